@@ -1,0 +1,57 @@
+#include "Localization/Localization.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <mutex>
+
+namespace navorel {
+
+namespace {
+struct Catalog {
+    std::mutex mutex;
+    std::map<std::string, std::string, std::less<>> translations;
+    std::map<std::string, LocalizedEntry> known;
+};
+Catalog& catalog() {
+    static Catalog value;
+    return value;
+}
+} // namespace
+
+std::string Localization::text(std::string_view key, std::string_view englishDefault, std::string_view comment) {
+    auto& c = catalog();
+    std::lock_guard lock(c.mutex);
+    c.known.try_emplace(std::string(key), LocalizedEntry{std::string(englishDefault), std::string(comment)});
+    if (auto it = c.translations.find(key); it != c.translations.end()) return it->second;
+    return std::string(englishDefault);
+}
+
+bool Localization::loadCatalog(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return false;
+    auto parsed = nlohmann::json::parse(in, nullptr, false);
+    if (!parsed.is_object()) return false;
+    std::map<std::string, std::string, std::less<>> loaded;
+    for (auto& [key, value] : parsed.items()) {
+        if (value.is_string()) loaded.emplace(key, value.get<std::string>());
+    }
+    auto& c = catalog();
+    std::lock_guard lock(c.mutex);
+    c.translations = std::move(loaded);
+    return true;
+}
+
+void Localization::clearCatalog() {
+    auto& c = catalog();
+    std::lock_guard lock(c.mutex);
+    c.translations.clear();
+}
+
+std::map<std::string, LocalizedEntry> Localization::knownKeys() {
+    auto& c = catalog();
+    std::lock_guard lock(c.mutex);
+    return c.known;
+}
+
+} // namespace navorel
