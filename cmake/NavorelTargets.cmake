@@ -1,8 +1,13 @@
-# navorel_module(<target> [DEPS <targets...>])
-#   A library from the calling folder: headers under include/, sources under src/.
-#   A folder without sources becomes a header-only (INTERFACE) library.
+# navorel_module(<target> [DEPS <targets...>] [TEST_DEPS <targets...>])
+#   A library from the calling folder: headers under include/<Module>/, sources
+#   under src/. A folder without sources becomes a header-only library.
+#   Tests under tests/ are picked up by name:
+#     *_test.cpp          label unit     (no processes, no network)
+#     *_browsertest.cpp   label browser  (a private headless Chromium)
+#     *_desktoptest.cpp   label desktop  (Xvfb, D-Bus, accessibility bus)
+#   each label becoming one executable <target>_<label>_tests.
 function(navorel_module target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(sources)
     add_library(${target} STATIC ${sources})
@@ -14,6 +19,21 @@ function(navorel_module target)
     target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
   endif()
+
+  foreach(label unit browser desktop)
+    if(label STREQUAL "unit")
+      file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+    else()
+      file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_${label}test.cpp)
+    endif()
+    if(tests)
+      file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
+      navorel_tests(${target}_${label}_tests LABEL ${label}
+        SOURCES ${tests} ${support}
+        DEPS ${target} ${ARG_TEST_DEPS})
+      target_include_directories(${target}_${label}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    endif()
+  endforeach()
 endfunction()
 
 # navorel_tests(<target> LABEL unit|browser|desktop SOURCES <files...> [DEPS <targets...>])
