@@ -1,4 +1,5 @@
-#include "Concurrency/QueueExecutor.h"
+#include "Concurrency/MainExecutor.h"
+#include "Dependencies/DependencyValues.h"
 
 #include <gtest/gtest.h>
 
@@ -37,4 +38,9 @@ TEST(QueueExecutor, DelayedTasksRunInTimeOrderAndCancelledOnesNever) {
 TEST(QueueExecutor, PostAndWaitRunsInlineOnItsOwnThread) {
     QueueExecutor executor;
     EXPECT_EQ(executor.postAndWait([] { return 42; }), 42);
+}
+
+TEST(MainExecutorKey, TestsGetADrainableQueue) {
+    auto main = navorel::dependency<navorel::MainExecutorKey>();
+    EXPECT_NE(dynamic_cast<QueueExecutor*>(main.get()), nullptr);
 }
