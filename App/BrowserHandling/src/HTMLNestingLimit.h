@@ -18,7 +18,11 @@ inline constexpr std::size_t maximumMarkupNesting = 512;
 // The HTML parser slows down with the square of the nesting depth, so hostile
 // markup is cut down before it gets there. Depth is counted from the tags as
 // written, closing an element only at its own end tag while it is the
-// innermost one; that never counts shallower than the parser builds.
+// innermost one. For markup as browsers serialise it that is the exact depth;
+// sloppy markup (unclosed paragraphs and items) counts deeper than it parses,
+// which only matters near the limit. The parser's own tree may still nest a
+// little deeper (implied table rows, reopened formatting), so whatever walks
+// it must not rely on this bound alone.
 std::string limitingNesting(std::string_view html, std::size_t maximumDepth = maximumMarkupNesting);
 
 } // namespace navorel

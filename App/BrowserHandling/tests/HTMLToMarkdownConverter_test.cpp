@@ -129,6 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
         Golden{"templateTextStays", "<template>t</template>", "t"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(HTMLToMarkdownConverter, FallbackTextForFailedConversions) {
+    EXPECT_EQ(markdownConversionFailedText(), "ERROR: Unable to convert HTML");
+}
+
 TEST(HTMLToMarkdownConverter, UsesTheGivenBreaks) {
     HTMLToMarkdownConverter converter{"<h1>T</h1><p>a<br>b</p>", "\r\n", "\r\n\r\n"};
     EXPECT_EQ(converter.convert().value_or("<failed>"), "\r\n\r\n# T\r\n\r\na  \r\nb\r\n\r\n");
