@@ -15,18 +15,16 @@ using namespace navorel;
 using namespace std::chrono_literals;
 
 TEST(TaskWait, NothingToWaitForReturnsAtOnce) {
+    for (double seconds : {0.0, -1.0, std::nan("")}) {
+        const double start = ContinuousClock::now();
+        Task::wait(seconds);
+        EXPECT_LT(ContinuousClock::now() - start, 0.05) << seconds;
+    }
     std::stop_source alreadyStopped;
     alreadyStopped.request_stop();
-    struct Case {
-        double seconds;
-        std::stop_token stop;
-    };
-    const Case cases[] = {{0.0, {}}, {-1.0, {}}, {std::nan(""), {}}, {5.0, alreadyStopped.get_token()}};
-    for (const auto& c : cases) {
-        const double start = ContinuousClock::now();
-        Task::wait(c.seconds, c.stop);
-        EXPECT_LT(ContinuousClock::now() - start, 0.05) << c.seconds;
-    }
+    const double start = ContinuousClock::now();
+    Task::wait(5.0, alreadyStopped.get_token());
+    EXPECT_LT(ContinuousClock::now() - start, 0.05);
 }
 
 TEST(TaskWait, FractionalSecondsCountInFullUntilAStopRequestCutsThemShort) {
