@@ -4,6 +4,7 @@
 #include "HTMLFragment.h"
 #include "MarkupCleaner.h"
 #include "SelectionTextHelpers.h"
+#include "StringExtensions/StringExtensions.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -197,7 +198,7 @@ private:
             if (!pieces) return std::unexpected(pieces.error());
             for (const auto& piece : *pieces) joined += piece;
         }
-        return selection_text::trimmed(selection_text::replacingLineFeedRuns(joined, 1, " "));
+        return trimmingWhitespacesAndNewlines(selection_text::replacingLineFeedRuns(joined, 1, " "));
     }
 
     using RowCells = std::vector<std::string>;
@@ -280,7 +281,7 @@ private:
         auto source = image.attribute("src");
         auto alternative = image.attribute("alt");
         auto title = image.attribute("title");
-        if (selection_text::isBlank(title)) return {"![" + alternative + "](" + source + ")"};
+        if (isBlank(title)) return {"![" + alternative + "](" + source + ")"};
         return {"![" + alternative + "](" + source + " \"" + title + "\")"};
     }
 
@@ -290,12 +291,12 @@ private:
         auto inner = convertChildren(link, ancestors, {}, "");
         if (!inner) return inner;
         auto& pieces = *inner;
-        auto first = std::ranges::find_if(pieces, [](const std::string& p) { return !selection_text::isBlank(p); });
+        auto first = std::ranges::find_if(pieces, [](const std::string& p) { return !isBlank(p); });
         pieces.erase(pieces.begin(), first);
-        while (!pieces.empty() && selection_text::isBlank(pieces.back())) pieces.pop_back();
+        while (!pieces.empty() && isBlank(pieces.back())) pieces.pop_back();
         if (!pieces.empty()) {
-            pieces.front() = selection_text::trimmedStart(pieces.front());
-            pieces.back() = selection_text::trimmedEnd(pieces.back());
+            pieces.front() = trimmedStart(pieces.front());
+            pieces.back() = trimmedEnd(pieces.back());
         }
         return concatenated({"["}, std::move(pieces), {"](" + address + ")"});
     }
@@ -304,7 +305,7 @@ private:
         auto inner = content(abbreviation, ancestors);
         if (!inner) return inner;
         auto title = abbreviation.attribute("title");
-        if (!selection_text::isBlank(title)) inner->push_back(" (" + title + ")");
+        if (!isBlank(title)) inner->push_back(" (" + title + ")");
         return inner;
     }
 

@@ -22,35 +22,7 @@ UChar32 codePointAt(std::string_view text, std::size_t& offset) {
     return c;
 }
 
-UChar32 codePointBefore(std::string_view text, std::size_t& end) {
-    UChar32 c = 0;
-    auto i = static_cast<int32_t>(end);
-    U8_PREV(reinterpret_cast<const uint8_t*>(text.data()), 0, i, c);
-    end = static_cast<std::size_t>(i);
-    return c;
-}
-
 bool isWhiteSpace(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c); }
-
-std::size_t firstNonWhiteSpace(std::string_view text) {
-    std::size_t offset = 0;
-    while (offset < text.size()) {
-        std::size_t next = offset;
-        if (!isWhiteSpace(codePointAt(text, next))) break;
-        offset = next;
-    }
-    return offset;
-}
-
-std::size_t endOfNonWhiteSpace(std::string_view text) {
-    std::size_t end = text.size();
-    while (end > 0) {
-        std::size_t previous = end;
-        if (!isWhiteSpace(codePointBefore(text, previous))) break;
-        end = previous;
-    }
-    return end;
-}
 
 } // namespace
 
@@ -78,18 +50,6 @@ std::string collapsedHTMLWhiteSpace(std::string_view text) {
     }
     return result;
 }
-
-std::string trimmedStart(std::string_view text) { return std::string(text.substr(firstNonWhiteSpace(text))); }
-
-std::string trimmedEnd(std::string_view text) { return std::string(text.substr(0, endOfNonWhiteSpace(text))); }
-
-std::string trimmed(std::string_view text) {
-    auto start = firstNonWhiteSpace(text);
-    auto rest = text.substr(start);
-    return std::string(rest.substr(0, endOfNonWhiteSpace(rest)));
-}
-
-bool isBlank(std::string_view text) { return firstNonWhiteSpace(text) == text.size(); }
 
 std::string withoutLeadingNonTabWhiteSpace(std::string_view text) {
     std::size_t offset = 0;

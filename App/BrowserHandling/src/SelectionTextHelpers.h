@@ -11,12 +11,6 @@ namespace navorel::selection_text {
 // the no-break space) collapsed to one space per run; not trimmed.
 std::string collapsedHTMLWhiteSpace(std::string_view text);
 
-// Trimming by the Unicode White_Space property, which covers line breaks too.
-std::string trimmedStart(std::string_view text);
-std::string trimmedEnd(std::string_view text);
-std::string trimmed(std::string_view text);
-bool isBlank(std::string_view text);
-
 // Removes leading white space but keeps a leading tab and what follows it.
 std::string withoutLeadingNonTabWhiteSpace(std::string_view text);
 
