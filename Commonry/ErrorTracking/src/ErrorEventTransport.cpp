@@ -7,9 +7,10 @@
 namespace navorel {
 
 namespace {
+// Never destroyed: the sending thread may still log while the process exits.
 const SystemLog& logger() {
-    static const SystemLog log("ErrorTracking");
-    return log;
+    static const SystemLog* log = new SystemLog("ErrorTracking");
+    return *log;
 }
 
 void initialiseCurlOnce() {
