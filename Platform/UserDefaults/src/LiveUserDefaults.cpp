@@ -96,7 +96,7 @@ LiveUserDefaults::LiveUserDefaults(const std::string& domain, std::filesystem::p
 
 std::filesystem::path LiveUserDefaults::defaultFolder() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    // The base directory specification ignores relative paths.
+    // XDG_CONFIG_HOME counts only when it is an absolute path.
     if (config && config[0] == '/') return std::filesystem::path(config) / "navorel";
     const char* home = std::getenv("HOME");
     std::string homeFolder = home && home[0] == '/' ? home : "";
