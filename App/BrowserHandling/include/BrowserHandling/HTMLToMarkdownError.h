@@ -2,7 +2,9 @@
 
 #include "Localization/Localization.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace navorel {
@@ -23,6 +25,11 @@ struct HTMLToMarkdownError {
 
     friend bool operator==(const HTMLToMarkdownError&, const HTMLToMarkdownError&) = default;
 };
+
+std::string_view errorTypeName(const HTMLToMarkdownError& error);
+std::string_view errorCaseName(const HTMLToMarkdownError& error);
+std::int64_t errorCode(const HTMLToMarkdownError& error);
+std::string errorDescription(const HTMLToMarkdownError& error);
 
 // What the Markdown selection holds when the conversion fails, so that the
 // action still succeeds with a visible explanation.
