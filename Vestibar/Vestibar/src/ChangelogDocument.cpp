@@ -223,13 +223,6 @@ std::expected<ChangelogDocument, std::error_code> ChangelogDocument::load(const 
     return ChangelogDocument{std::move(version), std::move(title), std::move(markdown), std::move(checksum)};
 }
 
-std::string describe(const ChangelogStatus& status) {
-    if (auto unread = status.as<ChangelogStatus::Unread>()) return "unread(" + unread->summary.checksum + ")";
-    if (auto presented = status.as<ChangelogStatus::Presented>()) return "presented(" + presented->summary.checksum + ")";
-    if (status.is<ChangelogStatus::Current>()) return "current";
-    return "unavailable";
-}
-
 ChangelogEvaluation ChangelogPolicy::evaluate(const std::optional<ChangelogDocument>& document,
                                               const std::optional<std::string>& readChecksum, LaunchContext context,
                                               bool presentsOnRestoredLaunch) const {

@@ -4,7 +4,6 @@
 #include <unicode/stringpiece.h>
 #include <unicode/unistr.h>
 
-#include <ctime>
 
 namespace navorel {
 
@@ -40,15 +39,6 @@ void combineOptional(std::size_t& seed, const std::optional<T>& value, Hash hash
     if (value) combine(seed, hash(*value));
 }
 
-std::string isoText(VestibarDate date) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(date);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return buffer;
-}
-
 } // namespace
 
 bool canonicallyEqual(const std::string& a, const std::string& b) { return a == b || nfc(a) == nfc(b); }
@@ -78,18 +68,6 @@ template <>
 std::expected<UpdateRelease::ID, VestibarDecodingError> decodeJSON(const nlohmann::json& value) {
     if (!value.is_string()) return std::unexpected(VestibarDecodingError::typeMismatch);
     return UpdateRelease::ID{value.get<std::string>()};
-}
-
-std::string describe(const UpdateAvailability& availability) {
-    if (auto checking = availability.as<UpdateAvailability::Checking>())
-        return checking->origin == UpdateCheckOrigin::scheduled ? "checking(scheduled)" : "checking(userInitiated)";
-    if (auto upToDate = availability.as<UpdateAvailability::UpToDate>()) return "upToDate(" + isoText(upToDate->lastCheckedAt) + ")";
-    if (auto installable = availability.as<UpdateAvailability::Installable>())
-        return "installable(" + installable->release.id.rawValue + ")";
-    if (auto failed = availability.as<UpdateAvailability::Failed>())
-        return failed->failure == UpdateCheckFailure::invalidFeed ? "failed(invalidFeed)" : "failed(unavailable)";
-    if (availability.is<UpdateAvailability::Disabled>()) return "disabled";
-    return "unknown";
 }
 
 } // namespace navorel

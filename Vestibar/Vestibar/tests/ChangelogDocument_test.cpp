@@ -1,5 +1,7 @@
 #include "Vestibar/ChangelogDocument.h"
 
+#include "support/Printers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,5 +1,7 @@
 #include "Vestibar/UpdatePolicyEngine.h"
 
+#include "support/Printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace navorel;
@@ -80,9 +82,9 @@ TEST(UpdatePolicyEngine, OffersTheBestEligibleRelease) {
         SCOPED_TRACE(c.name);
         const auto result = engine.select(c.releases, c.currentVersion, c.allowedChannels, checkedAt);
         if (!c.offeredID) {
-            EXPECT_EQ(result, UpdateAvailability::upToDate(checkedAt)) << describe(result);
+            EXPECT_EQ(result, UpdateAvailability::upToDate(checkedAt));
         } else {
-            ASSERT_TRUE(result.isAvailable()) << describe(result);
+            ASSERT_TRUE(result.isAvailable());
             EXPECT_EQ(result.as<UpdateAvailability::Installable>()->release.id.rawValue, *c.offeredID);
         }
     }

@@ -1,5 +1,7 @@
 #include "Vestibar/UpdateRelease.h"
 
+#include "support/Printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace navorel;
@@ -59,6 +61,6 @@ TEST(UpdateAvailability, ComparesPayloadsAndOffersOnlyInstallableReleases) {
     for (const auto& notOffered :
          {UpdateAvailability::checking(UpdateCheckOrigin::scheduled), UpdateAvailability::upToDate(at),
           UpdateAvailability::failed(UpdateCheckFailure::unavailable), UpdateAvailability::disabled(), UpdateAvailability::unknown()})
-        EXPECT_FALSE(notOffered.isAvailable()) << describe(notOffered);
+        EXPECT_FALSE(notOffered.isAvailable());
     EXPECT_TRUE(UpdateAvailability::installable(release()).isAvailable());
 }

@@ -85,8 +85,6 @@ struct ChangelogStatus {
     bool operator==(const ChangelogStatus&) const = default;
 };
 
-std::string describe(const ChangelogStatus& status);
-
 struct ChangelogEvaluation {
     ChangelogStatus status;
     bool shouldPresent = false;

@@ -121,8 +121,6 @@ struct UpdateAvailability {
     bool operator==(const UpdateAvailability&) const = default;
 };
 
-std::string describe(const UpdateAvailability& availability);
-
 // What an update service announces to its listeners.
 struct UpdateServiceEvent {
     struct AvailabilityChanged {
