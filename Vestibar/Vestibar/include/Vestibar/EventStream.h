@@ -197,11 +197,16 @@ public:
     // ends, `body` answers false, or the returned handle cancels. The
     // iteration owns the stream from here on.
     EventListening listen(std::shared_ptr<Executor> executor, std::function<bool(const T&)> body) && {
+        // The loop reaches its executor weakly: a pending delivery sits in the
+        // executor's queue and holds the loop, so a strong reference back
+        // would keep both alive forever once nobody drains the queue.
         struct Loop : std::enable_shared_from_this<Loop> {
-            Loop(EventStream stream, std::shared_ptr<Executor> executor, std::function<bool(const T&)> body)
+            Loop(EventStream stream, std::weak_ptr<Executor> executor, std::function<bool(const T&)> body)
                 : stream(std::move(stream)), executor(std::move(executor)), body(std::move(body)) {}
             void step() {
-                stream.next(executor, [self = this->shared_from_this()](std::optional<T> element) {
+                auto target = executor.lock();
+                if (!target) return stream.cancel();
+                stream.next(std::move(target), [self = this->shared_from_this()](std::optional<T> element) {
                     if (!element) return;
                     if (!self->body(*element)) {
                         self->stream.cancel();
@@ -211,7 +216,7 @@ public:
                 });
             }
             EventStream stream;
-            std::shared_ptr<Executor> executor;
+            std::weak_ptr<Executor> executor;
             std::function<bool(const T&)> body;
         };
         auto loop = std::make_shared<Loop>(std::move(*this), std::move(executor), std::move(body));
