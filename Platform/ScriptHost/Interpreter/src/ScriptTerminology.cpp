@@ -1,5 +1,7 @@
 #include "ScriptInterpreter/ScriptTerminology.h"
 
+#include "ScriptInterpreter/ScriptValue.h"
+
 #include <algorithm>
 
 namespace navorel {
@@ -23,6 +25,8 @@ ScriptTerminology::ScriptTerminology(std::vector<ScriptTerm> terms) {
 }
 
 void ScriptTerminology::add(ScriptTerm term) {
+    term.name = lowercased(term.name);
+    term.plural = lowercased(term.plural);
     if (find(term.name)) return;
     std::size_t index = terms_.size();
     auto addPhrase = [&](const std::string& phrase, bool plural) {

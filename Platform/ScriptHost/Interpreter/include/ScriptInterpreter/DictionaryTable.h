@@ -120,7 +120,8 @@ public:
 private:
     const typename DictionaryTable<Binding>::Property* find(const ObjectReference& target, const std::string& n) const {
         for (const auto& entry : table_.properties)
-            if (entry.name == n && (entry.ofClass == target.className || entry.ofClass.empty())) return &entry;
+            if (lowercased(entry.name) == n && (entry.ofClass == target.className || entry.ofClass.empty()))
+                return &entry;
         return nullptr;
     }
     std::string name(const ObjectReference& reference) const { return describe(reference); }
