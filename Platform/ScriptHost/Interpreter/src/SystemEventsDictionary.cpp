@@ -119,7 +119,8 @@ const Table& table() {
                  }},
                 {"name", "menu item",
                  [](SystemEvents& e, ScriptableApplication&, const ObjectReference& i) -> ScriptValue {
-                     const auto& menu = findMenu(findProcess(e, processName(i)), number(i.keys.at(1)));
+                     auto process = findProcess(e, processName(i));
+                     const auto& menu = findMenu(process, number(i.keys.at(1)));
                      auto index = number(i.keys.at(2));
                      if (index < 1 || index > static_cast<std::int64_t>(menu.items.size()))
                          throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get menu item " + i.keys.at(2) + ".");
