@@ -1,6 +1,7 @@
 #include "support/ScriptTestBed.h"
 
 #include "Dependencies/DependencyValues.h"
+#include "RunningAppleScript/ScriptTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(Interpreter, JsonStringifyWritesWhatTheReplyProtocolExpects) {
         {"{a:1, b:null, c:{d:\"x\"}}", "{\n  \"a\" : 1,\n  \"b\" : null,\n  \"c\" : {\n    \"d\" : \"x\"\n  }\n}"},
         {"0.5", "0.5"},
     };
-    std::string template_ = fixtureText("mainScriptTemplate.applescript");
+    std::string template_(mainScriptTemplate);
     for (const auto& c : cases) {
         ScriptTestBed bed;
         std::string script = template_;

@@ -1,5 +1,7 @@
 #include "support/ScriptTestBed.h"
 
+#include "RunningAppleScript/ScriptTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -80,9 +82,8 @@ std::string ScriptTestBed::compose(const std::string& bundleID, const std::strin
                                    const std::string& javascript, double javascriptTimeout) {
     std::string keys;
     for (const auto& [key, value] : sortedArguments) keys += (keys.empty() ? "" : ", ") + key;
-    std::string library = fixtureText(bundleID == "com.apple.safari" ? "safariScriptLibrary.applescript"
-                                                                     : "chromiumScriptLibrary.applescript");
-    std::string script = fixtureText("mainScriptTemplate.applescript") + library;
+    std::string library(bundleID == "com.apple.safari" ? safariScriptLibrary : chromiumScriptLibrary);
+    std::string script = std::string(mainScriptTemplate) + library;
     replaceAll(script, "__APPLESCRIPT__", payload);
     replaceAll(script, "__ARGKEYS__", keys);
     replaceAll(script, "__BROWSER_BUNDLE_ID__", bundleID);
