@@ -22,16 +22,16 @@ const SystemLog& logger() {
 std::shared_ptr<RunningApplication> firstRunning(Workspace& workspace, const std::string& lowercasedIdentifier) {
     for (auto& application : workspace.runningApplications()) {
         const auto identifier = application->bundleIdentifier();
-        if (identifier && text::lowercased(*identifier) == lowercasedIdentifier) return application;
+        if (identifier && browser_text::lowercased(*identifier) == lowercasedIdentifier) return application;
     }
     return nullptr;
 }
 } // namespace
 
 TargetContext::TargetContext(std::string id, std::string name)
-    : id_(text::lowercased(id)), name_(std::move(name)) {}
+    : id_(browser_text::lowercased(id)), name_(std::move(name)) {}
 
-void TargetContext::setId(std::string id) { id_ = text::lowercased(id); }
+void TargetContext::setId(std::string id) { id_ = browser_text::lowercased(id); }
 
 const TargetContext& TargetContext::focussed() {
     static const TargetContext context(std::string(focussedID), "frontmost browser");
@@ -41,10 +41,10 @@ const TargetContext& TargetContext::focussed() {
 std::optional<TargetContext> TargetContext::fromRunningApplication(const RunningApplication& application) {
     const auto identifier = application.bundleIdentifier();
     if (!identifier) return std::nullopt;
-    std::string lowered = text::lowercased(*identifier);
-    if (text::isBlank(lowered)) return std::nullopt;
+    std::string lowered = browser_text::lowercased(*identifier);
+    if (browser_text::isBlank(lowered)) return std::nullopt;
     auto name = application.localizedName();
-    if (!name || text::isBlank(*name)) return std::nullopt;
+    if (!name || browser_text::isBlank(*name)) return std::nullopt;
     return TargetContext(std::move(lowered), std::move(*name));
 }
 
@@ -64,7 +64,7 @@ std::shared_ptr<RunningApplication> TargetContext::activateApp() const {
         if (!frontmost) return nullptr;
         auto frontIdentifier = frontmost->bundleIdentifier();
         if (!frontIdentifier) return nullptr;
-        identifier = text::lowercased(*frontIdentifier);
+        identifier = browser_text::lowercased(*frontIdentifier);
     } else {
         identifier = id_;
     }

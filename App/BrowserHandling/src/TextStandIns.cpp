@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace navorel::text {
+namespace navorel::browser_text {
 
 namespace {
 bool isWhitespaceOrNewline(UChar32 c) {
@@ -40,4 +40,4 @@ bool isBlank(std::string_view text) {
     return true;
 }
 
-} // namespace navorel::text
+} // namespace navorel::browser_text
