@@ -1,6 +1,7 @@
 #include "RunningAppleScript/Scriptacular.h"
 
 #include "RunningAppleScript/AppleScriptLiteral.h"
+#include "RunningAppleScript/ScriptTexts.h"
 #include "TextStandIns.h"
 #include "ULID/ULID.h"
 
@@ -56,6 +57,12 @@ Scriptacular::ArgumentPairs sortedPairs(const Scriptacular::Arguments& args) {
     return pairs;
 }
 } // namespace
+
+const Scriptacular::Texts& Scriptacular::Texts::shipped() {
+    static const Texts texts{navorel::mainScriptTemplate, navorel::safariScriptLibrary,
+                             navorel::chromiumScriptLibrary, navorel::pageHelperLibrary};
+    return texts;
+}
 
 bool argumentPairPrecedes(const Scriptacular::ArgumentPair& first, const Scriptacular::ArgumentPair& second) {
     return first.first < second.first;

@@ -1,6 +1,8 @@
 #include "RunningAppleScript/Scriptacular.h"
 
 #include "RunningAppleScript/ActionPreludeSnippets.h"
+#include "RunningAppleScript/ScriptTexts.h"
+#include "support/ScriptTextLines.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <gtest/gtest.h>
@@ -353,7 +355,7 @@ TEST(ScriptacularJavascriptFile, WrapsTheLibraryAndThePayloadInOneAsynchronousFu
 namespace {
 // Runs a JavaScript file text the way a page would and answers the result
 // global as JSON text, or the thrown error's text.
-std::string resultInEngine(const Scriptacular::Javascript& js) {
+std::string resultInEngine(const Scriptacular::Javascript& js, const Scriptacular::Texts& texts = fixtureTexts) {
     JSGlobalContextRef context = JSGlobalContextCreate(nullptr);
     auto evaluate = [&](const std::string& code) {
         JSStringRef script = JSStringCreateWithUTF8CString(code.c_str());
@@ -368,7 +370,7 @@ std::string resultInEngine(const Scriptacular::Javascript& js) {
     };
     evaluate("var window = globalThis;");
     // The promise's continuation has run once the evaluation returns.
-    evaluate(js.wrappedSource(fixtureTexts));
+    evaluate(js.wrappedSource(texts));
     const std::string canary = evaluate("window." + js.canaryVarName);
     const std::string result = evaluate("JSON.stringify(window." + js.resultVarName + ")");
     JSGlobalContextRelease(context);
@@ -398,4 +400,107 @@ TEST(ScriptacularJavascriptFile, ThePageGetsAFlatListOfTexts) {
         if (expected == "MARKER") expected = "[\"" + js.returnValueOnEmptyReturnButSuccessfulRun + "\"]";
         EXPECT_EQ(resultInEngine(js), "alive " + expected) << c.payload;
     }
+}
+
+TEST(ScriptacularShippedTexts, ChromiumTabJavascriptRunComposesIntoOneCleanScript) {
+    const TargetContext chromium("org.chromium.chromium", "Chromium");
+    const auto r = runner(specificTabJavascriptPayload("org.chromium.chromium:1234") + "\nreturn failure(3)", {},
+                          "return document.title", chromium);
+    r->applescript.setJsExecutionTimeout(2.0);
+    r->tempJavascriptURL = "/run/user/1000/navorel/Scripts/Temp/787654321.5.js";
+    const std::string text = r->applescript.compose(r->argsSorted, r->javascript);
+    const std::string& canary = r->javascript.canaryVarName;
+    const std::string& result = r->javascript.resultVarName;
+
+    const std::vector<std::string> mainBody{
+        "tell application id \"org.chromium.chromium\"",
+        "if (count of windows) is 0 then",
+        "return my failure(2)",
+        "end if",
+        "set tabID to \"1234\"",
+        "set nativeObjects to my findNativeTabAndWindowForTabID(tabID)",
+        "if nativeObjects is missing value or nativeObjects is null then",
+        "return my failure(5)",
+        "end if",
+        "set {nativeTab, nativeWindow} to nativeObjects",
+        "my executeJavascriptTempFileInTab(nativeTab)",
+        "repeat 11 times",
+        "set canary to my executeJavascriptInTab(\"'' + window." + canary + "\", nativeTab)",
+        "if canary is not \"alive\" then",
+        "return my failure(4)",
+        "end if",
+        "set res to my executeJavascriptInTab(\"window." + result + " || -1\", nativeTab)",
+        "if res is not -1 then",
+        "my executeJavascriptInTab(\"delete window." + result + "\", nativeTab)",
+        "return my success(res)",
+        "end if",
+        "delay 0.2",
+        "end repeat",
+        "return my failure(3)",
+        "end tell",
+        "return my failure(0)",
+    };
+    EXPECT_EQ(navorel::testing::handlerHeads(text).front(), "on " + r->applescript.mainHandlerName + "()");
+    EXPECT_EQ(navorel::testing::handlerBody(text, r->applescript.mainHandlerName, ""), mainBody);
+
+    // Template and library each keep all their code lines, joined without a
+    // line of their own; the action's lines take the place of one.
+    const auto lines = navorel::testing::codeLines(text);
+    EXPECT_EQ(lines.size(), navorel::testing::codeLines(mainScriptTemplate).size() +
+                                navorel::testing::codeLines(chromiumScriptLibrary).size() - 1 + mainBody.size() - 3);
+    // Nothing is left for a second clean-up to remove.
+    std::string rejoined;
+    for (const auto& line : lines) rejoined += (rejoined.empty() ? "" : "\n") + line;
+    EXPECT_EQ(rejoined, text);
+
+    EXPECT_TRUE(navorel::testing::placeholdersIn(text).empty()) << *navorel::testing::placeholdersIn(text).begin();
+    EXPECT_EQ(text.find("return success("), std::string::npos);
+    EXPECT_EQ(text.find("return failure("), std::string::npos);
+    EXPECT_NE(text.find("\non __getFrontWindow()\n"), std::string::npos);
+    EXPECT_EQ(text.find("__createPrivateWindow"), std::string::npos);
+    for (const auto& line : lines) {
+        if (line.starts_with("tell application id ")) {
+            EXPECT_EQ(navorel::testing::appleScriptStringAfter(line, "tell application id "), "org.chromium.chromium");
+        }
+        if (line.starts_with("set fileRef to open for access ")) {
+            EXPECT_EQ(navorel::testing::appleScriptStringAfter(line, "set fileRef to open for access "),
+                      "/run/user/1000/navorel/Scripts/Temp/787654321.5.js");
+        }
+    }
+}
+
+TEST(ScriptacularShippedTexts, SafariFrontWindowActionWithoutJavascript) {
+    const auto r = runner(windowCountGuardSnippet() + "\n" + std::string(frontVariablesLine) +
+                              "\nreturn success(my makeBrowserWindowData(FRONT_WINDOW))",
+                          {}, "", safari);
+    const std::string text = r->applescript.compose(r->argsSorted, r->javascript);
+
+    EXPECT_EQ(navorel::testing::handlerBody(text, r->applescript.mainHandlerName, ""),
+              (std::vector<std::string>{
+                  "tell application id \"com.apple.safari\"",
+                  "if (count of windows) is 0 then",
+                  "return my failure(2)",
+                  "end if",
+                  "set {FRONT_WINDOW, FRONT_WINDOW_ID, FRONT_TAB, FRONT_TAB_ID} to my getFrontVars()",
+                  "return my success(my makeBrowserWindowData(FRONT_WINDOW))",
+                  "end tell",
+                  "return my failure(0)",
+              }));
+    EXPECT_EQ(navorel::testing::codeLines(text).size(),
+              navorel::testing::codeLines(mainScriptTemplate).size() + navorel::testing::codeLines(safariScriptLibrary).size() - 1 + 5);
+    // Without JavaScript the reader's path stays a placeholder; no run reads it.
+    EXPECT_EQ(navorel::testing::placeholdersIn(text), (std::set<std::string>{"__JAVASCRIPT_PATH__"}));
+    EXPECT_NE(text.find("\non __createPrivateWindow()\n"), std::string::npos);
+    EXPECT_EQ(text.find("__getFrontWindow"), std::string::npos);
+}
+
+TEST(ScriptacularShippedTexts, TheTabFileCarriesThePageLibraryWithItsBackslashesDoubled) {
+    const Scriptacular::Javascript js("return cssSelectorFor('say \"hi\"', 'elementNameAttribute')");
+    const std::string source = js.wrappedSource();
+    EXPECT_NE(source.find("    " + navorel::testing::withDoubledBackslashes(pageHelperLibrary) + "\n    return cssSelectorFor("),
+              std::string::npos);
+
+    const std::string outcome = resultInEngine(js, Scriptacular::Texts::shipped());
+    ASSERT_TRUE(outcome.starts_with("alive ")) << outcome;
+    EXPECT_EQ(nlohmann::json::parse(outcome.substr(6)), nlohmann::json::array({R"([name="say \"hi\""])"}));
 }

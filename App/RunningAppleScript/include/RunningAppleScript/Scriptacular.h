@@ -28,6 +28,9 @@ public:
         std::string_view safariScriptLibrary;
         std::string_view chromiumScriptLibrary;
         std::string_view pageHelperLibrary;
+
+        // The texts the application ships.
+        static const Texts& shipped();
     };
 
     // The JavaScript to run in a tab, with the page globals that carry the
@@ -44,7 +47,7 @@ public:
         // The text of the temporary JavaScript file: the page library and the
         // payload inside one asynchronous function whose value lands, as a
         // flat list of texts, in the result global.
-        std::string wrappedSource(const Texts& texts) const;
+        std::string wrappedSource(const Texts& texts = Texts::shipped()) const;
     };
 
     // The action's AppleScript lines with the JavaScript wait and the name of
@@ -68,7 +71,8 @@ public:
         void setJsExecutionTimeout(double seconds);
 
         // The final AppleScript of a runner that uses the template.
-        std::string compose(const ArgumentPairs& argsSorted, const Javascript& javascript, const Texts& texts) const;
+        std::string compose(const ArgumentPairs& argsSorted, const Javascript& javascript,
+                            const Texts& texts = Texts::shipped()) const;
 
         // Names the main handler and makes the script's success and failure
         // returns call its own handlers from inside tell blocks.
