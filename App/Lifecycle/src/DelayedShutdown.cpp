@@ -16,7 +16,9 @@ DelayedShutdown::Hooks DelayedShutdown::detachedHooks() {
     return Hooks{
         .isAppHidden = [] { return false; },
         .terminateApplication = [] {},
-        .mainExecutor = dependency<MainExecutorKey>(),
+        // Looked up when a countdown starts: a dependency's value must not
+        // look up another while the registry makes it.
+        .mainExecutor = nullptr,
         .log = &DelayedShutdown::logToSystemLog,
     };
 }
@@ -66,7 +68,7 @@ void DelayedShutdown::scheduleTerminationIfNeeded() {
     cancelPendingJob();
     const std::uint64_t jobID = nextJobID_++;
     std::weak_ptr<DelayedShutdown> weakSelf = weak_from_this();
-    auto executor = hooks_.mainExecutor;
+    auto executor = hooks_.mainExecutor ? hooks_.mainExecutor : dependency<MainExecutorKey>();
     pendingJob_ = executor->postAfter(delay_, [weakSelf, executor, jobID] {
         auto fire = [weakSelf, jobID] {
             if (auto self = weakSelf.lock()) self->timerDidFire(jobID);

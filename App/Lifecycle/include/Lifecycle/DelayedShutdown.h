@@ -25,6 +25,7 @@ public:
     struct Hooks {
         std::function<bool()> isAppHidden;
         std::function<void()> terminateApplication;
+        // The process's main executor when none is given.
         std::shared_ptr<Executor> mainExecutor;
         std::function<void(std::string_view line, std::source_location where)> log;
     };
