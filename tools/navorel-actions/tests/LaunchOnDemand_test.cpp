@@ -32,7 +32,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr double shutdownDelay = 1.0;
+// Long enough that an application started by a test stays for the test
+// unless the test shortens it; the test's teardown ends it.
+constexpr double longShutdownDelay = 60;
 
 struct ToolRun {
     int status;
@@ -88,7 +90,7 @@ protected:
         runtime_ = ::mkdtemp(pattern);
         ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         ::setenv("NAVOREL_IS_RUNNING_TESTS", "YES", 1);
-        ::setenv("NAVOREL_TEST_SHUTDOWN_DELAY", std::to_string(shutdownDelay).c_str(), 1);
+        setShutdownDelay(longShutdownDelay);
         ::setenv("NAVOREL_TEST_LAUNCH_RECORD", (runtime_ / "launches").c_str(), 1);
         // Applications outlive the front end that launched them; as their
         // subreaper this test can wait for them and clean up after itself.
@@ -101,6 +103,11 @@ protected:
             waitForExit(pid, 2);
         }
         fs::remove_all(runtime_);
+    }
+
+    // For the applications launched from now on.
+    static void setShutdownDelay(double seconds) {
+        ::setenv("NAVOREL_TEST_SHUTDOWN_DELAY", std::to_string(seconds).c_str(), 1);
     }
 
     ToolRun runTool(const std::vector<std::string>& arguments) {
@@ -133,23 +140,22 @@ protected:
 } // namespace
 
 TEST_F(LaunchOnDemand, StartsTheApplicationHiddenAnswersAndQuitsAfterTheDelay) {
+    constexpr double delay = 1.0;
+    setShutdownDelay(delay);
     ASSERT_TRUE(launches().empty());
-    const pid_t application = runningApplication();
-    ASSERT_GT(application, 0);
-    EXPECT_EQ(launches(), std::vector<pid_t>{application});
 
+    const auto beforeAction = Clock::now();
     const auto echo = runTool({"run", "NavorelTest_Echo", "--param", "text=hello"});
-    const auto lastAction = Clock::now();
     ASSERT_EQ(echo.status, exitSuccess) << echo.err;
     EXPECT_EQ(echo.outJSON(), json({{"value", "hello"}}));
+    ASSERT_EQ(launches().size(), 1u);
 
-    EXPECT_FALSE(waitForExit(application, shutdownDelay * 0.4)) << "quit before the delay";
-    const auto status = waitForExit(application, shutdownDelay + 5);
+    const auto status = waitForExit(launches()[0], delay + 10);
     ASSERT_TRUE(status) << "still running long after the delay";
     EXPECT_EQ(*status, 0);
-    EXPECT_GE(std::chrono::duration<double>(Clock::now() - lastAction).count(), shutdownDelay * 0.9);
+    // The action started after `beforeAction`, and the delay counts from its start.
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - beforeAction).count(), delay);
     EXPECT_FALSE(fs::exists(socketPath()));
-    EXPECT_EQ(launches().size(), 1u);
 }
 
 TEST_F(LaunchOnDemand, TwoSimultaneousFirstCallsStartOneApplication) {
@@ -196,20 +202,29 @@ TEST_F(LaunchOnDemand, FailuresKeepTheirExitCodesAcrossTheProcesses) {
 
     const auto listed = runTool({"list"});
     EXPECT_EQ(listed.status, exitSuccess);
-    EXPECT_EQ(listed.outJSON()["actions"].size(), 3u);
+    EXPECT_EQ(listed.outJSON()["actions"].size(), 4u);
 }
 
 TEST_F(LaunchOnDemand, ASecondStartHandsOverToTheFirst) {
     const pid_t application = runningApplication();
     ASSERT_GT(application, 0);
+    auto shutdownRequested = [this] {
+        const auto run = runTool({"run", "NavorelTest_ShutdownState"});
+        EXPECT_EQ(run.status, exitSuccess) << run.err;
+        return run.outJSON().value("value", false);
+    };
+    EXPECT_TRUE(shutdownRequested());
 
     const pid_t hiddenSecond = spawn(NAVOREL_TEST_APPLICATION, {"--hidden"}, runtime_ / "h.out", runtime_ / "h.err");
     EXPECT_EQ(waitForExit(hiddenSecond, 10), 0);
-    EXPECT_EQ(runningApplication(), application);
+    EXPECT_TRUE(shutdownRequested());
 
-    // Shown by a person, the first one opens its window and stays.
+    // Started by a person, the second start has the first show its window,
+    // and a visible application does not quit by itself.
     const pid_t visibleSecond = spawn(NAVOREL_TEST_APPLICATION, {}, runtime_ / "v.out", runtime_ / "v.err");
     EXPECT_EQ(waitForExit(visibleSecond, 10), 0) << contents(runtime_ / "v.err");
-    EXPECT_FALSE(waitForExit(application, shutdownDelay + 0.5)) << "quit although its window is shown";
+    EXPECT_FALSE(shutdownRequested());
+
+    EXPECT_EQ(runningApplication(), application);
     EXPECT_EQ(launches().size(), 3u);
 }

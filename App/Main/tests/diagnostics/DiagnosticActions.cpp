@@ -1,5 +1,7 @@
 #include "DiagnosticActions.h"
 
+#include "Concurrency/MainExecutor.h"
+#include "Dependencies/DependencyValues.h"
 #include "Lifecycle/DelayedShutdown.h"
 
 #include <unistd.h>
@@ -43,6 +45,13 @@ std::expected<IntentResult, IntentError> ProcessInfo::perform() {
     return IntentResult::result(static_cast<std::int64_t>(::getpid()));
 }
 
+std::expected<IntentResult, IntentError> ShutdownState::perform() {
+    activateDelayedShutdownForAction();
+    const bool requested = dependency<MainExecutorKey>()->postAndWait(
+        [] { return dependency<DelayedShutdownKey>()->isActivationRequested(); });
+    return IntentResult::result(requested);
+}
+
 std::expected<IntentResult, IntentError> PickPeer::perform() {
     activateDelayedShutdownForAction();
     return IntentResult::result(peer.value());
@@ -51,6 +60,7 @@ std::expected<IntentResult, IntentError> PickPeer::perform() {
 void registerDiagnosticActions(ActionRegistry& registry) {
     registry.add<Echo>();
     registry.add<ProcessInfo>();
+    registry.add<ShutdownState>();
     registry.add<PickPeer>();
 }
 

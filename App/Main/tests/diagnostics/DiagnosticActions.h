@@ -100,6 +100,19 @@ public:
     std::expected<IntentResult, IntentError> perform() override;
 };
 
+// Answers whether the process's delayed shutdown is requested after this
+// action's own arming: true while the application is hidden.
+class ShutdownState final : public AppIntent {
+public:
+    static constexpr std::string_view typeName = "NavorelTest_ShutdownState";
+    LocalizedText title() const override { return {"intent.NavorelTest_ShutdownState.title", "Shutdown State"}; }
+    ParameterSummary parameterSummary() const override {
+        return ParameterSummary::sentence("intent.NavorelTest_ShutdownState.parameterSummary ", "Shutdown state");
+    }
+    std::vector<ParameterBase*> parameters() override { return {}; }
+    std::expected<IntentResult, IntentError> perform() override;
+};
+
 // Hands back the peer it was given.
 class PickPeer final : public AppIntent {
 public:
