@@ -29,15 +29,16 @@ std::expected<UniqueFd, ConnectFailure> connectToActionSocket(const std::filesys
 }
 
 std::expected<nlohmann::json, std::string> exchangeRequest(UniqueFd connection, const nlohmann::json& request) {
-    if (!socket_io::writeAll(connection.get(), request.dump() + "\n")) {
+    const auto text = request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (!socket_io::writeAll(connection.get(), text + "\n")) {
         return std::unexpected(std::string("cannot send the request: ") + std::strerror(errno));
     }
     ::shutdown(connection.get(), SHUT_WR);
-    std::string text;
-    const auto end = socket_io::readLine(connection.get(), text, std::size_t{1} << 31);
+    std::string answerText;
+    const auto end = socket_io::readLine(connection.get(), answerText, std::size_t{1} << 31);
     if (end == socket_io::ReadEnd::failed) return std::unexpected(std::string("cannot read the answer: ") + std::strerror(errno));
-    if (text.empty()) return std::unexpected("the application closed the connection without an answer");
-    auto answer = nlohmann::json::parse(text, nullptr, false);
+    if (answerText.empty()) return std::unexpected("the application closed the connection without an answer");
+    auto answer = nlohmann::json::parse(answerText, nullptr, false);
     if (answer.is_discarded() || !answer.is_object()) return std::unexpected("the application's answer is not a JSON object");
     return answer;
 }

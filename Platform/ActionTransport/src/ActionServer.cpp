@@ -131,7 +131,8 @@ void ActionServer::acceptLoop(std::stop_token stop) {
                 break;
             }
             }
-            socket_io::writeAll(fd.get(), answer.dump() + "\n");
+            // Page texts may hold broken UTF-8; the answer still goes out.
+            socket_io::writeAll(fd.get(), answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
         });
     }
 }

@@ -67,6 +67,17 @@ TEST(ActionServer, AnswersEachRequestFromTheHandler) {
     }
 }
 
+TEST(ActionServer, AnswersCarryingBrokenUTF8StillGoOut) {
+    TempFolder folder;
+    WorkerPool pool(1);
+    const auto socket = folder.path() / "actions.sock";
+    auto server = ActionServer::start(socket, [](const json&) { return json{{"value", "page \xff text"}}; }, pool);
+    ASSERT_TRUE(server);
+    auto answer = exchangeRequest(connectToActionSocket(socket).value(), {{"request", "run"}});
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ((*answer)["value"], "page \xef\xbf\xbd text");
+}
+
 TEST(ActionServer, MalformedRequestsGetABadRequestAnswerAndServingGoesOn) {
     TempFolder folder;
     WorkerPool pool(2);
