@@ -1,0 +1,19 @@
+#include "BrowserHandling/HTMLToMarkdownError.h"
+
+#include "ErrorHandling/ErrorValue.h"
+
+namespace navorel {
+
+std::string_view errorTypeName(const HTMLToMarkdownError&) { return "HTMLToMarkdownError"; }
+
+std::string_view errorCaseName(const HTMLToMarkdownError& error) {
+    return error.value == HTMLToMarkdownError::Case::unexpectedNode ? "unexpectedNode" : "unprocessableHTML";
+}
+
+std::int64_t errorCode(const HTMLToMarkdownError& error) { return static_cast<std::int64_t>(error.value); }
+
+std::string errorDescription(const HTMLToMarkdownError& error) {
+    return genericErrorDescription(errorTypeName(error), errorCode(error));
+}
+
+} // namespace navorel

@@ -1,0 +1,31 @@
+#include "BrowserHandling/RichTextConverter.h"
+
+#include "AttributedTextFromHTML.h"
+#include "HTMLFragment.h"
+#include "RTFWriter.h"
+#include "SelectionTextHelpers.h"
+
+#include <iostream>
+
+namespace navorel {
+
+std::optional<std::string> convertHTMLToRTF(std::string_view html) {
+    if (!selection_text::isValidUTF8(html)) {
+        std::cout << "Failed to convert HTML string to data" << std::endl;
+        return std::nullopt;
+    }
+    auto fragment = HTMLFragment::parse(html);
+    if (!fragment) {
+        std::cout << "Error converting HTML to AttributedString: the HTML parser gave no document" << std::endl;
+        return std::nullopt;
+    }
+    return rtfDocument(attributedTextFromHTML(fragment->root()));
+}
+
+std::optional<RichTextFile> makeSelectionRichTextFile(std::string_view html) {
+    auto data = convertHTMLToRTF(html);
+    if (!data) return std::nullopt;
+    return RichTextFile{std::move(*data), "selection.rtf", "public.rtf"};
+}
+
+} // namespace navorel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace navorel {
+
+// A tiny HTTP/1.1 server on 127.0.0.1 with a port of its own, serving the
+// pages a test registers. Unknown paths answer 404.
+class TestPageServer {
+public:
+    struct Page {
+        std::string body;
+        std::string contentType = "text/html; charset=utf-8";
+        // Holds the answer back, for pages that should still be loading.
+        std::chrono::milliseconds delay{0};
+    };
+
+    TestPageServer();
+    ~TestPageServer();
+
+    void setPage(const std::string& path, Page page);
+    unsigned short port() const { return port_; }
+    std::string url(const std::string& path) const;
+
+private:
+    void serve();
+    void answer(int client);
+
+    int listener_ = -1;
+    unsigned short port_ = 0;
+    std::atomic_bool stopping_{false};
+    std::mutex mutex_;
+    std::map<std::string, Page> pages_;
+    std::thread thread_;
+};
+
+} // namespace navorel

@@ -1,0 +1,53 @@
+#include "BrowserTesting/TestBrowser.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace navorel {
+
+std::optional<std::filesystem::path> TestBrowser::chromiumExecutable() {
+    // The real binary, not Debian's wrapper script, so the process we start
+    // is the browser itself and its process group holds all its helpers.
+    for (const char* candidate : {"/usr/lib/chromium/chromium", "/usr/bin/chromium"}) {
+        if (access(candidate, X_OK) == 0) return std::filesystem::path(candidate);
+    }
+    return std::nullopt;
+}
+
+std::expected<std::unique_ptr<TestBrowser>, std::string> TestBrowser::start() {
+    auto executable = chromiumExecutable();
+    if (!executable) return std::unexpected("Chromium is not installed.");
+    std::string pattern = (std::filesystem::temp_directory_path() / "navorel-test-browser-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return std::unexpected("Cannot create a temporary folder.");
+    const std::filesystem::path root(pattern);
+
+    ChromiumProcess::Options options;
+    options.executable = *executable;
+    options.userDataDir = root / "profile";
+    options.headless = true;
+    options.dieWithParent = true;
+    options.environment = {{"XDG_CONFIG_HOME", (root / "config").string()},
+                           {"XDG_CACHE_HOME", (root / "cache").string()}};
+    auto process = ChromiumProcess::start(options);
+    if (!process) {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+        return std::unexpected(process.error());
+    }
+    return std::unique_ptr<TestBrowser>(new TestBrowser(std::move(*process), root));
+}
+
+TestBrowser::~TestBrowser() {
+    stop();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+}
+
+void TestBrowser::stop() { process_.terminate(); }
+
+std::expected<std::shared_ptr<DevToolsConnection>, DevToolsError> TestBrowser::connect() const {
+    return DevToolsConnection::connect("127.0.0.1", endpoint().port, endpoint().browserPath);
+}
+
+} // namespace navorel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "DevTools/DevToolsActivePort.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace navorel {
+
+// A Chromium-family browser started by us with a loopback debugging port and
+// a profile folder of our own.
+class ChromiumProcess {
+public:
+    struct Options {
+        std::filesystem::path executable;
+        std::filesystem::path userDataDir;
+        bool headless = false;
+        // Ties the browser's life to ours (tests): killed when we die.
+        bool dieWithParent = false;
+        std::vector<std::string> extraArguments;
+        // Variables set (or replaced) in the browser's environment.
+        std::vector<std::pair<std::string, std::string>> environment;
+        std::chrono::milliseconds startTimeout = std::chrono::seconds(20);
+    };
+
+    // Starts the browser in its own process group and waits for its
+    // DevToolsActivePort file.
+    static std::expected<ChromiumProcess, std::string> start(const Options& options);
+
+    ChromiumProcess(ChromiumProcess&& other) noexcept;
+    ChromiumProcess& operator=(ChromiumProcess&& other) noexcept;
+    ChromiumProcess(const ChromiumProcess&) = delete;
+    ChromiumProcess& operator=(const ChromiumProcess&) = delete;
+    // Leaves the browser running unless `terminate()` was asked for; tests
+    // use `TestBrowser`, which stops it.
+    ~ChromiumProcess() = default;
+
+    pid_t pid() const { return pid_; }
+    const DevToolsEndpoint& endpoint() const { return endpoint_; }
+    const std::filesystem::path& userDataDir() const { return userDataDir_; }
+
+    // Stops the whole process group and reaps the browser.
+    void terminate();
+
+    // The arguments every browser we start gets: quiet, loopback-only, no
+    // background traffic, port chosen by the browser.
+    static std::vector<std::string> standardArguments(const Options& options);
+
+private:
+    ChromiumProcess(pid_t pid, DevToolsEndpoint endpoint, std::filesystem::path userDataDir)
+        : pid_(pid), endpoint_(std::move(endpoint)), userDataDir_(std::move(userDataDir)) {}
+
+    pid_t pid_ = -1;
+    DevToolsEndpoint endpoint_;
+    std::filesystem::path userDataDir_;
+};
+
+} // namespace navorel

@@ -1,0 +1,127 @@
+#include "DevTools/ChromiumProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+#include <utility>
+
+extern char** environ;
+
+namespace navorel {
+
+std::vector<std::string> ChromiumProcess::standardArguments(const Options& options) {
+    std::vector<std::string> args{
+        "--remote-debugging-port=0",
+        "--remote-debugging-address=127.0.0.1",
+        "--user-data-dir=" + options.userDataDir.string(),
+        "--no-first-run",
+        "--no-default-browser-check",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--disable-quic",
+        "--log-level=3",
+    };
+    if (options.headless) {
+        args.insert(args.end(), {"--headless=new", "--disable-gpu"});
+    }
+    // Chromium refuses its sandbox when run as root.
+    if (geteuid() == 0) args.push_back("--no-sandbox");
+    args.insert(args.end(), options.extraArguments.begin(), options.extraArguments.end());
+    return args;
+}
+
+std::expected<ChromiumProcess, std::string> ChromiumProcess::start(const Options& options) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.userDataDir, ec);
+    if (ec) return std::unexpected("Cannot create the browser profile folder: " + ec.message());
+    std::filesystem::remove(options.userDataDir / "DevToolsActivePort", ec);
+
+    std::vector<std::string> args = standardArguments(options);
+    args.insert(args.begin(), options.executable.string());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    // The environment is built before fork: only async-signal-safe calls may
+    // follow it in the child.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        const auto name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto& [key, value] : options.environment) replaced = replaced || key == name;
+        if (!replaced) env.push_back(std::move(entry));
+    }
+    for (const auto& [key, value] : options.environment) env.push_back(key + "=" + value);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) return std::unexpected("Cannot start the browser.");
+    if (pid == 0) {
+        setpgid(0, 0);
+        if (options.dieWithParent) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(1);
+        }
+        const int devnull = open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            dup2(devnull, STDIN_FILENO);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    setpgid(pid, pid);
+
+    const auto deadline = std::chrono::steady_clock::now() + options.startTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto endpoint = readDevToolsActivePort(options.userDataDir)) {
+            return ChromiumProcess(pid, *endpoint, options.userDataDir);
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return std::unexpected("The browser exited before it opened its debugging port.");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return std::unexpected("The browser did not open its debugging port in time.");
+}
+
+ChromiumProcess::ChromiumProcess(ChromiumProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), endpoint_(std::move(other.endpoint_)), userDataDir_(std::move(other.userDataDir_)) {}
+
+ChromiumProcess& ChromiumProcess::operator=(ChromiumProcess&& other) noexcept {
+    pid_ = std::exchange(other.pid_, -1);
+    endpoint_ = std::move(other.endpoint_);
+    userDataDir_ = std::move(other.userDataDir_);
+    return *this;
+}
+
+void ChromiumProcess::terminate() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            kill(-pid_, SIGKILL);  // helpers of the group that outlived the browser
+            pid_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+} // namespace navorel

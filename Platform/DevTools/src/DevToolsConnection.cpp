@@ -1,0 +1,223 @@
+// Boost.Beast compiles slowly: it is used in this file only.
+#include "DevTools/DevToolsConnection.h"
+
+#include "Logging/SystemLog.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <atomic>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace navorel {
+
+namespace {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+const SystemLog& logger() {
+    static const SystemLog log("DevTools");
+    return log;
+}
+
+class BeastConnection final : public DevToolsConnection, public std::enable_shared_from_this<BeastConnection> {
+public:
+    BeastConnection() : socket_(io_) {}
+
+    ~BeastConnection() override {
+        close();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    std::expected<void, DevToolsError> open(const std::string& host, unsigned short port, const std::string& path,
+                                            std::chrono::milliseconds timeout) {
+        try {
+            tcp::resolver resolver(io_);
+            auto endpoints = resolver.resolve(host, std::to_string(port));
+            beast::get_lowest_layer(socket_).expires_after(timeout);
+            beast::get_lowest_layer(socket_).connect(*endpoints.begin());
+            beast::get_lowest_layer(socket_).expires_never();
+            socket_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+            // Browser pages can be large; the protocol has no framing limit of its own.
+            socket_.read_message_max(512ull * 1024 * 1024);
+            socket_.handshake(host + ":" + std::to_string(port), path);
+        } catch (const std::exception& e) {
+            return std::unexpected(DevToolsError{DevToolsError::Kind::connectFailed, e.what()});
+        }
+        open_ = true;
+        read();
+        thread_ = std::thread([self = this] { self->io_.run(); });
+        return {};
+    }
+
+    std::expected<nlohmann::json, DevToolsError> call(const std::string& method, nlohmann::json params,
+                                                      const std::string& sessionId,
+                                                      std::chrono::milliseconds timeout) override {
+        auto promise = std::make_shared<std::promise<std::expected<nlohmann::json, DevToolsError>>>();
+        auto answer = promise->get_future();
+        std::int64_t id;
+        {
+            std::lock_guard lock(mutex_);
+            if (!open_) {
+                return std::unexpected(DevToolsError{DevToolsError::Kind::connectionClosed, "The browser connection is closed."});
+            }
+            id = ++lastId_;
+            pending_.emplace(id, promise);
+        }
+        nlohmann::json message{{"id", id}, {"method", method}, {"params", std::move(params)}};
+        if (!sessionId.empty()) message["sessionId"] = sessionId;
+        send(message.dump());
+        if (answer.wait_for(timeout) != std::future_status::ready) {
+            std::lock_guard lock(mutex_);
+            pending_.erase(id);
+            return std::unexpected(DevToolsError{DevToolsError::Kind::timedOut, method + " timed out."});
+        }
+        return answer.get();
+    }
+
+    int addEventHandler(EventHandler handler) override {
+        std::lock_guard lock(mutex_);
+        handlers_.emplace(++lastHandler_, std::move(handler));
+        return lastHandler_;
+    }
+
+    void removeEventHandler(int token) override {
+        std::lock_guard lock(mutex_);
+        handlers_.erase(token);
+    }
+
+    bool isOpen() const override {
+        std::lock_guard lock(mutex_);
+        return open_;
+    }
+
+    void close() override {
+        asio::post(io_, [this] {
+            beast::error_code ignored;
+            beast::get_lowest_layer(socket_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+            beast::get_lowest_layer(socket_).close();
+        });
+        failAll("The browser connection was closed.");
+        if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id()) {
+            // The reader ends once the socket is closed; nothing else keeps the context alive.
+        }
+    }
+
+private:
+    void send(std::string text) {
+        asio::post(io_, [this, text = std::move(text)]() mutable {
+            outbox_.push_back(std::move(text));
+            if (outbox_.size() == 1) writeNext();
+        });
+    }
+
+    void writeNext() {
+        socket_.text(true);
+        socket_.async_write(asio::buffer(outbox_.front()), [this](beast::error_code ec, std::size_t) {
+            if (ec) {
+                failAll("The browser connection failed: " + ec.message());
+                return;
+            }
+            outbox_.pop_front();
+            if (!outbox_.empty()) writeNext();
+        });
+    }
+
+    void read() {
+        socket_.async_read(buffer_, [this](beast::error_code ec, std::size_t) {
+            if (ec) {
+                failAll("The browser closed the connection.");
+                return;
+            }
+            std::string text = beast::buffers_to_string(buffer_.data());
+            buffer_.consume(buffer_.size());
+            dispatch(text);
+            read();
+        });
+    }
+
+    void dispatch(const std::string& text) {
+        auto message = nlohmann::json::parse(text, nullptr, false);
+        if (!message.is_object()) {
+            logger().error("Unparsable DevTools message");
+            return;
+        }
+        if (message.contains("id") && message["id"].is_number_integer()) {
+            const auto id = message["id"].get<std::int64_t>();
+            std::shared_ptr<std::promise<std::expected<nlohmann::json, DevToolsError>>> promise;
+            {
+                std::lock_guard lock(mutex_);
+                auto it = pending_.find(id);
+                if (it == pending_.end()) return;  // answered after its time-out
+                promise = it->second;
+                pending_.erase(it);
+            }
+            if (message.contains("error")) {
+                const auto& error = message["error"];
+                promise->set_value(std::unexpected(DevToolsError{
+                    DevToolsError::Kind::protocolError, error.value("message", std::string("Protocol error")),
+                    error.value("code", 0)}));
+            } else {
+                promise->set_value(message.contains("result") ? message["result"] : nlohmann::json::object());
+            }
+            return;
+        }
+        if (message.contains("method") && message["method"].is_string()) {
+            const std::string method = message["method"].get<std::string>();
+            const nlohmann::json params = message.contains("params") ? message["params"] : nlohmann::json::object();
+            const std::string session = message.value("sessionId", std::string());
+            std::vector<EventHandler> handlers;
+            {
+                std::lock_guard lock(mutex_);
+                for (const auto& [token, handler] : handlers_) handlers.push_back(handler);
+            }
+            for (const auto& handler : handlers) handler(method, params, session);
+        }
+    }
+
+    void failAll(const std::string& why) {
+        std::map<std::int64_t, std::shared_ptr<std::promise<std::expected<nlohmann::json, DevToolsError>>>> pending;
+        {
+            std::lock_guard lock(mutex_);
+            open_ = false;
+            pending.swap(pending_);
+        }
+        for (auto& [id, promise] : pending) {
+            promise->set_value(std::unexpected(DevToolsError{DevToolsError::Kind::connectionClosed, why}));
+        }
+    }
+
+    asio::io_context io_;
+    websocket::stream<beast::tcp_stream> socket_;
+    beast::flat_buffer buffer_;
+    std::deque<std::string> outbox_;  // touched on the io thread only
+    std::thread thread_;
+
+    mutable std::mutex mutex_;
+    bool open_ = false;
+    std::int64_t lastId_ = 0;
+    int lastHandler_ = 0;
+    std::map<std::int64_t, std::shared_ptr<std::promise<std::expected<nlohmann::json, DevToolsError>>>> pending_;
+    std::map<int, EventHandler> handlers_;
+};
+} // namespace
+
+std::expected<std::shared_ptr<DevToolsConnection>, DevToolsError>
+DevToolsConnection::connect(const std::string& host, unsigned short port, const std::string& path,
+                            std::chrono::milliseconds timeout) {
+    auto connection = std::make_shared<BeastConnection>();
+    if (auto opened = connection->open(host, port, path, timeout); !opened) return std::unexpected(opened.error());
+    return connection;
+}
+
+} // namespace navorel

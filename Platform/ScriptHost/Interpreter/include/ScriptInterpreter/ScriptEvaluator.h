@@ -1,0 +1,88 @@
+#pragma once
+
+#include "ScriptInterpreter/ScriptApplications.h"
+#include "ScriptInterpreter/ScriptClock.h"
+#include "ScriptInterpreter/ScriptSyntax.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace navorel {
+
+struct ScriptRunLimits {
+    // Wall time a run may take, delays included; past it the run ends with
+    // "AppleEvent timed out." (-1712), which no `try` in the script catches.
+    double timeLimitSeconds = 120;
+    // Nested handler calls before "Stack overflow." (-2706).
+    int maximumCallDepth = 400;
+};
+
+// Runs handlers of one parsed script. One evaluator serves one run: it holds
+// the script's properties, the applications the run has opened and the files
+// it has open, and closes those files when it goes.
+class ScriptEvaluator {
+public:
+    ScriptEvaluator(const ScriptProgram& program, const ScriptApplications& applications,
+                    std::shared_ptr<ScriptClock> clock, ScriptRunLimits limits = {});
+    ~ScriptEvaluator();
+    ScriptEvaluator(const ScriptEvaluator&) = delete;
+    ScriptEvaluator& operator=(const ScriptEvaluator&) = delete;
+
+    // Evaluates the property declarations, then calls the handler. Throws
+    // ScriptError for every failure of the script.
+    ScriptValue run(const std::string& handlerName, std::vector<ScriptValue> arguments);
+
+private:
+    struct Frame {
+        std::unordered_map<std::string, ScriptValue> locals;
+        // The objects the enclosing tell blocks (and whose clauses) address,
+        // innermost last; empty means the script itself.
+        std::vector<ScriptValue> targets;
+        ScriptValue result;
+    };
+    enum class Flow { normal, returned, exitRepeat };
+
+    ScriptValue callHandler(const std::string& key, const std::string& written, std::vector<ScriptValue> arguments,
+                            int line);
+    Flow execute(const ScriptBlock& block, Frame& frame);
+    Flow execute(const ScriptStatement& statement, Frame& frame);
+    Flow repeat(const ScriptStatement& statement, Frame& frame);
+    ScriptValue evaluate(const ScriptExpression& expression, Frame& frame);
+    ScriptValue evaluateBinary(const ScriptExpression& expression, Frame& frame);
+    ScriptValue evaluateProperty(const ScriptExpression& expression, Frame& frame);
+    ScriptValue propertyOf(const ScriptValue& owner, const std::string& name);
+    ScriptValue evaluateLabel(const ScriptExpression& expression, Frame& frame);
+    ScriptValue evaluateElement(const ScriptExpression& expression, Frame& frame);
+    ScriptValue evaluateCommand(const ScriptExpression& expression, Frame& frame);
+    ScriptValue evaluateHandlerCall(const ScriptExpression& expression, Frame& frame);
+    ScriptValue openApplication(const std::string& key, bool byID);
+    ScriptValue implicitTarget(const Frame& frame) const;
+    bool insideApplicationTell(const Frame& frame) const;
+    void assign(const ScriptExpression& target, const ScriptValue& value, Frame& frame);
+    void assignVariable(const std::string& key, bool scriptScope, const ScriptValue& value, Frame& frame);
+    void checkBudget();
+    void delay(double seconds);
+
+    // Scripting additions.
+    ScriptValue openForAccess(const ScriptValue& file);
+    ScriptValue readFile(const ScriptValue& reference);
+    void closeAccess(const ScriptValue& reference);
+
+    const ScriptProgram& program_;
+    const ScriptApplications& applications_;
+    std::shared_ptr<ScriptClock> clock_;
+    ScriptRunLimits limits_;
+    double deadline_ = 0;
+    int depth_ = 0;
+    std::map<std::string, ScriptValue> properties_;
+    std::unordered_map<std::string, const ScriptHandlerDefinition*> handlers_;
+    std::map<std::string, std::shared_ptr<ScriptableApplication>> openedApplications_;
+    std::map<std::int64_t, std::FILE*> openFiles_;
+    std::int64_t nextFileReference_ = 1001;
+};
+
+} // namespace navorel

@@ -1,0 +1,231 @@
+#include "ScriptInterpreter/ChromiumBrowser.h"
+
+#include "ScriptInterpreter/DictionaryTable.h"
+
+namespace navorel {
+
+namespace {
+
+using Table = DictionaryTable<ChromiumBrowser>;
+
+std::int64_t windowKey(const ObjectReference& window) { return std::stoll(window.keys.at(0)); }
+
+ChromiumWindow findWindow(ChromiumBrowser& browser, std::int64_t id, std::int64_t* index = nullptr) {
+    auto windows = unwrap(browser.windows());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i].id == id) {
+            if (index) *index = static_cast<std::int64_t>(i) + 1;
+            return windows[i];
+        }
+    }
+    throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get window id " + std::to_string(id) + ".");
+}
+
+struct TabLocation {
+    ChromiumWindow window;
+    ChromiumTab tab;
+    std::int64_t index = 0;
+};
+
+TabLocation findTab(ChromiumBrowser& browser, const std::string& id) {
+    for (auto& window : unwrap(browser.windows())) {
+        for (std::size_t i = 0; i < window.tabs.size(); ++i)
+            if (window.tabs[i].id == id) return {window, window.tabs[i], static_cast<std::int64_t>(i) + 1};
+    }
+    throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get tab id \"" + id + "\".");
+}
+
+ObjectReference windowReference(std::int64_t id) { return {"window", {std::to_string(id)}}; }
+ObjectReference tabReference(const std::string& id) { return {"tab", {id}}; }
+
+// The object a command acts on: its direct parameter, else the tell block's.
+std::optional<ObjectReference> commandObject(const CommandArguments& arguments) {
+    if (arguments.direct && arguments.direct->isObject()) return arguments.direct->as<ObjectSpecifier>().reference;
+    return arguments.tellTarget;
+}
+
+std::string textProperty(const ScriptValue* properties, const char* name, const std::string& fallback) {
+    if (!properties || !properties->isRecord()) return fallback;
+    const ScriptValue* value = properties->fields().find(name);
+    return value ? coerceToText(*value) : fallback;
+}
+
+const Table& table() {
+    static const Table t{
+        .elements =
+            {
+                {"window", "windows", "application",
+                 [](ChromiumBrowser& b, const ObjectReference&) {
+                     std::vector<ObjectReference> references;
+                     for (const auto& window : unwrap(b.windows())) references.push_back(windowReference(window.id));
+                     return references;
+                 }},
+                {"tab", "tabs", "window",
+                 [](ChromiumBrowser& b, const ObjectReference& window) {
+                     std::vector<ObjectReference> references;
+                     for (const auto& tab : findWindow(b, windowKey(window)).tabs)
+                         references.push_back(tabReference(tab.id));
+                     return references;
+                 }},
+            },
+        .properties =
+            {
+                {"name", "application", [](ChromiumBrowser&, ScriptableApplication&, const ObjectReference&) -> ScriptValue { return "Chromium"; }},
+                {"id", "window",
+                 [](ChromiumBrowser&, ScriptableApplication&, const ObjectReference& w) -> ScriptValue { return windowKey(w); }},
+                {"index", "window",
+                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
+                     std::int64_t index = 0;
+                     findWindow(b, windowKey(w), &index);
+                     return index;
+                 },
+                 [](ChromiumBrowser& b, const ObjectReference& w, const ScriptValue& v) {
+                     unwrap(b.setWindowIndex(windowKey(w), coerceToInteger(v)));
+                 }},
+                {"title", "window",
+                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
+                     return findWindow(b, windowKey(w)).title;
+                 }},
+                {"name", "window",
+                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
+                     return findWindow(b, windowKey(w)).title;
+                 }},
+                {"given name", "window",
+                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
+                     return findWindow(b, windowKey(w)).givenName;
+                 },
+                 [](ChromiumBrowser& b, const ObjectReference& w, const ScriptValue& v) {
+                     unwrap(b.setGivenName(windowKey(w), coerceToText(v)));
+                 }},
+                {"mode", "window",
+                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
+                     return findWindow(b, windowKey(w)).mode;
+                 }},
+                {"visible", "window",
+                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
+                     return findWindow(b, windowKey(w)).visible;
+                 }},
+                {"active tab index", "window",
+                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
+                     return findWindow(b, windowKey(w)).activeTabIndex;
+                 },
+                 [](ChromiumBrowser& b, const ObjectReference& w, const ScriptValue& v) {
+                     unwrap(b.setActiveTabIndex(windowKey(w), coerceToInteger(v)));
+                 }},
+                {"active tab", "window",
+                 [](ChromiumBrowser& b, ScriptableApplication& app, const ObjectReference& w) -> ScriptValue {
+                     auto window = findWindow(b, windowKey(w));
+                     std::int64_t index = window.activeTabIndex;
+                     if (index < 1 || index > static_cast<std::int64_t>(window.tabs.size()))
+                         throw ScriptError(ScriptErrorNumber::cantGet,
+                                           "Can’t get active tab of window id " + std::to_string(window.id) + ".");
+                     return app.object(tabReference(window.tabs[static_cast<std::size_t>(index - 1)].id));
+                 }},
+                {"id", "tab", [](ChromiumBrowser&, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return t.keys.at(0); }},
+                {"name", "tab",
+                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).tab.title; }},
+                {"title", "tab",
+                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).tab.title; }},
+                {"URL", "tab",
+                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).tab.url; },
+                 [](ChromiumBrowser& b, const ObjectReference& t, const ScriptValue& v) {
+                     unwrap(b.setTabURL(t.keys.at(0), coerceToText(v)));
+                 }},
+                {"loading", "tab",
+                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).tab.loading; }},
+                {"index", "tab",
+                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).index; }},
+            },
+        .commands =
+            {
+                {"make",
+                 {"at", "in", "with properties"},
+                 [](ChromiumBrowser& b, ScriptableApplication& app, const CommandArguments& a) -> ScriptValue {
+                     std::string className = a.direct->as<ClassValue>().name;
+                     const ScriptValue* properties = a.parameter("with properties");
+                     if (className == "tab") {
+                         const ScriptValue* place = a.parameter("in");
+                         if (!place) place = a.parameter("at");
+                         if (!place || !place->isObject() || place->as<ObjectSpecifier>().reference.className != "window")
+                             throw ScriptError(ScriptErrorNumber::cantGet, "Can’t make a tab without its window.");
+                         std::optional<std::string> url;
+                         if (properties && properties->isRecord() && properties->fields().find("URL"))
+                             url = coerceToText(*properties->fields().find("URL"));
+                         auto id = unwrap(b.makeTab(windowKey(place->as<ObjectSpecifier>().reference), url));
+                         return app.object(tabReference(id));
+                     }
+                     if (className == "window" || className == "document") {
+                         auto id = unwrap(b.makeWindow(textProperty(properties, "mode", "normal"),
+                                                       textProperty(properties, "given name", "")));
+                         std::string url = textProperty(properties, "URL", "");
+                         if (!url.empty()) {
+                             auto window = findWindow(b, id);
+                             if (!window.tabs.empty()) unwrap(b.setTabURL(window.tabs.front().id, url));
+                         }
+                         return app.object(windowReference(id));
+                     }
+                     throw ScriptError(ScriptErrorNumber::notUnderstood, "Can’t make class " + className + ".");
+                 }},
+                {"close",
+                 {},
+                 [](ChromiumBrowser& b, ScriptableApplication&, const CommandArguments& a) -> ScriptValue {
+                     auto object = commandObject(a);
+                     if (object && object->className == "tab") unwrap(b.closeTab(object->keys.at(0)));
+                     else if (object && object->className == "window") unwrap(b.closeWindow(windowKey(*object)));
+                     else throw ScriptError(ScriptErrorNumber::notUnderstood, "close needs a window or a tab.");
+                     return MissingValue{};
+                 }},
+                {"execute",
+                 {"javascript"},
+                 [](ChromiumBrowser& b, ScriptableApplication&, const CommandArguments& a) -> ScriptValue {
+                     auto object = commandObject(a);
+                     const ScriptValue* source = a.parameter("javascript");
+                     if (!object || object->className != "tab" || !source)
+                         throw ScriptError(ScriptErrorNumber::parameterMissing,
+                                           "execute needs a tab and the javascript parameter.");
+                     return fromJSON(unwrap(b.executeJavascript(object->keys.at(0), coerceToText(*source))));
+                 }},
+                {"activate", {}, [](ChromiumBrowser& b, ScriptableApplication&, const CommandArguments&) -> ScriptValue {
+                     unwrap(b.activate());
+                     return MissingValue{};
+                 }},
+                {"quit", {}, [](ChromiumBrowser& b, ScriptableApplication&, const CommandArguments&) -> ScriptValue {
+                     unwrap(b.quit());
+                     return MissingValue{};
+                 }},
+            },
+        .describe =
+            [](const ObjectReference& r) {
+                if (r.className == "window") return "window id " + r.keys.at(0);
+                if (r.className == "tab") return "tab id \"" + r.keys.at(0) + "\"";
+                return r.className;
+            },
+    };
+    return t;
+}
+
+} // namespace
+
+const std::vector<ChromiumFamilyMember>& chromiumFamily() {
+    static const std::vector<ChromiumFamilyMember> members = {
+        {"com.google.chrome", "Google Chrome"},
+        {"org.chromium.chromium", "Chromium"},
+        {"com.brave.browser", "Brave Browser"},
+        {"com.microsoft.edgemac", "Microsoft Edge"},
+        {"com.vivaldi.vivaldi", "Vivaldi"},
+    };
+    return members;
+}
+
+const ScriptTerminology& chromiumTerminology() {
+    static const ScriptTerminology terms = table().terminology();
+    return terms;
+}
+
+std::shared_ptr<ScriptableApplication> makeChromiumApplication(const std::string& name,
+                                                               std::shared_ptr<ChromiumBrowser> browser) {
+    return std::make_shared<TableApplication<ChromiumBrowser>>("application \"" + name + "\"", table(),
+                                                               chromiumTerminology(), std::move(browser));
+}
+
+} // namespace navorel

@@ -1,0 +1,417 @@
+#include "ScriptInterpreter/InMemoryBrowser.h"
+
+#include <algorithm>
+
+namespace navorel {
+
+namespace {
+
+std::string between(const std::string& text, const std::string& before, const std::string& after,
+                    std::size_t from = 0) {
+    std::size_t start = text.find(before, from);
+    if (start == std::string::npos) return {};
+    start += before.size();
+    std::size_t end = text.find(after, start);
+    if (end == std::string::npos) return {};
+    return text.substr(start, end - start);
+}
+
+// What the run's JavaScript file does with the page function's value: a
+// flat list of texts, non-scalar elements as empty texts.
+void flatten(const nlohmann::json& value, nlohmann::json& out) {
+    if (value.is_array()) {
+        for (const auto& item : value) flatten(item, out);
+    } else if (value.is_string()) {
+        out.push_back(value);
+    } else if (value.is_number() || value.is_boolean()) {
+        out.push_back(value.dump());
+    } else {
+        out.push_back("");
+    }
+}
+
+std::unexpected<ScriptError> missingWindow(std::int64_t id) {
+    return bindingError(ScriptErrorNumber::cantGet, "Can’t get window id " + std::to_string(id) + ".");
+}
+
+std::string windowTitle(const InMemoryWindow& window) {
+    if (!window.title.empty() || window.tabs.empty()) return window.title;
+    std::int64_t index = std::clamp<std::int64_t>(window.activeTabIndex, 1, static_cast<std::int64_t>(window.tabs.size()));
+    return window.tabs[static_cast<std::size_t>(index - 1)].title;
+}
+
+class InMemorySafari final : public SafariBrowser {
+public:
+    explicit InMemorySafari(std::shared_ptr<InMemoryBrowser> browser) : browser_(std::move(browser)) {}
+    BindingResult<std::vector<SafariWindow>> windows() override { return browser_->safariWindows(); }
+    BindingResult<void> setCurrentTab(std::int64_t w, std::int64_t t) override { return browser_->setCurrentTab(w, t); }
+    BindingResult<void> setWindowIndex(std::int64_t w, std::int64_t i) override { return browser_->setWindowIndex(w, i); }
+    BindingResult<void> setTabURL(std::int64_t w, std::int64_t t, const std::string& url) override {
+        return browser_->setTabURL(w, t, url);
+    }
+    BindingResult<std::int64_t> makeDocument(const std::optional<std::string>& url) override {
+        return browser_->makeDocument(url);
+    }
+    BindingResult<std::int64_t> makeTab(std::int64_t w) override { return browser_->makeTab(w); }
+    BindingResult<void> closeTab(std::int64_t w, std::int64_t t) override { return browser_->closeTab(w, t); }
+    BindingResult<void> closeWindow(std::int64_t w) override { return browser_->closeWindow(w); }
+    BindingResult<void> activate() override { return browser_->activate(); }
+    BindingResult<void> quit() override { return browser_->quit(); }
+    BindingResult<nlohmann::json> doJavascript(std::int64_t w, std::int64_t t, const std::string& source) override {
+        return browser_->doJavascript(w, t, source);
+    }
+
+private:
+    std::shared_ptr<InMemoryBrowser> browser_;
+};
+
+} // namespace
+
+InMemoryBrowser::InMemoryBrowser(std::string version) : version_(std::move(version)) {}
+
+std::string InMemoryBrowser::nextTabID() { return std::to_string(nextTabID_++); }
+
+std::int64_t InMemoryBrowser::addWindow(InMemoryWindow window) {
+    std::lock_guard lock(mutex_);
+    if (window.id == 0) window.id = nextWindowID_++;
+    else nextWindowID_ = std::max(nextWindowID_, window.id + 1);
+    for (auto& tab : window.tabs)
+        if (tab.id.empty()) tab.id = nextTabID();
+    if (window.isDevTools) {
+        window.tabs.clear();
+        window.activeTabIndex = 0;
+    }
+    windows_.push_back(window);
+    return window.id;
+}
+
+std::vector<InMemoryWindow> InMemoryBrowser::snapshot() const {
+    std::lock_guard lock(mutex_);
+    return windows_;
+}
+
+std::optional<InMemoryWindow> InMemoryBrowser::window(std::int64_t id) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& window : windows_)
+        if (window.id == id) return window;
+    return std::nullopt;
+}
+
+void InMemoryBrowser::setPageScript(std::function<InMemoryPageOutcome(InMemoryTab&, const std::string&)> script) {
+    std::lock_guard lock(mutex_);
+    pageScript_ = std::move(script);
+}
+
+void InMemoryBrowser::setJavascriptResponder(
+    std::function<std::optional<nlohmann::json>(InMemoryTab&, const std::string&)> responder) {
+    std::lock_guard lock(mutex_);
+    responder_ = std::move(responder);
+}
+
+void InMemoryBrowser::refuseJavascript(bool refuse) {
+    std::lock_guard lock(mutex_);
+    refuseJavascript_ = refuse;
+}
+
+std::vector<std::string> InMemoryBrowser::executedJavascript() const {
+    std::lock_guard lock(mutex_);
+    return executed_;
+}
+
+int InMemoryBrowser::activationCount() const {
+    std::lock_guard lock(mutex_);
+    return activations_;
+}
+
+bool InMemoryBrowser::quitRequested() const {
+    std::lock_guard lock(mutex_);
+    return quit_;
+}
+
+std::vector<std::string> InMemoryBrowser::processWindowNames() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    for (const auto& window : windows_) {
+        if (window.closedButListed) continue;
+        names.push_back(window.isPrivate ? windowTitle(window) + " — Private Browsing" : windowTitle(window));
+    }
+    return names;
+}
+
+std::int64_t InMemoryBrowser::openPrivateWindow() {
+    std::lock_guard lock(mutex_);
+    InMemoryWindow window;
+    window.id = nextWindowID_++;
+    window.isPrivate = true;
+    window.tabs.push_back({nextTabID(), "Private Browsing", ""});
+    windows_.insert(windows_.begin(), window);
+    return window.id;
+}
+
+InMemoryWindow* InMemoryBrowser::findWindow(std::int64_t id) {
+    for (auto& window : windows_)
+        if (window.id == id) return &window;
+    return nullptr;
+}
+
+InMemoryTab* InMemoryBrowser::findTab(const std::string& id, InMemoryWindow** owner) {
+    for (auto& window : windows_) {
+        for (auto& tab : window.tabs) {
+            if (tab.id == id) {
+                if (owner) *owner = &window;
+                return &tab;
+            }
+        }
+    }
+    return nullptr;
+}
+
+BindingResult<std::vector<ChromiumWindow>> InMemoryBrowser::windows() {
+    std::lock_guard lock(mutex_);
+    std::vector<ChromiumWindow> result;
+    for (const auto& window : windows_) {
+        if (window.closedButListed) continue;
+        ChromiumWindow w;
+        w.id = window.id;
+        w.title = windowTitle(window);
+        w.givenName = window.givenName;
+        w.mode = window.isPrivate ? "incognito" : "normal";
+        w.visible = window.visible;
+        w.activeTabIndex = window.tabs.empty() ? 0 : window.activeTabIndex;
+        for (const auto& tab : window.tabs) w.tabs.push_back({tab.id, tab.title, tab.url, tab.loading});
+        result.push_back(std::move(w));
+    }
+    return result;
+}
+
+BindingResult<void> InMemoryBrowser::setActiveTabIndex(std::int64_t windowID, std::int64_t index) {
+    std::lock_guard lock(mutex_);
+    auto* window = findWindow(windowID);
+    if (!window) return missingWindow(windowID);
+    if (index < 1 || index > static_cast<std::int64_t>(window->tabs.size()))
+        return bindingError(ScriptErrorNumber::foreign, "Invalid tab index " + std::to_string(index) + ".");
+    window->activeTabIndex = index;
+    return {};
+}
+
+BindingResult<void> InMemoryBrowser::setWindowIndex(std::int64_t windowID, std::int64_t index) {
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.id == windowID; });
+    if (it == windows_.end()) return missingWindow(windowID);
+    InMemoryWindow moved = *it;
+    windows_.erase(it);
+    auto position = std::clamp<std::int64_t>(index, 1, static_cast<std::int64_t>(windows_.size()) + 1);
+    windows_.insert(windows_.begin() + (position - 1), std::move(moved));
+    return {};
+}
+
+BindingResult<void> InMemoryBrowser::setGivenName(std::int64_t windowID, const std::string& name) {
+    std::lock_guard lock(mutex_);
+    auto* window = findWindow(windowID);
+    if (!window) return missingWindow(windowID);
+    window->givenName = name;
+    return {};
+}
+
+BindingResult<void> InMemoryBrowser::setTabURL(const std::string& tabID, const std::string& url) {
+    std::lock_guard lock(mutex_);
+    auto* tab = findTab(tabID);
+    if (!tab) return bindingError(ScriptErrorNumber::cantGet, "Can’t get tab id \"" + tabID + "\".");
+    tab->url = url;
+    tab->title = url;
+    tab->globals.clear();
+    return {};
+}
+
+BindingResult<std::int64_t> InMemoryBrowser::makeWindow(const std::string& mode, const std::string& givenName) {
+    std::lock_guard lock(mutex_);
+    InMemoryWindow window;
+    window.id = nextWindowID_++;
+    window.isPrivate = mode == "incognito";
+    window.givenName = givenName;
+    window.tabs.push_back({nextTabID(), "New Tab", "chrome://newtab/"});
+    windows_.insert(windows_.begin(), window);
+    return window.id;
+}
+
+BindingResult<std::string> InMemoryBrowser::makeTab(std::int64_t windowID, const std::optional<std::string>& url) {
+    std::lock_guard lock(mutex_);
+    auto* window = findWindow(windowID);
+    if (!window) return missingWindow(windowID);
+    InMemoryTab tab{nextTabID(), url.value_or("New Tab"), url.value_or("chrome://newtab/")};
+    window->tabs.push_back(tab);
+    window->activeTabIndex = static_cast<std::int64_t>(window->tabs.size());
+    return tab.id;
+}
+
+BindingResult<void> InMemoryBrowser::closeTab(const std::string& tabID) {
+    std::lock_guard lock(mutex_);
+    InMemoryWindow* window = nullptr;
+    if (!findTab(tabID, &window)) return bindingError(ScriptErrorNumber::cantGet, "Can’t get tab id \"" + tabID + "\".");
+    auto it = std::find_if(window->tabs.begin(), window->tabs.end(), [&](const auto& t) { return t.id == tabID; });
+    auto index = static_cast<std::int64_t>(it - window->tabs.begin()) + 1;
+    window->tabs.erase(it);
+    if (window->tabs.empty()) return closeWindow(window->id);
+    if (window->activeTabIndex > index || window->activeTabIndex > static_cast<std::int64_t>(window->tabs.size()))
+        --window->activeTabIndex;
+    return {};
+}
+
+BindingResult<void> InMemoryBrowser::closeWindow(std::int64_t windowID) {
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.id == windowID; });
+    if (it == windows_.end()) return missingWindow(windowID);
+    windows_.erase(it);
+    return {};
+}
+
+BindingResult<void> InMemoryBrowser::activate() {
+    std::lock_guard lock(mutex_);
+    ++activations_;
+    return {};
+}
+
+BindingResult<void> InMemoryBrowser::quit() {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+    return {};
+}
+
+nlohmann::json InMemoryBrowser::runJavascript(InMemoryTab& tab, const std::string& source) {
+    // The run's JavaScript file: it marks the page alive, then stores the
+    // page function's value under its result global.
+    if (source.starts_with("window.") && source.find(" = \"alive\";") != std::string::npos) {
+        std::string canary = between(source, "window.", " = \"alive\";");
+        std::string result = between(source, "window.", " = (res === undefined", source.find(".then(res =>"));
+        std::string marker = between(source, "? [\"", "\"]");
+        tab.globals[canary] = "alive";
+        InMemoryPageOutcome outcome;
+        if (pageScript_) outcome = pageScript_(tab, source);
+        switch (outcome.kind) {
+        case InMemoryPageOutcome::Kind::returns:
+            if (!outcome.value.is_null()) {
+                nlohmann::json texts = nlohmann::json::array();
+                flatten(outcome.value, texts);
+                tab.globals[result] = texts;
+                break;
+            }
+            [[fallthrough]];
+        case InMemoryPageOutcome::Kind::returnsNothing: tab.globals[result] = nlohmann::json::array({marker}); break;
+        case InMemoryPageOutcome::Kind::neverFinishes: break;
+        case InMemoryPageOutcome::Kind::navigatesAway: tab.globals.clear(); break;
+        }
+        return nullptr;
+    }
+    if (source.starts_with("'' + window.")) {
+        auto it = tab.globals.find(source.substr(std::string("'' + window.").size()));
+        if (it == tab.globals.end()) return "undefined";
+        return it->second.is_string() ? it->second : nlohmann::json(it->second.dump());
+    }
+    if (source.starts_with("window.") && source.ends_with(" || -1")) {
+        std::string name = source.substr(7, source.size() - 7 - 6);
+        auto it = tab.globals.find(name);
+        return it == tab.globals.end() ? nlohmann::json(-1) : it->second;
+    }
+    if (source.starts_with("delete window.")) {
+        tab.globals.erase(source.substr(std::string("delete window.").size()));
+        return true;
+    }
+    if (source == "document.readyState") return tab.readyState;
+    if (source == "window.getSelection().toString()") return tab.selectionText;
+    if (source.find("window.getSelection()") != std::string::npos) return tab.selectionHTML;
+    if (source == "document.documentElement.outerHTML") return tab.html;
+    if (source == "document.body.innerText") return tab.text;
+    if (source.find("navigator.userAgent") != std::string::npos) return version_;
+    if (responder_) {
+        if (auto answer = responder_(tab, source)) return *answer;
+    }
+    return nullptr;
+}
+
+BindingResult<nlohmann::json> InMemoryBrowser::javascriptIn(InMemoryTab* tab, const std::string& source) {
+    if (!tab) return bindingError(ScriptErrorNumber::cantGet, "Can’t get the tab.");
+    executed_.push_back(source);
+    if (refuseJavascript_) {
+        return bindingError(ScriptErrorNumber::foreign,
+                            "Executing JavaScript through AppleScript is turned off. To turn it on, allow "
+                            "JavaScript from Apple Events in the browser’s developer settings.");
+    }
+    return runJavascript(*tab, source);
+}
+
+BindingResult<nlohmann::json> InMemoryBrowser::executeJavascript(const std::string& tabID, const std::string& source) {
+    std::lock_guard lock(mutex_);
+    return javascriptIn(findTab(tabID), source);
+}
+
+BindingResult<std::vector<SafariWindow>> InMemoryBrowser::safariWindows() {
+    std::lock_guard lock(mutex_);
+    std::vector<SafariWindow> result;
+    for (const auto& window : windows_) {
+        if (window.isDevTools) continue;
+        SafariWindow w;
+        w.id = window.id;
+        w.name = windowTitle(window);
+        w.visible = window.visible;
+        if (!window.closedButListed && !window.tabs.empty()) w.currentTabIndex = window.activeTabIndex;
+        for (const auto& tab : window.tabs)
+            w.tabs.push_back({tab.title, tab.url.empty() ? std::nullopt : std::optional<std::string>(tab.url)});
+        result.push_back(std::move(w));
+    }
+    return result;
+}
+
+BindingResult<void> InMemoryBrowser::setCurrentTab(std::int64_t windowID, std::int64_t tabIndex) {
+    return setActiveTabIndex(windowID, tabIndex);
+}
+
+BindingResult<void> InMemoryBrowser::setTabURL(std::int64_t windowID, std::int64_t tabIndex, const std::string& url) {
+    std::lock_guard lock(mutex_);
+    auto* window = findWindow(windowID);
+    if (!window) return missingWindow(windowID);
+    if (tabIndex < 1 || tabIndex > static_cast<std::int64_t>(window->tabs.size()))
+        return bindingError(ScriptErrorNumber::cantGet, "Can’t get tab " + std::to_string(tabIndex) + ".");
+    return setTabURL(window->tabs[static_cast<std::size_t>(tabIndex - 1)].id, url);
+}
+
+BindingResult<std::int64_t> InMemoryBrowser::makeDocument(const std::optional<std::string>& url) {
+    std::lock_guard lock(mutex_);
+    InMemoryWindow window;
+    window.id = nextWindowID_++;
+    window.tabs.push_back({nextTabID(), url.value_or("Start Page"), url.value_or("")});
+    windows_.insert(windows_.begin(), window);
+    return window.id;
+}
+
+BindingResult<std::int64_t> InMemoryBrowser::makeTab(std::int64_t windowID) {
+    std::lock_guard lock(mutex_);
+    auto* window = findWindow(windowID);
+    if (!window) return missingWindow(windowID);
+    window->tabs.push_back({nextTabID(), "Start Page", ""});
+    return static_cast<std::int64_t>(window->tabs.size());
+}
+
+BindingResult<void> InMemoryBrowser::closeTab(std::int64_t windowID, std::int64_t tabIndex) {
+    std::lock_guard lock(mutex_);
+    auto* window = findWindow(windowID);
+    if (!window) return missingWindow(windowID);
+    if (tabIndex < 1 || tabIndex > static_cast<std::int64_t>(window->tabs.size()))
+        return bindingError(ScriptErrorNumber::cantGet, "Can’t get tab " + std::to_string(tabIndex) + ".");
+    return closeTab(window->tabs[static_cast<std::size_t>(tabIndex - 1)].id);
+}
+
+BindingResult<nlohmann::json> InMemoryBrowser::doJavascript(std::int64_t windowID, std::int64_t tabIndex,
+                                                            const std::string& source) {
+    std::lock_guard lock(mutex_);
+    auto* window = findWindow(windowID);
+    if (!window) return missingWindow(windowID);
+    if (tabIndex < 1 || tabIndex > static_cast<std::int64_t>(window->tabs.size()))
+        return bindingError(ScriptErrorNumber::cantGet, "Can’t get tab " + std::to_string(tabIndex) + ".");
+    return javascriptIn(&window->tabs[static_cast<std::size_t>(tabIndex - 1)], source);
+}
+
+std::shared_ptr<SafariBrowser> safariView(std::shared_ptr<InMemoryBrowser> browser) {
+    return std::make_shared<InMemorySafari>(std::move(browser));
+}
+
+} // namespace navorel

@@ -1,0 +1,743 @@
+#include "ScriptInterpreter/ScriptEvaluator.h"
+
+#include "ScriptInterpreter/FoundationBridge.h"
+
+#include <cmath>
+#include <random>
+
+namespace navorel {
+
+namespace {
+
+using E = ScriptExpression;
+using S = ScriptStatement;
+
+constexpr std::size_t maximumTextBytes = 256u << 20;
+constexpr std::size_t maximumListItems = 16u << 20;
+
+const ScriptValue scriptItself = ClassValue{"script"};
+
+bool isScript(const ScriptValue& value) { return value.is<ClassValue>() && value.as<ClassValue>().name == "script"; }
+
+bool isCurrentApplication(const ScriptValue& value) {
+    return value.is<BridgedObject>() && value.as<BridgedObject>().isClass &&
+           value.as<BridgedObject>().className == "current application";
+}
+
+std::optional<ObjectReference> referenceOf(const ObjectSpecifier& object) {
+    if (object.reference.className == "application") return std::nullopt;
+    return object.reference;
+}
+
+void checkSize(const ScriptValue& value) {
+    if ((value.isText() && value.text().size() > maximumTextBytes) ||
+        (value.isList() && value.items().size() > maximumListItems))
+        throw ScriptError(-108, "Out of memory.");
+}
+
+// Index into a sequence of `count` things, 1-based, negative from the end.
+std::optional<std::size_t> position(std::int64_t index, std::size_t count) {
+    std::int64_t n = static_cast<std::int64_t>(count);
+    if (index > 0 && index <= n) return static_cast<std::size_t>(index - 1);
+    if (index < 0 && -index <= n) return static_cast<std::size_t>(n + index);
+    return std::nullopt;
+}
+
+std::string formName(const ScriptExpression& e) {
+    switch (e.form) {
+    case ElementForm::first: return "first " + e.name;
+    case ElementForm::last: return "last " + e.name;
+    case ElementForm::middle: return "middle " + e.name;
+    case ElementForm::some: return "some " + e.name;
+    default: return "every " + e.name;
+    }
+}
+
+// Identifiers compare across the integer/text divide the way the
+// application's event handler coerces a key to the property's type.
+bool keysMatch(const ScriptValue& property, const ScriptValue& key) {
+    if (property.storage.index() == key.storage.index() || (property.isNumber() && key.isNumber()))
+        return valuesEqual(property, key);
+    try {
+        return coerceToText(property) == coerceToText(key);
+    } catch (const ScriptError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+ScriptEvaluator::ScriptEvaluator(const ScriptProgram& program, const ScriptApplications& applications,
+                                 std::shared_ptr<ScriptClock> clock, ScriptRunLimits limits)
+    : program_(program), applications_(applications), clock_(std::move(clock)), limits_(limits) {
+    for (const auto& handler : program_.handlers) handlers_[lowercased(handler.name)] = &handler;
+}
+
+ScriptEvaluator::~ScriptEvaluator() {
+    for (auto& [reference, file] : openFiles_) std::fclose(file);
+}
+
+ScriptValue ScriptEvaluator::run(const std::string& handlerName, std::vector<ScriptValue> arguments) {
+    deadline_ = clock_->now() + limits_.timeLimitSeconds;
+    Frame frame;
+    for (const auto& property : program_.properties)
+        properties_[lowercased(property.name)] = evaluate(*property.initial, frame);
+    return callHandler(lowercased(handlerName), handlerName, std::move(arguments), 0);
+}
+
+void ScriptEvaluator::checkBudget() {
+    if (clock_->now() >= deadline_) {
+        ScriptError error(ScriptErrorNumber::timedOut, "AppleEvent timed out.");
+        error.uncatchable = true;
+        throw error;
+    }
+}
+
+void ScriptEvaluator::delay(double seconds) {
+    if (!(seconds > 0)) return;
+    double remaining = deadline_ - clock_->now();
+    if (seconds >= remaining) {
+        clock_->sleep(std::max(remaining, 0.0));
+        checkBudget();
+    }
+    clock_->sleep(seconds);
+}
+
+ScriptValue ScriptEvaluator::callHandler(const std::string& key, const std::string& written,
+                                         std::vector<ScriptValue> arguments, int line) {
+    auto it = handlers_.find(key);
+    if (it == handlers_.end()) {
+        throw ScriptError(ScriptErrorNumber::notUnderstood,
+                          "«script» doesn’t understand the “" + written + "” message." +
+                              (line ? " (line " + std::to_string(line) + ")" : std::string()));
+    }
+    const ScriptHandlerDefinition& handler = *it->second;
+    if (handler.parameters.size() != arguments.size()) {
+        std::string parameters;
+        for (const auto& p : handler.parameters) parameters += (parameters.empty() ? "" : ", ") + p;
+        throw ScriptError(-1721, describeValue(ScriptValue::list(std::move(arguments))) +
+                                     " doesn’t match the parameters {" + parameters + "} for " + handler.name + ".");
+    }
+    if (depth_ >= limits_.maximumCallDepth) throw ScriptError(ScriptErrorNumber::stackOverflow, "Stack overflow.");
+    checkBudget();
+    ++depth_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{depth_};
+    Frame frame;
+    for (std::size_t i = 0; i < arguments.size(); ++i) frame.locals[handler.parameters[i]] = std::move(arguments[i]);
+    execute(handler.body, frame);
+    return frame.result;
+}
+
+ScriptEvaluator::Flow ScriptEvaluator::execute(const ScriptBlock& block, Frame& frame) {
+    for (const auto& statement : block) {
+        Flow flow = execute(*statement, frame);
+        if (flow != Flow::normal) return flow;
+    }
+    return Flow::normal;
+}
+
+ScriptEvaluator::Flow ScriptEvaluator::execute(const ScriptStatement& s, Frame& frame) {
+    checkBudget();
+    switch (s.kind) {
+    case S::Kind::expression: frame.result = evaluate(*s.expression, frame); return Flow::normal;
+    case S::Kind::set: {
+        ScriptValue value = evaluate(*s.expression, frame);
+        assign(*s.target, value, frame);
+        frame.result = value;
+        return Flow::normal;
+    }
+    case S::Kind::setPattern: {
+        ScriptValue value = evaluate(*s.expression, frame);
+        ScriptValue list = value.isList() ? value : coerceToList(value);
+        const auto& items = list.items();
+        if (items.size() < s.names.size()) {
+            throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get item " + std::to_string(items.size() + 1) +
+                                                              " of " + describeValue(list) + ".");
+        }
+        std::vector<ScriptValue> values(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(s.names.size()));
+        for (std::size_t i = 0; i < s.names.size(); ++i) assignVariable(s.names[i], false, values[i], frame);
+        frame.result = value;
+        return Flow::normal;
+    }
+    case S::Kind::returnValue:
+        frame.result = s.expression ? evaluate(*s.expression, frame) : ScriptValue(MissingValue{});
+        return Flow::returned;
+    case S::Kind::ifElse:
+        for (const auto& [condition, body] : s.branches)
+            if (coerceToBoolean(evaluate(*condition, frame))) return execute(body, frame);
+        return execute(s.elseBody, frame);
+    case S::Kind::repeatForever:
+    case S::Kind::repeatTimes:
+    case S::Kind::repeatWhile:
+    case S::Kind::repeatUntil:
+    case S::Kind::repeatWithIn:
+    case S::Kind::repeatFromTo: return repeat(s, frame);
+    case S::Kind::exitRepeat: return Flow::exitRepeat;
+    case S::Kind::tryBlock: {
+        std::size_t targets = frame.targets.size();
+        try {
+            return execute(s.body, frame);
+        } catch (const ScriptError& error) {
+            if (error.uncatchable) throw;
+            frame.targets.resize(targets);
+            if (!s.names.empty() && !s.names[0].empty()) frame.locals[s.names[0]] = error.message;
+            if (s.names.size() > 1 && !s.names[1].empty())
+                frame.locals[s.names[1]] = static_cast<std::int64_t>(error.number);
+            return execute(s.elseBody, frame);
+        }
+    }
+    case S::Kind::raise: {
+        std::string message = s.expression ? coerceToText(evaluate(*s.expression, frame)) : "An error has occurred.";
+        int number = s.limit ? static_cast<int>(coerceToInteger(evaluate(*s.limit, frame))) : ScriptErrorNumber::userError;
+        throw ScriptError(number, std::move(message));
+    }
+    case S::Kind::tell: {
+        ScriptValue target = evaluate(*s.target, frame);
+        frame.targets.push_back(target);
+        struct Pop {
+            std::vector<ScriptValue>& targets;
+            ~Pop() { targets.pop_back(); }
+        } pop{frame.targets};
+        return execute(s.body, frame);
+    }
+    case S::Kind::declare:
+        return Flow::normal;
+    }
+    return Flow::normal;
+}
+
+ScriptEvaluator::Flow ScriptEvaluator::repeat(const ScriptStatement& s, Frame& frame) {
+    auto body = [&]() -> std::optional<Flow> {
+        checkBudget();
+        Flow flow = execute(s.body, frame);
+        if (flow == Flow::returned) return Flow::returned;
+        if (flow == Flow::exitRepeat) return Flow::normal;
+        return std::nullopt;
+    };
+    switch (s.kind) {
+    case S::Kind::repeatForever:
+        for (;;)
+            if (auto flow = body()) return *flow;
+    case S::Kind::repeatTimes: {
+        std::int64_t times = coerceToInteger(evaluate(*s.expression, frame));
+        for (std::int64_t i = 0; i < times; ++i)
+            if (auto flow = body()) return *flow;
+        return Flow::normal;
+    }
+    case S::Kind::repeatWhile:
+        while (coerceToBoolean(evaluate(*s.expression, frame)))
+            if (auto flow = body()) return *flow;
+        return Flow::normal;
+    case S::Kind::repeatUntil:
+        while (!coerceToBoolean(evaluate(*s.expression, frame)))
+            if (auto flow = body()) return *flow;
+        return Flow::normal;
+    case S::Kind::repeatWithIn: {
+        ScriptValue source = evaluate(*s.expression, frame);
+        ScriptValue list = source.isList() ? source : coerceToList(source);
+        std::size_t count = list.items().size();
+        for (std::size_t i = 0; i < count && i < list.items().size(); ++i) {
+            frame.locals[s.names[0]] = list.items()[i];
+            if (auto flow = body()) return *flow;
+        }
+        return Flow::normal;
+    }
+    case S::Kind::repeatFromTo: {
+        ScriptValue from = evaluate(*s.expression, frame), to = evaluate(*s.limit, frame);
+        ScriptValue step = s.step ? evaluate(*s.step, frame) : ScriptValue(std::int64_t{1});
+        bool integers = !from.is<double>() && !to.is<double>() && !step.is<double>();
+        double current = coerceToNumber(from), last = coerceToNumber(to), by = coerceToNumber(step);
+        if (by == 0) throw ScriptError(ScriptErrorNumber::cantMakeInto, "A repeat step of 0 never ends.");
+        for (; by > 0 ? current <= last : current >= last; current += by) {
+            frame.locals[s.names[0]] = integers ? ScriptValue(static_cast<std::int64_t>(current)) : ScriptValue(current);
+            if (auto flow = body()) return *flow;
+        }
+        return Flow::normal;
+    }
+    default: return Flow::normal;
+    }
+}
+
+void ScriptEvaluator::assignVariable(const std::string& key, bool scriptScope, const ScriptValue& value, Frame& frame) {
+    checkSize(value);
+    if (scriptScope) {
+        properties_[key] = value;
+        return;
+    }
+    if (auto it = frame.locals.find(key); it != frame.locals.end()) {
+        it->second = value;
+    } else if (auto property = properties_.find(key); property != properties_.end()) {
+        property->second = value;
+    } else {
+        frame.locals[key] = value;
+    }
+}
+
+void ScriptEvaluator::assign(const ScriptExpression& target, const ScriptValue& value, Frame& frame) {
+    switch (target.kind) {
+    case E::Kind::variable: assignVariable(target.key, target.scriptScope, value, frame); return;
+    case E::Kind::property: {
+        ScriptValue owner = target.container ? evaluate(*target.container, frame) : implicitTarget(frame);
+        if (owner.isObject()) {
+            const auto& object = owner.as<ObjectSpecifier>();
+            object.application->setProperty(referenceOf(object), target.name, value);
+            return;
+        }
+        if (owner.isRecord()) {
+            owner.fields().set(target.name, value);
+            return;
+        }
+        throw ScriptError(ScriptErrorNumber::cantGet, "Can’t set " + target.name + " of " + describeValue(owner) +
+                                                          " to " + describeValue(value) + ".");
+    }
+    case E::Kind::label: {
+        ScriptValue owner = evaluate(*target.container, frame);
+        if (owner.isRecord()) {
+            owner.fields().set(target.name, value);
+            return;
+        }
+        throw ScriptError(ScriptErrorNumber::cantGet, "Can’t set " + target.name + " of " + describeValue(owner) +
+                                                          " to " + describeValue(value) + ".");
+    }
+    case E::Kind::element: {
+        ScriptValue owner = evaluate(*target.container, frame);
+        if (owner.isList() && target.name == "item") {
+            auto& items = owner.items();
+            if (target.form == ElementForm::end) {
+                items.push_back(value);
+                checkSize(owner);
+                return;
+            }
+            if (target.form == ElementForm::beginning) {
+                items.insert(items.begin(), value);
+                return;
+            }
+            std::int64_t index = target.form == ElementForm::first ? 1
+                                 : target.form == ElementForm::last
+                                     ? -1
+                                     : coerceToInteger(evaluate(*target.elementKey, frame));
+            if (auto at = position(index, items.size())) {
+                items[*at] = value;
+                return;
+            }
+            throw ScriptError(ScriptErrorNumber::cantGet,
+                              "Can’t set item " + std::to_string(index) + " of " + describeValue(owner) + ".");
+        }
+        throw ScriptError(ScriptErrorNumber::cantGet, "Can’t set " + target.name + " of " + describeValue(owner) + ".");
+    }
+    default: throw ScriptError(ScriptErrorNumber::syntax, "Can’t set this expression.");
+    }
+}
+
+ScriptValue ScriptEvaluator::implicitTarget(const Frame& frame) const {
+    if (frame.targets.empty()) return scriptItself;
+    return frame.targets.back();
+}
+
+bool ScriptEvaluator::insideApplicationTell(const Frame& frame) const {
+    return !frame.targets.empty() && frame.targets.back().isObject();
+}
+
+ScriptValue ScriptEvaluator::openApplication(const std::string& key, bool byID) {
+    std::string cacheKey = (byID ? "id:" : "name:") + lowercased(key);
+    if (auto it = openedApplications_.find(cacheKey); it != openedApplications_.end())
+        return it->second->applicationObject();
+    auto application = applications_.open(key, byID);
+    if (!application) {
+        throw ScriptError(ScriptErrorNumber::cantGet,
+                          std::string("Can’t get application ") + (byID ? "id " : "") + "\"" + key + "\".");
+    }
+    openedApplications_[cacheKey] = application;
+    return application->applicationObject();
+}
+
+ScriptValue ScriptEvaluator::evaluate(const ScriptExpression& e, Frame& frame) {
+    switch (e.kind) {
+    case E::Kind::literal: return e.value;
+    case E::Kind::list: {
+        ScriptList items;
+        items.reserve(e.operands.size());
+        for (const auto& operand : e.operands) items.push_back(evaluate(*operand, frame));
+        return ScriptValue::list(std::move(items));
+    }
+    case E::Kind::record: {
+        auto record = std::make_shared<ScriptRecord>();
+        for (std::size_t i = 0; i < e.operands.size(); ++i) record->set(e.labels[i], evaluate(*e.operands[i], frame));
+        return record;
+    }
+    case E::Kind::variable: {
+        if (!e.scriptScope) {
+            if (auto it = frame.locals.find(e.key); it != frame.locals.end()) return it->second;
+        }
+        if (auto it = properties_.find(e.key); it != properties_.end()) return it->second;
+        if (e.scriptScope) throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get " + e.name + " of «script».");
+        throw ScriptError(ScriptErrorNumber::variableNotDefined, "The variable " + e.name + " is not defined.");
+    }
+    case E::Kind::me: return scriptItself;
+    case E::Kind::it: return implicitTarget(frame);
+    case E::Kind::currentApplication: return BridgedObject{"current application", true, nullptr};
+    case E::Kind::application: {
+        ScriptValue key = evaluate(*e.operands[0], frame);
+        return openApplication(coerceToText(key), e.byID);
+    }
+    case E::Kind::unary: {
+        ScriptValue operand = evaluate(*e.operands[0], frame);
+        if (e.name == "not") return !coerceToBoolean(operand);
+        return arithmetic('-', std::int64_t{0}, operand);
+    }
+    case E::Kind::binary: return evaluateBinary(e, frame);
+    case E::Kind::coerce: return coerce(evaluate(*e.operands[0], frame), e.name);
+    case E::Kind::property: return evaluateProperty(e, frame);
+    case E::Kind::label: return evaluateLabel(e, frame);
+    case E::Kind::element: return evaluateElement(e, frame);
+    case E::Kind::handlerCall: return evaluateHandlerCall(e, frame);
+    case E::Kind::bridgeCall: {
+        ScriptValue receiver = evaluate(*e.container, frame);
+        std::vector<ScriptValue> arguments;
+        for (const auto& operand : e.operands) arguments.push_back(evaluate(*operand, frame));
+        return callFoundation(receiver, e.name, arguments);
+    }
+    case E::Kind::command: return evaluateCommand(e, frame);
+    }
+    return MissingValue{};
+}
+
+ScriptValue ScriptEvaluator::evaluateBinary(const ScriptExpression& e, Frame& frame) {
+    const std::string& op = e.name;
+    if (op == "and") {
+        if (!coerceToBoolean(evaluate(*e.operands[0], frame))) return false;
+        return coerceToBoolean(evaluate(*e.operands[1], frame));
+    }
+    if (op == "or") {
+        if (coerceToBoolean(evaluate(*e.operands[0], frame))) return true;
+        return coerceToBoolean(evaluate(*e.operands[1], frame));
+    }
+    ScriptValue a = evaluate(*e.operands[0], frame);
+    ScriptValue b = evaluate(*e.operands[1], frame);
+    if (op == "is") return valuesEqual(a, b);
+    if (op == "is not") return !valuesEqual(a, b);
+    if (op == "<") return compareValues(a, b) < 0;
+    if (op == ">") return compareValues(a, b) > 0;
+    if (op == "≤") return compareValues(a, b) <= 0;
+    if (op == "≥") return compareValues(a, b) >= 0;
+    if (op == "is in") return valueContains(b, a);
+    if (op == "is not in") return !valueContains(b, a);
+    if (op == "contains") return valueContains(a, b);
+    if (op == "does not contain") return !valueContains(a, b);
+    if (op == "starts with" || op == "ends with") {
+        bool starts = op == "starts with";
+        if (a.isList()) {
+            ScriptValue part = b.isList() ? b : ScriptValue::list({b});
+            const auto& x = a.items();
+            const auto& y = part.items();
+            if (y.size() > x.size()) return false;
+            for (std::size_t i = 0; i < y.size(); ++i)
+                if (!valuesEqual(x[starts ? i : x.size() - y.size() + i], y[i])) return false;
+            return true;
+        }
+        std::string x = lowercased(coerceToText(a)), y = lowercased(coerceToText(b));
+        if (y.size() > x.size()) return false;
+        return starts ? x.compare(0, y.size(), y) == 0 : x.compare(x.size() - y.size(), y.size(), y) == 0;
+    }
+    if (op == "&") {
+        ScriptValue joined = concatenate(a, b);
+        checkSize(joined);
+        return joined;
+    }
+    if (op == "+" || op == "-" || op == "*" || op == "/") return arithmetic(op[0], a, b);
+    if (op == "div" || op == "mod") {
+        double x = coerceToNumber(a), y = coerceToNumber(b);
+        if (y == 0) throw ScriptError(ScriptErrorNumber::divideByZero, "Can’t divide " + describeValue(a) + " by zero.");
+        if (op == "div") return static_cast<std::int64_t>(std::trunc(x / y));
+        double r = std::fmod(x, y);
+        if (a.is<std::int64_t>() && b.is<std::int64_t>()) return static_cast<std::int64_t>(r);
+        return r;
+    }
+    if (op == "^") return std::pow(coerceToNumber(a), coerceToNumber(b));
+    throw ScriptError(ScriptErrorNumber::syntax, "Unknown operator " + op + ".");
+}
+
+ScriptValue ScriptEvaluator::evaluateProperty(const ScriptExpression& e, Frame& frame) {
+    ScriptValue owner = e.container ? evaluate(*e.container, frame) : implicitTarget(frame);
+    return propertyOf(owner, e.name);
+}
+
+ScriptValue ScriptEvaluator::propertyOf(const ScriptValue& owner, const std::string& name) {
+    if (name == "class") return ClassValue{classNameOf(owner)};
+    if (owner.isObject()) {
+        const auto& object = owner.as<ObjectSpecifier>();
+        return object.application->property(referenceOf(object), name);
+    }
+    if (owner.isList()) {
+        const auto& items = owner.items();
+        if (name == "length") return static_cast<std::int64_t>(items.size());
+        if (name == "rest") return ScriptValue::list(items.empty() ? ScriptList{} : ScriptList(items.begin() + 1, items.end()));
+        if (name == "reverse") return ScriptValue::list(ScriptList(items.rbegin(), items.rend()));
+        // A property of every element: `name of windows`.
+        ScriptList values;
+        for (const auto& item : items) values.push_back(propertyOf(item, name));
+        return ScriptValue::list(std::move(values));
+    }
+    if (owner.isRecord()) {
+        if (const ScriptValue* value = owner.fields().find(name)) return *value;
+        if (name == "length") return static_cast<std::int64_t>(owner.fields().fields.size());
+    }
+    if (owner.isText() && name == "length") {
+        std::int64_t count = 0;
+        for (unsigned char c : owner.text()) count += (c & 0xC0) != 0x80;
+        return count;
+    }
+    if (isScript(owner)) throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get " + name + ".");
+    throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get " + name + " of " + describeValue(owner) + ".");
+}
+
+ScriptValue ScriptEvaluator::evaluateLabel(const ScriptExpression& e, Frame& frame) {
+    ScriptValue owner = evaluate(*e.container, frame);
+    if (owner.isRecord()) {
+        if (const ScriptValue* value = owner.fields().find(e.name)) return *value;
+    } else if (isCurrentApplication(owner)) {
+        return foundationName(e.name);
+    } else if (owner.isList()) {
+        ScriptList values;
+        for (const auto& item : owner.items()) {
+            if (!item.isRecord() || !item.fields().find(e.name)) break;
+            values.push_back(*item.fields().find(e.name));
+        }
+        if (values.size() == owner.items().size() && !values.empty()) return ScriptValue::list(std::move(values));
+    }
+    throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get " + e.name + " of " + describeValue(owner) + ".");
+}
+
+ScriptValue ScriptEvaluator::evaluateElement(const ScriptExpression& e, Frame& frame) {
+    ScriptValue owner = e.container ? evaluate(*e.container, frame) : implicitTarget(frame);
+    std::optional<ScriptValue> key;
+    if (e.elementKey) key = evaluate(*e.elementKey, frame);
+
+    // Items of a list (or of a Foundation array).
+    if (owner.isList() || (owner.is<BridgedObject>() && owner.as<BridgedObject>().className == "NSArray")) {
+        ScriptValue list = owner.isList() ? owner : coerceToList(owner);
+        const auto& items = list.items();
+        auto cantGet = [&](const std::string& what) {
+            return ScriptError(ScriptErrorNumber::cantGet, "Can’t get " + what + " of " + describeValue(list) + ".");
+        };
+        switch (e.form) {
+        case ElementForm::every:
+            if (e.name == "item") return list;
+            break;
+        case ElementForm::index:
+        case ElementForm::indexOrName: {
+            std::int64_t index = coerceToInteger(*key);
+            if (auto at = position(index, items.size())) return items[*at];
+            throw cantGet(e.name + " " + std::to_string(index));
+        }
+        case ElementForm::first:
+        case ElementForm::end:
+            if (items.empty()) throw cantGet("item 1");
+            return e.form == ElementForm::first ? items.front() : items.back();
+        case ElementForm::last:
+            if (items.empty()) throw cantGet("item -1");
+            return items.back();
+        case ElementForm::beginning:
+            if (items.empty()) throw cantGet("item 1");
+            return items.front();
+        case ElementForm::middle:
+            if (items.empty()) throw cantGet("middle item");
+            return items[(items.size() - 1) / 2];
+        case ElementForm::some: {
+            if (items.empty()) throw cantGet("some item");
+            static thread_local std::mt19937 random{std::random_device{}()};
+            return items[std::uniform_int_distribution<std::size_t>(0, items.size() - 1)(random)];
+        }
+        default: break;
+        }
+        if (e.name == "item" && !e.test) throw cantGet(e.name);
+        // Elements of a class among a list's objects, e.g. `first window of L`.
+    }
+
+    if (!owner.isObject()) {
+        if (isScript(owner)) throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get " + formName(e) + ".");
+        throw ScriptError(ScriptErrorNumber::cantGet,
+                          "Can’t get " + formName(e) + " of " + describeValue(owner) + ".");
+    }
+    const auto& container = owner.as<ObjectSpecifier>();
+    auto application = container.application;
+    auto all = application->elements(referenceOf(container), e.name);
+    auto describeIn = [&](const std::string& what) {
+        return what + (container.reference.className == "application" ? std::string()
+                                                                        : " of " + application->describe(container.reference));
+    };
+    auto missing = [&](const std::string& what) {
+        return ScriptError(ScriptErrorNumber::cantGet, "Can’t get " + describeIn(what) + ".");
+    };
+    auto matching = [&](const std::function<bool(const ObjectReference&)>& predicate) {
+        std::vector<ObjectReference> found;
+        for (const auto& reference : all)
+            if (predicate(reference)) found.push_back(reference);
+        return found;
+    };
+    auto propertyMatches = [&](const std::string& property, const ScriptValue& wanted) {
+        return [&, property](const ObjectReference& reference) {
+            return keysMatch(application->property(reference, property), wanted);
+        };
+    };
+    auto passesTest = [&](const ObjectReference& reference) {
+        frame.targets.push_back(application->object(reference));
+        struct Pop {
+            std::vector<ScriptValue>& targets;
+            ~Pop() { targets.pop_back(); }
+        } pop{frame.targets};
+        return coerceToBoolean(evaluate(*e.test, frame));
+    };
+    if (e.test) all = matching(passesTest);
+
+    switch (e.form) {
+    case ElementForm::every: {
+        ScriptList objects;
+        for (const auto& reference : all) objects.push_back(application->object(reference));
+        return ScriptValue::list(std::move(objects));
+    }
+    case ElementForm::id: {
+        auto found = matching(propertyMatches("id", *key));
+        if (found.empty()) throw missing(e.name + " id " + describeValue(*key));
+        return application->object(found.front());
+    }
+    case ElementForm::name: {
+        auto found = matching(propertyMatches("name", *key));
+        if (found.empty()) throw missing(e.name + " " + describeValue(*key));
+        return application->object(found.front());
+    }
+    case ElementForm::indexOrName:
+        if (key->isText()) {
+            auto found = matching(propertyMatches("name", *key));
+            if (found.empty()) throw missing(e.name + " " + describeValue(*key));
+            return application->object(found.front());
+        }
+        [[fallthrough]];
+    case ElementForm::index: {
+        std::int64_t index = coerceToInteger(*key);
+        if (auto at = position(index, all.size())) return application->object(all[*at]);
+        throw missing(e.name + " " + std::to_string(index));
+    }
+    case ElementForm::first:
+    case ElementForm::last:
+    case ElementForm::middle:
+    case ElementForm::some:
+        if (all.empty()) throw missing(formName(e) + (e.test ? " whose …" : ""));
+        if (e.form == ElementForm::first) return application->object(all.front());
+        if (e.form == ElementForm::last) return application->object(all.back());
+        return application->object(all[(all.size() - 1) / 2]);
+    case ElementForm::end:
+    case ElementForm::beginning: break;
+    }
+    throw missing(e.name);
+}
+
+ScriptValue ScriptEvaluator::evaluateHandlerCall(const ScriptExpression& e, Frame& frame) {
+    std::vector<ScriptValue> arguments;
+    for (const auto& operand : e.operands) arguments.push_back(evaluate(*operand, frame));
+    if (!e.viaMy && insideApplicationTell(frame)) {
+        // Without “my”, a call inside a tell block goes to the application.
+        const auto& object = frame.targets.back().as<ObjectSpecifier>();
+        throw ScriptError(ScriptErrorNumber::notUnderstood,
+                          object.application->description() + " got an error: " + describeValue(frame.targets.back()) +
+                              " doesn’t understand the “" + e.name + "” message.");
+    }
+    return callHandler(e.key, e.name, std::move(arguments), e.line);
+}
+
+ScriptValue ScriptEvaluator::evaluateCommand(const ScriptExpression& e, Frame& frame) {
+    std::optional<ScriptValue> direct;
+    if (e.hasDirect) direct = evaluate(*e.operands[0], frame);
+    std::vector<std::pair<std::string, ScriptValue>> named;
+    for (std::size_t i = 0; i < e.labels.size(); ++i) named.emplace_back(e.labels[i], evaluate(*e.namedValues[i], frame));
+    auto parameter = [&](const char* label) -> const ScriptValue* {
+        for (const auto& [name, value] : named)
+            if (name == label) return &value;
+        return nullptr;
+    };
+
+    const std::string& name = e.name;
+    if (name == "delay") {
+        delay(direct ? coerceToNumber(*direct) : 0);
+        return MissingValue{};
+    }
+    if (name == "get") return direct ? *direct : MissingValue{};
+    if (name == "count") {
+        ScriptValue value = direct ? *direct : implicitTarget(frame);
+        if (value.isText()) return propertyOf(value, "length");
+        if (value.isRecord()) return static_cast<std::int64_t>(value.fields().fields.size());
+        return static_cast<std::int64_t>(coerceToList(value).items().size());
+    }
+    if (name == "open for access") {
+        if (!direct) throw ScriptError(ScriptErrorNumber::parameterMissing, "open for access needs a file.");
+        return openForAccess(*direct);
+    }
+    if (name == "read") {
+        if (!direct) throw ScriptError(ScriptErrorNumber::parameterMissing, "read needs a file.");
+        if (const ScriptValue* type = parameter("as")) {
+            const std::string& typeName = type->as<ClassValue>().name;
+            if (typeName != "utf8" && typeName != "text" && typeName != "string")
+                throw ScriptError(ScriptErrorNumber::cantMakeInto, "Can’t make the file’s data into type " + typeName + ".");
+        }
+        return readFile(*direct);
+    }
+    if (name == "close access") {
+        if (!direct) throw ScriptError(ScriptErrorNumber::parameterMissing, "close access needs a file.");
+        closeAccess(*direct);
+        return MissingValue{};
+    }
+
+    // An application command: to the application of its direct object, else
+    // to the application the tell block addresses.
+    std::optional<ObjectSpecifier> receiver;
+    if (direct && direct->isObject()) receiver = direct->as<ObjectSpecifier>();
+    else if (insideApplicationTell(frame)) receiver = frame.targets.back().as<ObjectSpecifier>();
+    if (!receiver) {
+        if ((name == "activate" || name == "quit") && !direct) return MissingValue{};
+        throw ScriptError(ScriptErrorNumber::notUnderstood, "«script» doesn’t understand the “" + name + "” message.");
+    }
+    CommandArguments arguments;
+    arguments.direct = direct;
+    arguments.named = std::move(named);
+    if (insideApplicationTell(frame)) {
+        const auto& target = frame.targets.back().as<ObjectSpecifier>();
+        if (target.application == receiver->application && target.reference.className != "application")
+            arguments.tellTarget = target.reference;
+    }
+    return receiver->application->command(name, arguments);
+}
+
+ScriptValue ScriptEvaluator::openForAccess(const ScriptValue& file) {
+    std::string path = coerceToText(file);
+    std::FILE* handle = std::fopen(path.c_str(), "rb");
+    if (!handle) throw ScriptError(-43, "File " + path + " wasn’t found.");
+    std::int64_t reference = nextFileReference_++;
+    openFiles_[reference] = handle;
+    return reference;
+}
+
+ScriptValue ScriptEvaluator::readFile(const ScriptValue& reference) {
+    auto it = openFiles_.find(coerceToInteger(reference));
+    if (it == openFiles_.end()) throw ScriptError(-38, "File " + describeValue(reference) + " is not open.");
+    std::string content;
+    char buffer[65536];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, it->second)) > 0) {
+        content.append(buffer, read);
+        if (content.size() > maximumTextBytes) throw ScriptError(-108, "Out of memory.");
+    }
+    if (content.empty()) throw ScriptError(-39, "End of file error.");
+    return content;
+}
+
+void ScriptEvaluator::closeAccess(const ScriptValue& reference) {
+    auto it = openFiles_.find(coerceToInteger(reference));
+    if (it == openFiles_.end()) throw ScriptError(-38, "File " + describeValue(reference) + " is not open.");
+    std::fclose(it->second);
+    openFiles_.erase(it);
+}
+
+} // namespace navorel
