@@ -2,6 +2,7 @@
 
 #include "Concurrency/MainExecutor.h"
 #include "Dependencies/DependencyValues.h"
+#include "Diagnosing/DiagnosticsManager.h"
 #include "Logging/SystemLog.h"
 
 namespace navorel {
@@ -19,13 +20,14 @@ DelayedShutdown::Hooks DelayedShutdown::detachedHooks() {
         // Looked up when a countdown starts: a dependency's value must not
         // look up another while the registry makes it.
         .mainExecutor = nullptr,
-        .log = &DelayedShutdown::logToSystemLog,
+        .log = &DelayedShutdown::writeLogLine,
     };
 }
 
-void DelayedShutdown::logToSystemLog(std::string_view line, std::source_location where) {
+void DelayedShutdown::writeLogLine(std::string_view line, std::source_location where) {
     static const SystemLog systemLog("DelayedShutdown");
     systemLog.info(line, where);
+    DiagnosticsManager::log(line, where);
 }
 
 void DelayedShutdown::log(std::string_view line, std::source_location where) const {

@@ -127,7 +127,7 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
             .isAppHidden = [] { return !anyWindowVisible(); },
             .terminateApplication = [] { QCoreApplication::quit(); },
             .mainExecutor = mainExecutor,
-            .log = &DelayedShutdown::logToSystemLog,
+            .log = &DelayedShutdown::writeLogLine,
         },
         shutdownDelay()));
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState state) {

@@ -106,7 +106,7 @@ TEST(RunningActions, FillsDefaultsFromTheParameterAndFromTheOptionsProvider) {
     ASSERT_TRUE(action);
     auto& sampleAction = static_cast<sample::SampleAction&>(**action);
     EXPECT_EQ(sampleAction.selection.value(), sample::Selection::front);
-    EXPECT_EQ(sampleAction.target.value().id, ".focussed");
+    EXPECT_EQ(sampleAction.target.value().id(), ".focussed");
     EXPECT_EQ(sampleAction.count.value(), 1);
     EXPECT_FALSE(sampleAction.tab.value());
 

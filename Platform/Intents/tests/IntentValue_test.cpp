@@ -46,7 +46,7 @@ TEST(AppEntityValues, EncodeTypeIdentifierDisplayTitleAndEveryField) {
 TEST(AppEntityValues, QueryableEntitiesResolveFromTheirIdentifierTransientOnesDoNot) {
     auto chrome = IntentValueTraits<sample::Target>::decode("com.google.chrome");
     ASSERT_TRUE(chrome);
-    EXPECT_EQ(chrome->name, "Google Chrome");
+    EXPECT_EQ(chrome->name(), "Google Chrome");
 
     auto unknown = IntentValueTraits<sample::Target>::decode("com.example.none");
     ASSERT_FALSE(unknown);

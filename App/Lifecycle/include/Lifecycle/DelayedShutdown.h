@@ -36,10 +36,11 @@ public:
     static std::shared_ptr<DelayedShutdown> make(Hooks hooks, double delay = standardDelay);
 
     // Hooks for a process without an application: nothing is ever hidden, so
-    // nothing is ever armed; lines go to the system log.
+    // nothing is ever armed; lines are written as `writeLogLine` does.
     static Hooks detachedHooks();
-    // Writes to the system log under the category "DelayedShutdown".
-    static void logToSystemLog(std::string_view line, std::source_location where);
+    // Writes to the system log under the category "DelayedShutdown" and to
+    // the diagnostics log, both with the caller's place.
+    static void writeLogLine(std::string_view line, std::source_location where);
 
     void activate(std::function<void()> completion);
     void deactivate();

@@ -43,9 +43,12 @@ struct EntityProperty {
 //       static const std::vector<EntityProperty<TargetContext>>& properties();
 //       // Only entities that can be found again from an identifier:
 //       static std::shared_ptr<const EntityQuery<TargetContext>> defaultQuery();
+//       // Only entities without a default constructor: what decoding fills.
+//       static TargetContext emptyValue();
 //   };
 //
-// The fields are listed with `entityProperty(name, &Type::member, title)`.
+// The fields are listed with `entityProperty(name, &Type::member, title)` or
+// `entityProperty(name, &Type::getter, &Type::setter, title)`.
 template <class T>
 struct AppEntityDefinition;
 

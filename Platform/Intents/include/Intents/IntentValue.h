@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <expected>
 #include <optional>
 #include <string>
@@ -164,7 +165,7 @@ struct IntentValueTraits<T> {
         if (auto type = json.find("type"); type != json.end() && *type != typeName()) {
             return std::unexpected("expected a " + typeName() + ", got a " + type->dump());
         }
-        T value{};
+        T value = emptyValue();
         for (const auto& property : Definition::properties()) {
             auto field = json.find(property.name);
             if (field == json.end() || field->is_null()) {
@@ -176,6 +177,12 @@ struct IntentValueTraits<T> {
             }
         }
         return value;
+    }
+
+    // The value that decoding fills field by field.
+    static T emptyValue() {
+        if constexpr (requires { { Definition::emptyValue() } -> std::convertible_to<T>; }) return Definition::emptyValue();
+        else return T{};
     }
 
     static void describeTypes(TypeCatalog& catalog) {
@@ -245,17 +252,29 @@ concept IntentValue = requires(const T& value, const nlohmann::json& json, TypeC
     IntentValueTraits<T>::describeTypes(catalog);
 };
 
-// A field of an entity, for the entity's property list.
+// A field of an entity, for the entity's property list: a data member...
 template <class T, class M>
+    requires(!std::is_function_v<M>)
 EntityProperty<T> entityProperty(std::string name, M T::*member, std::optional<LocalizedText> title = std::nullopt) {
+    return entityProperty<T>(
+        std::move(name), [member](const T& value) -> const M& { return value.*member; },
+        [member](T& value, M field) { value.*member = std::move(field); }, std::move(title));
+}
+
+// ...or a getter and a setter (member functions or callables).
+template <class T, class Getter, class Setter>
+    requires std::invocable<const Getter&, const T&>
+EntityProperty<T> entityProperty(std::string name, Getter getter, Setter setter,
+                                 std::optional<LocalizedText> title = std::nullopt) {
+    using M = std::remove_cvref_t<std::invoke_result_t<const Getter&, const T&>>;
     EntityProperty<T> property;
     property.name = std::move(name);
     property.title = std::move(title);
-    property.encode = [member](const T& value) { return IntentValueTraits<M>::encode(value.*member); };
-    property.decode = [member](T& value, const nlohmann::json& json) -> std::expected<void, std::string> {
+    property.encode = [getter](const T& value) { return IntentValueTraits<M>::encode(std::invoke(getter, value)); };
+    property.decode = [setter](T& value, const nlohmann::json& json) -> std::expected<void, std::string> {
         auto decoded = IntentValueTraits<M>::decode(json);
         if (!decoded) return std::unexpected(decoded.error());
-        value.*member = std::move(*decoded);
+        std::invoke(setter, value, std::move(*decoded));
         return {};
     };
     property.isOptional = intents_detail::isOptional<M>;

@@ -23,7 +23,7 @@ IntentItemCollection<Target> TargetsProvider::results() const {
 std::vector<Target> TargetQuery::entitiesFor(const std::vector<std::string>& identifiers) const {
     std::vector<Target> out;
     for (const auto& target : knownTargets()) {
-        if (std::ranges::find(identifiers, target.id) != identifiers.end()) out.push_back(target);
+        if (std::ranges::find(identifiers, target.id()) != identifiers.end()) out.push_back(target);
     }
     return out;
 }

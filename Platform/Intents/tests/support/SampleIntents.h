@@ -15,16 +15,25 @@ namespace navorel::sample {
 
 enum class Selection { front, specific };
 
-// A picked browser-like target, found again from its identifier.
-struct Target {
-    std::string id;
-    std::string name;
+// A picked browser-like target, found again from its identifier; a class
+// with accessors and no default constructor.
+class Target {
+public:
+    Target(std::string id, std::string name) : id_(std::move(id)), name_(std::move(name)) {}
+    const std::string& id() const { return id_; }
+    void setId(std::string_view id) { id_ = id; }
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
     friend bool operator==(const Target&, const Target&) = default;
+
+private:
+    std::string id_;
+    std::string name_;
 };
 
 // A transient record handed out by an action and back in by the workflow.
 struct Tab {
-    Target target;
+    Target target{"", ""};
     std::string title;
     std::optional<std::string> note;
     std::vector<std::string> tags;
@@ -73,18 +82,19 @@ template <>
 struct AppEntityDefinition<sample::Target> {
     static constexpr std::string_view typeName = "SampleTarget";
     static LocalizedText typeDisplayRepresentation() { return {"entity.SampleTarget.typeDisplayRepresentation", "Interaction Target"}; }
-    static std::string identifier(const sample::Target& target) { return target.id; }
+    static std::string identifier(const sample::Target& target) { return target.id(); }
     static DisplayRepresentation displayRepresentation(const sample::Target& target) {
-        if (target.id == ".focussed") return {{"entity.SampleTarget.query.item.frontmost", "frontmost browser"}};
-        return {LocalizedText::verbatim(target.name)};
+        if (target.id() == ".focussed") return {{"entity.SampleTarget.query.item.frontmost", "frontmost browser"}};
+        return {LocalizedText::verbatim(target.name())};
     }
     static const std::vector<EntityProperty<sample::Target>>& properties() {
         static const std::vector<EntityProperty<sample::Target>> list{
-            entityProperty("id", &sample::Target::id),
-            entityProperty("name", &sample::Target::name),
+            entityProperty<sample::Target>("id", &sample::Target::id, &sample::Target::setId),
+            entityProperty<sample::Target>("name", &sample::Target::name, &sample::Target::setName),
         };
         return list;
     }
+    static sample::Target emptyValue() { return {"", ""}; }
     static std::shared_ptr<const EntityQuery<sample::Target>> defaultQuery() { return std::make_shared<sample::TargetQuery>(); }
 };
 
@@ -94,7 +104,7 @@ struct AppEntityDefinition<sample::Tab> {
     static LocalizedText typeDisplayRepresentation() { return {"entity.SampleTab.typeDisplayRepresentation", "Browser Tab"}; }
     static std::string identifier(const sample::Tab& tab) { return tab.fullID.substr(tab.fullID.find(':') + 1); }
     static DisplayRepresentation displayRepresentation(const sample::Tab& tab) {
-        return {{"entity.browser.displayTitle", "%@ [%@]", "", {tab.title, tab.target.name}}};
+        return {{"entity.browser.displayTitle", "%@ [%@]", "", {tab.title, tab.target.name()}}};
     }
     static const std::vector<EntityProperty<sample::Tab>>& properties() {
         static const std::vector<EntityProperty<sample::Tab>> list{
