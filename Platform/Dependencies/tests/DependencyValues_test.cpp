@@ -24,3 +24,16 @@ TEST(DependencyValues, TestProcessesGetTheTestValueOnceAndOverridesRestore) {
     }
     EXPECT_EQ(navorel::dependency<GreetingKey>(), first);
 }
+
+namespace {
+struct PrefixKey {
+    using Value = std::shared_ptr<std::string>;
+    static Value liveValue() { return testValue(); }
+    // A value made from another dependency.
+    static Value testValue() { return std::make_shared<std::string>("prefix-" + *navorel::dependency<GreetingKey>()); }
+};
+} // namespace
+
+TEST(DependencyValues, AValueMayLookUpAnotherWhileItIsMade) {
+    EXPECT_EQ(*navorel::dependency<PrefixKey>(), "prefix-test");
+}

@@ -34,12 +34,18 @@ public:
     template <class Key>
     static typename Key::Value get() {
         auto& self = instance();
-        std::lock_guard lock(self.mutex_);
-        auto it = self.values_.find(typeid(Key));
-        if (it == self.values_.end()) {
-            typename Key::Value made = context() == DependencyContext::test ? Key::testValue() : Key::liveValue();
-            it = self.values_.emplace(typeid(Key), std::any(std::move(made))).first;
+        {
+            std::lock_guard lock(self.mutex_);
+            if (auto it = self.values_.find(typeid(Key)); it != self.values_.end()) {
+                return std::any_cast<typename Key::Value>(it->second);
+            }
         }
+        // Made outside the lock: a value may look up other dependencies while
+        // it is being made. When two threads race, the first stored value wins
+        // so every caller shares one instance.
+        typename Key::Value made = context() == DependencyContext::test ? Key::testValue() : Key::liveValue();
+        std::lock_guard lock(self.mutex_);
+        auto it = self.values_.try_emplace(typeid(Key), std::any(std::move(made))).first;
         return std::any_cast<typename Key::Value>(it->second);
     }
 
