@@ -1,0 +1,121 @@
+#include "BrowserHandling/TargetContext.h"
+
+#include "BrowserHandling/TaskWait.h"
+#include "Dependencies/DependencyValues.h"
+#include "DiagnosticsLogStandIn.h"
+#include "Localization/Localization.h"
+#include "Logging/SystemLog.h"
+#include "TextStandIns.h"
+
+namespace navorel {
+
+namespace {
+constexpr std::string_view focussedID = ".focussed";
+constexpr double launchPause = 0.2;
+constexpr double launchWaitLimit = 5.0;
+
+const SystemLog& logger() {
+    static const SystemLog log("TargetContext");
+    return log;
+}
+
+std::shared_ptr<RunningApplication> firstRunning(Workspace& workspace, const std::string& lowercasedIdentifier) {
+    for (auto& application : workspace.runningApplications()) {
+        const auto identifier = application->bundleIdentifier();
+        if (identifier && browser_text::lowercased(*identifier) == lowercasedIdentifier) return application;
+    }
+    return nullptr;
+}
+} // namespace
+
+TargetContext::TargetContext(std::string id, std::string name)
+    : id_(browser_text::lowercased(id)), name_(std::move(name)) {}
+
+void TargetContext::setId(std::string id) { id_ = browser_text::lowercased(id); }
+
+const TargetContext& TargetContext::focussed() {
+    static const TargetContext context(std::string(focussedID), "frontmost browser");
+    return context;
+}
+
+std::optional<TargetContext> TargetContext::fromRunningApplication(const RunningApplication& application) {
+    const auto identifier = application.bundleIdentifier();
+    if (!identifier) return std::nullopt;
+    std::string lowered = browser_text::lowercased(*identifier);
+    if (browser_text::isBlank(lowered)) return std::nullopt;
+    auto name = application.localizedName();
+    if (!name || browser_text::isBlank(*name)) return std::nullopt;
+    return TargetContext(std::move(lowered), std::move(*name));
+}
+
+std::shared_ptr<RunningApplication> TargetContext::runningApplication() const {
+    auto workspace = dependency<WorkspaceKey>();
+    if (id_ == focussedID) return workspace->frontmostApplication();
+    return firstRunning(*workspace, id_);
+}
+
+std::shared_ptr<RunningApplication> TargetContext::activateApp() const {
+    auto workspace = dependency<WorkspaceKey>();
+    const auto wait = dependency<TaskWaitKey>();
+
+    std::string identifier;
+    if (id_ == focussedID) {
+        auto frontmost = workspace->frontmostApplication();
+        if (!frontmost) return nullptr;
+        auto frontIdentifier = frontmost->bundleIdentifier();
+        if (!frontIdentifier) return nullptr;
+        identifier = browser_text::lowercased(*frontIdentifier);
+    } else {
+        identifier = id_;
+    }
+
+    const auto location = workspace->urlForApplication(identifier);
+    if (!location) {
+        const std::string message = "Application with bundle identifier '" + identifier + "' not found";
+        diagnosticsLog("🔴 " + message, std::source_location::current());
+        logger().error(message);
+        return nullptr;
+    }
+
+    if (auto opened = workspace->openApplication(*location); !opened) {
+        diagnosticsLogError(opened.error().description, "🔴 Failed to launch application",
+                            std::source_location::current());
+        logger().error("Failed to launch application: " + opened.error().description);
+        return nullptr;
+    }
+
+    wait(launchPause);
+
+    auto application = firstRunning(*workspace, identifier);
+    if (application) {
+        application->activate();
+        if (application->isFinishedLaunching()) return application;
+    }
+
+    // The lookup is not repeated: an application that was not running right
+    // after the launch is waited for all the same, then reported missing.
+    double elapsed = 0.0;
+    while (true) {
+        wait(launchPause);
+        elapsed += launchPause;
+        if (application && application->isFinishedLaunching()) return application;
+        if (elapsed > launchWaitLimit) return application;
+    }
+}
+
+std::string TargetContext::typeDisplayName() {
+    return localized("entity.TargetContext.typeDisplayRepresentation", "Interaction Target (Navorel, static snapshot)",
+                     "Type name for a target context reference returned to Shortcuts; displayed as \"Interaction "
+                     "Target (Navorel, static snapshot)\". Keep Navorel verbatim.");
+}
+
+std::string TargetContext::displayTitle() const {
+    if (id_ == focussedID) {
+        return localized("entity.TargetContext.query.item.frontmostBrowser", "frontmost browser",
+                         "Browser picker choice that targets whichever supported browser is currently frontmost. Use "
+                         "a concise noun phrase.");
+    }
+    return name_;
+}
+
+} // namespace navorel

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace navorel {
+
+// Checks that `code` parses as the body of a plain function, without running
+// any of it: the engine's exception text when it does not, none when it does.
+// Each check has its own engine context, so checks may run on any thread.
+std::optional<std::string> javascriptSyntaxError(std::string_view code);
+
+} // namespace navorel

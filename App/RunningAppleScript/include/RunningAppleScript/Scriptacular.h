@@ -1,0 +1,119 @@
+#pragma once
+
+#include "BrowserHandling/TargetContext.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace navorel {
+
+// The runner of one browser script: an action fills it with its AppleScript
+// lines, its arguments, its optional JavaScript and its target, runs it once
+// and drops it. This type composes the texts a run writes out.
+class Scriptacular {
+public:
+    using Arguments = std::unordered_map<std::string, std::string>;
+    using ArgumentPair = std::pair<std::string, std::string>;
+    using ArgumentPairs = std::vector<ArgumentPair>;
+
+    // The constant texts a composition draws on.
+    struct Texts {
+        std::string_view mainScriptTemplate;
+        std::string_view safariScriptLibrary;
+        std::string_view chromiumScriptLibrary;
+        std::string_view pageHelperLibrary;
+
+        // The texts the application ships.
+        static const Texts& shipped();
+    };
+
+    // The JavaScript to run in a tab, with the page globals that carry the
+    // run's liveness mark and result.
+    struct Javascript {
+        // Draws a fresh identifier for each name.
+        explicit Javascript(std::string payload);
+
+        const std::string payload;
+        const std::string canaryVarName;
+        const std::string resultVarName;
+        const std::string returnValueOnEmptyReturnButSuccessfulRun;
+
+        // The text of the temporary JavaScript file: the page library and the
+        // payload inside one asynchronous function whose value lands, as a
+        // flat list of texts, in the result global.
+        std::string wrappedSource(const Texts& texts = Texts::shipped()) const;
+    };
+
+    // The action's AppleScript lines with the JavaScript wait and the name of
+    // the script's main handler.
+    struct Applescript {
+        static constexpr double minimumJsExecutionTimeout = 1.0;
+        static constexpr double maximumJsExecutionTimeout = 25.0;
+
+        // Draws a fresh main handler name.
+        explicit Applescript(std::string payload);
+
+        const std::string payload;
+        // The runner that owns this record; composition reads the target,
+        // the JavaScript file and the page global names through it.
+        std::weak_ptr<Scriptacular> scriptacular;
+        std::string mainHandlerName;
+
+        // Seconds the script waits for the JavaScript's result; every write
+        // is clamped into 1.0 ... 25.0.
+        double jsExecutionTimeout() const { return jsExecutionTimeout_; }
+        void setJsExecutionTimeout(double seconds);
+
+        // The final AppleScript of a runner that uses the template.
+        std::string compose(const ArgumentPairs& argsSorted, const Javascript& javascript,
+                            const Texts& texts = Texts::shipped()) const;
+
+        // Names the main handler and makes the script's success and failure
+        // returns call its own handlers from inside tell blocks.
+        std::string rewriteHandlerNameAndReturns(std::string text) const;
+
+        // The block that starts the JavaScript file in `nativeTab` and polls
+        // for its result.
+        std::string javascriptExecutionCode() const;
+
+    private:
+        double jsExecutionTimeout_ = minimumJsExecutionTimeout;
+    };
+
+    // The one way to make a runner.
+    static std::shared_ptr<Scriptacular> create(std::string applescriptPayload, Arguments args,
+                                                std::string javascriptPayload, TargetContext targetContext,
+                                                bool isStandaloneApplescript);
+
+    Scriptacular(const Scriptacular&) = delete;
+    Scriptacular& operator=(const Scriptacular&) = delete;
+
+    const Javascript javascript;
+    const Arguments args;
+    // `args` in ascending key order: the keys name the main handler's
+    // parameters, the values are its positional arguments.
+    const ArgumentPairs argsSorted;
+    Applescript applescript;
+    TargetContext targetContext;
+    std::optional<std::filesystem::path> tempApplescriptURL;
+    std::optional<std::filesystem::path> tempJavascriptURL;
+    const bool isStandaloneApplescript;
+    // Seconds since 1 January 2001, 00:00:00 UTC, at creation.
+    const double runtimeFilesBasename;
+    const bool useSystemEvents = false;
+
+private:
+    Scriptacular(std::string applescriptPayload, Arguments args, std::string javascriptPayload,
+                 TargetContext targetContext, bool isStandaloneApplescript);
+};
+
+// Ascending key order for argument pairs; false for equal keys.
+bool argumentPairPrecedes(const Scriptacular::ArgumentPair& first, const Scriptacular::ArgumentPair& second);
+
+} // namespace navorel

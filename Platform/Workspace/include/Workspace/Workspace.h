@@ -1,0 +1,60 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace navorel {
+
+// One running application as the workspace sees it. A handle stays tied to
+// its process: whether it has finished launching is read anew on every call.
+class RunningApplication {
+public:
+    virtual ~RunningApplication() = default;
+
+    virtual std::optional<std::string> bundleIdentifier() const = 0;
+    virtual std::optional<std::string> localizedName() const = 0;
+    virtual bool isFinishedLaunching() const = 0;
+
+    // Brings the application's windows forward; false when it could not.
+    virtual bool activate() = 0;
+};
+
+// Why the workspace could not open an application.
+struct WorkspaceError {
+    std::string description;
+};
+
+// The desktop's applications: which are installed, which run, which is in
+// front, and launching or bringing one forward.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    // The application in front, if any.
+    virtual std::shared_ptr<RunningApplication> frontmostApplication() = 0;
+
+    // Every running application, in the workspace's own order.
+    virtual std::vector<std::shared_ptr<RunningApplication>> runningApplications() = 0;
+
+    // Where the installed application with this bundle identifier lies.
+    virtual std::optional<std::filesystem::path> urlForApplication(std::string_view bundleIdentifier) = 0;
+
+    // Launches the application at `location`, or brings it forward when it
+    // already runs; blocks until the launch has been started.
+    virtual std::expected<std::shared_ptr<RunningApplication>, WorkspaceError>
+    openApplication(const std::filesystem::path& location) = 0;
+};
+
+// The process's workspace.
+struct WorkspaceKey {
+    using Value = std::shared_ptr<Workspace>;
+    static Value liveValue();
+    static Value testValue();
+};
+
+} // namespace navorel

@@ -1,0 +1,99 @@
+#include "Workspace/FakeWorkspace.h"
+
+#include <algorithm>
+
+namespace navorel {
+
+FakeRunningApplication::FakeRunningApplication(std::optional<std::string> bundleIdentifier,
+                                               std::optional<std::string> localizedName, bool finishedLaunching)
+    : bundleIdentifier_(std::move(bundleIdentifier)),
+      localizedName_(std::move(localizedName)),
+      unfinishedChecksLeft_(finishedLaunching ? 0 : -1) {}
+
+void FakeRunningApplication::finishLaunchingAfter(int checks) { unfinishedChecksLeft_ = checks; }
+
+bool FakeRunningApplication::isFinishedLaunching() const {
+    ++checks_;
+    int left = unfinishedChecksLeft_.load();
+    while (left > 0) {
+        if (unfinishedChecksLeft_.compare_exchange_weak(left, left - 1)) return false;
+    }
+    return left == 0;
+}
+
+bool FakeRunningApplication::activate() {
+    ++activations_;
+    return true;
+}
+
+void FakeWorkspace::install(const std::string& bundleIdentifier, std::filesystem::path location) {
+    std::lock_guard lock(mutex_);
+    installed_[bundleIdentifier] = std::move(location);
+}
+
+void FakeWorkspace::addRunning(std::shared_ptr<FakeRunningApplication> application) {
+    std::lock_guard lock(mutex_);
+    running_.push_back(std::move(application));
+}
+
+void FakeWorkspace::setFrontmost(std::shared_ptr<RunningApplication> application) {
+    std::lock_guard lock(mutex_);
+    frontmost_ = std::move(application);
+}
+
+void FakeWorkspace::onOpen(const std::filesystem::path& location, std::shared_ptr<FakeRunningApplication> launched) {
+    std::lock_guard lock(mutex_);
+    launches_[location] = std::move(launched);
+}
+
+void FakeWorkspace::failOpening(const std::filesystem::path& location, WorkspaceError error) {
+    std::lock_guard lock(mutex_);
+    openFailures_[location] = std::move(error);
+}
+
+std::vector<std::filesystem::path> FakeWorkspace::openedLocations() const {
+    std::lock_guard lock(mutex_);
+    return opened_;
+}
+
+std::vector<std::string> FakeWorkspace::locationQueries() const {
+    std::lock_guard lock(mutex_);
+    return queries_;
+}
+
+std::shared_ptr<RunningApplication> FakeWorkspace::frontmostApplication() {
+    std::lock_guard lock(mutex_);
+    return frontmost_;
+}
+
+std::vector<std::shared_ptr<RunningApplication>> FakeWorkspace::runningApplications() {
+    std::lock_guard lock(mutex_);
+    return running_;
+}
+
+std::optional<std::filesystem::path> FakeWorkspace::urlForApplication(std::string_view bundleIdentifier) {
+    std::lock_guard lock(mutex_);
+    queries_.emplace_back(bundleIdentifier);
+    auto it = installed_.find(bundleIdentifier);
+    if (it == installed_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::expected<std::shared_ptr<RunningApplication>, WorkspaceError>
+FakeWorkspace::openApplication(const std::filesystem::path& location) {
+    std::lock_guard lock(mutex_);
+    opened_.push_back(location);
+    if (auto failure = openFailures_.find(location); failure != openFailures_.end()) {
+        return std::unexpected(failure->second);
+    }
+    auto launch = launches_.find(location);
+    if (launch == launches_.end()) {
+        return std::unexpected(WorkspaceError{"The application at " + location.string() + " could not be opened."});
+    }
+    if (std::find(running_.begin(), running_.end(), launch->second) == running_.end()) {
+        running_.push_back(launch->second);
+    }
+    return launch->second;
+}
+
+} // namespace navorel
