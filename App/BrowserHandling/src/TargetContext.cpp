@@ -2,10 +2,10 @@
 
 #include "BrowserHandling/TaskWait.h"
 #include "Dependencies/DependencyValues.h"
-#include "DiagnosticsLogStandIn.h"
+#include "Diagnosing/DiagnosticsManager.h"
 #include "Localization/Localization.h"
 #include "Logging/SystemLog.h"
-#include "TextStandIns.h"
+#include "StringExtensions/StringExtensions.h"
 
 namespace navorel {
 
@@ -22,16 +22,11 @@ const SystemLog& logger() {
 std::shared_ptr<RunningApplication> firstRunning(Workspace& workspace, const std::string& lowercasedIdentifier) {
     for (auto& application : workspace.runningApplications()) {
         const auto identifier = application->bundleIdentifier();
-        if (identifier && browser_text::lowercased(*identifier) == lowercasedIdentifier) return application;
+        if (identifier && lowercased(*identifier) == lowercasedIdentifier) return application;
     }
     return nullptr;
 }
 } // namespace
-
-TargetContext::TargetContext(std::string id, std::string name)
-    : id_(browser_text::lowercased(id)), name_(std::move(name)) {}
-
-void TargetContext::setId(std::string id) { id_ = browser_text::lowercased(id); }
 
 const TargetContext& TargetContext::focussed() {
     static const TargetContext context(std::string(focussedID), "frontmost browser");
@@ -41,17 +36,17 @@ const TargetContext& TargetContext::focussed() {
 std::optional<TargetContext> TargetContext::fromRunningApplication(const RunningApplication& application) {
     const auto identifier = application.bundleIdentifier();
     if (!identifier) return std::nullopt;
-    std::string lowered = browser_text::lowercased(*identifier);
-    if (browser_text::isBlank(lowered)) return std::nullopt;
+    std::string lowered = lowercased(*identifier);
+    if (isBlank(lowered)) return std::nullopt;
     auto name = application.localizedName();
-    if (!name || browser_text::isBlank(*name)) return std::nullopt;
+    if (!name || isBlank(*name)) return std::nullopt;
     return TargetContext(std::move(lowered), std::move(*name));
 }
 
 std::shared_ptr<RunningApplication> TargetContext::runningApplication() const {
     auto workspace = dependency<WorkspaceKey>();
-    if (id_ == focussedID) return workspace->frontmostApplication();
-    return firstRunning(*workspace, id_);
+    if (id() == focussedID) return workspace->frontmostApplication();
+    return firstRunning(*workspace, id());
 }
 
 std::shared_ptr<RunningApplication> TargetContext::activateApp() const {
@@ -59,27 +54,26 @@ std::shared_ptr<RunningApplication> TargetContext::activateApp() const {
     const auto wait = dependency<TaskWaitKey>();
 
     std::string identifier;
-    if (id_ == focussedID) {
+    if (id() == focussedID) {
         auto frontmost = workspace->frontmostApplication();
         if (!frontmost) return nullptr;
         auto frontIdentifier = frontmost->bundleIdentifier();
         if (!frontIdentifier) return nullptr;
-        identifier = browser_text::lowercased(*frontIdentifier);
+        identifier = lowercased(*frontIdentifier);
     } else {
-        identifier = id_;
+        identifier = id();
     }
 
     const auto location = workspace->urlForApplication(identifier);
     if (!location) {
         const std::string message = "Application with bundle identifier '" + identifier + "' not found";
-        diagnosticsLog("🔴 " + message, std::source_location::current());
+        DiagnosticsManager::log("🔴 " + message);
         logger().error(message);
         return nullptr;
     }
 
     if (auto opened = workspace->openApplication(*location); !opened) {
-        diagnosticsLogError(opened.error().description, "🔴 Failed to launch application",
-                            std::source_location::current());
+        DiagnosticsManager::log(opened.error(), "🔴 Failed to launch application");
         logger().error("Failed to launch application: " + opened.error().description);
         return nullptr;
     }
@@ -110,7 +104,7 @@ std::string TargetContext::typeDisplayName() {
 }
 
 std::string TargetContext::displayTitle() const {
-    if (id_ == focussedID) {
+    if (id() == focussedID) {
         return localized("entity.TargetContext.query.item.frontmostBrowser", "frontmost browser",
                          "Browser picker choice that targets whichever supported browser is currently frontmost. Use "
                          "a concise noun phrase.");

@@ -2,6 +2,7 @@
 
 #include "BrowserHandling/TaskWait.h"
 #include "Dependencies/DependencyValues.h"
+#include "Diagnosing/DiagnosticsManager.h"
 #include "Workspace/FakeWorkspace.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,12 @@ protected:
     std::vector<double> pauses;
     DependencyOverride<WorkspaceKey> workspaceOverride{workspace};
     DependencyOverride<TaskWaitKey> waitOverride{[this](double seconds) { pauses.push_back(seconds); }};
+    std::shared_ptr<FakeDiagnosticsReportLog> reportLog = std::make_shared<FakeDiagnosticsReportLog>();
+    DependencyOverride<DiagnosticsLogStateKey> diagnosticsOverride{[this] {
+        auto state = std::make_shared<DiagnosticsLogState>(reportLog);
+        state->markReady();
+        return state;
+    }()};
 };
 } // namespace
 
@@ -100,6 +107,7 @@ TEST_F(TargetContextWorkspace, ActivatingTheFocussedContextWithoutAFrontmostAppl
     EXPECT_EQ(TargetContext::focussed().activateApp(), nullptr);
     EXPECT_TRUE(pauses.empty());
     EXPECT_TRUE(workspace->locationQueries().empty());
+    EXPECT_TRUE(reportLog->lines().empty());
 }
 
 TEST_F(TargetContextWorkspace, ActivatingAnApplicationThatIsNotInstalledOpensNothingAndDoesNotWait) {
@@ -107,6 +115,12 @@ TEST_F(TargetContextWorkspace, ActivatingAnApplicationThatIsNotInstalledOpensNot
     EXPECT_EQ(workspace->locationQueries(), std::vector<std::string>{"com.vivaldi.vivaldi"});
     EXPECT_TRUE(workspace->openedLocations().empty());
     EXPECT_TRUE(pauses.empty());
+
+    const auto lines = reportLog->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].kind, DiagnosticsLogLine::Kind::message);
+    EXPECT_EQ(lines[0].message, "🔴 Application with bundle identifier 'com.vivaldi.vivaldi' not found");
+    EXPECT_NE(lines[0].location.function.find("activateApp()"), std::string::npos) << lines[0].location.function;
 }
 
 TEST_F(TargetContextWorkspace, ALaunchThatFailsReturnsNothingWithoutWaiting) {
@@ -115,6 +129,13 @@ TEST_F(TargetContextWorkspace, ALaunchThatFailsReturnsNothingWithoutWaiting) {
     EXPECT_EQ(TargetContext("com.vivaldi.vivaldi", "Vivaldi").activateApp(), nullptr);
     EXPECT_EQ(workspace->openedLocations().size(), 1u);
     EXPECT_TRUE(pauses.empty());
+
+    const auto lines = reportLog->lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].kind, DiagnosticsLogLine::Kind::error);
+    EXPECT_EQ(lines[0].error, (DiagnosticError{"WorkspaceError", "Exec failed"}));
+    EXPECT_EQ(lines[0].description, "🔴 Failed to launch application");
+    EXPECT_NE(lines[0].location.function.find("activateApp()"), std::string::npos) << lines[0].location.function;
 }
 
 TEST_F(TargetContextWorkspace, WaitsInPausesOfAFifthOfASecondUntilTheApplicationHasFinishedLaunching) {

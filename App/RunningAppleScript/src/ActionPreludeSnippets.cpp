@@ -1,7 +1,7 @@
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 
 #include "RunningAppleScript/AppleScriptLiteral.h"
-#include "TextStandIns.h"
+#include "StringExtensions/StringExtensions.h"
 
 namespace navorel {
 
@@ -31,7 +31,7 @@ std::string frontTabJavascriptPayload() {
 }
 
 std::string specificTabJavascriptPayload(std::string_view tabFullID) {
-    const std::string tabID = script_text::replacingRegex(tabFullID, "^.+?:", "");
+    const std::string tabID = replacing(tabFullID, "^.+?:", "");
     return windowCountGuardSnippet() + "\n" +
            "set tabID to \"" + appleScriptLiteralContent(tabID) + "\"\n"
            "set nativeObjects to my findNativeTabAndWindowForTabID(tabID)\n"

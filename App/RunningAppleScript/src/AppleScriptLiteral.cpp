@@ -1,12 +1,12 @@
 #include "RunningAppleScript/AppleScriptLiteral.h"
 
-#include "TextStandIns.h"
+#include "StringExtensions/StringExtensions.h"
 
 namespace navorel {
 
 std::string appleScriptLiteralContent(std::string_view text) {
     // Backslashes first, so that the backslashes put before quotes stay single.
-    return script_text::escaped(script_text::escaped(text, '\\'), '"');
+    return escaped(escaped(text, EscapableCharacter::backslashes), EscapableCharacter::doublequotes);
 }
 
 } // namespace navorel

@@ -4,12 +4,16 @@
 #include "RunningAppleScript/AppleScriptLiteral.h"
 #include "RunningAppleScript/ReferenceDateClock.h"
 #include "RunningAppleScript/ScriptTexts.h"
-#include "TextStandIns.h"
+#include "StringExtensions/StringExtensions.h"
 #include "ULID/ULID.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 
 namespace navorel {
 
@@ -21,6 +25,31 @@ constexpr double pollingPause = 0.2;
 constexpr double referenceDateUnixSeconds = 978307200.0;
 
 std::string freshULIDText() { return ULID::generate().string(); }
+
+bool isWhitespace(UChar32 c) { return c == 0x09 || u_charType(c) == U_SPACE_SEPARATOR; }
+
+// Spaces and tabs go from both ends of a line; line breaks stay.
+std::string_view trimmingWhitespace(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t begin = 0;
+    while (begin < length) {
+        int32_t next = begin;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !isWhitespace(c)) break;
+        begin = next;
+    }
+    int32_t end = length;
+    while (end > begin) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, begin, previous, c);
+        if (c < 0 || !isWhitespace(c)) break;
+        end = previous;
+    }
+    return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
 
 void replaceAll(std::string& text, std::string_view placeholder, std::string_view replacement) {
     std::size_t from = 0;
@@ -38,8 +67,8 @@ std::string cleanedLines(std::string_view text) {
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = script_text::trimmingWhitespace(text.substr(start, end - start));
-        if (!line.starts_with("--") && !script_text::isBlank(line)) {
+        const std::string_view line = trimmingWhitespace(text.substr(start, end - start));
+        if (!line.starts_with("--") && !isBlank(line)) {
             if (!result.empty()) result += '\n';
             result += line;
         }
@@ -85,7 +114,7 @@ std::string Scriptacular::Javascript::wrappedSource(const Texts& texts) const {
     source += "window." + canaryVarName + " = \"alive\";\n";
     source += "(async function() {\n";
     source += "  try {\n";
-    source += "    " + script_text::escaped(texts.pageHelperLibrary, '\\') + "\n";
+    source += "    " + escaped(texts.pageHelperLibrary, EscapableCharacter::backslashes) + "\n";
     source += "    " + payload + "\n";
     source += "  } catch (error) {\n";
     source += "    return error.toString()\n";
@@ -102,11 +131,7 @@ std::string Scriptacular::Javascript::wrappedSource(const Texts& texts) const {
 }
 
 Scriptacular::Applescript::Applescript(std::string payload)
-    : payload(std::move(payload)), mainHandlerName("run" + script_text::replacingRegex(freshULIDText(), "[^A-Z]", "")) {}
-
-void Scriptacular::Applescript::setJsExecutionTimeout(double seconds) {
-    jsExecutionTimeout_ = std::min(std::max(seconds, minimumJsExecutionTimeout), maximumJsExecutionTimeout);
-}
+    : payload(std::move(payload)), mainHandlerName("run" + replacing(freshULIDText(), "[^A-Z]", "")) {}
 
 std::string Scriptacular::Applescript::compose(const ArgumentPairs& argsSorted, const Javascript& javascript,
                                                const Texts& texts) const {
@@ -136,7 +161,7 @@ std::string Scriptacular::Applescript::compose(const ArgumentPairs& argsSorted, 
     replaceAll(script, "__ARGKEYS__", argumentKeys);
     replaceAll(script, "__BROWSER_BUNDLE_ID__", quotedTarget);
     replaceAll(script, "__MAIN_RECEIVER_ID__", quotedTarget);
-    if (!script_text::isBlank(javascript.payload)) {
+    if (!isBlank(javascript.payload)) {
         const std::string path = owner->tempJavascriptURL ? owner->tempJavascriptURL->string() : "unknown.js";
         replaceAll(script, "__JAVASCRIPT_PATH__", appleScriptLiteralContent(path));
         replaceAll(script, "__JAVASCRIPT_EXECUTION_CODE__", javascriptExecutionCode());
@@ -157,7 +182,7 @@ std::string Scriptacular::Applescript::javascriptExecutionCode() const {
     if (!owner) return std::string(missingReference);
     const std::string& canary = owner->javascript.canaryVarName;
     const std::string& result = owner->javascript.resultVarName;
-    const auto rounds = static_cast<long long>(std::trunc(jsExecutionTimeout_ / pollingPause)) + 1;
+    const auto rounds = static_cast<long long>(std::trunc(jsExecutionTimeout.wrappedValue() / pollingPause)) + 1;
 
     std::string block;
     block += "-- Start the page script, then poll for its result\n";

@@ -272,9 +272,9 @@ TEST(ScriptacularJavascriptWait, IsClampedIntoOneToTwentyFiveSeconds) {
         {0.0, 1.0}, {-3.0, 1.0}, {0.5, 1.0}, {1.0, 1.0}, {10.0, 10.0}, {25.0, 25.0}, {30.0, 25.0}, {40.0, 25.0}};
     for (const auto& [written, read] : cases) {
         auto r = runner("return success()");
-        EXPECT_EQ(r->applescript.jsExecutionTimeout(), 1.0);
-        r->applescript.setJsExecutionTimeout(written);
-        EXPECT_EQ(r->applescript.jsExecutionTimeout(), read) << written;
+        EXPECT_EQ(r->applescript.jsExecutionTimeout.wrappedValue(), 1.0);
+        r->applescript.jsExecutionTimeout = written;
+        EXPECT_EQ(r->applescript.jsExecutionTimeout.wrappedValue(), read) << written;
     }
 }
 
@@ -283,7 +283,7 @@ TEST(ScriptacularJavascriptWait, PollsOncePerFifthOfASecondPlusOnce) {
         {1.0, 6}, {2.0, 11}, {10.0, 51}, {20.0, 101}, {25.0, 126}, {0.0, 6}, {40.0, 126}, {1.3, 7}};
     for (const auto& [seconds, rounds] : cases) {
         auto r = runner("return success()", {}, "return 1");
-        r->applescript.setJsExecutionTimeout(seconds);
+        r->applescript.jsExecutionTimeout = seconds;
         EXPECT_EQ(roundsOf(r->applescript.javascriptExecutionCode()), rounds) << seconds;
     }
 }
@@ -406,7 +406,7 @@ TEST(ScriptacularShippedTexts, ChromiumTabJavascriptRunComposesIntoOneCleanScrip
     const TargetContext chromium("org.chromium.chromium", "Chromium");
     const auto r = runner(specificTabJavascriptPayload("org.chromium.chromium:1234") + "\nreturn failure(3)", {},
                           "return document.title", chromium);
-    r->applescript.setJsExecutionTimeout(2.0);
+    r->applescript.jsExecutionTimeout = 2.0;
     r->tempJavascriptURL = "/run/user/1000/navorel/Scripts/Temp/787654321.5.js";
     const std::string text = r->applescript.compose(r->argsSorted, r->javascript);
     const std::string& canary = r->javascript.canaryVarName;

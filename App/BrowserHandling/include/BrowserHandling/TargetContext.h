@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PropertyWrappers/Lowercased.h"
 #include "Workspace/Workspace.h"
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace navorel {
 
@@ -15,7 +17,7 @@ namespace navorel {
 class TargetContext {
 public:
     // `id` is stored lower-cased.
-    TargetContext(std::string id, std::string name);
+    TargetContext(std::string_view id, std::string name) : id_(id), name_(std::move(name)) {}
 
     // The one frontmost-browser pseudo-context (".focussed", "frontmost
     // browser"); callers compare whole values with it.
@@ -26,8 +28,8 @@ public:
     // as the application gives it.
     static std::optional<TargetContext> fromRunningApplication(const RunningApplication& application);
 
-    const std::string& id() const { return id_; }
-    void setId(std::string id);
+    const std::string& id() const { return id_.wrappedValue(); }
+    void setId(std::string_view id) { id_.setWrappedValue(id); }
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
 
@@ -48,7 +50,7 @@ public:
     friend bool operator==(const TargetContext&, const TargetContext&) = default;
 
 private:
-    std::string id_;
+    Lowercased id_;
     std::string name_;
 };
 

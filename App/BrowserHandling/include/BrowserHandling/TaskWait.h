@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Concurrency/ContinuousClock.h"
+#include "TaskExtensions/Task.h"
 
 #include <functional>
 
@@ -10,7 +10,7 @@ namespace navorel {
 // so that they count pauses instead of sleeping through them.
 struct TaskWaitKey {
     using Value = std::function<void(double seconds)>;
-    static Value liveValue() { return [](double seconds) { ContinuousClock::sleep(seconds); }; }
+    static Value liveValue() { return [](double seconds) { Task::wait(seconds); }; }
     static Value testValue() { return liveValue(); }
 };
 

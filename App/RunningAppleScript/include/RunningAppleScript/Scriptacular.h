@@ -3,6 +3,7 @@
 #include "BrowserHandling/BrowserTabData.h"
 #include "BrowserHandling/BrowserWindowData.h"
 #include "BrowserHandling/TargetContext.h"
+#include "ClampedPropertyWrapper/Clamped.h"
 #include "RunningAppleScript/AppleScriptPlaygroundData.h"
 #include "RunningAppleScript/ScriptRunError.h"
 #include "ScriptHost/ScriptHost.h"
@@ -61,9 +62,6 @@ public:
     // The action's AppleScript lines with the JavaScript wait and the name of
     // the script's main handler.
     struct Applescript {
-        static constexpr double minimumJsExecutionTimeout = 1.0;
-        static constexpr double maximumJsExecutionTimeout = 25.0;
-
         // Draws a fresh main handler name.
         explicit Applescript(std::string payload);
 
@@ -73,10 +71,8 @@ public:
         std::weak_ptr<Scriptacular> scriptacular;
         std::string mainHandlerName;
 
-        // Seconds the script waits for the JavaScript's result; every write
-        // is clamped into 1.0 ... 25.0.
-        double jsExecutionTimeout() const { return jsExecutionTimeout_; }
-        void setJsExecutionTimeout(double seconds);
+        // Seconds the script waits for the JavaScript's result.
+        Clamped<double> jsExecutionTimeout{1.0, ClosedRange<double>{1.0, 25.0}};
 
         // The final AppleScript of a runner that uses the template.
         std::string compose(const ArgumentPairs& argsSorted, const Javascript& javascript,
@@ -89,9 +85,6 @@ public:
         // The block that starts the JavaScript file in `nativeTab` and polls
         // for its result.
         std::string javascriptExecutionCode() const;
-
-    private:
-        double jsExecutionTimeout_ = minimumJsExecutionTimeout;
     };
 
     // The one way to make a runner.

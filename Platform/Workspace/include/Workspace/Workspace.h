@@ -29,6 +29,8 @@ struct WorkspaceError {
     std::string description;
 };
 
+inline std::string localizedDescription(const WorkspaceError& error) { return error.description; }
+
 // The desktop's applications: which are installed, which run, which is in
 // front, and launching or bringing one forward.
 class Workspace {
