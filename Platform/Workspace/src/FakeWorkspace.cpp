@@ -26,9 +26,15 @@ bool FakeRunningApplication::activate() {
     return true;
 }
 
-void FakeWorkspace::install(const std::string& bundleIdentifier, std::filesystem::path location) {
+void FakeWorkspace::install(const std::string& bundleIdentifier, std::filesystem::path location, std::string name) {
+    if (name.empty()) name = location.stem().string();
     std::lock_guard lock(mutex_);
-    installed_[bundleIdentifier] = std::move(location);
+    installed_.push_back({bundleIdentifier, std::move(name), std::move(location)});
+}
+
+std::vector<InstalledApplication> FakeWorkspace::installedApplications() {
+    std::lock_guard lock(mutex_);
+    return installed_;
 }
 
 void FakeWorkspace::addRunning(std::shared_ptr<FakeRunningApplication> application) {
@@ -56,6 +62,18 @@ std::vector<std::filesystem::path> FakeWorkspace::openedLocations() const {
     return opened_;
 }
 
+std::vector<std::string> FakeWorkspace::openedURLs() const {
+    std::lock_guard lock(mutex_);
+    return urls_;
+}
+
+bool FakeWorkspace::openURL(std::string_view url) {
+    std::lock_guard lock(mutex_);
+    if (failURLs_) return false;
+    urls_.emplace_back(url);
+    return true;
+}
+
 std::vector<std::string> FakeWorkspace::locationQueries() const {
     std::lock_guard lock(mutex_);
     return queries_;
@@ -74,9 +92,11 @@ std::vector<std::shared_ptr<RunningApplication>> FakeWorkspace::runningApplicati
 std::optional<std::filesystem::path> FakeWorkspace::urlForApplication(std::string_view bundleIdentifier) {
     std::lock_guard lock(mutex_);
     queries_.emplace_back(bundleIdentifier);
-    auto it = installed_.find(bundleIdentifier);
+    auto it = std::find_if(installed_.begin(), installed_.end(), [&](const InstalledApplication& application) {
+        return application.bundleIdentifier == bundleIdentifier;
+    });
     if (it == installed_.end()) return std::nullopt;
-    return it->second;
+    return it->location;
 }
 
 std::expected<std::shared_ptr<RunningApplication>, WorkspaceError>

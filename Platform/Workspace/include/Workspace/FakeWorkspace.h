@@ -24,6 +24,11 @@ public:
     bool isFinishedLaunching() const override;
     int finishedLaunchingChecks() const { return checks_; }
 
+    ActivationPolicy activationPolicy() const override { return policy_; }
+    void setActivationPolicy(ActivationPolicy policy) { policy_ = policy; }
+    int processIdentifier() const override { return processIdentifier_; }
+    void setProcessIdentifier(int pid) { processIdentifier_ = pid; }
+
     bool activate() override;
     int activationCount() const { return activations_; }
 
@@ -33,12 +38,17 @@ private:
     mutable std::atomic<int> unfinishedChecksLeft_;
     mutable std::atomic<int> checks_{0};
     std::atomic<int> activations_{0};
+    std::atomic<ActivationPolicy> policy_{ActivationPolicy::regular};
+    std::atomic<int> processIdentifier_{0};
 };
 
 // A workspace whose applications a test installs, runs and brings forward.
 class FakeWorkspace final : public Workspace {
 public:
-    void install(const std::string& bundleIdentifier, std::filesystem::path location);
+    // Adds an installed application; without a name it is named after the
+    // location's file name without extension. One identifier may be
+    // installed several times; lookups answer the first.
+    void install(const std::string& bundleIdentifier, std::filesystem::path location, std::string name = {});
 
     // Adds an application to the end of the running list.
     void addRunning(std::shared_ptr<FakeRunningApplication> application);
@@ -51,22 +61,29 @@ public:
 
     std::vector<std::filesystem::path> openedLocations() const;
     std::vector<std::string> locationQueries() const;
+    std::vector<std::string> openedURLs() const;
+    // Makes `openURL` answer false from now on.
+    void failOpeningURLs() { failURLs_ = true; }
 
+    std::vector<InstalledApplication> installedApplications() override;
     std::shared_ptr<RunningApplication> frontmostApplication() override;
     std::vector<std::shared_ptr<RunningApplication>> runningApplications() override;
     std::optional<std::filesystem::path> urlForApplication(std::string_view bundleIdentifier) override;
     std::expected<std::shared_ptr<RunningApplication>, WorkspaceError>
     openApplication(const std::filesystem::path& location) override;
+    bool openURL(std::string_view url) override;
 
 private:
     mutable std::mutex mutex_;
-    std::map<std::string, std::filesystem::path, std::less<>> installed_;
+    std::vector<InstalledApplication> installed_;
     std::vector<std::shared_ptr<RunningApplication>> running_;
     std::shared_ptr<RunningApplication> frontmost_;
     std::map<std::filesystem::path, std::shared_ptr<FakeRunningApplication>> launches_;
     std::map<std::filesystem::path, WorkspaceError> openFailures_;
     std::vector<std::filesystem::path> opened_;
     std::vector<std::string> queries_;
+    std::vector<std::string> urls_;
+    std::atomic<bool> failURLs_{false};
 };
 
 } // namespace navorel

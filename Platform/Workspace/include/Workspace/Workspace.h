@@ -10,6 +10,11 @@
 
 namespace navorel {
 
+// How an application takes part in the desktop: an ordinary one with windows
+// the user works in, an accessory without (a headless browser), or a process
+// that never comes forward.
+enum class ActivationPolicy { regular, accessory, prohibited };
+
 // One running application as the workspace sees it. A handle stays tied to
 // its process: whether it has finished launching is read anew on every call.
 class RunningApplication {
@@ -19,9 +24,21 @@ public:
     virtual std::optional<std::string> bundleIdentifier() const = 0;
     virtual std::optional<std::string> localizedName() const = 0;
     virtual bool isFinishedLaunching() const = 0;
+    virtual ActivationPolicy activationPolicy() const = 0;
+    virtual int processIdentifier() const = 0;
 
     // Brings the application's windows forward; false when it could not.
     virtual bool activate() = 0;
+};
+
+// One installed application: its bundle identifier, the name it is
+// installed under, and where it lies (the location `openApplication` takes).
+struct InstalledApplication {
+    std::string bundleIdentifier;
+    std::string name;
+    std::filesystem::path location;
+
+    friend bool operator==(const InstalledApplication&, const InstalledApplication&) = default;
 };
 
 // Why the workspace could not open an application.
@@ -40,6 +57,9 @@ public:
     // The application in front, if any.
     virtual std::shared_ptr<RunningApplication> frontmostApplication() = 0;
 
+    // Every installed application, in the workspace's own order.
+    virtual std::vector<InstalledApplication> installedApplications() = 0;
+
     // Every running application, in the workspace's own order.
     virtual std::vector<std::shared_ptr<RunningApplication>> runningApplications() = 0;
 
@@ -50,6 +70,10 @@ public:
     // already runs; blocks until the launch has been started.
     virtual std::expected<std::shared_ptr<RunningApplication>, WorkspaceError>
     openApplication(const std::filesystem::path& location) = 0;
+
+    // Hands a URL to the desktop's handler for its scheme; false when it
+    // could not be handed over.
+    virtual bool openURL(std::string_view url) = 0;
 };
 
 // The process's workspace.

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "BrowserHandling/TargetContext.h"
+
+#include <string>
+#include <vector>
+
+namespace navorel {
+
+// Finds target contexts again from the identifiers the workflow tool stored.
+class TargetContextQuery {
+public:
+    // Every picker choice, section after section, whose id is one of
+    // `identifiers` (exact text); a browser both running and installed
+    // answers twice, the running one first.
+    std::vector<TargetContext> entitiesFor(const std::vector<std::string>& identifiers) const;
+
+    // Searching by text finds nothing.
+    std::vector<TargetContext> entitiesMatching(const std::string& text) const;
+};
+
+} // namespace navorel

@@ -1,0 +1,70 @@
+#include "BrowserHandling/SupportedBrowsers.h"
+
+#include "BrowserHandling/TargetContextManager.h"
+#include "Dependencies/DependencyValues.h"
+#include "TextStandIns.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace navorel {
+
+const TargetContextSet& supportedBrowsers() {
+    static const TargetContextSet browsers{
+        TargetContext("com.brave.browser", "Brave Browser"),
+        TargetContext("org.chromium.chromium", "Chromium"),
+        TargetContext("com.google.chrome", "Google Chrome"),
+        TargetContext("com.microsoft.edgemac", "Microsoft Edge"),
+        TargetContext("com.apple.safari", "Safari"),
+        TargetContext("com.vivaldi.vivaldi", "Vivaldi"),
+    };
+    return browsers;
+}
+
+TargetContextSet supportedBrowsersAmong(const TargetContextSet& installedApps) {
+    TargetContextSet installed;
+    for (const auto& browser : supportedBrowsers()) {
+        if (installedApps.contains(browser)) installed.insert(browser);
+    }
+    return installed;
+}
+
+const TargetContextSet& installedSupportedBrowsers() {
+    static const TargetContextSet installed = supportedBrowsersAmong(TargetContextManager::shared().installedApps());
+    return installed;
+}
+
+TargetContextSet runningSupportedBrowsers() {
+    struct Candidate {
+        std::string sortKey;
+        std::shared_ptr<RunningApplication> application;
+    };
+    std::vector<Candidate> candidates;
+    for (auto& application : dependency<WorkspaceKey>()->runningApplications()) {
+        if (application->activationPolicy() != ActivationPolicy::regular) continue;
+        const auto identifier = application->bundleIdentifier();
+        if (!identifier) continue;
+        const std::string lowered = browser_text::lowercased(*identifier);
+        const bool supported = std::any_of(supportedBrowsers().begin(), supportedBrowsers().end(),
+                                           [&](const TargetContext& browser) { return browser.id() == lowered; });
+        if (!supported) continue;
+        candidates.push_back({browser_text::lowercased(application->localizedName().value_or("")), application});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.sortKey < b.sortKey; });
+
+    TargetContextSet running;
+    for (const auto& candidate : candidates) {
+        if (auto context = TargetContext::fromRunningApplication(*candidate.application)) running.insert(*context);
+    }
+    return running;
+}
+
+std::optional<TargetContext> installedSupportedBrowser(std::string_view bundleIdentifier) {
+    for (const auto& browser : installedSupportedBrowsers()) {
+        if (browser.id() == bundleIdentifier) return browser;
+    }
+    return std::nullopt;
+}
+
+} // namespace navorel

@@ -1,0 +1,139 @@
+#include "BrowserHandling/BrowserTargetContextsProvider.h"
+#include "BrowserHandling/SupportedBrowsers.h"
+#include "BrowserHandling/TargetContextManager.h"
+#include "BrowserHandling/TargetContextQuery.h"
+
+#include "Dependencies/DependencyValues.h"
+#include "support/InstalledApplications.h"
+
+#include <gtest/gtest.h>
+
+using namespace navorel;
+
+namespace {
+const TargetContext brave("com.brave.browser", "Brave Browser");
+const TargetContext chromium("org.chromium.chromium", "Chromium");
+const TargetContext chrome("com.google.chrome", "Google Chrome");
+const TargetContext edge("com.microsoft.edgemac", "Microsoft Edge");
+const TargetContext safari("com.apple.safari", "Safari");
+const TargetContext vivaldi("com.vivaldi.vivaldi", "Vivaldi");
+
+std::vector<TargetContext> list(const TargetContextSet& set) { return {set.begin(), set.end()}; }
+
+std::shared_ptr<FakeRunningApplication> running(std::optional<std::string> identifier, std::optional<std::string> name,
+                                                ActivationPolicy policy = ActivationPolicy::regular) {
+    auto application = std::make_shared<FakeRunningApplication>(std::move(identifier), std::move(name));
+    application->setActivationPolicy(policy);
+    return application;
+}
+
+class RunningBrowsers : public ::testing::Test {
+protected:
+    std::shared_ptr<FakeWorkspace> workspace = [] {
+        auto made = std::make_shared<FakeWorkspace>();
+        for (const auto& application : installedApplicationsWorkspace()->installedApplications())
+            made->install(application.bundleIdentifier, application.location, application.name);
+        return made;
+    }();
+    DependencyOverride<WorkspaceKey> workspaceOverride{workspace};
+};
+} // namespace
+
+TEST(SupportedBrowsers, AreTheSixBrowsersInTheirFixedOrder) {
+    EXPECT_EQ(list(supportedBrowsers()), (std::vector<TargetContext>{brave, chromium, chrome, edge, safari, vivaldi}));
+}
+
+TEST(TargetContextManager, NamesEveryInstalledApplicationOnceSortedWithoutRegardToCase) {
+    FakeWorkspace workspace;
+    workspace.install("org.gnome.Nautilus", "/a/nautilus.desktop", "Files");
+    workspace.install("com.google.chrome", "/a/google-chrome.desktop", "Google Chrome");
+    workspace.install("org.gnome.gedit", "/a/gedit.desktop", "gedit");
+    workspace.install("com.google.chrome", "/b/google-chrome.desktop", "Google Chrome");
+    workspace.install("com.google.chrome", "/a/chrome-copy.desktop", "Chrome Copy");
+    workspace.install("org.example.First", "/a/first.desktop", "Files");
+    const TargetContextManager manager(workspace);
+    EXPECT_EQ(list(manager.installedApps()),
+              (std::vector<TargetContext>{TargetContext("com.google.chrome", "Chrome Copy"),
+                                          TargetContext("org.gnome.nautilus", "Files"),
+                                          TargetContext("org.example.first", "Files"),
+                                          TargetContext("org.gnome.gedit", "gedit"), chrome}));
+}
+
+TEST(SupportedBrowsers, InstalledAreThoseTheScanFoundUnderTheirOwnNameInRegistryOrder) {
+    EXPECT_EQ(list(installedSupportedBrowsers()), (std::vector<TargetContext>{brave, chrome, safari}));
+    EXPECT_EQ(installedSupportedBrowser("com.apple.safari"), safari);
+    EXPECT_EQ(installedSupportedBrowser("com.google.chrome"), chrome);
+    for (const auto* missing : {"com.apple.Safari", "com.vivaldi.vivaldi", "org.gnome.gedit", ".focussed"})
+        EXPECT_EQ(installedSupportedBrowser(missing), std::nullopt) << missing;
+}
+
+TEST_F(RunningBrowsers, AreOrdinaryRunningSupportedBrowsersSortedByName) {
+    workspace->addRunning(running("com.apple.Safari", "Safari"));
+    workspace->addRunning(running("org.gnome.gedit", "gedit"));
+    workspace->addRunning(running("com.google.chrome", "Google Chrome"));
+    workspace->addRunning(running("org.chromium.chromium", "Chromium", ActivationPolicy::accessory));
+    workspace->addRunning(running("com.microsoft.edgemac", "Edge", ActivationPolicy::prohibited));
+    workspace->addRunning(running(std::nullopt, "Nameless"));
+    workspace->addRunning(running("com.brave.browser", "brave"));
+    workspace->addRunning(running("com.vivaldi.vivaldi", "  "));
+    workspace->addRunning(running("com.google.chrome", "Google Chrome"));
+    EXPECT_EQ(list(runningSupportedBrowsers()),
+              (std::vector<TargetContext>{TargetContext("com.brave.browser", "brave"), chrome, safari}));
+}
+
+TEST_F(RunningBrowsers, PickerSectionsComeInFixedOrderWhenAskedFor) {
+    workspace->addRunning(running("com.google.chrome", "Chrome"));
+    struct Case {
+        bool dynamic, running, installed;
+        std::vector<std::string> labels;
+    };
+    const std::vector<Case> cases{
+        {true, true, true, {"Dynamic", "Running browsers", "Installed browsers"}},
+        {false, false, true, {"Installed browsers"}},
+        {true, false, true, {"Dynamic", "Installed browsers"}},
+        {false, false, false, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> labels;
+        for (const auto& section : TargetContextManager::browserPickerSections(c.dynamic, c.running, c.installed))
+            labels.push_back(section.label.resolved());
+        EXPECT_EQ(labels, c.labels);
+    }
+
+    const auto sections = BrowserTargetContextsProvider().results();
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].label.key, "entity.TargetContext.query.section.dynamic");
+    EXPECT_EQ(list(sections[0].items), std::vector<TargetContext>{TargetContext::focussed()});
+    EXPECT_EQ(sections[1].label.key, "entity.TargetContext.query.section.runningBrowsers");
+    EXPECT_EQ(list(sections[1].items), std::vector<TargetContext>{TargetContext("com.google.chrome", "Chrome")});
+    EXPECT_EQ(sections[2].label.key, "entity.TargetContext.query.section.installedBrowsers");
+    EXPECT_EQ(list(sections[2].items), (std::vector<TargetContext>{brave, chrome, safari}));
+    EXPECT_EQ(BrowserTargetContextsProvider().defaultResult(), TargetContext::focussed());
+}
+
+TEST_F(RunningBrowsers, WithNothingRunningTheRunningSectionIsEmpty) {
+    const auto sections = TargetContextManager::browserPickerSections(true, true, true);
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_TRUE(sections[1].items.empty());
+}
+
+TEST_F(RunningBrowsers, TheQueryResolvesIdentifiersAgainstThePickerChoices) {
+    workspace->addRunning(running("com.apple.safari", "Safari Technology"));
+    workspace->addRunning(running("com.vivaldi.vivaldi", "Vivaldi"));
+    const TargetContextQuery query;
+    struct Case {
+        std::vector<std::string> identifiers;
+        std::vector<TargetContext> expected;
+    };
+    const std::vector<Case> cases{
+        {{".focussed"}, {TargetContext::focussed()}},
+        // Running and installed: both, the running one first.
+        {{"com.apple.safari"}, {TargetContext("com.apple.safari", "Safari Technology"), safari}},
+        {{"com.vivaldi.vivaldi", "com.brave.browser"}, {vivaldi, brave}},
+        {{"com.apple.Safari"}, {}},
+        {{"org.gnome.gedit"}, {}},
+        {{"org.chromium.chromium"}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(query.entitiesFor(c.identifiers), c.expected) << c.identifiers.front();
+    EXPECT_TRUE(query.entitiesMatching("Safari").empty());
+}

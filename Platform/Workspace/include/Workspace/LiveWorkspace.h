@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Workspace/Workspace.h"
+
+#include <chrono>
+#include <mutex>
+
+namespace navorel {
+
+// The Linux desktop as a workspace.
+//
+// Installed applications are the desktop entries (Type=Application, not
+// Hidden) under $XDG_DATA_HOME/applications and each of
+// $XDG_DATA_DIRS/applications, the first entry of a desktop-file id
+// winning; an entry whose TryExec or Exec program is not an executable file
+// does not count. An entry's bundle identifier is its desktop-file id
+// without ".desktop", its location the entry's file; the supported browsers
+// are known by their own bundle identifiers and names instead.
+//
+// Running applications are this user's processes that run an installed
+// application's program (helpers started by a process of the same program
+// are left out), in process-id order. The frontmost application owns the
+// X11 active window; without a display there is none. Launching runs the
+// entry's Exec line without its field codes, and never through a shell.
+class LiveWorkspace final : public Workspace {
+public:
+    std::vector<InstalledApplication> installedApplications() override;
+    std::shared_ptr<RunningApplication> frontmostApplication() override;
+    std::vector<std::shared_ptr<RunningApplication>> runningApplications() override;
+    std::optional<std::filesystem::path> urlForApplication(std::string_view bundleIdentifier) override;
+    std::expected<std::shared_ptr<RunningApplication>, WorkspaceError>
+    openApplication(const std::filesystem::path& location) override;
+    // Hands URLs with a scheme to xdg-open.
+    bool openURL(std::string_view url) override;
+
+    struct Application {
+        InstalledApplication installed;
+        std::filesystem::path program;  // the resolved executable of its Exec line
+        std::filesystem::path canonicalProgram;
+    };
+
+private:
+    std::vector<Application> applications(bool fresh);
+
+    std::mutex mutex_;
+    std::vector<Application> cached_;
+    std::chrono::steady_clock::time_point cachedAt_{};
+    bool hasCache_ = false;
+};
+
+} // namespace navorel

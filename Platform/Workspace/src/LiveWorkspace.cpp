@@ -1,0 +1,385 @@
+#include "Workspace/LiveWorkspace.h"
+
+#include "ProcessLauncher.h"
+#include "Workspace/DesktopEntry.h"
+#include "Workspace/LinuxBrowsers.h"
+#include "X11Windows.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace navorel {
+
+namespace {
+constexpr auto indexLifetime = std::chrono::seconds(5);
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::vector<std::filesystem::path> applicationFolders() {
+    std::vector<std::filesystem::path> folders;
+    const std::string dataHome = environment("XDG_DATA_HOME");
+    if (!dataHome.empty() && dataHome.front() == '/') {
+        folders.emplace_back(std::filesystem::path(dataHome) / "applications");
+    } else if (const std::string home = environment("HOME"); !home.empty() && home.front() == '/') {
+        folders.emplace_back(std::filesystem::path(home) / ".local/share/applications");
+    }
+    std::string dataDirs = environment("XDG_DATA_DIRS");
+    if (dataDirs.empty()) dataDirs = "/usr/local/share:/usr/share";
+    std::stringstream parts(dataDirs);
+    for (std::string folder; std::getline(parts, folder, ':');) {
+        if (!folder.empty() && folder.front() == '/') folders.emplace_back(std::filesystem::path(folder) / "applications");
+    }
+    return folders;
+}
+
+std::string searchPath() {
+    const std::string path = environment("PATH");
+    return path.empty() ? "/usr/local/bin:/usr/bin:/bin" : path;
+}
+
+// Desktop entries of one folder by desktop-file id ("kde/app.desktop" is
+// "kde-app.desktop"), in id order.
+std::vector<std::pair<std::string, std::filesystem::path>> desktopFiles(const std::filesystem::path& folder) {
+    std::vector<std::pair<std::string, std::filesystem::path>> files;
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied,
+                                                     error);
+    for (const std::filesystem::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+        const auto& file = it->path();
+        if (file.extension() != ".desktop" || !it->is_regular_file(error)) continue;
+        std::string id = file.lexically_relative(folder).string();
+        std::replace(id.begin(), id.end(), '/', '-');
+        files.emplace_back(std::move(id), file);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Programs that start other programs; running them says nothing about which
+// application runs.
+bool isLauncher(const std::filesystem::path& program) {
+    static const std::set<std::string> launchers{"env", "flatpak", "snap", "sh", "bash", "dash", "gtk-launch", "xdg-open"};
+    return launchers.contains(program.filename().string());
+}
+
+bool isInterpreter(const std::filesystem::path& program) {
+    const std::string name = program.filename().string();
+    return name == "sh" || name == "bash" || name == "dash" || name.starts_with("python");
+}
+
+std::string lowercasedASCII(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+std::optional<LiveWorkspace::Application> applicationFromEntry(const std::string& desktopID,
+                                                               const std::filesystem::path& file,
+                                                               const DesktopEntry& entry, const std::string& path) {
+    if (entry.type != "Application" || entry.hidden) return std::nullopt;
+    if (!entry.tryExec.empty() && !resolveExecutable(entry.tryExec, path)) return std::nullopt;
+    const auto arguments = execArguments(entry.exec);
+    if (!arguments) return std::nullopt;
+    const auto program = resolveExecutable(arguments->front(), path);
+    if (!program) return std::nullopt;
+
+    const LinuxBrowser* browser = linuxBrowserForDesktopID(desktopID);
+    if (!browser) browser = linuxBrowserForProgram(*program);
+    if (!browser) browser = linuxBrowserForProgram(arguments->front());
+
+    LiveWorkspace::Application application;
+    const std::string stem = desktopID.substr(0, desktopID.size() - std::string_view(".desktop").size());
+    application.installed.bundleIdentifier = browser ? std::string(browser->bundleIdentifier) : stem;
+    application.installed.name = browser ? std::string(browser->name) : (entry.name.empty() ? stem : entry.name);
+    application.installed.location = file;
+    application.program = *program;
+    std::error_code error;
+    application.canonicalProgram = std::filesystem::canonical(*program, error);
+    if (error) application.canonicalProgram = *program;
+    return application;
+}
+
+std::vector<LiveWorkspace::Application> scanApplications() {
+    const std::string path = searchPath();
+    std::vector<LiveWorkspace::Application> found;
+    std::set<std::string> seen;
+    for (const auto& folder : applicationFolders()) {
+        for (const auto& [desktopID, file] : desktopFiles(folder)) {
+            // The first entry of an id stands, even when it hides the application.
+            if (!seen.insert(desktopID).second) continue;
+            const auto entry = DesktopEntry::load(file);
+            if (!entry) continue;
+            if (auto application = applicationFromEntry(desktopID, file, *entry, path)) found.push_back(std::move(*application));
+        }
+    }
+    return found;
+}
+
+// --- processes -------------------------------------------------------------
+
+struct ProcessInfo {
+    int pid = 0;
+    int parent = 0;
+    unsigned long long startTime = 0;
+    std::string command;  // the kernel's short name
+    std::filesystem::path executable;
+    std::vector<std::string> arguments;
+};
+
+std::optional<std::string> readSmallFile(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) return std::nullopt;
+    std::ostringstream contents;
+    contents << stream.rdbuf();
+    return contents.str();
+}
+
+std::optional<ProcessInfo> readProcessStat(int pid) {
+    const auto stat = readSmallFile("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat) return std::nullopt;
+    const auto open = stat->find('(');
+    const auto close = stat->rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
+    ProcessInfo info;
+    info.pid = pid;
+    info.command = stat->substr(open + 1, close - open - 1);
+    std::istringstream fields(stat->substr(close + 1));
+    std::vector<std::string> values;
+    for (std::string value; fields >> value;) values.push_back(std::move(value));
+    // After the name: state, parent, ... and the start time as the 22nd field.
+    if (values.size() < 20) return std::nullopt;
+    info.parent = std::atoi(values[1].c_str());
+    info.startTime = std::strtoull(values[19].c_str(), nullptr, 10);
+    return info;
+}
+
+std::optional<ProcessInfo> readProcess(int pid) {
+    auto info = readProcessStat(pid);
+    if (!info) return std::nullopt;
+    const std::string folder = "/proc/" + std::to_string(pid);
+    std::error_code error;
+    auto executable = std::filesystem::read_symlink(folder + "/exe", error);
+    if (!error) {
+        std::string text = executable.string();
+        if (text.ends_with(" (deleted)")) text.resize(text.size() - std::string_view(" (deleted)").size());
+        info->executable = text;
+    }
+    if (const auto cmdline = readSmallFile(folder + "/cmdline")) {
+        std::size_t start = 0;
+        while (start < cmdline->size()) {
+            auto end = cmdline->find('\0', start);
+            if (end == std::string::npos) end = cmdline->size();
+            info->arguments.push_back(cmdline->substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    return info;
+}
+
+std::vector<ProcessInfo> ownProcesses() {
+    std::vector<ProcessInfo> processes;
+    const uid_t user = ::getuid();
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        struct stat owner {};
+        if (::stat(it->path().c_str(), &owner) != 0 || owner.st_uid != user) continue;
+        if (auto info = readProcess(std::atoi(name.c_str()))) processes.push_back(std::move(*info));
+    }
+    std::sort(processes.begin(), processes.end(), [](const ProcessInfo& a, const ProcessInfo& b) { return a.pid < b.pid; });
+    return processes;
+}
+
+struct Identity {
+    std::string bundleIdentifier;
+    std::string name;
+};
+
+std::optional<Identity> identify(const ProcessInfo& process, const std::vector<LiveWorkspace::Application>& applications) {
+    std::vector<std::filesystem::path> programs;
+    if (!process.executable.empty()) programs.push_back(process.executable);
+    if (!process.arguments.empty() && !process.arguments[0].empty()) programs.emplace_back(process.arguments[0]);
+    if (!process.executable.empty() && isInterpreter(process.executable) && process.arguments.size() > 1)
+        programs.emplace_back(process.arguments[1]);
+
+    for (const auto& program : programs) {
+        if (const LinuxBrowser* browser = linuxBrowserForProgram(program))
+            return Identity{std::string(browser->bundleIdentifier), std::string(browser->name)};
+    }
+    for (const auto& program : programs) {
+        if (isLauncher(program)) continue;
+        for (const auto& application : applications) {
+            if (isLauncher(application.program)) continue;
+            if (program == application.canonicalProgram || program == application.program ||
+                program.filename() == application.program.filename())
+                return Identity{application.installed.bundleIdentifier, application.installed.name};
+        }
+    }
+    return std::nullopt;
+}
+
+bool isHeadless(const ProcessInfo& process) {
+    return std::any_of(process.arguments.begin(), process.arguments.end(),
+                       [](const std::string& argument) { return argument == "--headless" || argument.starts_with("--headless="); });
+}
+
+class LiveRunningApplication final : public RunningApplication {
+public:
+    LiveRunningApplication(int pid, unsigned long long startTime, std::optional<std::string> bundleIdentifier,
+                           std::optional<std::string> name, ActivationPolicy policy)
+        : pid_(pid), startTime_(startTime), bundleIdentifier_(std::move(bundleIdentifier)), name_(std::move(name)),
+          policy_(policy) {}
+
+    std::optional<std::string> bundleIdentifier() const override { return bundleIdentifier_; }
+    std::optional<std::string> localizedName() const override { return name_; }
+    ActivationPolicy activationPolicy() const override { return policy_; }
+    int processIdentifier() const override { return pid_; }
+
+    // An ordinary application has finished launching once it shows a
+    // window; without a display, or for one without windows, running is enough.
+    bool isFinishedLaunching() const override {
+        if (!isAlive()) return false;
+        if (policy_ != ActivationPolicy::regular || !x11::displayNamed()) return true;
+        return x11::hasWindowOfProcess(pid_);
+    }
+
+    bool activate() override { return isAlive() && x11::activateWindowOfProcess(pid_); }
+
+private:
+    // The same process, not a later one that got its id.
+    bool isAlive() const {
+        const auto info = readProcessStat(pid_);
+        return info && info->startTime == startTime_;
+    }
+
+    int pid_;
+    unsigned long long startTime_;
+    std::optional<std::string> bundleIdentifier_;
+    std::optional<std::string> name_;
+    ActivationPolicy policy_;
+};
+
+std::vector<std::shared_ptr<RunningApplication>> runningAmong(const std::vector<ProcessInfo>& processes,
+                                                              const std::vector<LiveWorkspace::Application>& applications) {
+    std::map<int, const ProcessInfo*> byPid;
+    for (const auto& process : processes) byPid.emplace(process.pid, &process);
+    std::vector<std::shared_ptr<RunningApplication>> running;
+    for (const auto& process : processes) {
+        if (process.executable.empty()) continue;
+        if (auto parent = byPid.find(process.parent);
+            parent != byPid.end() && parent->second->executable == process.executable)
+            continue;
+        const auto identity = identify(process, applications);
+        if (!identity) continue;
+        running.push_back(std::make_shared<LiveRunningApplication>(
+            process.pid, process.startTime, identity->bundleIdentifier, identity->name,
+            isHeadless(process) ? ActivationPolicy::accessory : ActivationPolicy::regular));
+    }
+    return running;
+}
+
+bool hasURLScheme(std::string_view url) {
+    const auto colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    if (!std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+    return std::all_of(url.begin(), url.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    });
+}
+} // namespace
+
+std::vector<LiveWorkspace::Application> LiveWorkspace::applications(bool fresh) {
+    std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    if (fresh || !hasCache_ || now - cachedAt_ > indexLifetime) {
+        cached_ = scanApplications();
+        cachedAt_ = now;
+        hasCache_ = true;
+    }
+    return cached_;
+}
+
+std::vector<InstalledApplication> LiveWorkspace::installedApplications() {
+    std::vector<InstalledApplication> installed;
+    for (auto& application : applications(true)) installed.push_back(std::move(application.installed));
+    return installed;
+}
+
+std::vector<std::shared_ptr<RunningApplication>> LiveWorkspace::runningApplications() {
+    return runningAmong(ownProcesses(), applications(false));
+}
+
+std::shared_ptr<RunningApplication> LiveWorkspace::frontmostApplication() {
+    const auto pid = x11::activeWindowProcess();
+    if (!pid) return nullptr;
+    for (auto& application : runningApplications()) {
+        if (application->processIdentifier() == *pid) return application;
+    }
+    const auto process = readProcess(*pid);
+    if (!process) return nullptr;
+    return std::make_shared<LiveRunningApplication>(process->pid, process->startTime, std::nullopt, process->command,
+                                                    ActivationPolicy::regular);
+}
+
+std::optional<std::filesystem::path> LiveWorkspace::urlForApplication(std::string_view bundleIdentifier) {
+    const std::string wanted = lowercasedASCII(bundleIdentifier);
+    for (const auto& application : applications(true)) {
+        if (lowercasedASCII(application.installed.bundleIdentifier) == wanted) return application.installed.location;
+    }
+    return std::nullopt;
+}
+
+std::expected<std::shared_ptr<RunningApplication>, WorkspaceError>
+LiveWorkspace::openApplication(const std::filesystem::path& location) {
+    const auto entry = DesktopEntry::load(location);
+    if (!entry) return std::unexpected(WorkspaceError{location.string() + " is not a desktop entry"});
+    const auto known = applications(false);
+    auto match = std::find_if(known.begin(), known.end(),
+                              [&](const Application& application) { return application.installed.location == location; });
+    std::optional<Application> application;
+    if (match != known.end()) application = *match;
+    else application = applicationFromEntry(location.filename().string(), location, *entry, searchPath());
+    if (!application) return std::unexpected(WorkspaceError{location.string() + " names no program that can be run"});
+
+    // An application that already runs is brought forward, not started twice
+    // (a second start of a browser would open another window).
+    for (auto& running : runningApplications()) {
+        if (running->bundleIdentifier() == application->installed.bundleIdentifier &&
+            running->activationPolicy() == ActivationPolicy::regular) {
+            running->activate();
+            return running;
+        }
+    }
+
+    const auto arguments = execArguments(entry->exec);
+    if (!arguments) return std::unexpected(WorkspaceError{location.string() + " has no Exec line that can be run"});
+    std::filesystem::path folder;
+    if (!entry->path.empty() && entry->path.front() == '/') folder = entry->path;
+    auto launched = launchDetached(application->program, *arguments, folder);
+    if (!launched) return std::unexpected(WorkspaceError{launched.error()});
+    const auto info = readProcessStat(*launched);
+    return std::make_shared<LiveRunningApplication>(*launched, info ? info->startTime : 0,
+                                                    application->installed.bundleIdentifier,
+                                                    application->installed.name, ActivationPolicy::regular);
+}
+
+bool LiveWorkspace::openURL(std::string_view url) {
+    // A URL always starts with its scheme, so it can never pass for an option.
+    if (!hasURLScheme(url)) return false;
+    const auto opener = resolveExecutable("xdg-open", searchPath());
+    if (!opener) return false;
+    return launchDetached(*opener, {"xdg-open", std::string(url)}).has_value();
+}
+
+} // namespace navorel

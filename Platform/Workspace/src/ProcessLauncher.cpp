@@ -1,0 +1,130 @@
+#include "ProcessLauncher.h"
+
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace navorel {
+
+namespace {
+bool readFully(int fd, void* buffer, std::size_t size) {
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void writeFully(int fd, const void* buffer, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Only async-signal-safe calls from here on: the parent may have threads.
+[[noreturn]] void runProgram(const char* program, char* const* argv, const char* folder, int devNull, int report) {
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &standard, nullptr);
+    if (devNull >= 0) ::dup2(devNull, STDIN_FILENO);
+    ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
+    if (folder && ::chdir(folder) != 0) {
+        const int error = errno;
+        writeFully(report, &error, sizeof error);
+        ::_exit(127);
+    }
+    ::execv(program, argv);
+    const int error = errno;
+    writeFully(report, &error, sizeof error);
+    ::_exit(127);
+}
+} // namespace
+
+std::expected<int, std::string> launchDetached(const std::filesystem::path& program,
+                                               const std::vector<std::string>& arguments,
+                                               const std::filesystem::path& workingFolder) {
+    if (arguments.empty()) return std::unexpected("No arguments to start " + program.string() + " with");
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const std::string programText = program.string();
+    const std::string folderText = workingFolder.string();
+    const char* folder = folderText.empty() ? nullptr : folderText.c_str();
+
+    // The intermediate process reports the program's process id on one pipe;
+    // the program's process reports a failed exec on the other, which
+    // closes unwritten when the exec succeeds.
+    int pidPipe[2];
+    int errorPipe[2];
+    if (::pipe2(pidPipe, O_CLOEXEC) != 0) return std::unexpected(std::string("pipe: ") + std::strerror(errno));
+    if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
+        const int error = errno;
+        ::close(pidPipe[0]);
+        ::close(pidPipe[1]);
+        return std::unexpected(std::string("pipe: ") + std::strerror(error));
+    }
+    const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    auto closeAll = [&] {
+        for (int fd : {pidPipe[0], pidPipe[1], errorPipe[0], errorPipe[1], devNull})
+            if (fd >= 0) ::close(fd);
+    };
+
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int error = errno;
+        closeAll();
+        return std::unexpected(std::string("fork: ") + std::strerror(error));
+    }
+    if (child == 0) {
+        // The intermediate process leaves the session and hands the program's
+        // process to init, so it neither dies with us nor lingers as a zombie.
+        ::close(pidPipe[0]);
+        ::close(errorPipe[0]);
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            ::close(pidPipe[1]);
+            runProgram(programText.c_str(), argv.data(), folder, devNull, errorPipe[1]);
+        }
+        writeFully(pidPipe[1], &grandchild, sizeof grandchild);
+        ::_exit(grandchild < 0 ? 1 : 0);
+    }
+
+    ::close(pidPipe[1]);
+    ::close(errorPipe[1]);
+    if (devNull >= 0) ::close(devNull);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+
+    pid_t launched = -1;
+    const bool gotPid = readFully(pidPipe[0], &launched, sizeof launched);
+    ::close(pidPipe[0]);
+    int execError = 0;
+    const bool failed = gotPid && launched > 0 && readFully(errorPipe[0], &execError, sizeof execError);
+    ::close(errorPipe[0]);
+
+    if (!gotPid || launched <= 0) return std::unexpected("Could not start a process for " + programText);
+    if (failed) return std::unexpected("Could not run " + programText + ": " + std::strerror(execError));
+    return static_cast<int>(launched);
+}
+
+} // namespace navorel
