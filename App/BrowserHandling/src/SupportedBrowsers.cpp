@@ -2,7 +2,7 @@
 
 #include "BrowserHandling/TargetContextManager.h"
 #include "Dependencies/DependencyValues.h"
-#include "TextStandIns.h"
+#include "StringExtensions/StringExtensions.h"
 
 #include <algorithm>
 #include <vector>
@@ -44,11 +44,11 @@ TargetContextSet runningSupportedBrowsers() {
         if (application->activationPolicy() != ActivationPolicy::regular) continue;
         const auto identifier = application->bundleIdentifier();
         if (!identifier) continue;
-        const std::string lowered = browser_text::lowercased(*identifier);
+        const std::string lowered = lowercased(*identifier);
         const bool supported = std::any_of(supportedBrowsers().begin(), supportedBrowsers().end(),
                                            [&](const TargetContext& browser) { return browser.id() == lowered; });
         if (!supported) continue;
-        candidates.push_back({browser_text::lowercased(application->localizedName().value_or("")), application});
+        candidates.push_back({lowercased(application->localizedName().value_or("")), application});
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.sortKey < b.sortKey; });

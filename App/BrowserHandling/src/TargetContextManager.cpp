@@ -2,7 +2,7 @@
 
 #include "Dependencies/DependencyValues.h"
 #include "Localization/Localization.h"
-#include "TextStandIns.h"
+#include "StringExtensions/StringExtensions.h"
 
 #include <algorithm>
 
@@ -18,7 +18,7 @@ TargetContextManager::TargetContextManager(Workspace& workspace) {
     std::vector<Entry> entries;
     for (const auto& application : workspace.installedApplications()) {
         TargetContext context(application.bundleIdentifier, application.name);
-        entries.push_back({browser_text::lowercased(context.name()), std::move(context)});
+        entries.push_back({lowercased(context.name()), std::move(context)});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.sortKey < b.sortKey; });

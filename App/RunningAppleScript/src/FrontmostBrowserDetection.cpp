@@ -1,15 +1,15 @@
 #include "RunningAppleScript/FrontmostBrowserDetection.h"
 
-#include "BrowserStateStandIns.h"
+#include "BrowserHandling/SupportedBrowsers.h"
 #include "RunningAppleScript/AppleScriptLiteral.h"
 #include "RunningAppleScript/Scriptacular.h"
 
 namespace navorel {
 
 namespace {
-std::string installedBrowserList() {
+std::string browserList(const TargetContextSet& browsers) {
     std::string list;
-    for (const auto& browser : installedSupportedBrowsers()) {
+    for (const auto& browser : browsers) {
         if (!list.empty()) list += ", ";
         list += "\"" + appleScriptLiteralContent(browser.id()) + "\"";
     }
@@ -17,7 +17,9 @@ std::string installedBrowserList() {
 }
 } // namespace
 
-std::string frontmostBrowserDetectionScript() {
+std::string frontmostBrowserDetectionScript() { return frontmostBrowserDetectionScript(installedSupportedBrowsers()); }
+
+std::string frontmostBrowserDetectionScript(const TargetContextSet& installedBrowsers) {
     std::string script;
     script += "use AppleScript version \"2.4\"\n";
     script += "use scripting additions\n";
@@ -30,7 +32,7 @@ std::string frontmostBrowserDetectionScript() {
     script += "        set frontProcessBundleID to ((NSString's stringWithString:frontProcessBundleID)'s "
               "lowercaseString()) as text\n";
     script += "        tell frontProcess\n";
-    script += "            if frontProcessBundleID is in " + installedBrowserList() + " then\n";
+    script += "            if frontProcessBundleID is in " + browserList(installedBrowsers) + " then\n";
     script += "                return {true, \"\", \"\\\"\" & frontProcessBundleID & \"\\\"\"}\n";
     script += "            end\n";
     script += "        end tell\n";

@@ -1,6 +1,7 @@
 #include "RunningAppleScript/FrontmostBrowserDetection.h"
 
 #include "RunningAppleScript/Scriptacular.h"
+#include "support/InstalledBrowsers.h"
 #include "support/RunEnvironment.h"
 
 #include <gmock/gmock.h>
@@ -25,6 +26,16 @@ protected:
     RunEnvironment env;
 };
 
+TEST(FrontmostBrowserDetectionScript, OffersTheInstalledSupportedBrowsersInRegistryOrder) {
+    const auto line = [](const std::string& script) {
+        const auto at = script.find("if frontProcessBundleID is in ");
+        return script.substr(at, script.find('\n', at) - at);
+    };
+    EXPECT_EQ(line(frontmostBrowserDetectionScript()),
+              "if frontProcessBundleID is in {\"com.google.chrome\", \"com.apple.safari\"} then");
+    EXPECT_EQ(line(frontmostBrowserDetectionScript(TargetContextSet{})), "if frontProcessBundleID is in {} then");
+}
+
 TEST_F(FrontmostBrowserDetectionTest, AnswersTheInstalledBrowserTheScriptNames) {
     env.host->enqueueReply(detectionReply("com.google.chrome"));
 
@@ -43,6 +54,7 @@ TEST_F(FrontmostBrowserDetectionTest, AnswersTheInstalledBrowserTheScriptNames) 
 TEST_F(FrontmostBrowserDetectionTest, AnythingElseIsNotABrowser) {
     const std::vector<ScriptCompletion> completions{
         {detectionReply("com.apple.finder"), std::nullopt},
+        {detectionReply("com.vivaldi.vivaldi"), std::nullopt}, // supported, but not installed
         {detectionReply("COM.GOOGLE.CHROME"), std::nullopt},
         {json::array({false, "", 0}), std::nullopt},
         {std::nullopt, "Can’t get application \"System Events\". (-1728)"},

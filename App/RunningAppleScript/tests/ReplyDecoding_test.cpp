@@ -144,6 +144,38 @@ TEST_F(ReplyDecodingTest, ShortRepliesAreMalformed) {
     }
 }
 
+TEST_F(ReplyDecodingTest, TheVersionIsRecordedAsReceivedWhenItIsNotBlank) {
+    struct Case {
+        json reply;
+        std::optional<std::string> stored;
+    };
+    const std::vector<Case> cases{
+        {reply(true, "1", "124.0.6367.60"), "124.0.6367.60"},
+        {reply(true, "1", " 17.4 (19618) "), " 17.4 (19618) "},
+        {reply(true, "1", ""), std::nullopt},
+        {reply(true, "1", " \n\t"), std::nullopt},
+        {reply(true, "1", nullptr), std::nullopt},
+        {reply(false, 5, "124.0"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply.dump());
+        RunEnvironment local;
+        (void)Scriptacular::parseScriptResult(c.reply, chrome);
+        EXPECT_EQ(local.storedBrowserVersion("com.google.chrome"), c.stored);
+    }
+}
+
+TEST_F(ReplyDecodingTest, ARunRecordsTheVersionForTheBrowserItRanAgainst) {
+    env.host->enqueueReply(json::array({true, "", "\"com.apple.safari\""}));
+    env.host->enqueueReply(reply(true, "true", "17.4"));
+    auto runner = Scriptacular::create("return success(true)", {}, "", TargetContext::focussed(), false);
+
+    ASSERT_TRUE(runner->runReturningBool());
+
+    EXPECT_EQ(env.storedBrowserVersion("com.apple.safari"), "17.4");
+    EXPECT_EQ(env.storedBrowserVersion(".focussed"), std::nullopt);
+}
+
 TEST_F(ReplyDecodingTest, ItemsBeyondTheThirdAreIgnored) {
     const auto result = Scriptacular::parseScriptResult(json::array({true, "124.0", "\"x\"", "extra", 5}), chrome);
     ASSERT_TRUE(result);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserHandling/SupportedBrowsers.h"
 #include "BrowserHandling/TargetContext.h"
 #include "RunningAppleScript/AppleScriptRuntimeError.h"
 
@@ -12,6 +13,8 @@ namespace navorel {
 // bundle identifier of the installed supported browser in front, or else of
 // the application that comes to the front when the frontmost one hides.
 std::string frontmostBrowserDetectionScript();
+// The same script offering the given browsers.
+std::string frontmostBrowserDetectionScript(const TargetContextSet& installedBrowsers);
 
 // The installed supported browser the user is looking at. Any failure of the
 // detection run, and an answer that is no installed supported browser, give

@@ -46,6 +46,13 @@ std::vector<std::string> RunEnvironment::jsonFailureLines() const {
     return jsonLog_->lines;
 }
 
+std::optional<std::string> RunEnvironment::storedBrowserVersion(const std::string& id) const {
+    const auto stored = defaults->object("e09e6ffa");
+    if (!stored || !stored->contains(id)) return std::nullopt;
+    const auto state = nlohmann::json::parse(stored->at(id).get<std::string>());
+    return state.at("version").get<std::string>();
+}
+
 std::vector<std::string> fileNames(const std::vector<std::filesystem::path>& files) {
     std::vector<std::string> names;
     for (const auto& file : files) names.push_back(file.filename().string());

@@ -5,6 +5,7 @@
 #include "RunningAppleScript/ApplicationScriptsFolder.h"
 #include "ScriptHost/ScriptHost.h"
 #include "StringExtensions/StringExtensions.h"
+#include "UserDefaults/UserDefaults.h"
 #include "support/DiagnosticsRecorder.h"
 
 #include <filesystem>
@@ -16,8 +17,8 @@
 namespace navorel::testing {
 
 // Everything a run reaches, replaced for one test: a scripts folder of its
-// own, a scripted host, error tracking, the diagnostics log and the JSON
-// failure lines.
+// own, a scripted host, error tracking, the diagnostics log, the JSON
+// failure lines and the user defaults.
 class RunEnvironment {
 public:
     RunEnvironment();
@@ -29,12 +30,16 @@ public:
     std::shared_ptr<FakeScriptHost> host = std::make_shared<FakeScriptHost>();
     std::shared_ptr<FakeErrorReportingService> reporting = std::make_shared<FakeErrorReportingService>();
     DiagnosticsRecorder diagnostics;
+    std::shared_ptr<FakeUserDefaults> defaults = std::make_shared<FakeUserDefaults>();
 
     // The errors sent to error tracking, in order.
     std::vector<ErrorValue> reportedErrors() const;
     // Names of the files in the Temp folder now.
     std::vector<std::string> tempFileNames() const;
     std::vector<std::string> jsonFailureLines() const;
+    // The persisted version of the browser with this identifier; none when
+    // nothing has been stored for it.
+    std::optional<std::string> storedBrowserVersion(const std::string& id) const;
 
 private:
     struct JSONLog {
@@ -47,6 +52,7 @@ private:
     DependencyOverride<ScriptHostKey> hostOverride_{host};
     DependencyOverride<ErrorReportingServiceKey> reportingOverride_{reporting};
     DependencyOverride<StringExtensionsLogKey> jsonLogOverride_;
+    DependencyOverride<UserDefaultsKey> defaultsOverride_{defaults};
 };
 
 // File names only, sorted.
