@@ -211,6 +211,37 @@ TEST_F(ScriptExecutionTest, TaskThatCannotBePreparedIsAWriteFailureAndTheFilesSt
     EXPECT_EQ(lines[1], " | ScriptacularError: " + errorDescription(ScriptacularError::unableToWrite));
 }
 
+TEST_F(ScriptExecutionTest, AFileThatCannotBeWrittenEndsTheRunBeforeTheHost) {
+    // A creation time whose text is longer than any file name may be.
+    DependencyOverride<ReferenceDateClockKey> clock([] { return 1e300; });
+    auto runner = actionRunner("return success(1)", "return 1");
+
+    const auto result = runner->runReturningString();
+
+    EXPECT_EQ(result.error(), ScriptacularError::unableToWrite);
+    ASSERT_EQ(env.reportedErrors().size(), 1u);
+    EXPECT_EQ(env.reportedErrors()[0].typeName, "POSIXError");
+    EXPECT_THAT(env.host->calls(), IsEmpty());
+    EXPECT_THAT(env.tempFileNames(), IsEmpty());
+}
+
+TEST_F(ScriptExecutionTest, AFailedRemovalIsReportedAndLeavesTheResultAsItWas) {
+    auto runner = actionRunner();
+    env.host->setResponder([](const FakeScriptHost::Call& call) {
+        // Something else puts a non-empty folder where the script was.
+        std::filesystem::remove(call.scriptFile);
+        std::filesystem::create_directories(call.scriptFile / "inside");
+        return ScriptCompletion{successReply("\"ok\""), std::nullopt};
+    });
+
+    const auto result = runner->runReturningString();
+
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, "ok");
+    ASSERT_EQ(env.reportedErrors().size(), 1u);
+    EXPECT_EQ(env.reportedErrors()[0].typeName, "POSIXError");
+}
+
 TEST_F(ScriptExecutionTest, HostErrorTextsMapInOrder) {
     struct Case {
         std::string text;
