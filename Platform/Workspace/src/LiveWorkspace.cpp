@@ -130,6 +130,7 @@ std::vector<LiveWorkspace::Application> scanApplications() {
 struct ProcessInfo {
     int pid = 0;
     int parent = 0;
+    char state = '?';
     unsigned long long startTime = 0;
     std::string command;  // the kernel's short name
     std::filesystem::path executable;
@@ -158,6 +159,7 @@ std::optional<ProcessInfo> readProcessStat(int pid) {
     for (std::string value; fields >> value;) values.push_back(std::move(value));
     // After the name: state, parent, ... and the start time as the 22nd field.
     if (values.size() < 20) return std::nullopt;
+    info.state = values[0].empty() ? '?' : values[0][0];
     info.parent = std::atoi(values[1].c_str());
     info.startTime = std::strtoull(values[19].c_str(), nullptr, 10);
     return info;
@@ -257,10 +259,11 @@ public:
     bool activate() override { return isAlive() && x11::activateWindowOfProcess(pid_); }
 
 private:
-    // The same process, not a later one that got its id.
+    // The same process, not a later one that got its id, and not one that
+    // has ended and waits to be reaped.
     bool isAlive() const {
         const auto info = readProcessStat(pid_);
-        return info && info->startTime == startTime_;
+        return info && info->startTime == startTime_ && info->state != 'Z' && info->state != 'X';
     }
 
     int pid_;
@@ -276,7 +279,7 @@ std::vector<std::shared_ptr<RunningApplication>> runningAmong(const std::vector<
     for (const auto& process : processes) byPid.emplace(process.pid, &process);
     std::vector<std::shared_ptr<RunningApplication>> running;
     for (const auto& process : processes) {
-        if (process.executable.empty()) continue;
+        if (process.executable.empty() || process.state == 'Z' || process.state == 'X') continue;
         if (auto parent = byPid.find(process.parent);
             parent != byPid.end() && parent->second->executable == process.executable)
             continue;

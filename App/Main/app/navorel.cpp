@@ -1,0 +1,6 @@
+#include "Catalog/ActionCatalog.h"
+#include "Main/Application.h"
+
+int main(int argc, char** argv) {
+    return navorel::runApplication(argc, argv, {.registerActions = navorel::registerAllActions});
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Intents/ActionRegistry.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+namespace navorel {
+
+// Answers the front end's requests in the application: runs actions (on the
+// calling worker thread) and takes over a second start of the application.
+class ActionService {
+public:
+    // Called on a worker thread when a second start hands over.
+    using ActivateApplication = std::function<void()>;
+
+    ActionService(const ActionRegistry& registry, ActivateApplication activateApplication);
+
+    nlohmann::json answer(const nlohmann::json& request) const;
+
+private:
+    const ActionRegistry& registry_;
+    ActivateApplication activateApplication_;
+};
+
+} // namespace navorel

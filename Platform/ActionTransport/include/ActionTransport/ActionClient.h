@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ActionTransport/UniqueFd.h"
+
+#include <nlohmann/json.hpp>
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace navorel {
+
+struct ConnectFailure {
+    // True when nothing listens on the socket: the application is not running.
+    bool notRunning;
+    std::string message;
+};
+
+std::expected<UniqueFd, ConnectFailure> connectToActionSocket(const std::filesystem::path& socketPath);
+
+// Sends one request on a fresh connection and waits for its answer.
+std::expected<nlohmann::json, std::string> exchangeRequest(UniqueFd connection, const nlohmann::json& request);
+
+} // namespace navorel

@@ -1,0 +1,46 @@
+#include "ActionTransport/ActionClient.h"
+
+#include "SocketIO.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace navorel {
+
+std::expected<UniqueFd, ConnectFailure> connectToActionSocket(const std::filesystem::path& socketPath) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.native().size() >= sizeof address.sun_path) {
+        return std::unexpected(ConnectFailure{false, "the socket path " + socketPath.string() + " is too long"});
+    }
+    std::strcpy(address.sun_path, socketPath.c_str());
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.isValid()) return std::unexpected(ConnectFailure{false, std::string("cannot create a socket: ") + std::strerror(errno)});
+    int result;
+    while ((result = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address)) != 0 && errno == EINTR) {}
+    if (result != 0) {
+        const bool notRunning = errno == ENOENT || errno == ECONNREFUSED;
+        return std::unexpected(ConnectFailure{notRunning, "cannot connect to " + socketPath.string() + ": " + std::strerror(errno)});
+    }
+    return fd;
+}
+
+std::expected<nlohmann::json, std::string> exchangeRequest(UniqueFd connection, const nlohmann::json& request) {
+    const auto text = request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (!socket_io::writeAll(connection.get(), text + "\n")) {
+        return std::unexpected(std::string("cannot send the request: ") + std::strerror(errno));
+    }
+    ::shutdown(connection.get(), SHUT_WR);
+    std::string answerText;
+    const auto end = socket_io::readLine(connection.get(), answerText, std::size_t{1} << 31);
+    if (end == socket_io::ReadEnd::failed) return std::unexpected(std::string("cannot read the answer: ") + std::strerror(errno));
+    if (answerText.empty()) return std::unexpected("the application closed the connection without an answer");
+    auto answer = nlohmann::json::parse(answerText, nullptr, false);
+    if (answer.is_discarded() || !answer.is_object()) return std::unexpected("the application's answer is not a JSON object");
+    return answer;
+}
+
+} // namespace navorel

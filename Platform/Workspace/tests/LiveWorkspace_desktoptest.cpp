@@ -1,0 +1,201 @@
+#include "Workspace/LiveWorkspace.h"
+
+#include "support/ScopedEnvironment.h"
+#include "support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+// After gtest: Xlib's macros (None, Bool) would break its templates.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace navorel;
+
+namespace {
+std::optional<std::vector<std::string>> linesWhenWritten(const std::filesystem::path& file) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream stream(file);
+        std::stringstream text;
+        text << stream.rdbuf();
+        // The programs write their arguments, then a last line "end".
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(text, line);) lines.push_back(line);
+        if (!lines.empty() && lines.back() == "end") {
+            lines.pop_back();
+            return lines;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+void writeFile(const std::filesystem::path& file, const std::string& text, bool executable = false) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+    if (executable) std::filesystem::permissions(file, std::filesystem::perms(0755));
+}
+
+std::shared_ptr<RunningApplication> withPid(const std::vector<std::shared_ptr<RunningApplication>>& running, int pid) {
+    for (const auto& application : running)
+        if (application->processIdentifier() == pid) return application;
+    return nullptr;
+}
+
+// A desktop of the test's own: a "chromium" that records its arguments
+// and waits, and an xdg-open that records what it is asked to open.
+class OwnDesktop : public ::testing::Test {
+protected:
+    OwnDesktop() {
+        char pattern[] = "/tmp/navorel-workspace-XXXXXX";
+        root = ::mkdtemp(pattern);
+        writeFile(root / "bin/chromium",
+                  "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo end; } > \"$0.$$.args\"\n"
+                  "sleep 30 &\nwait\n",
+                  true);
+        writeFile(root / "bin/xdg-open",
+                  "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo end; } > \"$0.args\"\n", true);
+        writeFile(root / "share/applications/chromium.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Chromium Web Browser\n"
+                  "Exec=chromium --flag \"two words\" '$(touch " + (root / "pwned").string() + ")' %U\n");
+        writeFile(root / "share/applications/chromium-headless.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Headless\nExec=chromium --headless=new\n");
+        environment.set("XDG_DATA_HOME", (root / "share").string());
+        environment.set("XDG_DATA_DIRS", (root / "none").string());
+        environment.set("PATH", (root / "bin").string() + ":/usr/bin:/bin");
+        environment.set("DISPLAY", std::nullopt);
+    }
+
+    ~OwnDesktop() override {
+        for (int pid : launched) {
+            const pid_t group = ::getpgid(pid);
+            if (group > 1) ::kill(-group, SIGKILL);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    int launch(const std::string& entry) {
+        auto opened = workspace.openApplication(root / "share/applications" / entry);
+        EXPECT_TRUE(opened) << (opened ? "" : opened.error().description);
+        if (!opened) return -1;
+        launched.push_back((*opened)->processIdentifier());
+        return launched.back();
+    }
+
+    std::filesystem::path root;
+    ScopedEnvironment environment;
+    LiveWorkspace workspace;
+    std::vector<int> launched;
+};
+} // namespace
+
+TEST_F(OwnDesktop, LaunchesTheProgramWithItsArgumentsAsWrittenAndFindsItRunning) {
+    const int headless = launch("chromium-headless.desktop");
+    const int pid = launch("chromium.desktop");
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(pid, headless);
+
+    const auto arguments = linesWhenWritten(root / ("bin/chromium." + std::to_string(pid) + ".args"));
+    ASSERT_TRUE(arguments);
+    EXPECT_EQ(*arguments, (std::vector<std::string>{"--flag", "two words", "$(touch " + (root / "pwned").string() + ")"}));
+    EXPECT_FALSE(std::filesystem::exists(root / "pwned"));
+
+    const auto running = workspace.runningApplications();
+    const auto browser = withPid(running, pid);
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->bundleIdentifier(), "org.chromium.chromium");
+    EXPECT_EQ(browser->localizedName(), "Chromium");
+    EXPECT_EQ(browser->activationPolicy(), ActivationPolicy::regular);
+    EXPECT_TRUE(browser->isFinishedLaunching());
+    ASSERT_TRUE(withPid(running, headless));
+    EXPECT_EQ(withPid(running, headless)->activationPolicy(), ActivationPolicy::accessory);
+    // The script's own sleeping child is no application of its own.
+    EXPECT_EQ(std::count_if(running.begin(), running.end(),
+                            [&](const auto& application) { return ::getpgid(application->processIdentifier()) == ::getpgid(pid); }),
+              1);
+
+    // Opening it again brings the running one forward instead of starting another.
+    auto again = workspace.openApplication(root / "share/applications/chromium.desktop");
+    ASSERT_TRUE(again);
+    EXPECT_EQ((*again)->processIdentifier(), pid);
+
+    ::kill(-::getpgid(pid), SIGKILL);
+    for (int i = 0; i < 100 && browser->isFinishedLaunching(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(browser->isFinishedLaunching());
+}
+
+TEST_F(OwnDesktop, HandsAURLToXdgOpenAsOneArgument) {
+    const std::string url = "https://example.com/a b?q=$(id)&x='y';ls";
+    EXPECT_TRUE(workspace.openURL(url));
+    EXPECT_EQ(linesWhenWritten(root / "bin/xdg-open.args"), std::vector<std::string>{url});
+
+    std::filesystem::remove(root / "bin/xdg-open.args");
+    for (const auto* notURL : {"--help", "-h", "", "example.com"}) EXPECT_FALSE(workspace.openURL(notURL)) << notURL;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(std::filesystem::exists(root / "bin/xdg-open.args"));
+}
+
+TEST_F(OwnDesktop, TheFrontmostApplicationOwnsTheActiveWindow) {
+    auto server = XvfbServer::start();
+    if (!server) GTEST_SKIP() << "Xvfb is not available";
+    environment.set("DISPLAY", server->display());
+
+    const int pid = launch("chromium.desktop");
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(linesWhenWritten(root / ("bin/chromium." + std::to_string(pid) + ".args")));
+    const auto browser = withPid(workspace.runningApplications(), pid);
+    ASSERT_TRUE(browser);
+    // With a display, an ordinary application has finished launching once it shows a window.
+    EXPECT_FALSE(browser->isFinishedLaunching());
+    EXPECT_FALSE(browser->activate());
+    EXPECT_EQ(workspace.frontmostApplication(), nullptr);
+
+    Display* display = XOpenDisplay(server->display().c_str());
+    ASSERT_TRUE(display);
+    const Window root = DefaultRootWindow(display);
+    auto windowOf = [&](long owner) {
+        const Window window = XCreateSimpleWindow(display, root, 0, 0, 100, 100, 0, 0, 0);
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&owner), 1);
+        XMapWindow(display, window);
+        return window;
+    };
+    auto makeActive = [&](Window window) {
+        XChangeProperty(display, root, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&window), 1);
+        XSync(display, False);
+    };
+    const Window browserWindow = windowOf(pid);
+    const Window ownWindow = windowOf(::getpid());
+    makeActive(browserWindow);
+
+    EXPECT_TRUE(browser->isFinishedLaunching());
+    const auto front = workspace.frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->processIdentifier(), pid);
+    EXPECT_EQ(front->bundleIdentifier(), "org.chromium.chromium");
+
+    // Without a window manager, activation raises and focuses the window itself.
+    EXPECT_TRUE(browser->activate());
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    EXPECT_EQ(focus, browserWindow);
+
+    // A process that runs no installed application is in front without an identifier.
+    makeActive(ownWindow);
+    const auto self = workspace.frontmostApplication();
+    ASSERT_TRUE(self);
+    EXPECT_EQ(self->processIdentifier(), ::getpid());
+    EXPECT_EQ(self->bundleIdentifier(), std::nullopt);
+    EXPECT_TRUE(self->localizedName());
+    XCloseDisplay(display);
+}

@@ -1,0 +1,230 @@
+// The front end and the application as separate processes, on this machine
+// only: launching on demand, hand-over, the delayed shutdown (shortened) and
+// the socket's answers to malformed requests.
+
+#include "ActionTransport/ActionClient.h"
+#include "ActionTransport/RuntimeFolder.h"
+#include "NavorelActions/ActionsTool.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+using namespace navorel;
+using nlohmann::json;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Long enough that an application started by a test stays for the test
+// unless the test shortens it; the test's teardown ends it.
+constexpr double longShutdownDelay = 60;
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+    json outJSON() const { return json::parse(out); }
+    json errJSON() const { return json::parse(err); }
+};
+
+pid_t spawn(const std::string& executable, const std::vector<std::string>& arguments, const fs::path& out,
+            const fs::path& err) {
+    std::vector<std::string> argv{executable};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (auto& a : argv) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Reaps `pid` (a child, or an orphan handed to this process as subreaper);
+// answers its exit status, or none when it still runs after `seconds` (or
+// was reaped before).
+std::optional<int> waitForExit(pid_t pid, double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        int status = 0;
+        const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+        if (reaped == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (reaped < 0) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (Clock::now() < deadline);
+    return std::nullopt;
+}
+
+class LaunchOnDemand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/navorel-e2e-XXXXXX";
+        runtime_ = ::mkdtemp(pattern);
+        ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        ::setenv("NAVOREL_IS_RUNNING_TESTS", "YES", 1);
+        setShutdownDelay(longShutdownDelay);
+        ::setenv("NAVOREL_TEST_LAUNCH_RECORD", (runtime_ / "launches").c_str(), 1);
+        // Applications outlive the front end that launched them; as their
+        // subreaper this test can wait for them and clean up after itself.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    }
+
+    void TearDown() override {
+        for (pid_t pid : launches()) {
+            ::kill(pid, SIGKILL);
+            waitForExit(pid, 2);
+        }
+        fs::remove_all(runtime_);
+    }
+
+    // For the applications launched from now on.
+    static void setShutdownDelay(double seconds) {
+        ::setenv("NAVOREL_TEST_SHUTDOWN_DELAY", std::to_string(seconds).c_str(), 1);
+    }
+
+    ToolRun runTool(const std::vector<std::string>& arguments) {
+        const auto out = runtime_ / ("out" + std::to_string(counter_));
+        const auto err = runtime_ / ("err" + std::to_string(counter_++));
+        const pid_t pid = spawn(NAVOREL_TEST_TOOL, arguments, out, err);
+        const auto status = waitForExit(pid, 20);
+        return {status.value_or(-1), contents(out), contents(err)};
+    }
+
+    std::vector<pid_t> launches() const {
+        std::vector<pid_t> out;
+        std::ifstream in(runtime_ / "launches");
+        for (pid_t pid; in >> pid;) out.push_back(pid);
+        return out;
+    }
+
+    pid_t runningApplication() {
+        const auto run = runTool({"run", "NavorelTest_ProcessInfo"});
+        EXPECT_EQ(run.status, exitSuccess) << run.err;
+        return run.status == exitSuccess ? run.outJSON()["value"].get<pid_t>() : -1;
+    }
+
+    fs::path socketPath() const { return runtime_ / "navorel" / "actions.sock"; }
+
+    fs::path runtime_;
+    int counter_ = 0;
+};
+
+} // namespace
+
+TEST_F(LaunchOnDemand, StartsTheApplicationHiddenAnswersAndQuitsAfterTheDelay) {
+    constexpr double delay = 1.0;
+    setShutdownDelay(delay);
+    ASSERT_TRUE(launches().empty());
+
+    const auto beforeAction = Clock::now();
+    const auto echo = runTool({"run", "NavorelTest_Echo", "--param", "text=hello"});
+    ASSERT_EQ(echo.status, exitSuccess) << echo.err;
+    EXPECT_EQ(echo.outJSON(), json({{"value", "hello"}}));
+    ASSERT_EQ(launches().size(), 1u);
+
+    const auto status = waitForExit(launches()[0], delay + 10);
+    ASSERT_TRUE(status) << "still running long after the delay";
+    EXPECT_EQ(*status, 0);
+    // The action started after `beforeAction`, and the delay counts from its start.
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - beforeAction).count(), delay);
+    EXPECT_FALSE(fs::exists(socketPath()));
+}
+
+TEST_F(LaunchOnDemand, TwoSimultaneousFirstCallsStartOneApplication) {
+    const auto outA = runtime_ / "a.out";
+    const auto outB = runtime_ / "b.out";
+    const pid_t a = spawn(NAVOREL_TEST_TOOL, {"run", "NavorelTest_ProcessInfo"}, outA, runtime_ / "a.err");
+    const pid_t b = spawn(NAVOREL_TEST_TOOL, {"run", "NavorelTest_ProcessInfo"}, outB, runtime_ / "b.err");
+    EXPECT_EQ(waitForExit(a, 20), exitSuccess);
+    EXPECT_EQ(waitForExit(b, 20), exitSuccess);
+    const auto pidA = json::parse(contents(outA))["value"];
+    const auto pidB = json::parse(contents(outB))["value"];
+    EXPECT_EQ(pidA, pidB);
+    EXPECT_EQ(launches().size(), 1u);
+}
+
+TEST_F(LaunchOnDemand, AMalformedRequestGetsAnErrorAnswerAndServingGoesOn) {
+    const pid_t application = runningApplication();
+    for (const std::string request : {"{oops\n", "[1]\n", "{\"request\": \"dance\"}\n"}) {
+        SCOPED_TRACE(request);
+        auto connection = connectToActionSocket(socketPath());
+        ASSERT_TRUE(connection);
+        ::send(connection->get(), request.data(), request.size(), MSG_NOSIGNAL);
+        ::shutdown(connection->get(), SHUT_WR);
+        std::string answer;
+        char buffer[1024];
+        for (ssize_t n; (n = ::recv(connection->get(), buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, n);
+        EXPECT_EQ(json::parse(answer)["error"], "badRequest");
+    }
+    EXPECT_EQ(runningApplication(), application);
+}
+
+TEST_F(LaunchOnDemand, FailuresKeepTheirExitCodesAcrossTheProcesses) {
+    const auto needsValue = runTool({"run", "NavorelTest_Echo", "--param", "text= "});
+    EXPECT_EQ(needsValue.status, exitNeedsValue);
+    EXPECT_EQ(needsValue.errJSON(), json({{"error", "needsValue"}, {"parameter", "text"}, {"dialog", "What should be echoed?"}}));
+
+    const auto actionError = runTool({"run", "NavorelTest_Echo", "--param", "text=x", "--param", "fails=true"});
+    EXPECT_EQ(actionError.status, exitActionError);
+    EXPECT_EQ(actionError.errJSON()["message"], "The echo failed as asked");
+
+    const auto usage = runTool({"run", "NavorelTest_Echo", "--param", "tex=x"});
+    EXPECT_EQ(usage.status, exitUsageError);
+    EXPECT_EQ(usage.errJSON()["error"], "usage");
+
+    const auto listed = runTool({"list"});
+    EXPECT_EQ(listed.status, exitSuccess);
+    EXPECT_EQ(listed.outJSON()["actions"].size(), 4u);
+}
+
+TEST_F(LaunchOnDemand, ASecondStartHandsOverToTheFirst) {
+    const pid_t application = runningApplication();
+    ASSERT_GT(application, 0);
+    auto shutdownRequested = [this] {
+        const auto run = runTool({"run", "NavorelTest_ShutdownState"});
+        EXPECT_EQ(run.status, exitSuccess) << run.err;
+        return run.outJSON().value("value", false);
+    };
+    EXPECT_TRUE(shutdownRequested());
+
+    const pid_t hiddenSecond = spawn(NAVOREL_TEST_APPLICATION, {"--hidden"}, runtime_ / "h.out", runtime_ / "h.err");
+    EXPECT_EQ(waitForExit(hiddenSecond, 10), 0);
+    EXPECT_TRUE(shutdownRequested());
+
+    // Started by a person, the second start has the first show its window,
+    // and a visible application does not quit by itself.
+    const pid_t visibleSecond = spawn(NAVOREL_TEST_APPLICATION, {}, runtime_ / "v.out", runtime_ / "v.err");
+    EXPECT_EQ(waitForExit(visibleSecond, 10), 0) << contents(runtime_ / "v.err");
+    EXPECT_FALSE(shutdownRequested());
+
+    EXPECT_EQ(runningApplication(), application);
+    EXPECT_EQ(launches().size(), 3u);
+}
