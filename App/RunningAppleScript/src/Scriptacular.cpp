@@ -1,6 +1,8 @@
 #include "RunningAppleScript/Scriptacular.h"
 
+#include "Dependencies/DependencyValues.h"
 #include "RunningAppleScript/AppleScriptLiteral.h"
+#include "RunningAppleScript/ReferenceDateClock.h"
 #include "RunningAppleScript/ScriptTexts.h"
 #include "StringExtensions/StringExtensions.h"
 #include "ULID/ULID.h"
@@ -75,23 +77,27 @@ std::string cleanedLines(std::string_view text) {
     return result;
 }
 
-double secondsSinceReferenceDate() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return std::chrono::duration<double>(now).count() - referenceDateUnixSeconds;
-}
-
 Scriptacular::ArgumentPairs sortedPairs(const Scriptacular::Arguments& args) {
     Scriptacular::ArgumentPairs pairs(args.begin(), args.end());
     std::stable_sort(pairs.begin(), pairs.end(), argumentPairPrecedes);
-    return pairs;
+    return argumentTuples(pairs);
 }
 } // namespace
+
+ReferenceDateClockKey::Value ReferenceDateClockKey::liveValue() {
+    return [] {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        return std::chrono::duration<double>(now).count() - referenceDateUnixSeconds;
+    };
+}
 
 const Scriptacular::Texts& Scriptacular::Texts::shipped() {
     static const Texts texts{navorel::mainScriptTemplate, navorel::safariScriptLibrary,
                              navorel::chromiumScriptLibrary, navorel::pageHelperLibrary};
     return texts;
 }
+
+Scriptacular::ArgumentPairs argumentTuples(const Scriptacular::ArgumentPairs& pairs) { return pairs; }
 
 bool argumentPairPrecedes(const Scriptacular::ArgumentPair& first, const Scriptacular::ArgumentPair& second) {
     return first.first < second.first;
@@ -207,7 +213,7 @@ Scriptacular::Scriptacular(std::string applescriptPayload, Arguments args, std::
       applescript(std::move(applescriptPayload)),
       targetContext(std::move(targetContext)),
       isStandaloneApplescript(isStandaloneApplescript),
-      runtimeFilesBasename(secondsSinceReferenceDate()) {}
+      runtimeFilesBasename(dependency<ReferenceDateClockKey>()()) {}
 
 std::shared_ptr<Scriptacular> Scriptacular::create(std::string applescriptPayload, Arguments args,
                                                    std::string javascriptPayload, TargetContext targetContext,

@@ -1,8 +1,16 @@
 #pragma once
 
+#include "BrowserHandling/BrowserTabData.h"
+#include "BrowserHandling/BrowserWindowData.h"
 #include "BrowserHandling/TargetContext.h"
 #include "ClampedPropertyWrapper/Clamped.h"
+#include "RunningAppleScript/AppleScriptPlaygroundData.h"
+#include "RunningAppleScript/ScriptRunError.h"
+#include "ScriptHost/ScriptHost.h"
 
+#include <nlohmann/json.hpp>
+
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -87,6 +95,41 @@ public:
     Scriptacular(const Scriptacular&) = delete;
     Scriptacular& operator=(const Scriptacular&) = delete;
 
+    // Running. Each operation runs the script once, blocking the calling
+    // thread until the script host has finished, and answers the payload
+    // decoded into its type or the failure; none throws. A runner serves one
+    // run and is not shared between threads; runs of different runners may
+    // proceed at the same time.
+    ScriptRunResult<bool> runReturningBool();
+    ScriptRunResult<std::string> runReturningString();
+    ScriptRunResult<std::vector<std::string>> runReturningStrings();
+    ScriptRunResult<BrowserTabData> runReturningTabData();
+    ScriptRunResult<std::vector<BrowserTabData>> runReturningTabDataList();
+    ScriptRunResult<BrowserWindowData> runReturningWindowData();
+    ScriptRunResult<std::vector<BrowserWindowData>> runReturningWindowDataList();
+    ScriptRunResult<AppleScriptPlaygroundData> runReturningPlaygroundData();
+
+    // Writes one of the run's temporary files into the "Temp" folder of the
+    // application's scripts folder. The first write claims a name for the
+    // run: the creation time's text when no file of that name exists yet,
+    // else that text with a suffix; the run's JavaScript and AppleScript
+    // files share it.
+    std::expected<std::filesystem::path, ScriptRunError> writeTempFile(std::string_view text, bool isJavascript);
+
+    // Removes the run's temporary files; a removal that fails is reported and
+    // otherwise ignored.
+    void finishRun();
+
+    // What the host's completion means: the reply's payload text, or the
+    // failure that the host's error or the reply stands for.
+    static ScriptRunResult<std::string> handleScriptTaskCompletion(const ScriptCompletion& completion,
+                                                                   const TargetContext& targetContext);
+
+    // Reads a reply (success flag, browser version, payload or failure code)
+    // and, for a success that names a version, records it for the target.
+    static ScriptRunResult<std::string> parseScriptResult(const nlohmann::json& reply,
+                                                          const TargetContext& targetContext);
+
     const Javascript javascript;
     const Arguments args;
     // `args` in ascending key order: the keys name the main handler's
@@ -102,9 +145,24 @@ public:
     const bool useSystemEvents = false;
 
 private:
+    template <class T>
+    ScriptRunResult<T> run();
+    template <class T>
+    ScriptRunResult<T> executeTempTask(const std::filesystem::path& scriptURL);
+    ScriptRunResult<std::string> executeTempTaskForPayload(const std::filesystem::path& scriptURL);
+    void removeClaimedFiles();
+
+    // The base name claimed by the run's first file write, and the files the
+    // claim created.
+    std::optional<std::string> claimedBasename_;
+    std::vector<std::filesystem::path> claimedFiles_;
+
     Scriptacular(std::string applescriptPayload, Arguments args, std::string javascriptPayload,
                  TargetContext targetContext, bool isStandaloneApplescript);
 };
+
+// The pairs as given, in their order; callers pass the arguments sorted by key.
+Scriptacular::ArgumentPairs argumentTuples(const Scriptacular::ArgumentPairs& pairs);
 
 // Ascending key order for argument pairs; false for equal keys.
 bool argumentPairPrecedes(const Scriptacular::ArgumentPair& first, const Scriptacular::ArgumentPair& second);

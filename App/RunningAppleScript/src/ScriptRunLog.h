@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Logging/SystemLog.h"
+
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace navorel {
+
+// The runner's system log (category "Scriptacular").
+const SystemLog& scriptacularLog();
+
+// Lines for the diagnostics log. They go through here because the
+// diagnostics header and the error-tracking header cannot share one
+// translation unit (both declare a concept of the same name).
+void diagnosticsLogMessage(std::string_view message, std::source_location where);
+void diagnosticsLogError(std::string errorType, std::string errorDescription,
+                         std::optional<std::string_view> description, std::source_location where);
+
+} // namespace navorel

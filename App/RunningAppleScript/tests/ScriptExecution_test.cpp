@@ -1,0 +1,347 @@
+#include "RunningAppleScript/Scriptacular.h"
+
+#include "RunningAppleScript/ReferenceDateClock.h"
+#include "support/RunEnvironment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+using namespace navorel;
+using namespace navorel::testing;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+const TargetContext chrome("com.google.chrome", "Google Chrome");
+
+std::shared_ptr<Scriptacular> actionRunner(std::string applescript = "return success(\"ok\")",
+                                           std::string javascript = "", Scriptacular::Arguments args = {}) {
+    return Scriptacular::create(std::move(applescript), std::move(args), std::move(javascript), chrome, false);
+}
+
+nlohmann::json successReply(std::string payload, std::string version = "124.0") {
+    return nlohmann::json::array({true, std::move(version), std::move(payload)});
+}
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string baseNameOf(const Scriptacular& runner) { return runner.tempApplescriptURL->stem().string(); }
+
+class ScriptExecutionTest : public ::testing::Test {
+protected:
+    RunEnvironment env;
+};
+
+TEST_F(ScriptExecutionTest, BlankScriptIsRefusedAndReportedWithoutTouchingAnything) {
+    auto runner = Scriptacular::create(" \n\t\n ", {}, "return 1", TargetContext::focussed(), false);
+
+    const auto result = runner->runReturningString();
+
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), ScriptacularError::missingScript);
+    ASSERT_EQ(env.reportedErrors().size(), 1u);
+    EXPECT_EQ(env.reportedErrors()[0].caseName, "missingScript");
+    EXPECT_THAT(env.host->calls(), IsEmpty()); // no detection either
+    EXPECT_FALSE(std::filesystem::exists(env.tempFolder()));
+}
+
+TEST_F(ScriptExecutionTest, FilesExistWhileTheHostRunsAndAreGoneAfterSuccess) {
+    auto runner = actionRunner("set nativeTab to 1\n__JAVASCRIPT_EXECUTION_CODE__", "return document.title");
+    env.host->enqueueReply(successReply("[\"Title\"]"));
+
+    const auto result = runner->runReturningStrings();
+
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_THAT(*result, ElementsAre("Title"));
+    const auto calls = env.host->calls();
+    ASSERT_EQ(calls.size(), 1u);
+    const std::string base = baseNameOf(*runner);
+    EXPECT_THAT(fileNames(calls[0].folderFiles), ElementsAre(base + ".applescript", base + ".js"));
+    EXPECT_EQ(calls[0].scriptFile, *runner->tempApplescriptURL);
+    EXPECT_EQ(calls[0].scriptFile.parent_path(), env.tempFolder());
+    EXPECT_EQ(calls[0].handlerName, runner->applescript.mainHandlerName);
+    // The composed script reads the JavaScript file the run wrote.
+    EXPECT_NE(calls[0].scriptText.find(runner->tempJavascriptURL->string()), std::string::npos);
+    EXPECT_NE(calls[0].scriptText.find("repeat 6 times"), std::string::npos);
+    EXPECT_THAT(env.tempFileNames(), IsEmpty());
+}
+
+TEST_F(ScriptExecutionTest, FilesAreGoneAfterFailuresToo) {
+    struct Case {
+        const char* name;
+        ScriptCompletion completion;
+    };
+    const std::vector<Case> cases{
+        {"failure reply", {nlohmann::json::array({false, "", 5}), std::nullopt}},
+        {"host error", {std::nullopt, "Syntax Error: Expected end of line. (-2741)"}},
+        {"undecodable payload", {successReply("not json"), std::nullopt}},
+        {"neither", {std::nullopt, std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto runner = actionRunner("return success(1)", "return 1");
+        env.host->enqueue(c.completion);
+        const auto before = env.host->calls().size();
+
+        EXPECT_FALSE(runner->runReturningTabData());
+
+        const auto calls = env.host->calls();
+        ASSERT_EQ(calls.size(), before + 1);
+        EXPECT_EQ(calls.back().folderFiles.size(), 2u);
+        EXPECT_THAT(env.tempFileNames(), IsEmpty());
+    }
+}
+
+TEST_F(ScriptExecutionTest, ScriptWithoutJavascriptWritesOnlyTheAppleScriptFile) {
+    auto runner = actionRunner("return success(true)", " \n ");
+    env.host->enqueueReply(successReply("true"));
+
+    ASSERT_TRUE(runner->runReturningBool());
+
+    EXPECT_FALSE(runner->tempJavascriptURL);
+    EXPECT_THAT(fileNames(env.host->calls()[0].folderFiles), ElementsAre(baseNameOf(*runner) + ".applescript"));
+    EXPECT_THAT(env.tempFileNames(), IsEmpty());
+}
+
+TEST_F(ScriptExecutionTest, TheJavascriptFileHoldsTheWrappedSource) {
+    auto runner = actionRunner("return success(1)", "return 42");
+    std::string seen;
+    env.host->setResponder([&](const FakeScriptHost::Call& call) {
+        seen = readFile(call.scriptFile.parent_path() / (call.scriptFile.stem().string() + ".js"));
+        return ScriptCompletion{successReply("[\"42\"]"), std::nullopt};
+    });
+
+    ASSERT_TRUE(runner->runReturningStrings());
+    EXPECT_EQ(seen, runner->javascript.wrappedSource());
+}
+
+TEST_F(ScriptExecutionTest, FilesAreNamedAfterTheCreationTime) {
+    DependencyOverride<ReferenceDateClockKey> clock([] { return 757382400.25; });
+    auto withFraction = actionRunner("return success(1)", "return 1");
+    DependencyOverride<ReferenceDateClockKey> wholeClock([] { return 757382401.0; });
+    auto whole = actionRunner();
+    env.host->enqueueReply(successReply("[\"1\"]"));
+    env.host->enqueueReply(successReply("\"1\""));
+
+    ASSERT_TRUE(withFraction->runReturningStrings());
+    ASSERT_TRUE(whole->runReturningString());
+
+    const auto calls = env.host->calls();
+    EXPECT_THAT(fileNames(calls[0].folderFiles), ElementsAre("757382400.25.applescript", "757382400.25.js"));
+    EXPECT_THAT(fileNames(calls[1].folderFiles), ElementsAre("757382401.0.applescript"));
+}
+
+TEST_F(ScriptExecutionTest, ArgumentsReachTheHandlerInKeyOrder) {
+    auto runner = actionRunner("return success(newUrl)", "", {{"newUrl", "https://example.com/"}, {"b", "2"}, {"a", "1"}});
+    env.host->enqueueReply(successReply("\"x\""));
+
+    ASSERT_TRUE(runner->runReturningString());
+
+    const auto call = env.host->calls().at(0);
+    EXPECT_THAT(call.arguments, ElementsAre("1", "2", "https://example.com/"));
+    EXPECT_NE(call.scriptText.find("on " + runner->applescript.mainHandlerName + "(a, b, newUrl)"),
+              std::string::npos);
+}
+
+TEST_F(ScriptExecutionTest, StandaloneScriptGetsOnlyTheHandlerAndReturnRewrites) {
+    auto runner = Scriptacular::create("on __MAIN_HANDLER_NAME__()\n    return success()\nend", {}, "",
+                                       TargetContext::focussed(), true);
+    env.host->enqueueReply(successReply("[]", ""));
+
+    ASSERT_TRUE(runner->runReturningStrings());
+
+    const auto calls = env.host->calls();
+    ASSERT_EQ(calls.size(), 1u); // no detection for a standalone script
+    EXPECT_EQ(calls[0].scriptText,
+              "on " + runner->applescript.mainHandlerName + "()\n    return my success({})\nend");
+    EXPECT_EQ(runner->targetContext, TargetContext::focussed());
+}
+
+TEST_F(ScriptExecutionTest, MissingScriptsFolder) {
+    DependencyOverride<ApplicationScriptsFolderKey> none([] { return std::optional<std::filesystem::path>(); });
+    auto runner = actionRunner();
+
+    const auto result = runner->runReturningString();
+
+    EXPECT_EQ(result.error(), ScriptacularError::unableToLocateApplicationScriptsFolder);
+    ASSERT_EQ(env.reportedErrors().size(), 1u);
+    EXPECT_EQ(env.reportedErrors()[0].caseName, "unableToLocateApplicationScriptsFolder");
+    EXPECT_THAT(env.host->calls(), IsEmpty());
+}
+
+TEST_F(ScriptExecutionTest, TempThatIsAFileCannotBecomeTheFolder) {
+    std::ofstream(env.tempFolder()) << "in the way";
+    auto runner = actionRunner("return success(1)", "return 1");
+
+    const auto result = runner->runReturningString();
+
+    EXPECT_EQ(result.error(), ScriptacularError::unableToCreateTempFolder);
+    ASSERT_EQ(env.reportedErrors().size(), 1u);
+    EXPECT_EQ(env.reportedErrors()[0].typeName, "POSIXError");
+    EXPECT_THAT(env.host->calls(), IsEmpty());
+    EXPECT_EQ(readFile(env.tempFolder()), "in the way");
+}
+
+TEST_F(ScriptExecutionTest, TaskThatCannotBePreparedIsAWriteFailureAndTheFilesStillGo) {
+    env.host->failPreparingWith("The file couldn't be opened. (-43)");
+    auto runner = actionRunner("return success(1)", "return 1");
+
+    const auto result = runner->runReturningString();
+
+    EXPECT_EQ(result.error(), ScriptacularError::unableToWrite);
+    EXPECT_THAT(env.host->calls(), IsEmpty());
+    EXPECT_THAT(env.tempFileNames(), IsEmpty());
+    ASSERT_EQ(env.reportedErrors().size(), 1u);
+    EXPECT_EQ(env.reportedErrors()[0], (ErrorValue{"ScriptHostError", "scriptError", -43,
+                                                   "The file couldn't be opened. (-43)"}));
+    const auto lines = env.diagnostics.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "🔴 Couldn't initialize task: | ScriptHostError: The file couldn't be opened. (-43)");
+    EXPECT_EQ(lines[1], " | ScriptacularError: " + errorDescription(ScriptacularError::unableToWrite));
+}
+
+TEST_F(ScriptExecutionTest, AFileThatCannotBeWrittenEndsTheRunBeforeTheHost) {
+    // A creation time whose text is longer than any file name may be.
+    DependencyOverride<ReferenceDateClockKey> clock([] { return 1e300; });
+    auto runner = actionRunner("return success(1)", "return 1");
+
+    const auto result = runner->runReturningString();
+
+    EXPECT_EQ(result.error(), ScriptacularError::unableToWrite);
+    ASSERT_EQ(env.reportedErrors().size(), 1u);
+    EXPECT_EQ(env.reportedErrors()[0].typeName, "POSIXError");
+    EXPECT_THAT(env.host->calls(), IsEmpty());
+    EXPECT_THAT(env.tempFileNames(), IsEmpty());
+}
+
+TEST_F(ScriptExecutionTest, AFailedRemovalIsReportedAndLeavesTheResultAsItWas) {
+    auto runner = actionRunner();
+    env.host->setResponder([](const FakeScriptHost::Call& call) {
+        // Something else puts a non-empty folder where the script was.
+        std::filesystem::remove(call.scriptFile);
+        std::filesystem::create_directories(call.scriptFile / "inside");
+        return ScriptCompletion{successReply("\"ok\""), std::nullopt};
+    });
+
+    const auto result = runner->runReturningString();
+
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, "ok");
+    ASSERT_EQ(env.reportedErrors().size(), 1u);
+    EXPECT_EQ(env.reportedErrors()[0].typeName, "POSIXError");
+}
+
+TEST_F(ScriptExecutionTest, HostErrorTextsMapInOrder) {
+    struct Case {
+        std::string text;
+        ScriptRunError expected;
+        bool reported;
+    };
+    const std::vector<Case> cases{
+        {"Can’t get application id \"com.google.chrome\". (-1728)", ScriptacularError::browserNotFound, false},
+        {"Can’t get window 1. (-1728) after a syntax error (-2741)", ScriptacularError::browserNotFound, false},
+        {"Expected end of line but found identifier. (-2741)", ScriptacularError::malformedScript, true},
+        {"Invalid type in JSON write (NSDate). (-10000)", ScriptacularError::jsonEncodingFailed, true},
+        {"Executing JavaScript through AppleScript is turned off. Turn on Allow JavaScript from Apple Events. (12)",
+         ScriptacularError::javascriptFromAppleEventsDisabled, false},
+        {"Not authorized to send Apple Events to Google Chrome. (-1743)",
+         ScriptHostError{"Not authorized to send Apple Events to Google Chrome. (-1743)"}, true},
+        {"AppleEvent timed out. (-1712)", ScriptHostError{"AppleEvent timed out. (-1712)"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        RunEnvironment local;
+        local.host->enqueueError(c.text);
+
+        const auto result = actionRunner()->runReturningString();
+
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), c.expected);
+        const auto reported = local.reportedErrors();
+        if (c.reported) {
+            ASSERT_EQ(reported.size(), 1u);
+            EXPECT_EQ(reported[0].typeName, "ScriptHostError");
+            EXPECT_EQ(reported[0].description, c.text);
+        } else {
+            EXPECT_THAT(reported, IsEmpty());
+        }
+        EXPECT_THAT(local.diagnostics.lines(), ElementsAre("🔴 Runtime error | ScriptHostError: " + c.text));
+    }
+}
+
+TEST_F(ScriptExecutionTest, CompletionWithNeitherReplyNorError) {
+    env.host->enqueue({std::nullopt, std::nullopt});
+
+    const auto result = actionRunner()->runReturningString();
+
+    EXPECT_EQ(result.error(), ScriptacularError::malformedScriptResult);
+    EXPECT_THAT(env.reportedErrors(), IsEmpty());
+}
+
+TEST_F(ScriptExecutionTest, ThePreferredNameStepsAsideForAFileThatHoldsIt) {
+    DependencyOverride<ReferenceDateClockKey> clock([] { return 757382400.5; });
+    std::filesystem::create_directories(env.tempFolder());
+    std::ofstream(env.tempFolder() / "757382400.5.applescript") << "another run's script";
+    auto runner = actionRunner("return success(1)", "return 1");
+    env.host->enqueueReply(successReply("[\"1\"]"));
+
+    ASSERT_TRUE(runner->runReturningStrings());
+
+    EXPECT_THAT(fileNames(env.host->calls()[0].folderFiles),
+                ElementsAre("757382400.5-2.applescript", "757382400.5-2.js", "757382400.5.applescript"));
+    EXPECT_EQ(readFile(env.tempFolder() / "757382400.5.applescript"), "another run's script");
+    EXPECT_THAT(env.tempFileNames(), ElementsAre("757382400.5.applescript"));
+}
+
+TEST_F(ScriptExecutionTest, TwoRunnersOfTheSameInstantKeepTheirFilesApart) {
+    DependencyOverride<ReferenceDateClockKey> clock([] { return 757382400.125; });
+    auto first = actionRunner("return success(1)", "return 1");
+    auto second = actionRunner("return success(2)", "return 2");
+    ASSERT_EQ(first->runtimeFilesBasename, second->runtimeFilesBasename);
+
+    // Both scripts run at once: each waits until the other has started.
+    std::barrier bothRunning(2);
+    std::mutex seenMutex;
+    std::vector<std::size_t> filesSeen;
+    env.host->setResponder([&](const FakeScriptHost::Call& call) {
+        bothRunning.arrive_and_wait();
+        {
+            std::lock_guard lock(seenMutex);
+            filesSeen.push_back(env.tempFileNames().size());
+        }
+        bothRunning.arrive_and_wait(); // neither removes its files before both have looked
+        const bool isFirst = call.scriptText.find("return my success(1)") != std::string::npos;
+        return ScriptCompletion{successReply(isFirst ? "[\"1\"]" : "[\"2\"]"), std::nullopt};
+    });
+    ScriptRunResult<std::vector<std::string>> firstResult = std::unexpected(ScriptacularError::noTempFile);
+    std::thread other([&] { firstResult = first->runReturningStrings(); });
+    const auto secondResult = second->runReturningStrings();
+    other.join();
+
+    ASSERT_TRUE(firstResult);
+    ASSERT_TRUE(secondResult);
+    EXPECT_THAT(*firstResult, ElementsAre("1"));
+    EXPECT_THAT(*secondResult, ElementsAre("2"));
+    EXPECT_NE(*first->tempApplescriptURL, *second->tempApplescriptURL);
+    for (const auto& runner : {first, second}) {
+        EXPECT_EQ(runner->tempJavascriptURL->stem(), runner->tempApplescriptURL->stem());
+    }
+    // One of them has the time's own name, the other a suffixed one.
+    EXPECT_THAT((std::vector{baseNameOf(*first), baseNameOf(*second)}),
+                ::testing::UnorderedElementsAre("757382400.125", "757382400.125-2"));
+    EXPECT_THAT(filesSeen, ElementsAre(4u, 4u));
+    EXPECT_THAT(env.tempFileNames(), IsEmpty());
+}
+
+} // namespace
