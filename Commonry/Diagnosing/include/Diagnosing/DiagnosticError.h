@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 namespace navorel {
@@ -15,11 +16,15 @@ struct DiagnosticError {
 };
 
 // Errors of the system's own kinds reach the log through their localised
-// message: a free function `localizedDescription(error)` beside the error
-// type (found by argument-dependent lookup; the form error enumerations use)
-// or a member `error.localizedDescription()`.
+// message: the error-enumeration functions `errorTypeName(error)` and
+// `errorDescription(error)` beside the type (found by argument-dependent
+// lookup), a free `localizedDescription(error)`, or a member
+// `error.localizedDescription()`.
 template <class E>
-concept DescribedError = requires(const E& error) {
+concept LoggableError = requires(const E& error) {
+    { errorTypeName(error) } -> std::convertible_to<std::string_view>;
+    { errorDescription(error) } -> std::convertible_to<std::string>;
+} || requires(const E& error) {
     { localizedDescription(error) } -> std::convertible_to<std::string>;
 } || requires(const E& error) {
     { error.localizedDescription() } -> std::convertible_to<std::string>;
@@ -30,10 +35,15 @@ namespace detail {
 std::string diagnosticTypeName(const std::type_info& type);
 } // namespace detail
 
-template <DescribedError E>
+template <LoggableError E>
 DiagnosticError diagnosticError(const E& error) {
     std::string description;
-    if constexpr (requires { { localizedDescription(error) } -> std::convertible_to<std::string>; }) {
+    if constexpr (requires {
+                      { errorTypeName(error) } -> std::convertible_to<std::string_view>;
+                      { errorDescription(error) } -> std::convertible_to<std::string>;
+                  }) {
+        return {std::string(errorTypeName(error)), std::string(errorDescription(error))};
+    } else if constexpr (requires { { localizedDescription(error) } -> std::convertible_to<std::string>; }) {
         description = localizedDescription(error);
     } else {
         description = error.localizedDescription();

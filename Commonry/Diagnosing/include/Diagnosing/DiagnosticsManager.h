@@ -49,12 +49,12 @@ public:
                     std::source_location where = std::source_location::current());
     static void log(const DiagnosticError& error, std::source_location where = std::source_location::current());
 
-    template <DescribedError E>
+    template <LoggableError E>
     static void log(const E& error, std::string_view description,
                     std::source_location where = std::source_location::current()) {
         log(diagnosticError(error), description, where);
     }
-    template <DescribedError E>
+    template <LoggableError E>
     static void log(const E& error, std::source_location where = std::source_location::current()) {
         log(diagnosticError(error), where);
     }
