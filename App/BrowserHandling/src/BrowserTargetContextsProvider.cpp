@@ -1,12 +1,20 @@
 #include "BrowserHandling/BrowserTargetContextsProvider.h"
 
+#include "BrowserHandling/TargetContextManager.h"
+
 namespace navorel {
 
-std::vector<TargetContextManager::AppSection> BrowserTargetContextsProvider::results() const {
+IntentItemCollection<TargetContext> BrowserTargetContextsProvider::results() const {
     TargetContextManager::shared();
-    return TargetContextManager::browserPickerSections(true, true, true);
+    IntentItemCollection<TargetContext> collection;
+    for (auto& section : TargetContextManager::browserPickerSections(true, true, true)) {
+        IntentItemSection<TargetContext> itemSection{std::move(section.label), {}};
+        for (const auto& context : section.items) itemSection.items.push_back({context, std::nullopt});
+        collection.sections.push_back(std::move(itemSection));
+    }
+    return collection;
 }
 
-TargetContext BrowserTargetContextsProvider::defaultResult() const { return TargetContext::focussed(); }
+std::optional<TargetContext> BrowserTargetContextsProvider::defaultResult() const { return TargetContext::focussed(); }
 
 } // namespace navorel

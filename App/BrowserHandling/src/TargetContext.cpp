@@ -1,8 +1,10 @@
 #include "BrowserHandling/TargetContext.h"
 
+#include "BrowserHandling/TargetContextQuery.h"
 #include "BrowserHandling/TaskWait.h"
 #include "Dependencies/DependencyValues.h"
 #include "Diagnosing/DiagnosticsManager.h"
+#include "Intents/IntentValue.h"
 #include "Localization/Localization.h"
 #include "Logging/SystemLog.h"
 #include "StringExtensions/StringExtensions.h"
@@ -98,18 +100,39 @@ std::shared_ptr<RunningApplication> TargetContext::activateApp() const {
 }
 
 std::string TargetContext::typeDisplayName() {
-    return localized("entity.TargetContext.typeDisplayRepresentation", "Interaction Target (Navorel, static snapshot)",
-                     "Type name for a target context reference returned to Shortcuts; displayed as \"Interaction "
-                     "Target (Navorel, static snapshot)\". Keep Navorel verbatim.");
+    return AppEntityDefinition<TargetContext>::typeDisplayRepresentation().resolved();
 }
 
 std::string TargetContext::displayTitle() const {
-    if (id() == focussedID) {
-        return localized("entity.TargetContext.query.item.frontmostBrowser", "frontmost browser",
-                         "Browser picker choice that targets whichever supported browser is currently frontmost. Use "
-                         "a concise noun phrase.");
+    return AppEntityDefinition<TargetContext>::displayRepresentation(*this).title.resolved();
+}
+
+LocalizedText AppEntityDefinition<TargetContext>::typeDisplayRepresentation() {
+    return {"entity.TargetContext.typeDisplayRepresentation", "Interaction Target (Navorel, static snapshot)",
+            "Type name for a target context reference returned to Shortcuts; displayed as \"Interaction Target "
+            "(Navorel, static snapshot)\". Keep Navorel verbatim."};
+}
+
+DisplayRepresentation AppEntityDefinition<TargetContext>::displayRepresentation(const TargetContext& context) {
+    if (context.id() == focussedID) {
+        return {{"entity.TargetContext.query.item.frontmostBrowser", "frontmost browser",
+                 "Browser picker choice that targets whichever supported browser is currently frontmost. Use a "
+                 "concise noun phrase."}};
     }
-    return name_;
+    return {LocalizedText::verbatim(context.name())};
+}
+
+const std::vector<EntityProperty<TargetContext>>& AppEntityDefinition<TargetContext>::properties() {
+    static const std::vector<EntityProperty<TargetContext>> list{
+        entityProperty<TargetContext>("id", &TargetContext::id, &TargetContext::setId),
+        entityProperty<TargetContext>("name", &TargetContext::name, &TargetContext::setName),
+    };
+    return list;
+}
+
+std::shared_ptr<const EntityQuery<TargetContext>> AppEntityDefinition<TargetContext>::defaultQuery() {
+    static const auto query = std::make_shared<const TargetContextQuery>();
+    return query;
 }
 
 } // namespace navorel

@@ -1,14 +1,11 @@
 #include "BrowserHandling/TargetContextManager.h"
 
 #include "Dependencies/DependencyValues.h"
-#include "Localization/Localization.h"
 #include "StringExtensions/StringExtensions.h"
 
 #include <algorithm>
 
 namespace navorel {
-
-std::string SectionLabel::resolved() const { return localized(key, englishDefault, comment); }
 
 TargetContextManager::TargetContextManager(Workspace& workspace) {
     struct Entry {

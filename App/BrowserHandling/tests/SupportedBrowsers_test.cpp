@@ -4,6 +4,7 @@
 #include "BrowserHandling/TargetContextQuery.h"
 
 #include "Dependencies/DependencyValues.h"
+#include "Intents/Parameter.h"
 #include "support/InstalledApplications.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,16 @@ const TargetContext safari("com.apple.safari", "Safari");
 const TargetContext vivaldi("com.vivaldi.vivaldi", "Vivaldi");
 
 std::vector<TargetContext> list(const TargetContextSet& set) { return {set.begin(), set.end()}; }
+
+// The choices of one picker section; each is shown as its context shows itself.
+std::vector<TargetContext> values(const IntentItemSection<TargetContext>& section) {
+    std::vector<TargetContext> out;
+    for (const auto& item : section.items) {
+        EXPECT_FALSE(item.display.has_value());
+        out.push_back(item.value);
+    }
+    return out;
+}
 
 std::shared_ptr<FakeRunningApplication> running(std::optional<std::string> identifier, std::optional<std::string> name,
                                                 ActivationPolicy policy = ActivationPolicy::regular) {
@@ -100,14 +111,17 @@ TEST_F(RunningBrowsers, PickerSectionsComeInFixedOrderWhenAskedFor) {
         EXPECT_EQ(labels, c.labels);
     }
 
-    const auto sections = BrowserTargetContextsProvider().results();
+    const auto picker = BrowserTargetContextsProvider().results();
+    EXPECT_FALSE(picker.promptLabel.has_value());
+    EXPECT_FALSE(picker.usesIndexedCollation);
+    const auto& sections = picker.sections;
     ASSERT_EQ(sections.size(), 3u);
-    EXPECT_EQ(sections[0].label.key, "entity.TargetContext.query.section.dynamic");
-    EXPECT_EQ(list(sections[0].items), std::vector<TargetContext>{TargetContext::focussed()});
-    EXPECT_EQ(sections[1].label.key, "entity.TargetContext.query.section.runningBrowsers");
-    EXPECT_EQ(list(sections[1].items), std::vector<TargetContext>{TargetContext("com.google.chrome", "Chrome")});
-    EXPECT_EQ(sections[2].label.key, "entity.TargetContext.query.section.installedBrowsers");
-    EXPECT_EQ(list(sections[2].items), (std::vector<TargetContext>{brave, chrome, safari}));
+    EXPECT_EQ(sections[0].title->key, "entity.TargetContext.query.section.dynamic");
+    EXPECT_EQ(values(sections[0]), std::vector<TargetContext>{TargetContext::focussed()});
+    EXPECT_EQ(sections[1].title->key, "entity.TargetContext.query.section.runningBrowsers");
+    EXPECT_EQ(values(sections[1]), std::vector<TargetContext>{TargetContext("com.google.chrome", "Chrome")});
+    EXPECT_EQ(sections[2].title->key, "entity.TargetContext.query.section.installedBrowsers");
+    EXPECT_EQ(values(sections[2]), (std::vector<TargetContext>{brave, chrome, safari}));
     EXPECT_EQ(BrowserTargetContextsProvider().defaultResult(), TargetContext::focussed());
 }
 
@@ -136,4 +150,48 @@ TEST_F(RunningBrowsers, TheQueryResolvesIdentifiersAgainstThePickerChoices) {
     };
     for (const auto& c : cases) EXPECT_EQ(query.entitiesFor(c.identifiers), c.expected) << c.identifiers.front();
     EXPECT_TRUE(query.entitiesMatching("Safari").empty());
+}
+
+TEST_F(RunningBrowsers, ABrowserParameterOffersThePickerAndTakesTheFrontmostBrowserByDefault) {
+    workspace->addRunning(running("com.google.chrome", "Chrome"));
+    Parameter<TargetContext> target{{
+        .name = "target",
+        .title = {"intent.general.parameter.target.title", "Browser"},
+        .optionsProvider = std::make_shared<BrowserTargetContextsProvider>(),
+    }};
+    const nlohmann::json options = target.optionsJSON();
+    EXPECT_EQ(options["default"]["id"], ".focussed");
+    ASSERT_EQ(options["sections"].size(), 3u);
+    EXPECT_EQ(options["sections"][0]["title"], nlohmann::json({{"key", "entity.TargetContext.query.section.dynamic"},
+                                                               {"text", "Dynamic"}}));
+    EXPECT_EQ(options["sections"][0]["items"][0]["title"], "frontmost browser");
+    EXPECT_EQ(options["sections"][0]["items"][0]["value"]["id"], ".focussed");
+    EXPECT_EQ(options["sections"][1]["items"][0]["title"], "Chrome");
+    EXPECT_EQ(options["sections"][2]["title"]["text"], "Installed browsers");
+    EXPECT_EQ(options["sections"][2]["items"].size(), 3u);
+
+    ASSERT_TRUE(target.applyDefault());
+    EXPECT_EQ(target.value(), TargetContext::focussed());
+}
+
+TEST_F(RunningBrowsers, ABrowserParameterTakesAnIdentifierOrTheEntityObject) {
+    workspace->addRunning(running("com.google.chrome", "Chrome"));
+    Parameter<TargetContext> target{{.name = "target", .title = {"intent.general.parameter.target.title", "Browser"}}};
+
+    // An identifier resolves through the query: the running browser first.
+    ASSERT_TRUE(target.setValueJSON("com.google.chrome"));
+    EXPECT_EQ(target.value(), TargetContext("com.google.chrome", "Chrome"));
+    ASSERT_TRUE(target.setValueJSON(".focussed"));
+    EXPECT_EQ(target.value(), TargetContext::focussed());
+    for (const auto* unknown : {"com.apple.Safari", "org.gnome.gedit", "com.vivaldi.vivaldi"})
+        EXPECT_FALSE(target.setValueJSON(unknown)) << unknown;
+
+    const auto encoded = IntentValueTraits<TargetContext>::encode(safari);
+    EXPECT_EQ(encoded, nlohmann::json({{"type", "TargetContext"},
+                                       {"id", "com.apple.safari"},
+                                       {"name", "Safari"},
+                                       {"displayTitle", "Safari"}}));
+    ASSERT_TRUE(target.setValueJSON(encoded));
+    EXPECT_EQ(target.value(), safari);
+    EXPECT_EQ(IntentValueTraits<TargetContext>::encode(TargetContext::focussed())["displayTitle"], "frontmost browser");
 }

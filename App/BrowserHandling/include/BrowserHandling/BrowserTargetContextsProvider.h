@@ -1,17 +1,20 @@
 #pragma once
 
-#include "BrowserHandling/TargetContextManager.h"
+#include "BrowserHandling/TargetContext.h"
+#include "Intents/OptionsProvider.h"
 
-#include <vector>
+#include <optional>
 
 namespace navorel {
 
 // The choices of every browser action's browser parameter: the picker's
-// three sections, with the frontmost browser as the untouched default.
-class BrowserTargetContextsProvider {
+// three sections (frontmost browser, running, installed), each choice shown
+// as the context shows itself, with the frontmost browser as the default of
+// an untouched parameter.
+class BrowserTargetContextsProvider final : public DynamicOptionsProvider<TargetContext> {
 public:
-    std::vector<TargetContextManager::AppSection> results() const;
-    TargetContext defaultResult() const;
+    IntentItemCollection<TargetContext> results() const override;
+    std::optional<TargetContext> defaultResult() const override;
 };
 
 } // namespace navorel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Intents/AppEntity.h"
 #include "PropertyWrappers/Lowercased.h"
 #include "Workspace/Workspace.h"
 
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace navorel {
 
@@ -52,6 +54,19 @@ public:
 private:
     Lowercased id_;
     std::string name_;
+};
+
+// The entity behind every browser action's browser parameter, found again
+// from its id through `TargetContextQuery`.
+template <>
+struct AppEntityDefinition<TargetContext> {
+    static constexpr std::string_view typeName = "TargetContext";
+    static LocalizedText typeDisplayRepresentation();
+    static std::string identifier(const TargetContext& context) { return context.id(); }
+    static DisplayRepresentation displayRepresentation(const TargetContext& context);
+    static const std::vector<EntityProperty<TargetContext>>& properties();
+    static std::shared_ptr<const EntityQuery<TargetContext>> defaultQuery();
+    static TargetContext emptyValue() { return TargetContext("", ""); }
 };
 
 } // namespace navorel

@@ -1,29 +1,19 @@
 #pragma once
 
 #include "BrowserHandling/SupportedBrowsers.h"
+#include "Intents/LocalizedText.h"
 #include "Workspace/Workspace.h"
 
-#include <string>
 #include <vector>
 
 namespace navorel {
-
-// A text shown to the user, looked up in the current language when shown.
-struct SectionLabel {
-    std::string key;
-    std::string englishDefault;
-    std::string comment;
-
-    std::string resolved() const;
-    friend bool operator==(const SectionLabel&, const SectionLabel&) = default;
-};
 
 // The installed applications, scanned once per process, and the sections of
 // the browser picker.
 class TargetContextManager {
 public:
     struct AppSection {
-        SectionLabel label;
+        LocalizedText label;
         TargetContextSet items;
     };
 

@@ -8,15 +8,15 @@
 namespace navorel {
 
 // Finds target contexts again from the identifiers the workflow tool stored.
-class TargetContextQuery {
+class TargetContextQuery final : public EntityQuery<TargetContext> {
 public:
     // Every picker choice, section after section, whose id is one of
     // `identifiers` (exact text); a browser both running and installed
     // answers twice, the running one first.
-    std::vector<TargetContext> entitiesFor(const std::vector<std::string>& identifiers) const;
+    std::vector<TargetContext> entitiesFor(const std::vector<std::string>& identifiers) const override;
 
     // Searching by text finds nothing.
-    std::vector<TargetContext> entitiesMatching(const std::string& text) const;
+    std::vector<TargetContext> entitiesMatching(const std::string& text) const override;
 };
 
 } // namespace navorel
