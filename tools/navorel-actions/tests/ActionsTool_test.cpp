@@ -56,7 +56,12 @@ TEST(ActionsToolList, PrintsEveryRegisteredActionWithItsParametersAsJSON) {
     std::vector<std::string> names;
     for (const auto& action : listed["actions"]) names.push_back(action["name"]);
     EXPECT_EQ(names, tool.registry.names());
-    const json& echo = listed["actions"][0];
+    const json* found = nullptr;
+    for (const auto& action : listed["actions"]) {
+        if (action["name"] == "NavorelTest_Echo") found = &action;
+    }
+    ASSERT_NE(found, nullptr);
+    const json& echo = *found;
     EXPECT_EQ(echo["name"], "NavorelTest_Echo");
     EXPECT_EQ(echo["parameters"][0]["name"], "text");
     EXPECT_EQ(echo["parameters"][0]["kind"], "text");

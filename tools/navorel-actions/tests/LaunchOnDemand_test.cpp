@@ -4,6 +4,8 @@
 
 #include "ActionTransport/ActionClient.h"
 #include "ActionTransport/RuntimeFolder.h"
+#include "Catalog/ActionCatalog.h"
+#include "DiagnosticActions.h"
 #include "NavorelActions/ActionsTool.h"
 
 #include <gtest/gtest.h>
@@ -202,7 +204,10 @@ TEST_F(LaunchOnDemand, FailuresKeepTheirExitCodesAcrossTheProcesses) {
 
     const auto listed = runTool({"list"});
     EXPECT_EQ(listed.status, exitSuccess);
-    EXPECT_EQ(listed.outJSON()["actions"].size(), 4u);
+    ActionRegistry served;
+    registerAllActions(served);
+    diagnostics::registerDiagnosticActions(served);
+    EXPECT_EQ(listed.outJSON()["actions"].size(), served.names().size());
 }
 
 TEST_F(LaunchOnDemand, ASecondStartHandsOverToTheFirst) {

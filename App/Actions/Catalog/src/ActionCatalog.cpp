@@ -1,5 +1,13 @@
 #include "Catalog/ActionCatalog.h"
 
+#include "TabActions/QxNv_Release_CloseTab.h"
+#include "TabActions/QxNv_Release_CreateTab.h"
+#include "TabActions/QxNv_Release_FocusTab.h"
+#include "TabActions/QxNv_Release_GetDetailsOfTab.h"
+#include "TabActions/QxNv_Release_GetListOfTabs.h"
+#include "TabActions/QxNv_Release_OpenInTab.h"
+#include "TabActions/WindowTitleFilterEnum.h"
+
 // An action joins the product with its header here and one line below:
 //   #include "TabActions/QxNv_Release_CloseTab.h"
 //   registry.add<QxNv_Release_CloseTab>();
@@ -9,7 +17,13 @@
 namespace navorel {
 
 void registerAllActions(ActionRegistry& registry) {
-    (void)registry;
+    registry.add<QxNv_Release_CloseTab>();
+    registry.add<QxNv_Release_FocusTab>();
+    registry.add<QxNv_Release_GetDetailsOfTab>();
+    registry.add<QxNv_Release_CreateTab>();
+    registry.add<QxNv_Release_GetListOfTabs>();
+    registry.add<QxNv_Release_OpenInTab>();
+    registry.addEnum<WindowTitleFilterEnum>();
 }
 
 } // namespace navorel
