@@ -210,6 +210,17 @@ TEST_F(LaunchOnDemand, FailuresKeepTheirExitCodesAcrossTheProcesses) {
     EXPECT_EQ(listed.outJSON()["actions"].size(), served.names().size());
 }
 
+TEST_F(LaunchOnDemand, TabActionsAreServedByTheApplication) {
+    const auto needsTab = runTool({"run", "QxNv_Release_CloseTab", "--param", "tabSelection=specificTab"});
+    EXPECT_EQ(needsTab.status, exitNeedsValue) << needsTab.err;
+    EXPECT_EQ(needsTab.errJSON()["parameter"], "targetTab");
+
+    // No browser answers a test build's script host: no tabs, and no error.
+    const auto tabs = runTool({"run", "QxNv_Release_GetListOfTabs"});
+    EXPECT_EQ(tabs.status, exitSuccess) << tabs.err;
+    EXPECT_EQ(tabs.outJSON(), json({{"value", json::array()}}));
+}
+
 TEST_F(LaunchOnDemand, ASecondStartHandsOverToTheFirst) {
     const pid_t application = runningApplication();
     ASSERT_GT(application, 0);
