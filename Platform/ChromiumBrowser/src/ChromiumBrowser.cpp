@@ -130,6 +130,7 @@ void ChromiumBrowser::reconnect(std::shared_ptr<DevToolsConnection> connection, 
             record.tabSession.clear();
             record.pageSession.clear();
             record.loading.reset();
+            record.lifecycleProbe.reset();
         }
         if (instance != instance_) {
             // Another browser process: its windows and tabs are new. Tab numbers
@@ -372,9 +373,11 @@ void ChromiumBrowser::onEvent(const std::string& method, const json& params, con
             record->second.tabSession.clear();
             record->second.pageSession.clear();
             record->second.loading.reset();
+            record->second.lifecycleProbe.reset();
         } else if (record->second.pageSession == detached) {
             record->second.pageSession.clear();
             record->second.loading.reset();
+            record->second.lifecycleProbe.reset();
         }
         sessionsChanged_.notify_all();
     } else if (method == "Page.frameStartedLoading" || method == "Page.frameStoppedLoading") {
@@ -386,7 +389,17 @@ void ChromiumBrowser::onEvent(const std::string& method, const json& params, con
         // A page target's id is its main frame's id; subframes load on their own.
         if (textOf(params, "frameId") != record->second.pageTargetId) return;
         record->second.loading = method == "Page.frameStartedLoading";
+        record->second.lifecycleProbe.reset();
         ++record->second.loadingEvents;
+    } else if (method == "Page.lifecycleEvent") {
+        const std::string name = textOf(params, "name");
+        if (name != "load" && name != "networkIdle") return;
+        std::lock_guard lock(mutex_);
+        auto owner = sessionTabs_.find(sessionId);
+        if (owner == sessionTabs_.end()) return;
+        auto record = tabs_.find(owner->second);
+        if (record == tabs_.end() || record->second.pageSession != sessionId) return;
+        if (textOf(params, "frameId") == record->second.pageTargetId) record->second.replayedLoaded = true;
     }
 }
 
@@ -439,23 +452,46 @@ void ChromiumBrowser::attachTabs(const std::vector<std::string>& targetIds) {
         }
     }
 
-    // Loading is followed through the page's events from here on; its state
-    // until the first event comes from the document. A page that cannot
-    // answer at once is between two documents, which is loading too.
-    std::vector<Call> calls;
-    for (const auto& probe : probes) {
-        calls.push_back({"Page.enable", json::object(), probe.pageSession});
-        calls.push_back({"Runtime.evaluate", {{"expression", "document.readyState"}, {"returnByValue", true}}, probe.pageSession});
+    // Loading is followed through the page's events from here on. Until the
+    // first one, the page's replay of its document's lifecycle tells: a page
+    // that finished its load event, or whose network went idle, has stopped
+    // loading (a document can stay "interactive" for good, waiting on
+    // nothing). The replay arrives before the answer that enables it; the
+    // stream is switched off again right after.
+    auto c = connection();
+    std::vector<std::shared_ptr<DevToolsConnection::PendingCall>> pending;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& probe : probes) {
+            if (auto record = tabs_.find(probe.targetId); record != tabs_.end()) record->second.replayedLoaded = false;
+        }
     }
-    auto answers = callAll(calls, probeTimeout);
+    for (const auto& probe : probes) {
+        c->abandon(c->send("Page.enable", json::object(), probe.pageSession).id);
+        pending.push_back(std::make_shared<DevToolsConnection::PendingCall>(
+            c->send("Page.setLifecycleEventsEnabled", {{"enabled", true}}, probe.pageSession)));
+        c->abandon(c->send("Page.setLifecycleEventsEnabled", {{"enabled", false}}, probe.pageSession).id);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + probeTimeout;
+    for (auto& call : pending) call->answer.wait_until(deadline);
     std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < probes.size(); ++i) {
         auto record = tabs_.find(probes[i].targetId);
-        if (record == tabs_.end() || record->second.loadingEvents != probes[i].loadingEvents) continue;
-        const auto& state = answers[2 * i + 1];
-        const bool complete = state && state->contains("result") && textOf((*state)["result"], "value") == "complete";
-        record->second.loading = !complete;
+        if (record == tabs_.end() || record->second.pageSession != probes[i].pageSession) continue;
+        if (record->second.loadingEvents != probes[i].loadingEvents) continue;
+        if (pending[i]->answer.wait_for(0s) == std::future_status::ready) {
+            applyLifecycleReplay(record->second, pending[i]->answer.get());
+        } else {
+            // Between two documents, or busy: loading, until it answers.
+            record->second.loading = true;
+            record->second.lifecycleProbe = pending[i];
+            record->second.probeEvents = probes[i].loadingEvents;
+        }
     }
+}
+
+void ChromiumBrowser::applyLifecycleReplay(TabRecord& record, const DevToolsConnection::Result& answer) {
+    record.loading = !(answer && record.replayedLoaded);
 }
 
 ChromiumBrowser::Result<std::string> ChromiumBrowser::pageSession(const std::string& targetId) {
@@ -482,6 +518,7 @@ void ChromiumBrowser::forgetSessions(const std::string& targetId) {
     record->second.tabSession.clear();
     record->second.pageSession.clear();
     record->second.loading.reset();
+    record->second.lifecycleProbe.reset();
 }
 
 ChromiumBrowser::Result<json> ChromiumBrowser::pageCall(const std::string& targetId, const std::string& method,
@@ -513,6 +550,13 @@ ChromiumBrowser::Result<bool> ChromiumBrowser::isLoading(std::string_view tabId)
     {
         std::lock_guard lock(mutex_);
         auto record = tabs_.find(targetId);
+        if (record != tabs_.end() && record->second.lifecycleProbe &&
+            record->second.lifecycleProbe->answer.wait_for(0s) == std::future_status::ready) {
+            auto probe = std::exchange(record->second.lifecycleProbe, nullptr);
+            if (record->second.loadingEvents == record->second.probeEvents) {
+                applyLifecycleReplay(record->second, probe->answer.get());
+            }
+        }
         if (record != tabs_.end() && !record->second.pageSession.empty() && record->second.loading) {
             return *record->second.loading;
         }

@@ -162,6 +162,13 @@ private:
         std::string pageTargetId;
         std::optional<bool> loading;
         std::uint64_t loadingEvents = 0;
+        // On attaching, the page replays the lifecycle of its document so
+        // far; whether that included the end of loading decides the state
+        // until the first loading event. A page slow to answer has its
+        // replay applied once it answers, unless an event came first.
+        bool replayedLoaded = false;
+        std::shared_ptr<DevToolsConnection::PendingCall> lifecycleProbe;
+        std::uint64_t probeEvents = 0;
     };
     struct Call {
         std::string method;
@@ -189,6 +196,7 @@ private:
     Result<std::vector<nlohmann::json>> tabTargets();
     Result<ChromiumBrowserSnapshot::TabPlace> findTab(const SnapshotPointer& snapshot, std::string_view tabId);
     void attachTabs(const std::vector<std::string>& targetIds);
+    static void applyLifecycleReplay(TabRecord& record, const DevToolsConnection::Result& answer);
     Result<std::string> pageSession(const std::string& targetId);
     void forgetSessions(const std::string& targetId);
     Result<nlohmann::json> pageCall(const std::string& targetId, const std::string& method, const nlohmann::json& params,
