@@ -1,81 +1,18 @@
 #include "ChromiumBrowser/ChromiumBrowserAccess.h"
 #include "ChromiumBrowser/ChromiumBrowserLocator.h"
+#include "support/FixtureMachine.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <fstream>
-#include <set>
 
 using namespace navorel;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A throw-away machine: a root for install locations, a bin folder for PATH,
-// a /proc-like folder, a home.
-class FixtureMachine {
-public:
-    FixtureMachine() {
-        std::string pattern = (fs::temp_directory_path() / "navorel-locator-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        fs::create_directories(root_ / "proc");
-        fs::create_directories(root_ / "bin");
-        fs::create_directories(root_ / "home");
-    }
-    ~FixtureMachine() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-
-    const fs::path& root() const { return root_; }
-    fs::path home() const { return root_ / "home"; }
-
-    fs::path installExecutable(const std::string& absolute, bool executable = true) const {
-        const fs::path path = root_ / fs::path(absolute).relative_path();
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << "#!/bin/sh\n";
-        fs::permissions(path, executable ? fs::perms::owner_all : fs::perms::owner_read);
-        return path;
-    }
-
-    fs::path installCommand(const std::string& name) const { return installExecutable("/bin/" + name); }
-
-    void addProcess(pid_t pid, const std::string& exe, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment = {}) const {
-        const fs::path folder = root_ / "proc" / std::to_string(pid);
-        fs::create_directories(folder);
-        fs::create_symlink(exe, folder / "exe");
-        std::ofstream cmdline(folder / "cmdline", std::ios::binary);
-        for (const auto& a : arguments) cmdline << a << '\0';
-        std::ofstream environ(folder / "environ", std::ios::binary);
-        for (const auto& e : environment) environ << e << '\0';
-    }
-
-    void writeActivePort(const fs::path& userDataDir, unsigned short port) const {
-        fs::create_directories(userDataDir);
-        std::ofstream(userDataDir / "DevToolsActivePort") << port << "\n/devtools/browser/fixture\n";
-    }
-
-    BrowserHost host(std::set<unsigned short> answeringPorts = {}) const {
-        BrowserHost host;
-        host.procRoot = root_ / "proc";
-        host.fileSystemRoot = root_;
-        host.searchPath = (root_ / "bin").string();
-        host.home = home().string();
-        host.uid = getuid();
-        host.endpointAnswers = [answeringPorts](const DevToolsEndpoint& e) { return answeringPorts.contains(e.port); };
-        return host;
-    }
-
-private:
-    fs::path root_;
-};
 
 const ChromiumBrowserKind& kind(std::string_view bundleIdentifier) { return *chromiumBrowserKind(bundleIdentifier); }
 
