@@ -851,13 +851,12 @@ ChromiumBrowser::Result<void> ChromiumBrowser::setURL(std::string_view tabId, co
     auto session = pageSession(targetId);
     if (!session) return std::unexpected(session.error());
     // The protocol answers a navigation only once the new document commits;
-    // a slow server would hold the script that long.
+    // a slow server would hold the script that long. Loading is marked before
+    // the navigation starts: a local page can finish before we look again.
+    markLoading(targetId);
     auto c = connection();
     c->abandon(c->send("Page.navigate", {{"url", url}}, *session).id);
-    std::lock_guard lock(mutex_);
-    if (auto record = tabs_.find(targetId); record != tabs_.end()) record->second.loading = true;
-    ++generation_;
-    cached_.reset();
+    invalidate();
     return {};
 }
 
@@ -869,13 +868,19 @@ ChromiumBrowser::Result<void> ChromiumBrowser::reload(std::string_view tabId) {
     const std::string targetId = place->tab->targetId;
     auto session = pageSession(targetId);
     if (!session) return std::unexpected(session.error());
+    markLoading(targetId);
     auto c = connection();
     c->abandon(c->send("Page.reload", json::object(), *session).id);
-    std::lock_guard lock(mutex_);
-    if (auto record = tabs_.find(targetId); record != tabs_.end()) record->second.loading = true;
-    ++generation_;
-    cached_.reset();
+    invalidate();
     return {};
+}
+
+void ChromiumBrowser::markLoading(const std::string& targetId) {
+    std::lock_guard lock(mutex_);
+    auto record = tabs_.find(targetId);
+    if (record == tabs_.end()) return;
+    record->second.loading = true;
+    record->second.lifecycleProbe.reset();
 }
 
 } // namespace navorel

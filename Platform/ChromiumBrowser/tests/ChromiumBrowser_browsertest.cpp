@@ -277,7 +277,7 @@ TEST_F(ChromiumBrowserTest, APrivateWindowIsIncognitoKeepsItsGivenNameAndTakesIt
     EXPECT_FALSE(listed());
 }
 
-TEST_F(ChromiumBrowserTest, ATabIsLoadingFromItsNavigationUntilItsPageHasLoaded) {
+TEST_F(ChromiumBrowserTest, ATabIsLoadingFromItsNavigationOrReloadUntilItsPageHasLoaded) {
     pages.setPage("/slow", {"<title>Slow</title>", "text/html; charset=utf-8", 1200ms});
     const std::string tab = onlyTab();
     ASSERT_TRUE(browser->setURL(tab, pages.url("/slow")));
@@ -286,6 +286,13 @@ TEST_F(ChromiumBrowserTest, ATabIsLoadingFromItsNavigationUntilItsPageHasLoaded)
     EXPECT_TRUE(*loading);
     ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot&) { return browser->isLoading(tab) == false; }));
     EXPECT_EQ(snapshot()->windows.at(0).title, "Slow");
+
+    // A reload is a load like any other, and replaces the page's document.
+    ASSERT_TRUE(browser->executeJavascript(tab, "window.mark = 'before'"));
+    ASSERT_TRUE(browser->reload(tab));
+    EXPECT_EQ(browser->isLoading(tab), true);
+    ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot&) { return browser->isLoading(tab) == false; }));
+    EXPECT_EQ(browser->executeJavascript(tab, "window.mark"), json(nullptr));
 }
 
 TEST_F(ChromiumBrowserTest, TabsSeenForTheFirstTimeReportWhetherTheirPagesAreStillLoading) {

@@ -199,6 +199,7 @@ private:
     static void applyLifecycleReplay(TabRecord& record, const DevToolsConnection::Result& answer);
     Result<std::string> pageSession(const std::string& targetId);
     void forgetSessions(const std::string& targetId);
+    void markLoading(const std::string& targetId);
     Result<nlohmann::json> pageCall(const std::string& targetId, const std::string& method, const nlohmann::json& params,
                                     std::chrono::milliseconds timeout);
     Result<std::string> waitForNewTab(const std::set<std::string>& before, std::int64_t windowId);
