@@ -210,14 +210,14 @@ ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::snaps
         if (runDepth_ > 0 && cached_) return cached_;
         generation = generation_;
     }
-    auto fresh = fetchSnapshot();
+    auto fresh = fetchSnapshot(generation);
     if (!fresh) return fresh;
     std::lock_guard lock(mutex_);
     if (runDepth_ > 0 && generation == generation_) cached_ = *fresh;
     return fresh;
 }
 
-ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::fetchSnapshot() {
+ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::fetchSnapshot(std::uint64_t generation) {
     std::string defaultContext;
     {
         std::lock_guard lock(mutex_);
@@ -239,6 +239,17 @@ ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::fetch
         std::set<std::string> present;
         for (const auto& target : *listed) present.insert(textOf(target, "targetId"));
         std::erase_if(closing_, [&](const std::string& id) { return !present.contains(id); });
+        // Closed tabs are forgotten; their numbers are not given out again.
+        // A listing older than a tab we made meanwhile forgets nothing.
+        for (auto record = tabs_.begin(); generation == generation_ && record != tabs_.end();) {
+            if (present.contains(record->first)) {
+                ++record;
+                continue;
+            }
+            sessionTabs_.erase(record->second.tabSession);
+            sessionTabs_.erase(record->second.pageSession);
+            record = tabs_.erase(record);
+        }
         for (auto& target : *listed) {
             if (!closing_.contains(textOf(target, "targetId"))) targets.push_back(std::move(target));
         }
@@ -311,9 +322,12 @@ ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::fetch
 
     // Front-to-back order is ours to keep. Windows we have not seen before
     // were opened since we last looked, so they are in front, the newest
-    // first.
-    std::erase_if(windowOrder_, [&](std::int64_t id) { return !byId.contains(id); });
-    std::erase_if(givenNames_, [&](const auto& entry) { return !byId.contains(entry.first); });
+    // first. A listing older than a change of ours (a window made meanwhile)
+    // forgets nothing.
+    if (generation == generation_) {
+        std::erase_if(windowOrder_, [&](std::int64_t id) { return !byId.contains(id); });
+        std::erase_if(givenNames_, [&](const auto& entry) { return !byId.contains(entry.first); });
+    }
     std::vector<std::int64_t> unseen;
     for (const auto& [id, window] : byId) {
         if (std::find(windowOrder_.begin(), windowOrder_.end(), id) == windowOrder_.end()) unseen.push_back(id);
@@ -322,7 +336,9 @@ ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::fetch
     windowOrder_.insert(windowOrder_.begin(), unseen.begin(), unseen.end());
 
     for (std::int64_t id : windowOrder_) {
-        auto& window = byId[id];
+        auto found = byId.find(id);
+        if (found == byId.end()) continue;
+        auto& window = found->second;
         window.index = static_cast<int>(snapshot->windows.size()) + 1;
         if (window.activeTabIndex == 0 && !window.tabs.empty()) window.activeTabIndex = 1;
         if (auto name = givenNames_.find(id); name != givenNames_.end()) window.givenName = name->second;
@@ -649,6 +665,8 @@ ChromiumBrowser::Result<std::string> ChromiumBrowser::waitForNewTab(const std::s
             std::lock_guard lock(mutex_);
             auto& record = tabs_[fresh[i]];
             if (record.id.empty()) record.id = std::to_string(++lastTabNumber_);
+            ++generation_;
+            cached_.reset();
             return record.id;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

@@ -192,7 +192,7 @@ private:
     Result<nlohmann::json> call(const std::string& method, nlohmann::json params = nlohmann::json::object(),
                                 const std::string& session = {});
 
-    Result<SnapshotPointer> fetchSnapshot();
+    Result<SnapshotPointer> fetchSnapshot(std::uint64_t generation);
     Result<std::vector<nlohmann::json>> tabTargets();
     Result<ChromiumBrowserSnapshot::TabPlace> findTab(const SnapshotPointer& snapshot, std::string_view tabId);
     void attachTabs(const std::vector<std::string>& targetIds);
