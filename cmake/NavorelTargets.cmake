@@ -49,8 +49,14 @@ function(navorel_tests target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE NAVOREL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  # Each browser test starts a Chromium of its own: count it as two
+  # processors so a small machine is not flooded with browsers.
+  set(processors 1)
+  if(ARG_LABEL STREQUAL "browser")
+    set(processors 2)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${processors}
                ENVIRONMENT "NAVOREL_IS_RUNNING_TESTS=YES")
 endfunction()

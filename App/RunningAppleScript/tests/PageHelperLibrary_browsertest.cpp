@@ -121,7 +121,8 @@ protected:
         });
         const auto url = server->url("/form?load=" + std::to_string(++loads_));
         ASSERT_TRUE(c.call("Page.navigate", {{"url", url}}, session_));
-        for (int i = 0; i < 500 && !*loaded; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Generous: a loaded machine can take long to load even a tiny page.
+        for (int i = 0; i < 3000 && !*loaded; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         c.removeEventHandler(token);
         ASSERT_TRUE(*loaded) << "the fixture page did not load";
     }

@@ -20,12 +20,12 @@ std::vector<std::string> ChromiumProcess::standardArguments(const Options& optio
         "--user-data-dir=" + options.userDataDir.string(),
         "--no-first-run",
         "--no-default-browser-check",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        "--disable-quic",
         "--log-level=3",
     };
+    if (options.quiet) {
+        args.insert(args.end(), {"--disable-background-networking", "--disable-component-update", "--disable-sync",
+                                 "--disable-quic"});
+    }
     if (options.headless) {
         args.insert(args.end(), {"--headless=new", "--disable-gpu"});
     }

@@ -60,29 +60,28 @@ public:
         return {};
     }
 
-    std::expected<nlohmann::json, DevToolsError> call(const std::string& method, nlohmann::json params,
-                                                      const std::string& sessionId,
-                                                      std::chrono::milliseconds timeout) override {
-        auto promise = std::make_shared<std::promise<std::expected<nlohmann::json, DevToolsError>>>();
-        auto answer = promise->get_future();
-        std::int64_t id;
+    PendingCall send(const std::string& method, nlohmann::json params, const std::string& sessionId) override {
+        auto promise = std::make_shared<std::promise<Result>>();
+        PendingCall pending{0, promise->get_future()};
         {
             std::lock_guard lock(mutex_);
             if (!open_) {
-                return std::unexpected(DevToolsError{DevToolsError::Kind::connectionClosed, "The browser connection is closed."});
+                promise->set_value(std::unexpected(
+                    DevToolsError{DevToolsError::Kind::connectionClosed, "The browser connection is closed."}));
+                return pending;
             }
-            id = ++lastId_;
-            pending_.emplace(id, promise);
+            pending.id = ++lastId_;
+            pending_.emplace(pending.id, Waiter{promise, sessionId});
         }
-        nlohmann::json message{{"id", id}, {"method", method}, {"params", std::move(params)}};
+        nlohmann::json message{{"id", pending.id}, {"method", method}, {"params", std::move(params)}};
         if (!sessionId.empty()) message["sessionId"] = sessionId;
-        send(message.dump());
-        if (answer.wait_for(timeout) != std::future_status::ready) {
-            std::lock_guard lock(mutex_);
-            pending_.erase(id);
-            return std::unexpected(DevToolsError{DevToolsError::Kind::timedOut, method + " timed out."});
-        }
-        return answer.get();
+        post(message.dump());
+        return pending;
+    }
+
+    void abandon(std::int64_t id) override {
+        std::lock_guard lock(mutex_);
+        pending_.erase(id);
     }
 
     int addEventHandler(EventHandler handler) override {
@@ -114,7 +113,12 @@ public:
     }
 
 private:
-    void send(std::string text) {
+    struct Waiter {
+        std::shared_ptr<std::promise<Result>> promise;
+        std::string sessionId;
+    };
+
+    void post(std::string text) {
         asio::post(io_, [this, text = std::move(text)]() mutable {
             outbox_.push_back(std::move(text));
             if (outbox_.size() == 1) writeNext();
@@ -154,12 +158,12 @@ private:
         }
         if (message.contains("id") && message["id"].is_number_integer()) {
             const auto id = message["id"].get<std::int64_t>();
-            std::shared_ptr<std::promise<std::expected<nlohmann::json, DevToolsError>>> promise;
+            std::shared_ptr<std::promise<Result>> promise;
             {
                 std::lock_guard lock(mutex_);
                 auto it = pending_.find(id);
                 if (it == pending_.end()) return;  // answered after its time-out
-                promise = it->second;
+                promise = it->second.promise;
                 pending_.erase(it);
             }
             if (message.contains("error")) {
@@ -176,6 +180,10 @@ private:
             const std::string method = message["method"].get<std::string>();
             const nlohmann::json params = message.contains("params") ? message["params"] : nlohmann::json::object();
             const std::string session = message.value("sessionId", std::string());
+            if (method == "Target.detachedFromTarget" && params.contains("sessionId") && params["sessionId"].is_string()) {
+                // A page stuck in a script never answers once its tab is gone.
+                failSession(params["sessionId"].get<std::string>());
+            }
             std::vector<EventHandler> handlers;
             {
                 std::lock_guard lock(mutex_);
@@ -186,14 +194,33 @@ private:
     }
 
     void failAll(const std::string& why) {
-        std::map<std::int64_t, std::shared_ptr<std::promise<std::expected<nlohmann::json, DevToolsError>>>> pending;
+        std::map<std::int64_t, Waiter> pending;
         {
             std::lock_guard lock(mutex_);
             open_ = false;
             pending.swap(pending_);
         }
-        for (auto& [id, promise] : pending) {
-            promise->set_value(std::unexpected(DevToolsError{DevToolsError::Kind::connectionClosed, why}));
+        for (auto& [id, waiter] : pending) {
+            waiter.promise->set_value(std::unexpected(DevToolsError{DevToolsError::Kind::connectionClosed, why}));
+        }
+    }
+
+    void failSession(const std::string& sessionId) {
+        std::vector<std::shared_ptr<std::promise<Result>>> failed;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto it = pending_.begin(); it != pending_.end();) {
+                if (it->second.sessionId == sessionId) {
+                    failed.push_back(it->second.promise);
+                    it = pending_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        for (auto& promise : failed) {
+            promise->set_value(std::unexpected(
+                DevToolsError{DevToolsError::Kind::sessionClosed, "The tab's session ended before it answered."}));
         }
     }
 
@@ -207,10 +234,25 @@ private:
     bool open_ = false;
     std::int64_t lastId_ = 0;
     int lastHandler_ = 0;
-    std::map<std::int64_t, std::shared_ptr<std::promise<std::expected<nlohmann::json, DevToolsError>>>> pending_;
+    std::map<std::int64_t, Waiter> pending_;
     std::map<int, EventHandler> handlers_;
 };
 } // namespace
+
+DevToolsConnection::Result DevToolsConnection::call(const std::string& method, nlohmann::json params,
+                                                    const std::string& sessionId, std::chrono::milliseconds timeout) {
+    auto pending = send(method, std::move(params), sessionId);
+    return await(pending, std::chrono::steady_clock::now() + timeout, method);
+}
+
+DevToolsConnection::Result DevToolsConnection::await(PendingCall& pending, std::chrono::steady_clock::time_point deadline,
+                                                     const std::string& method) {
+    if (pending.answer.wait_until(deadline) != std::future_status::ready) {
+        abandon(pending.id);
+        return std::unexpected(DevToolsError{DevToolsError::Kind::timedOut, method + " timed out."});
+    }
+    return pending.answer.get();
+}
 
 std::expected<std::shared_ptr<DevToolsConnection>, DevToolsError>
 DevToolsConnection::connect(const std::string& host, unsigned short port, const std::string& path,

@@ -92,3 +92,23 @@ TEST(DevToolsConnection, BrowserGoingAwayMidCallFailsThePendingCallInsteadOfHang
     ASSERT_FALSE(after);
     EXPECT_EQ(after.error().kind, DevToolsError::Kind::connectionClosed);
 }
+
+TEST_F(DevToolsConnectionTest, ACallWhoseTabClosesFailsInsteadOfHanging) {
+    auto connection = browser->connect();
+    ASSERT_TRUE(connection);
+    auto& c = **connection;
+    auto created = c.call("Target.createTarget", {{"url", "about:blank"}});
+    ASSERT_TRUE(created);
+    const std::string targetId = (*created)["targetId"];
+    auto attached = c.call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}});
+    ASSERT_TRUE(attached);
+    // A page busy in a script never answers once its tab is closed.
+    auto busy = c.send("Runtime.evaluate", {{"expression", "const t = Date.now(); while (Date.now() - t < 3000) {}"}},
+                       (*attached)["sessionId"]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(c.call("Target.closeTarget", {{"targetId", targetId}}));
+    auto answer = c.await(busy, std::chrono::steady_clock::now() + std::chrono::seconds(2), "Runtime.evaluate");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().kind, DevToolsError::Kind::sessionClosed);
+    EXPECT_TRUE(c.isOpen());
+}

@@ -20,6 +20,9 @@ public:
         std::filesystem::path executable;
         std::filesystem::path userDataDir;
         bool headless = false;
+        // Switches background traffic (updates, sync, component downloads)
+        // off: right for test browsers, wrong for one a person browses with.
+        bool quiet = true;
         // Ties the browser's life to ours (tests): killed when we die.
         bool dieWithParent = false;
         std::vector<std::string> extraArguments;

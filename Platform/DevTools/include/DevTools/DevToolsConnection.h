@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <expected>
+#include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -14,6 +16,7 @@ struct DevToolsError {
     enum class Kind {
         connectFailed,     // no browser answered at the endpoint
         connectionClosed,  // the browser went away, before or during the call
+        sessionClosed,     // the call's session ended (its tab closed or crashed) before it was answered
         timedOut,          // no answer within the call's time limit
         protocolError,     // the browser answered the call with an error
     };
@@ -38,9 +41,26 @@ public:
 
     virtual ~DevToolsConnection() = default;
 
-    virtual std::expected<nlohmann::json, DevToolsError>
-    call(const std::string& method, nlohmann::json params = nlohmann::json::object(),
-         const std::string& sessionId = {}, std::chrono::milliseconds timeout = std::chrono::seconds(10)) = 0;
+    using Result = std::expected<nlohmann::json, DevToolsError>;
+
+    // A call on its way: the answer arrives on the future. Several calls sent
+    // before any is awaited travel together, which is how callers batch.
+    struct PendingCall {
+        std::int64_t id = 0;
+        std::future<Result> answer;
+    };
+
+    virtual PendingCall send(const std::string& method, nlohmann::json params = nlohmann::json::object(),
+                             const std::string& sessionId = {}) = 0;
+    // Forgets a call whose answer is no longer awaited.
+    virtual void abandon(std::int64_t id) = 0;
+
+    // Sends and waits for the answer.
+    Result call(const std::string& method, nlohmann::json params = nlohmann::json::object(),
+                const std::string& sessionId = {}, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // Waits for a call sent earlier; a call not answered in time is abandoned.
+    Result await(PendingCall& pending, std::chrono::steady_clock::time_point deadline, const std::string& method);
 
     // Handlers run on the connection's reader thread; keep them short.
     virtual int addEventHandler(EventHandler handler) = 0;

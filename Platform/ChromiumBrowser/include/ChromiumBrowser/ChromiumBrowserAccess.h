@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ChromiumBrowser/BrowserAccessError.h"
+#include "ChromiumBrowser/ChromiumBrowserLocator.h"
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace navorel {
+
+// Finds the DevTools endpoint of a supported browser, starting the browser
+// when it is installed but not running, as telling an application starts it.
+class ChromiumBrowserAccess {
+public:
+    struct LaunchRequest {
+        std::filesystem::path executable;
+        std::filesystem::path userDataDir;
+        bool headless = false;
+    };
+    using Launcher = std::function<std::expected<DevToolsEndpoint, std::string>(const LaunchRequest&)>;
+
+    // Starts the browser in a process group of its own that outlives us.
+    static std::expected<DevToolsEndpoint, std::string> launchProcess(const LaunchRequest& request);
+
+    explicit ChromiumBrowserAccess(ChromiumBrowserLocator locator, Launcher launcher = launchProcess)
+        : locator_(std::move(locator)), launcher_(std::move(launcher)) {}
+
+    const ChromiumBrowserLocator& locator() const { return locator_; }
+
+    // A running instance with a port that answers wins; a running instance
+    // without one cannot be controlled; an installed browser is started with
+    // a profile folder of our own, headless when there is no display.
+    std::expected<DevToolsEndpoint, BrowserAccessError> endpoint(std::string_view bundleIdentifier) const;
+
+private:
+    ChromiumBrowserLocator locator_;
+    Launcher launcher_;
+};
+
+} // namespace navorel

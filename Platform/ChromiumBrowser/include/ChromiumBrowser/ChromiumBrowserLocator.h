@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ChromiumBrowser/ChromiumBrowserKind.h"
+#include "DevTools/DevToolsActivePort.h"
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace navorel {
+
+// What discovery looks at. The live host is this machine; tests point the
+// folders at fixtures (a /proc-like folder of <pid>/cmdline, <pid>/environ and
+// <pid>/exe, a root under which the usual install locations are looked up,
+// their own PATH) and answer the port check themselves.
+struct BrowserHost {
+    std::filesystem::path procRoot{"/proc"};
+    std::filesystem::path fileSystemRoot{"/"};
+    std::string searchPath;
+    std::string home;
+    std::string xdgConfigHome;  // empty: $HOME/.config
+    std::string xdgDataHome;    // empty: $HOME/.local/share
+    bool hasDisplay = false;
+    uid_t uid = 0;
+    // Whether a browser answers at the endpoint; a DevToolsActivePort file
+    // left behind by a browser that is gone names a port nobody answers on.
+    std::function<bool(const DevToolsEndpoint&)> endpointAnswers;
+
+    static BrowserHost current();
+};
+
+// A TCP connection to the loopback port within a short time.
+bool loopbackPortAnswers(const DevToolsEndpoint& endpoint);
+
+struct RunningChromiumBrowser {
+    pid_t pid = 0;
+    std::filesystem::path userDataDir;
+    // Present only when its DevToolsActivePort names a port that answers.
+    std::optional<DevToolsEndpoint> endpoint;
+};
+
+struct ChromiumBrowserLocation {
+    std::optional<std::filesystem::path> executable;  // none: not installed
+    std::vector<RunningChromiumBrowser> running;       // main browser processes of this user
+};
+
+class ChromiumBrowserLocator {
+public:
+    explicit ChromiumBrowserLocator(BrowserHost host) : host_(std::move(host)) {}
+
+    const BrowserHost& host() const { return host_; }
+
+    ChromiumBrowserLocation locate(const ChromiumBrowserKind& kind) const;
+    std::optional<std::filesystem::path> executable(const ChromiumBrowserKind& kind) const;
+    std::vector<RunningChromiumBrowser> running(const ChromiumBrowserKind& kind) const;
+
+    // The profile folder of our own in which a browser we start runs.
+    std::filesystem::path ownProfileFolder(const ChromiumBrowserKind& kind) const;
+
+private:
+    BrowserHost host_;
+};
+
+} // namespace navorel

@@ -1,0 +1,60 @@
+#include "ChromiumBrowser/ChromiumBrowserAccess.h"
+
+#include "DevTools/ChromiumProcess.h"
+#include "Logging/SystemLog.h"
+
+#include <sys/wait.h>
+
+#include <thread>
+
+namespace navorel {
+
+namespace {
+const SystemLog& logger() {
+    static const SystemLog log("ChromiumBrowser");
+    return log;
+}
+} // namespace
+
+std::expected<DevToolsEndpoint, std::string> ChromiumBrowserAccess::launchProcess(const LaunchRequest& request) {
+    std::error_code ec;
+    std::filesystem::create_directories(request.userDataDir, ec);
+    if (ec) return std::unexpected("Cannot create the browser profile folder: " + ec.message());
+    // The profile holds cookies and history: ours alone.
+    std::filesystem::permissions(request.userDataDir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+
+    ChromiumProcess::Options options;
+    options.executable = request.executable;
+    options.userDataDir = request.userDataDir;
+    options.headless = request.headless;
+    options.quiet = false;
+    auto process = ChromiumProcess::start(options);
+    if (!process) return std::unexpected(process.error());
+    // The browser is our child until it exits: reap it then, so no zombie
+    // stays behind in the process table.
+    std::thread([pid = process->pid()] { waitpid(pid, nullptr, 0); }).detach();
+    return process->endpoint();
+}
+
+std::expected<DevToolsEndpoint, BrowserAccessError> ChromiumBrowserAccess::endpoint(std::string_view bundleIdentifier) const {
+    const ChromiumBrowserKind* kind = chromiumBrowserKind(bundleIdentifier);
+    if (!kind) return std::unexpected(BrowserAccessError{BrowserAccessError::Kind::notInstalled, std::string(bundleIdentifier)});
+
+    const auto location = locator_.locate(*kind);
+    for (const auto& running : location.running) {
+        if (running.endpoint) return *running.endpoint;
+    }
+    if (!location.running.empty()) {
+        return std::unexpected(BrowserAccessError{BrowserAccessError::Kind::runningWithoutDebuggingPort, kind->name});
+    }
+    if (!location.executable) return std::unexpected(BrowserAccessError{BrowserAccessError::Kind::notInstalled, kind->name});
+
+    LaunchRequest request{*location.executable, locator_.ownProfileFolder(*kind), !locator_.host().hasDisplay};
+    logger().info("Starting " + kind->name + " with its own profile");
+    auto launched = launcher_(request);
+    if (!launched) return std::unexpected(BrowserAccessError{BrowserAccessError::Kind::launchFailed, launched.error()});
+    return *launched;
+}
+
+} // namespace navorel

@@ -1,0 +1,209 @@
+#include "ChromiumBrowser/ChromiumBrowserLocator.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace navorel {
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+bool isExecutableFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
+}
+
+// An absolute location of the real system, looked up under the host's root.
+fs::path underRoot(const fs::path& root, const std::string& absolute) {
+    return root / fs::path(absolute).relative_path();
+}
+
+std::vector<std::string> nulSeparated(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < all.size()) {
+        const auto end = all.find('\0', start);
+        parts.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::map<std::string, std::string> environmentOf(const fs::path& processFolder) {
+    std::map<std::string, std::string> values;
+    for (const auto& entry : nulSeparated(processFolder / "environ")) {
+        const auto equals = entry.find('=');
+        if (equals != std::string::npos) values.emplace(entry.substr(0, equals), entry.substr(equals + 1));
+    }
+    return values;
+}
+
+bool isBrowserBinary(const ChromiumBrowserKind& kind, const fs::path& exe, const std::vector<fs::path>& executables) {
+    for (const auto& executable : executables) {
+        if (exe == executable) return true;
+    }
+    const std::string name = exe.filename().string();
+    if (std::find(kind.binaryNames.begin(), kind.binaryNames.end(), name) == kind.binaryNames.end()) return false;
+    const std::string text = exe.string();
+    return std::any_of(kind.binaryFolders.begin(), kind.binaryFolders.end(), [&](const std::string& folder) {
+        return text.starts_with(folder + "/");
+    });
+}
+
+std::optional<std::string> switchValue(const std::vector<std::string>& arguments, std::string_view name) {
+    const std::string prefix = "--" + std::string(name) + "=";
+    std::optional<std::string> value;
+    // Chromium takes the last of repeated switches.
+    for (const auto& argument : arguments) {
+        if (argument.starts_with(prefix)) value = argument.substr(prefix.size());
+    }
+    return value;
+}
+
+} // namespace
+
+BrowserHost BrowserHost::current() {
+    BrowserHost host;
+    host.searchPath = environmentValue("PATH");
+    host.home = environmentValue("HOME");
+    host.xdgConfigHome = environmentValue("XDG_CONFIG_HOME");
+    host.xdgDataHome = environmentValue("XDG_DATA_HOME");
+    host.hasDisplay = !environmentValue("DISPLAY").empty() || !environmentValue("WAYLAND_DISPLAY").empty();
+    host.uid = getuid();
+    host.endpointAnswers = loopbackPortAnswers;
+    return host;
+}
+
+bool loopbackPortAnswers(const DevToolsEndpoint& endpoint) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(endpoint.port);
+    bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (!answered && errno == EINPROGRESS) {
+        pollfd pfd{fd, POLLOUT, 0};
+        if (poll(&pfd, 1, 500) == 1) {
+            int error = 0;
+            socklen_t length = sizeof error;
+            answered = getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        }
+    }
+    close(fd);
+    return answered;
+}
+
+std::optional<fs::path> ChromiumBrowserLocator::executable(const ChromiumBrowserKind& kind) const {
+    for (const auto& command : kind.commands) {
+        std::size_t start = 0;
+        const std::string& path = host_.searchPath;
+        while (start <= path.size()) {
+            const auto end = std::min(path.find(':', start), path.size());
+            const std::string folder = path.substr(start, end - start);
+            if (!folder.empty()) {
+                const fs::path candidate = fs::path(folder) / command;
+                if (isExecutableFile(candidate)) return candidate;
+            }
+            start = end + 1;
+        }
+    }
+    for (const auto& location : kind.installedExecutables) {
+        const fs::path candidate = underRoot(host_.fileSystemRoot, location);
+        if (isExecutableFile(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::vector<RunningChromiumBrowser> ChromiumBrowserLocator::running(const ChromiumBrowserKind& kind) const {
+    // A launcher on PATH may itself be the browser binary (or a link to it).
+    std::vector<fs::path> executables;
+    if (auto found = executable(kind)) {
+        std::error_code ec;
+        auto canonical = fs::canonical(*found, ec);
+        executables.push_back(ec ? *found : canonical);
+    }
+
+    std::vector<RunningChromiumBrowser> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(host_.procRoot, ec)) {
+        const std::string name = entry.path().filename().string();
+        pid_t pid = 0;
+        auto [end, parsed] = std::from_chars(name.data(), name.data() + name.size(), pid);
+        if (parsed != std::errc() || end != name.data() + name.size()) continue;
+
+        struct stat info{};
+        if (stat(entry.path().c_str(), &info) != 0 || info.st_uid != host_.uid) continue;
+
+        std::error_code linkError;
+        std::string exe = fs::read_symlink(entry.path() / "exe", linkError).string();
+        if (linkError) continue;
+        // An updated package leaves running browsers on their deleted binary.
+        if (exe.ends_with(" (deleted)")) exe.resize(exe.size() - 10);
+        if (!isBrowserBinary(kind, exe, executables)) continue;
+
+        const auto arguments = nulSeparated(entry.path() / "cmdline");
+        // Renderers, the GPU process and the zygotes carry --type=; the browser does not.
+        if (std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) { return a.starts_with("--type="); })) {
+            continue;
+        }
+
+        fs::path userDataDir;
+        if (auto given = switchValue(arguments, "user-data-dir"); given && !given->empty()) {
+            userDataDir = *given;
+            if (userDataDir.is_relative()) {
+                userDataDir = fs::read_symlink(entry.path() / "cwd", linkError) / userDataDir;
+            }
+        } else {
+            const auto environment = environmentOf(entry.path());
+            auto value = [&](const std::string& key, const std::string& fallback) {
+                auto it = environment.find(key);
+                return it != environment.end() && !it->second.empty() ? it->second : fallback;
+            };
+            const std::string home = value("HOME", host_.home);
+            std::string configHome = value("CHROME_CONFIG_HOME", value("XDG_CONFIG_HOME", host_.xdgConfigHome));
+            if (configHome.empty()) configHome = home + "/.config";
+            userDataDir = fs::path(configHome) / kind.configFolder;
+        }
+
+        RunningChromiumBrowser browser{pid, userDataDir, std::nullopt};
+        if (auto endpoint = readDevToolsActivePort(userDataDir)) {
+            if (host_.endpointAnswers && host_.endpointAnswers(*endpoint)) browser.endpoint = *endpoint;
+        }
+        found.push_back(std::move(browser));
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
+    return found;
+}
+
+ChromiumBrowserLocation ChromiumBrowserLocator::locate(const ChromiumBrowserKind& kind) const {
+    return ChromiumBrowserLocation{executable(kind), running(kind)};
+}
+
+fs::path ChromiumBrowserLocator::ownProfileFolder(const ChromiumBrowserKind& kind) const {
+    const fs::path dataHome = host_.xdgDataHome.empty() ? fs::path(host_.home) / ".local/share" : fs::path(host_.xdgDataHome);
+    return dataHome / "navorel" / "browsers" / kind.bundleIdentifier;
+}
+
+} // namespace navorel

@@ -1,0 +1,59 @@
+#include "ChromiumBrowser/ChromiumBrowserRegistry.h"
+
+namespace navorel {
+
+std::expected<std::shared_ptr<DevToolsConnection>, DevToolsError>
+ChromiumBrowserRegistry::connectLoopback(const DevToolsEndpoint& endpoint) {
+    return DevToolsConnection::connect("127.0.0.1", endpoint.port, endpoint.browserPath);
+}
+
+std::expected<std::shared_ptr<ChromiumBrowser>, BrowserAccessError>
+ChromiumBrowserRegistry::browser(std::string_view bundleIdentifier) {
+    std::shared_ptr<Entry> entry;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = entries_.find(bundleIdentifier);
+        if (it == entries_.end()) it = entries_.emplace(std::string(bundleIdentifier), std::make_shared<Entry>()).first;
+        entry = it->second;
+    }
+    std::lock_guard lock(entry->mutex);
+    if (entry->browser && entry->browser->isConnected()) return entry->browser;
+
+    // A browser that quit between finding its port and connecting is looked
+    // for once more (and started, when it is gone).
+    BrowserAccessError failure{BrowserAccessError::Kind::connectFailed, {}};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto endpoint = access_.endpoint(bundleIdentifier);
+        if (!endpoint) return std::unexpected(endpoint.error());
+        auto connection = connector_(*endpoint);
+        if (!connection) {
+            failure.detail = connection.error().message;
+            continue;
+        }
+        if (entry->browser) {
+            entry->browser->reconnect(*connection, endpoint->browserPath);
+        } else {
+            entry->browser = ChromiumBrowser::create(*connection, endpoint->browserPath, options_);
+        }
+        return entry->browser;
+    }
+    return std::unexpected(failure);
+}
+
+ChromiumBrowserRegistryKey::Value ChromiumBrowserRegistryKey::liveValue() {
+    return std::make_shared<ChromiumBrowserRegistry>(ChromiumBrowserAccess(ChromiumBrowserLocator(BrowserHost::current())));
+}
+
+ChromiumBrowserRegistryKey::Value ChromiumBrowserRegistryKey::testValue() {
+    BrowserHost nothing;
+    nothing.procRoot = "/nonexistent";
+    nothing.fileSystemRoot = "/nonexistent";
+    nothing.home = "/nonexistent";
+    return std::make_shared<ChromiumBrowserRegistry>(ChromiumBrowserAccess(
+        ChromiumBrowserLocator(std::move(nothing)),
+        [](const ChromiumBrowserAccess::LaunchRequest&) -> std::expected<DevToolsEndpoint, std::string> {
+            return std::unexpected("No browser is started in tests.");
+        }));
+}
+
+} // namespace navorel

@@ -1,0 +1,216 @@
+#include "ChromiumBrowser/ChromiumBrowserAccess.h"
+#include "ChromiumBrowser/ChromiumBrowserLocator.h"
+#include "support/FixtureMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace navorel;
+namespace fs = std::filesystem;
+
+namespace {
+
+const ChromiumBrowserKind& kind(std::string_view bundleIdentifier) { return *chromiumBrowserKind(bundleIdentifier); }
+
+} // namespace
+
+TEST(ChromiumBrowserKind, CoversTheFiveChromiumFamilyBrowsersAndNotSafari) {
+    std::vector<std::string> identifiers;
+    for (const auto& k : chromiumBrowserKinds()) identifiers.push_back(k.bundleIdentifier);
+    EXPECT_EQ(identifiers, (std::vector<std::string>{"com.brave.browser", "org.chromium.chromium", "com.google.chrome",
+                                                      "com.microsoft.edgemac", "com.vivaldi.vivaldi"}));
+    EXPECT_EQ(chromiumBrowserKind("com.apple.safari"), nullptr);
+    EXPECT_EQ(chromiumBrowserKind("com.google.Chrome"), nullptr);
+}
+
+TEST(ChromiumBrowserLocator, FindsTheExecutableOnPathBeforeTheUsualInstallLocations) {
+    FixtureMachine machine;
+    ChromiumBrowserLocator locator(machine.host());
+    EXPECT_FALSE(locator.executable(kind("com.google.chrome")));
+
+    const auto installed = machine.installExecutable("/opt/google/chrome/chrome");
+    EXPECT_EQ(locator.executable(kind("com.google.chrome")), installed);
+
+    const auto command = machine.installCommand("google-chrome-stable");
+    EXPECT_EQ(locator.executable(kind("com.google.chrome")), command);
+}
+
+TEST(ChromiumBrowserLocator, IgnoresFilesThatAreNotExecutable) {
+    FixtureMachine machine;
+    machine.installExecutable("/usr/lib/chromium/chromium", false);
+    machine.installExecutable("/opt/vivaldi/vivaldi-bin");
+    ChromiumBrowserLocator locator(machine.host());
+    EXPECT_FALSE(locator.executable(kind("org.chromium.chromium")));
+    EXPECT_TRUE(locator.executable(kind("com.vivaldi.vivaldi")));
+}
+
+TEST(ChromiumBrowserLocator, FindsOnlyTheMainBrowserProcessOfTheKind) {
+    FixtureMachine machine;
+    const fs::path profile = machine.root() / "profile";
+    machine.addProcess(100, "/usr/lib/chromium/chromium", {"/usr/lib/chromium/chromium", "--user-data-dir=" + profile.string()});
+    machine.addProcess(101, "/usr/lib/chromium/chromium", {"/usr/lib/chromium/chromium", "--type=renderer"});
+    machine.addProcess(102, "/usr/lib/chromium/chromium", {"/usr/lib/chromium/chromium", "--type=zygote"});
+    machine.addProcess(103, "/opt/google/chrome/chrome", {"/opt/google/chrome/chrome"});
+    machine.addProcess(104, "/usr/bin/bash", {"bash", "chromium"});
+    machine.addProcess(105, "/usr/lib/chromium-evil/chromium", {"/usr/lib/chromium-evil/chromium"});
+    ChromiumBrowserLocator locator(machine.host());
+
+    const auto running = locator.running(kind("org.chromium.chromium"));
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0].pid, 100);
+    EXPECT_EQ(running[0].userDataDir, profile);
+    EXPECT_EQ(locator.running(kind("com.google.chrome")).size(), 1u);
+    EXPECT_TRUE(locator.running(kind("com.brave.browser")).empty());
+}
+
+TEST(ChromiumBrowserLocator, RecognisesABrowserStillRunningOnItsDeletedBinary) {
+    FixtureMachine machine;
+    machine.addProcess(200, "/opt/microsoft/msedge/msedge (deleted)", {"/opt/microsoft/msedge/msedge"});
+    ChromiumBrowserLocator locator(machine.host());
+    EXPECT_EQ(locator.running(kind("com.microsoft.edgemac")).size(), 1u);
+}
+
+TEST(ChromiumBrowserLocator, TakesTheDefaultUserDataFolderFromTheBrowsersOwnEnvironment) {
+    struct Case {
+        std::vector<std::string> environment;
+        std::string expected;  // relative to the fixture root
+    };
+    const std::vector<Case> cases{
+        {{"XDG_CONFIG_HOME=@/cfg", "HOME=@/elsewhere"}, "cfg/google-chrome"},
+        {{"CHROME_CONFIG_HOME=@/chrome-cfg", "XDG_CONFIG_HOME=@/cfg"}, "chrome-cfg/google-chrome"},
+        {{"HOME=@/elsewhere"}, "elsewhere/.config/google-chrome"},
+        {{}, "home/.config/google-chrome"},  // unreadable environment: ours
+    };
+    for (const auto& c : cases) {
+        FixtureMachine machine;
+        std::vector<std::string> environment;
+        for (auto entry : c.environment) {
+            entry.replace(entry.find('@'), 1, machine.root().string());
+            environment.push_back(entry);
+        }
+        machine.addProcess(300, "/opt/google/chrome/chrome", {"/opt/google/chrome/chrome"}, environment);
+        const auto running = ChromiumBrowserLocator(machine.host()).running(kind("com.google.chrome"));
+        ASSERT_EQ(running.size(), 1u);
+        EXPECT_EQ(running[0].userDataDir, machine.root() / c.expected) << c.expected;
+    }
+}
+
+TEST(ChromiumBrowserLocator, KeepsOnlyAnActivePortThatAnswers) {
+    FixtureMachine machine;
+    const fs::path live = machine.root() / "live";
+    const fs::path stale = machine.root() / "stale";
+    machine.writeActivePort(live, 9333);
+    machine.writeActivePort(stale, 9444);
+    machine.addProcess(400, "/opt/brave.com/brave/brave", {"brave", "--user-data-dir=" + live.string()});
+    machine.addProcess(401, "/opt/brave.com/brave/brave", {"brave", "--user-data-dir=" + stale.string()});
+    const auto running = ChromiumBrowserLocator(machine.host({9333})).running(kind("com.brave.browser"));
+    ASSERT_EQ(running.size(), 2u);
+    ASSERT_TRUE(running[0].endpoint);
+    EXPECT_EQ(running[0].endpoint->port, 9333);
+    EXPECT_EQ(running[0].endpoint->browserPath, "/devtools/browser/fixture");
+    EXPECT_FALSE(running[1].endpoint);
+}
+
+TEST(ChromiumBrowserLocator, ALoopbackPortNobodyListensOnDoesNotAnswer) {
+    // Bound but not listening: connections to it are refused.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    const unsigned short port = ntohs(address.sin_port);
+    EXPECT_FALSE(loopbackPortAnswers({port, "/devtools/browser/x"}));
+    ASSERT_EQ(listen(fd, 1), 0);
+    EXPECT_TRUE(loopbackPortAnswers({port, "/devtools/browser/x"}));
+    close(fd);
+}
+
+TEST(ChromiumBrowserAccess, DecidesBetweenConnectingRefusingAndStarting) {
+    struct Case {
+        const char* name;
+        bool installed;
+        bool running;
+        bool portAnswers;
+        std::optional<BrowserAccessError::Kind> error;
+        bool launches;
+    };
+    const std::vector<Case> cases{
+        {"running with a port", true, true, true, std::nullopt, false},
+        {"running with a stale port file", true, true, false, BrowserAccessError::Kind::runningWithoutDebuggingPort, false},
+        {"running, found though not installed where we look", false, true, true, std::nullopt, false},
+        {"installed, not running", true, false, false, std::nullopt, true},
+        {"not installed", false, false, false, BrowserAccessError::Kind::notInstalled, false},
+    };
+    for (const auto& c : cases) {
+        FixtureMachine machine;
+        const fs::path profile = machine.root() / "everyday";
+        if (c.installed) machine.installCommand("vivaldi");
+        machine.writeActivePort(profile, 9555);
+        if (c.running) machine.addProcess(500, "/opt/vivaldi/vivaldi-bin", {"vivaldi-bin", "--user-data-dir=" + profile.string()});
+        std::optional<ChromiumBrowserAccess::LaunchRequest> launched;
+        ChromiumBrowserAccess access(ChromiumBrowserLocator(machine.host(c.portAnswers ? std::set<unsigned short>{9555}
+                                                                                      : std::set<unsigned short>{})),
+                                     [&](const ChromiumBrowserAccess::LaunchRequest& request)
+                                         -> std::expected<DevToolsEndpoint, std::string> {
+                                         launched = request;
+                                         return DevToolsEndpoint{9777, "/devtools/browser/started"};
+                                     });
+        auto endpoint = access.endpoint("com.vivaldi.vivaldi");
+        EXPECT_EQ(launched.has_value(), c.launches) << c.name;
+        if (c.error) {
+            ASSERT_FALSE(endpoint) << c.name;
+            EXPECT_EQ(endpoint.error().kind, *c.error) << c.name;
+            EXPECT_EQ(endpoint.error().detail, "Vivaldi") << c.name;
+        } else {
+            ASSERT_TRUE(endpoint) << c.name;
+            EXPECT_EQ(endpoint->port, c.launches ? 9777 : 9555) << c.name;
+        }
+    }
+}
+
+TEST(ChromiumBrowserAccess, StartsABrowserWithAProfileOfOurOwnHeadlessWithoutADisplay) {
+    for (const bool display : {false, true}) {
+        FixtureMachine machine;
+        const auto executable = machine.installExecutable("/usr/lib/chromium/chromium");
+        auto host = machine.host();
+        host.hasDisplay = display;
+        host.xdgDataHome = (machine.root() / "data").string();
+        std::optional<ChromiumBrowserAccess::LaunchRequest> launched;
+        ChromiumBrowserAccess access(ChromiumBrowserLocator(host), [&](const ChromiumBrowserAccess::LaunchRequest& request)
+                                                                       -> std::expected<DevToolsEndpoint, std::string> {
+            launched = request;
+            return DevToolsEndpoint{9777, "/devtools/browser/started"};
+        });
+        ASSERT_TRUE(access.endpoint("org.chromium.chromium"));
+        ASSERT_TRUE(launched);
+        EXPECT_EQ(launched->executable, executable);
+        EXPECT_EQ(launched->userDataDir, machine.root() / "data/navorel/browsers/org.chromium.chromium");
+        EXPECT_EQ(launched->headless, !display);
+    }
+}
+
+TEST(ChromiumBrowserAccess, ReportsAFailedStartAndNeverStartsSafari) {
+    FixtureMachine machine;
+    machine.installCommand("brave-browser");
+    int launches = 0;
+    ChromiumBrowserAccess access(ChromiumBrowserLocator(machine.host()), [&](const ChromiumBrowserAccess::LaunchRequest&)
+                                                                             -> std::expected<DevToolsEndpoint, std::string> {
+        ++launches;
+        return std::unexpected("The browser exited before it opened its debugging port.");
+    });
+    auto failed = access.endpoint("com.brave.browser");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().kind, BrowserAccessError::Kind::launchFailed);
+    EXPECT_NE(failed.error().message().find("exited before"), std::string::npos);
+
+    auto safari = access.endpoint("com.apple.safari");
+    ASSERT_FALSE(safari);
+    EXPECT_EQ(safari.error().kind, BrowserAccessError::Kind::notInstalled);
+    EXPECT_EQ(launches, 1);
+}

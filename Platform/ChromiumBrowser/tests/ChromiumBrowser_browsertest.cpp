@@ -1,0 +1,435 @@
+#include "BrowserTesting/TestBrowser.h"
+#include "BrowserTesting/TestPageServer.h"
+#include "ChromiumBrowser/ChromiumBrowser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <future>
+#include <thread>
+
+using namespace navorel;
+using namespace std::chrono_literals;
+using json = nlohmann::json;
+
+namespace {
+
+class ChromiumBrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto started = TestBrowser::start();
+        ASSERT_TRUE(started) << started.error();
+        testBrowser = std::move(*started);
+        auto connection = testBrowser->connect();
+        ASSERT_TRUE(connection) << connection.error().message;
+        browser = ChromiumBrowser::create(*connection, testBrowser->endpoint().browserPath);
+        // The browser's first tab may still be on its way to its start page,
+        // which would overtake navigations of the test: tests start from a
+        // window of their own.
+        auto made = browser->makeWindow({});
+        ASSERT_TRUE(made) << made.error().message();
+        const auto initial = snapshot();
+        for (const auto& window : initial->windows) {
+            if (window.id != *made) {
+                ASSERT_TRUE(browser->closeWindow(window.id));
+            }
+        }
+        pages.setPage("/alpha", {"<title>Alpha</title><p>alpha</p>"});
+        pages.setPage("/beta", {"<title>Beta</title><p>beta</p>"});
+    }
+
+    ChromiumBrowser::SnapshotPointer snapshot() {
+        auto taken = browser->snapshot();
+        EXPECT_TRUE(taken) << (taken ? "" : taken.error().message());
+        return taken ? *taken : std::make_shared<ChromiumBrowserSnapshot>();
+    }
+
+    // Polls fresh snapshots: pages load and tabs close on the browser's time.
+    bool eventually(const std::function<bool(const ChromiumBrowserSnapshot&)>& condition,
+                    std::chrono::milliseconds timeout = 15s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (auto taken = browser->snapshot(); taken && condition(**taken)) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    std::string onlyTab() {
+        auto s = snapshot();
+        EXPECT_EQ(s->windows.size(), 1u);
+        EXPECT_EQ(s->windows.at(0).tabs.size(), 1u);
+        return s->windows.at(0).tabs.at(0).id;
+    }
+
+    std::vector<std::string> titles(const ChromiumWindow& window) {
+        std::vector<std::string> result;
+        for (const auto& tab : window.tabs) result.push_back(tab.title);
+        return result;
+    }
+
+    // A second connection, as another DevTools client would have.
+    json raw(const std::string& method, json params = json::object()) {
+        auto connection = testBrowser->connect();
+        EXPECT_TRUE(connection);
+        auto answer = (*connection)->call(method, std::move(params));
+        EXPECT_TRUE(answer) << (answer ? "" : answer.error().message);
+        return answer ? *answer : json::object();
+    }
+
+    TestPageServer pages;
+    std::unique_ptr<TestBrowser> testBrowser;
+    std::shared_ptr<ChromiumBrowser> browser;
+};
+
+} // namespace
+
+TEST_F(ChromiumBrowserTest, ListsWindowsFrontToBackWithTheirTabsInStripOrder) {
+    const auto first = snapshot();
+    ASSERT_EQ(first->windows.size(), 1u);
+    const std::int64_t original = first->windows[0].id;
+    const std::string alpha = onlyTab();
+
+    ASSERT_TRUE(browser->setURL(alpha, pages.url("/alpha")));
+    auto beta = browser->makeTab(original);
+    ASSERT_TRUE(beta) << beta.error().message();
+    ASSERT_TRUE(browser->setURL(*beta, pages.url("/beta")));
+    auto made = browser->makeWindow({});
+    ASSERT_TRUE(made) << made.error().message();
+
+    ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot& s) {
+        const auto* w = s.window(original);
+        return w && titles(*w) == std::vector<std::string>{"Alpha", "Beta"};
+    }));
+    const auto s = snapshot();
+    ASSERT_EQ(s->windows.size(), 2u);
+    EXPECT_EQ(s->windows[0].id, *made);
+    EXPECT_EQ(s->windows[0].index, 1);
+    const ChromiumWindow& w = s->windows[1];
+    EXPECT_EQ(w.id, original);
+    EXPECT_EQ(w.index, 2);
+    EXPECT_EQ(w.mode(), "normal");
+    EXPECT_TRUE(w.visible);
+    ASSERT_EQ(w.tabs.size(), 2u);
+    EXPECT_EQ(w.tabs[0].id, alpha);
+    EXPECT_EQ(w.tabs[1].id, *beta);
+    EXPECT_EQ(w.tabs[0].index, 1);
+    EXPECT_EQ(w.tabs[1].index, 2);
+    EXPECT_EQ(w.tabs[0].url, pages.url("/alpha"));
+    // The new tab came to the front of its window, and the window's title is its title.
+    EXPECT_EQ(w.activeTabIndex, 2);
+    EXPECT_EQ(w.title, "Beta");
+
+    std::set<std::string> ids;
+    for (const auto& window : s->windows) {
+        for (const auto& tab : window.tabs) {
+            EXPECT_TRUE(!tab.id.empty() && std::all_of(tab.id.begin(), tab.id.end(), ::isdigit)) << tab.id;
+            ids.insert(tab.id);
+        }
+    }
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_EQ(snapshot()->window(original)->tabs[0].id, alpha);
+
+    auto version = browser->version();
+    ASSERT_TRUE(version);
+    EXPECT_TRUE(!version->empty() && std::isdigit(static_cast<unsigned char>(version->front())) &&
+                version->find('.') != std::string::npos)
+        << *version;
+}
+
+TEST_F(ChromiumBrowserTest, ARunReadsOneSnapshotUntilACommandChangesTheBrowser) {
+    const std::int64_t window = snapshot()->windows.at(0).id;
+    EXPECT_NE(snapshot(), snapshot());
+
+    ChromiumBrowserRun run(browser);
+    const auto before = snapshot();
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_TRUE(browser->makeTab(window));
+    const auto after = snapshot();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->windows.at(0).tabs.size(), 2u);
+    EXPECT_EQ(snapshot(), after);
+}
+
+TEST_F(ChromiumBrowserTest, MakesATabInTheRequestedWindowEvenWhenAnotherWasMadeLater) {
+    // The page replaces window.open; the new tab must come all the same.
+    pages.setPage("/hostile", {"<title>Hostile</title><script>window.open = () => null;</script>"});
+    const std::int64_t original = snapshot()->windows.at(0).id;
+    ASSERT_TRUE(browser->setURL(onlyTab(), pages.url("/hostile")));
+    ASSERT_TRUE(eventually([](const ChromiumBrowserSnapshot& s) { return s.windows.at(0).title == "Hostile"; }));
+    auto second = browser->makeWindow({});
+    auto third = browser->makeWindow({});
+    ASSERT_TRUE(second && third);
+
+    auto inOriginal = browser->makeTab(original);
+    ASSERT_TRUE(inOriginal) << inOriginal.error().message();
+    auto inSecond = browser->makeTab(*second);
+    ASSERT_TRUE(inSecond) << inSecond.error().message();
+
+    const auto s = snapshot();
+    EXPECT_EQ(s->tab(*inOriginal)->window->id, original);
+    EXPECT_EQ(s->tab(*inSecond)->window->id, *second);
+    EXPECT_EQ(s->window(original)->tabs.size(), 2u);
+    EXPECT_EQ(s->window(*second)->tabs.size(), 2u);
+    EXPECT_EQ(s->window(*third)->tabs.size(), 1u);
+    EXPECT_EQ(s->window(original)->tabs.back().id, *inOriginal);
+
+    auto missing = browser->makeTab(424242);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, ChromiumBrowserError::Kind::windowNotFound);
+}
+
+TEST_F(ChromiumBrowserTest, FocusingActivatesTheTabAndBringsItsWindowToTheFront) {
+    const std::int64_t original = snapshot()->windows.at(0).id;
+    const std::string first = onlyTab();
+    ASSERT_TRUE(browser->makeTab(original));
+    auto other = browser->makeWindow({});
+    ASSERT_TRUE(other);
+    ASSERT_EQ(snapshot()->windows.at(0).id, *other);
+    ASSERT_EQ(snapshot()->window(original)->activeTabIndex, 2);
+
+    ASSERT_TRUE(browser->setActiveTabIndex(original, 1));
+    auto s = snapshot();
+    EXPECT_EQ(s->window(original)->activeTabIndex, 1);
+    EXPECT_EQ(s->window(original)->activeTab()->id, first);
+    EXPECT_EQ(s->windows.at(0).id, original);
+
+    ASSERT_TRUE(browser->setWindowIndex(*other, 1));
+    EXPECT_EQ(snapshot()->windows.at(0).id, *other);
+    EXPECT_EQ(snapshot()->window(original)->index, 2);
+    ASSERT_TRUE(browser->setWindowIndex(*other, 2));
+    EXPECT_EQ(snapshot()->windows.at(0).id, original);
+    ASSERT_TRUE(browser->activate());
+
+    auto badIndex = browser->setActiveTabIndex(original, 3);
+    ASSERT_FALSE(badIndex);
+    EXPECT_EQ(badIndex.error().kind, ChromiumBrowserError::Kind::indexOutOfRange);
+    auto badWindow = browser->setWindowIndex(424242, 1);
+    ASSERT_FALSE(badWindow);
+    EXPECT_EQ(badWindow.error().kind, ChromiumBrowserError::Kind::windowNotFound);
+}
+
+TEST_F(ChromiumBrowserTest, ClosesTabsAndWindowsAtOnceAsFarAsScriptsCanSee) {
+    const std::int64_t original = snapshot()->windows.at(0).id;
+    const std::string kept = onlyTab();
+    auto closed = browser->makeTab(original);
+    auto named = browser->makeWindow({false, "Named"});
+    ASSERT_TRUE(closed && named);
+
+    ASSERT_TRUE(browser->closeTab(*closed));
+    auto s = snapshot();
+    ASSERT_EQ(s->window(original)->tabs.size(), 1u);
+    EXPECT_EQ(s->window(original)->tabs[0].id, kept);
+
+    ASSERT_TRUE(browser->closeWindow(*named));
+    s = snapshot();
+    ASSERT_EQ(s->windows.size(), 1u);
+    EXPECT_EQ(s->windows[0].id, original);
+
+    // The browser agrees once it has finished closing.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    std::size_t tabs = 0;
+    do {
+        tabs = raw("Target.getTargets", {{"filter", json::array({{{"type", "tab"}}})}})["targetInfos"].size();
+    } while (tabs != 1 && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(tabs, 1u);
+    EXPECT_EQ(snapshot()->windows.size(), 1u);
+
+    auto again = browser->closeTab(*closed);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().kind, ChromiumBrowserError::Kind::tabNotFound);
+    auto gone = browser->closeWindow(*named);
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error().kind, ChromiumBrowserError::Kind::windowNotFound);
+}
+
+TEST_F(ChromiumBrowserTest, APrivateWindowIsIncognitoKeepsItsGivenNameAndTakesItsContextAlong) {
+    const std::int64_t original = snapshot()->windows.at(0).id;
+    auto research = browser->makeWindow({true, "Research"});
+    ASSERT_TRUE(research) << research.error().message();
+    auto added = browser->makeTab(*research);
+    ASSERT_TRUE(added) << added.error().message();
+
+    auto s = snapshot();
+    const ChromiumWindow* priv = s->window(*research);
+    ASSERT_TRUE(priv);
+    EXPECT_EQ(priv->index, 1);
+    EXPECT_EQ(priv->mode(), "incognito");
+    EXPECT_EQ(priv->givenName, "Research");
+    EXPECT_EQ(priv->title, "Research");
+    ASSERT_EQ(priv->tabs.size(), 2u);
+    EXPECT_EQ(priv->tabs[1].id, *added);
+    EXPECT_EQ(priv->tabs[0].browserContextId, priv->tabs[1].browserContextId);
+    EXPECT_NE(priv->tabs[0].browserContextId, s->window(original)->tabs[0].browserContextId);
+    EXPECT_EQ(s->window(original)->mode(), "normal");
+    EXPECT_TRUE(s->window(original)->givenName.empty());
+
+    const std::string context = priv->tabs[0].browserContextId;
+    auto listed = [&] {
+        auto ids = raw("Target.getBrowserContexts")["browserContextIds"];
+        return std::find(ids.begin(), ids.end(), context) != ids.end();
+    };
+    EXPECT_TRUE(listed());
+    ASSERT_TRUE(browser->closeWindow(*research));
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (listed() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(listed());
+}
+
+TEST_F(ChromiumBrowserTest, ATabIsLoadingFromItsNavigationOrReloadUntilItsPageHasLoaded) {
+    pages.setPage("/slow", {"<title>Slow</title>", "text/html; charset=utf-8", 1200ms});
+    const std::string tab = onlyTab();
+    ASSERT_TRUE(browser->setURL(tab, pages.url("/slow")));
+    auto loading = browser->isLoading(tab);
+    ASSERT_TRUE(loading) << loading.error().message();
+    EXPECT_TRUE(*loading);
+    ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot&) { return browser->isLoading(tab) == false; }));
+    EXPECT_EQ(snapshot()->windows.at(0).title, "Slow");
+
+    // A reload is a load like any other, and replaces the page's document.
+    ASSERT_TRUE(browser->executeJavascript(tab, "window.mark = 'before'"));
+    ASSERT_TRUE(browser->reload(tab));
+    EXPECT_EQ(browser->isLoading(tab), true);
+    ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot&) { return browser->isLoading(tab) == false; }));
+    EXPECT_EQ(browser->executeJavascript(tab, "window.mark"), json(nullptr));
+}
+
+TEST_F(ChromiumBrowserTest, TabsSeenForTheFirstTimeReportWhetherTheirPagesAreStillLoading) {
+    pages.setPage("/pictures", {"<title>Pictures</title><img src=\"/picture\">"});
+    // Longer than the test: the page is still loading whenever it is asked.
+    pages.setPage("/picture", {"", "image/png", 60s});
+    // Another client opens the tabs; the model has never attached to them.
+    auto titled = [&](const std::string& title) {
+        std::string id;
+        EXPECT_TRUE(eventually([&](const ChromiumBrowserSnapshot& s) {
+            for (const auto& window : s.windows) {
+                for (const auto& t : window.tabs) {
+                    if (t.title == title) id = t.id;
+                }
+            }
+            return !id.empty();
+        }));
+        return id;
+    };
+    raw("Target.createTarget", {{"url", pages.url("/alpha")}});
+    const std::string loaded = titled("Alpha");
+    raw("Target.createTarget", {{"url", pages.url("/pictures")}});
+    const std::string pictures = titled("Pictures");
+
+    EXPECT_EQ(browser->isLoading(pictures), true);
+    // Attached along with it; its page had finished, or finishes now.
+    EXPECT_TRUE(eventually([&](const ChromiumBrowserSnapshot&) { return browser->isLoading(loaded) == false; }));
+    // Another navigation ends the load; the change comes through the page's events.
+    ASSERT_TRUE(browser->setURL(pictures, pages.url("/beta")));
+    EXPECT_TRUE(eventually([&](const ChromiumBrowserSnapshot& s) {
+        return s.tab(pictures)->tab->title == "Beta" && browser->isLoading(pictures) == false;
+    }));
+}
+
+TEST_F(ChromiumBrowserTest, JavascriptAnswersPlainJsonValues) {
+    const std::string tab = onlyTab();
+    ASSERT_TRUE(browser->setURL(tab, pages.url("/alpha")));
+    ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot&) { return browser->isLoading(tab) == false; }));
+
+    const std::vector<std::pair<std::string, json>> cases{
+        {"document.title", "Alpha"},
+        {"40 + 2", 42},
+        {"1.5", 1.5},
+        {"true", true},
+        {"[1, 'a', [false, null]]", json::array({1, "a", json::array({false, nullptr})})},
+        {"({a: 1, b: 'x', c: undefined})", json{{"a", 1}, {"b", "x"}}},
+        {"[undefined]", json::array({nullptr})},
+        {"undefined", nullptr},
+        {"null", nullptr},
+        {"NaN", nullptr},
+        {"-Infinity", nullptr},
+        {"-0", 0},
+        {"10n", nullptr},
+        {"document.body", json::object()},
+        {"() => 1", json::object()},
+        {"Promise.resolve(3)", json::object()},
+        {"'\\u00e9\\\\\"'", "\u00e9\\\""},
+    };
+    for (const auto& [source, expected] : cases) {
+        auto value = browser->executeJavascript(tab, source);
+        ASSERT_TRUE(value) << source << ": " << value.error().message();
+        EXPECT_EQ(*value, expected) << source;
+    }
+
+    for (const std::string source : {"throw new Error('boom')", "this is not javascript"}) {
+        auto thrown = browser->executeJavascript(tab, source);
+        ASSERT_FALSE(thrown) << source;
+        EXPECT_EQ(thrown.error().kind, ChromiumBrowserError::Kind::javascriptException) << source;
+    }
+    auto thrown = browser->executeJavascript(tab, "throw new Error('boom')");
+    EXPECT_NE(thrown.error().detail.find("boom"), std::string::npos) << thrown.error().detail;
+
+    auto nowhere = browser->executeJavascript("999999", "1");
+    ASSERT_FALSE(nowhere);
+    EXPECT_EQ(nowhere.error().kind, ChromiumBrowserError::Kind::tabNotFound);
+}
+
+TEST_F(ChromiumBrowserTest, JavascriptWhosePageIsReplacedByANavigationReportsNavigatedAway) {
+    const std::string tab = onlyTab();
+    ASSERT_TRUE(browser->setURL(tab, pages.url("/alpha")));
+    ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot&) { return browser->isLoading(tab) == false; }));
+
+    auto running = std::async(std::launch::async, [&] {
+        return browser->executeJavascript(tab, "const t = Date.now(); while (Date.now() - t < 1500) {} 1");
+    });
+    std::this_thread::sleep_for(300ms);
+    // Another site: the browser swaps the page's renderer for a new one.
+    const std::string elsewhere = "http://localhost:" + std::to_string(pages.port()) + "/beta";
+    ASSERT_TRUE(browser->setURL(tab, elsewhere));
+    auto result = running.get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, ChromiumBrowserError::Kind::navigatedAway) << result.error().message();
+
+    // The tab itself goes on, with the new page.
+    ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot&) {
+        auto host = browser->executeJavascript(tab, "location.host");
+        return host && *host == "localhost:" + std::to_string(pages.port());
+    }));
+}
+
+TEST_F(ChromiumBrowserTest, ATabClosedWhileItsJavascriptRunsEndsTheCall) {
+    const std::int64_t window = snapshot()->windows.at(0).id;
+    auto doomed = browser->makeTab(window);
+    ASSERT_TRUE(doomed);
+    auto ready = browser->executeJavascript(*doomed, "1");
+    ASSERT_TRUE(ready) << ready.error().message();
+    // The page stays busy longer than the call may take to end.
+    auto running = std::async(std::launch::async, [&] {
+        const auto started = std::chrono::steady_clock::now();
+        auto result = browser->executeJavascript(*doomed, "const t = Date.now(); while (Date.now() - t < 2000) {}");
+        return std::pair(result, std::chrono::steady_clock::now() - started);
+    });
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(browser->closeTab(*doomed));
+    auto [result, took] = running.get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, ChromiumBrowserError::Kind::tabNotFound) << result.error().message();
+    EXPECT_LT(took, 1500ms);
+}
+
+TEST_F(ChromiumBrowserTest, TheBrowserQuittingMidCallGivesAnErrorNotAHang) {
+    const std::string tab = onlyTab();
+    auto ready = browser->executeJavascript(tab, "1");
+    ASSERT_TRUE(ready) << ready.error().message();
+    auto running = std::async(std::launch::async, [&] {
+        const auto started = std::chrono::steady_clock::now();
+        auto result = browser->executeJavascript(tab, "const t = Date.now(); while (Date.now() - t < 2000) {}");
+        return std::pair(result, std::chrono::steady_clock::now() - started);
+    });
+    std::this_thread::sleep_for(300ms);
+    testBrowser->stop();
+    auto [result, took] = running.get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, ChromiumBrowserError::Kind::browserGone) << result.error().message();
+    EXPECT_LT(took, 1500ms);
+    EXPECT_FALSE(browser->isConnected());
+    auto after = browser->snapshot();
+    ASSERT_FALSE(after);
+    EXPECT_EQ(after.error().kind, ChromiumBrowserError::Kind::browserGone);
+}
