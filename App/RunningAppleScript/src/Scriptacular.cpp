@@ -26,29 +26,11 @@ constexpr double referenceDateUnixSeconds = 978307200.0;
 
 std::string freshULIDText() { return ULID::generate().string(); }
 
-bool isWhitespace(UChar32 c) { return c == 0x09 || u_charType(c) == U_SPACE_SEPARATOR; }
-
 // Spaces and tabs go from both ends of a line; line breaks stay.
 std::string_view trimmingWhitespace(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t begin = 0;
-    while (begin < length) {
-        int32_t next = begin;
-        UChar32 c;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !isWhitespace(c)) break;
-        begin = next;
-    }
-    int32_t end = length;
-    while (end > begin) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV(bytes, begin, previous, c);
-        if (c < 0 || !isWhitespace(c)) break;
-        end = previous;
-    }
-    return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+    return trimmingCharacters(text, [](char32_t c) {
+        return c == 0x09 || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+    });
 }
 
 void replaceAll(std::string& text, std::string_view placeholder, std::string_view replacement) {

@@ -234,7 +234,7 @@ std::string uppercased(std::string_view text) {
     return unicode::toUTF8(value);
 }
 
-std::string trimmingWhitespacesAndNewlines(std::string_view text) {
+std::string_view trimmingCharacters(std::string_view text, bool (*isTrimmed)(char32_t)) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     int32_t start = 0;
@@ -242,7 +242,7 @@ std::string trimmingWhitespacesAndNewlines(std::string_view text) {
         int32_t next = start;
         UChar32 c;
         U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        if (c < 0 || !isTrimmed(static_cast<char32_t>(c))) break;
         start = next;
     }
     int32_t end = length;
@@ -250,10 +250,14 @@ std::string trimmingWhitespacesAndNewlines(std::string_view text) {
         int32_t previous = end;
         UChar32 c;
         U8_PREV(bytes, start, previous, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        if (c < 0 || !isTrimmed(static_cast<char32_t>(c))) break;
         end = previous;
     }
-    return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+std::string trimmingWhitespacesAndNewlines(std::string_view text) {
+    return std::string(trimmingCharacters(text, [](char32_t c) { return static_cast<bool>(u_isUWhiteSpace(static_cast<UChar32>(c))); }));
 }
 
 } // namespace navorel

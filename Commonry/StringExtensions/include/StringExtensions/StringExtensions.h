@@ -72,6 +72,10 @@ std::string uppercased(std::string_view text);
 // Without white space and line breaks (Unicode White_Space) at either end.
 std::string trimmingWhitespacesAndNewlines(std::string_view text);
 
+// The text without the leading and trailing characters (Unicode scalars)
+// for which `isTrimmed` holds; a malformed byte stops the trimming.
+std::string_view trimmingCharacters(std::string_view text, bool (*isTrimmed)(char32_t));
+
 // Where the module's failure lines go: the system log, category
 // "StringExtensions". Tests substitute a sink to observe them.
 struct StringExtensionsLogKey {
