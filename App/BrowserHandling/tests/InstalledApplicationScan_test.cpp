@@ -2,7 +2,7 @@
 #include "BrowserHandling/TargetContextManager.h"
 
 #include "Workspace/LiveWorkspace.h"
-#include "support/ScopedEnvironment.h"
+#include "TestSupport/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Workspace/LiveWorkspace.h"
 
-#include "support/ScopedEnvironment.h"
+#include "TestSupport/ScopedEnvironment.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>

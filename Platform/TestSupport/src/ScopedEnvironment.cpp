@@ -1,4 +1,4 @@
-#include "support/ScopedEnvironment.h"
+#include "TestSupport/ScopedEnvironment.h"
 
 #include <cstdlib>
 
