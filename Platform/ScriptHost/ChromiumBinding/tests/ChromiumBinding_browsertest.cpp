@@ -150,14 +150,17 @@ TEST_F(ChromiumBindingTest, CreateFocusAndCloseTabs) {
     ASSERT_TRUE(snapshot);
     EXPECT_TRUE((*snapshot)->tab(created->tabID));
 
-    auto focused = Scriptacular::create(windowCountGuardSnippet() + "\nset tabID to \"" + first +
+    const auto focusTab = [](const std::string& tabID) {
+        return Scriptacular::create(windowCountGuardSnippet() + "\nset tabID to \"" + tabID +
                                             "\"\nset nativeObjects to my findNativeTabAndWindowForTabID(tabID)\nif "
                                             "nativeObjects is missing value or nativeObjects is null then\n  return "
                                             "failure(5)\nend if\nset {nativeTab, nativeWindow} to nativeObjects\nmy "
                                             "focusTabAndWindow(nativeTab, nativeWindow)\nreturn success(my "
                                             "makeBrowserTabData(nativeTab, nativeWindow, null))",
-                                        {}, "", chromium, false)
-                       ->runReturningTabData();
+                                    {}, "", chromium, false)
+            ->runReturningTabData();
+    };
+    auto focused = focusTab(first);
     ASSERT_TRUE(focused) << focused.error();
     EXPECT_EQ(focused->tabTitle, "Third");
     snapshot = model()->snapshot();
@@ -174,6 +177,11 @@ TEST_F(ChromiumBindingTest, CreateFocusAndCloseTabs) {
     EXPECT_EQ(closed->tabTitle, "Third");
     EXPECT_EQ(tabCount(), before);
     EXPECT_FALSE(browserTabs().contains({"Third", pages->url("/third")}));
+
+    // A tab that is gone is not found, and the script says so.
+    auto gone = focusTab(first);
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error(), AppleScriptRuntimeError::tabNotFound);
 }
 
 } // namespace
