@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -73,22 +74,29 @@ protected:
         return tabs;
     }
 
-    // A new tab at the end of the front window showing the page, once its
-    // title is in.
+    // A new tab showing the page, once its title is in; answers the tab's
+    // identifier as scripts see it.
     std::string openPage(const std::string& path, const std::string& title) {
-        auto browser = model();
-        auto snapshot = browser->snapshot();
-        EXPECT_TRUE(snapshot);
-        auto tab = browser->makeTab((*snapshot)->windows.at(0).id);
-        EXPECT_TRUE(tab) << tab.error().message();
-        EXPECT_TRUE(browser->setURL(*tab, pages->url(path)));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (browserTabs().contains({title, pages->url(path)})) return *tab;
+        // Each tab gets an address of its own, so it is found again by it.
+        static int opened = 0;
+        const std::string url = pages->url(path) + "?tab=" + std::to_string(++opened);
+        auto created = raw->call("Target.createTarget", {{"url", url}});
+        EXPECT_TRUE(created) << created.error().message;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!browserTabs().contains({title, url})) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the page never showed its title " << title;
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        ADD_FAILURE() << "the page never showed its title " << title;
-        return *tab;
+        auto snapshot = model()->snapshot();
+        EXPECT_TRUE(snapshot);
+        for (const auto& window : (*snapshot)->windows)
+            for (const auto& tab : window.tabs)
+                if (tab.url == url) return tab.id;
+        ADD_FAILURE() << "the model does not list the new tab";
+        return {};
     }
 
     std::size_t tabCount() { return browserTabs().size(); }
@@ -115,16 +123,18 @@ TEST_F(ChromiumBindingTest, TheTabListIsTheBrowsersOwnTabs) {
     std::multiset<TabSummary> listed;
     for (const auto& tab : *tabs) listed.insert({tab.tabTitle, tab.tabURL});
     EXPECT_EQ(listed, browserTabs());
-    EXPECT_TRUE(listed.contains({"Second", pages->url("/second")}));
+    EXPECT_EQ(std::count_if(tabs->begin(), tabs->end(), [](const auto& tab) { return tab.tabTitle == "Second"; }), 1);
 }
 
 TEST_F(ChromiumBindingTest, JavascriptRunsInTheFrontTab) {
-    openPage("/first", "First");
+    const std::string tab = openPage("/first", "First");
     auto browser = model();
     auto snapshot = browser->snapshot();
     ASSERT_TRUE(snapshot);
-    const auto& front = (*snapshot)->windows.at(0);
-    ASSERT_TRUE(browser->setActiveTabIndex(front.id, static_cast<int>(front.tabs.size())));
+    auto place = (*snapshot)->tab(tab);
+    ASSERT_TRUE(place);
+    // Activating the tab also brings its window to the front.
+    ASSERT_TRUE(browser->setActiveTabIndex(place->window->id, place->tab->index));
 
     auto texts = Scriptacular::create(frontTabJavascriptPayload(), {},
                                       "return [document.title, document.querySelector('p').textContent, 6 * 7]",
@@ -176,7 +186,7 @@ TEST_F(ChromiumBindingTest, CreateFocusAndCloseTabs) {
     ASSERT_TRUE(closed) << closed.error();
     EXPECT_EQ(closed->tabTitle, "Third");
     EXPECT_EQ(tabCount(), before);
-    EXPECT_FALSE(browserTabs().contains({"Third", pages->url("/third")}));
+    for (const auto& [title, url] : browserTabs()) EXPECT_NE(title, "Third");
 
     // A tab that is gone is not found, and the script says so.
     auto gone = focusTab(first);
