@@ -51,6 +51,11 @@ protected:
         auto connected = testBrowser->connect();
         ASSERT_TRUE(connected);
         raw = *connected;
+        // The browser's first tab may still be on its way to its start page.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::ranges::any_of(browserTabs(), [](const TabSummary& tab) { return tab.second.empty(); }) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 
     static std::expected<DevToolsEndpoint, std::string> refusingLauncher(const ChromiumBrowserAccess::LaunchRequest&) {
