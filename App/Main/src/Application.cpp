@@ -4,6 +4,7 @@
 #include "ActionTransport/ActionProtocol.h"
 #include "ActionTransport/ActionServer.h"
 #include "ActionTransport/RuntimeFolder.h"
+#include "ChromiumBinding/LiveChromiumBindings.h"
 #include "Concurrency/ContinuousClock.h"
 #include "Concurrency/MainExecutor.h"
 #include "Concurrency/WorkerPool.h"
@@ -133,6 +134,10 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) dependency<DelayedShutdownKey>()->deactivate();
     });
+
+    // Browser scripts run in our own interpreter, which drives the browsers
+    // over DevTools.
+    installLiveChromiumBindings();
 
     ActionRegistry registry;
     if (setup.registerActions) setup.registerActions(registry);

@@ -830,6 +830,20 @@ ChromiumBrowser::Result<void> ChromiumBrowser::setActiveTabIndex(std::int64_t wi
     return {};
 }
 
+ChromiumBrowser::Result<void> ChromiumBrowser::setGivenName(std::int64_t windowId, const std::string& name) {
+    auto current = snapshot();
+    if (!current) return std::unexpected(current.error());
+    if (!(*current)->window(windowId)) {
+        return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::windowNotFound, std::to_string(windowId)});
+    }
+    std::lock_guard lock(mutex_);
+    if (name.empty()) givenNames_.erase(windowId);
+    else givenNames_[windowId] = name;
+    ++generation_;
+    cached_.reset();
+    return {};
+}
+
 ChromiumBrowser::Result<void> ChromiumBrowser::setWindowIndex(std::int64_t windowId, int index) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());

@@ -137,6 +137,9 @@ public:
     Result<void> setActiveTabIndex(std::int64_t windowId, int index);
     // `set index of window to n`; 1 brings it to the front.
     Result<void> setWindowIndex(std::int64_t windowId, int index);
+    // `set given name of window to …`: the browser has no such name of its
+    // own, so it lives here for as long as the window does.
+    Result<void> setGivenName(std::int64_t windowId, const std::string& name);
     // `activate`: brings the front window forward.
     Result<void> activate();
 

@@ -1,4 +1,4 @@
-#include "ScriptInterpreter/ChromiumBrowser.h"
+#include "ScriptInterpreter/ChromiumBinding.h"
 
 #include "ScriptInterpreter/DictionaryTable.h"
 
@@ -6,11 +6,11 @@ namespace navorel {
 
 namespace {
 
-using Table = DictionaryTable<ChromiumBrowser>;
+using Table = DictionaryTable<ChromiumBinding>;
 
 std::int64_t windowKey(const ObjectReference& window) { return std::stoll(window.keys.at(0)); }
 
-ChromiumWindow findWindow(ChromiumBrowser& browser, std::int64_t id, std::int64_t* index = nullptr) {
+ChromiumBindingWindow findWindow(ChromiumBinding& browser, std::int64_t id, std::int64_t* index = nullptr) {
     auto windows = unwrap(browser.windows());
     for (std::size_t i = 0; i < windows.size(); ++i) {
         if (windows[i].id == id) {
@@ -22,12 +22,12 @@ ChromiumWindow findWindow(ChromiumBrowser& browser, std::int64_t id, std::int64_
 }
 
 struct TabLocation {
-    ChromiumWindow window;
-    ChromiumTab tab;
+    ChromiumBindingWindow window;
+    ChromiumBindingTab tab;
     std::int64_t index = 0;
 };
 
-TabLocation findTab(ChromiumBrowser& browser, const std::string& id) {
+TabLocation findTab(ChromiumBinding& browser, const std::string& id) {
     for (auto& window : unwrap(browser.windows())) {
         for (std::size_t i = 0; i < window.tabs.size(); ++i)
             if (window.tabs[i].id == id) return {window, window.tabs[i], static_cast<std::int64_t>(i) + 1};
@@ -55,13 +55,13 @@ const Table& table() {
         .elements =
             {
                 {"window", "windows", "application",
-                 [](ChromiumBrowser& b, const ObjectReference&) {
+                 [](ChromiumBinding& b, const ObjectReference&) {
                      std::vector<ObjectReference> references;
                      for (const auto& window : unwrap(b.windows())) references.push_back(windowReference(window.id));
                      return references;
                  }},
                 {"tab", "tabs", "window",
-                 [](ChromiumBrowser& b, const ObjectReference& window) {
+                 [](ChromiumBinding& b, const ObjectReference& window) {
                      std::vector<ObjectReference> references;
                      for (const auto& tab : findWindow(b, windowKey(window)).tabs)
                          references.push_back(tabReference(tab.id));
@@ -70,50 +70,50 @@ const Table& table() {
             },
         .properties =
             {
-                {"name", "application", [](ChromiumBrowser&, ScriptableApplication&, const ObjectReference&) -> ScriptValue { return "Chromium"; }},
+                {"name", "application", [](ChromiumBinding&, ScriptableApplication&, const ObjectReference&) -> ScriptValue { return "Chromium"; }},
                 {"id", "window",
-                 [](ChromiumBrowser&, ScriptableApplication&, const ObjectReference& w) -> ScriptValue { return windowKey(w); }},
+                 [](ChromiumBinding&, ScriptableApplication&, const ObjectReference& w) -> ScriptValue { return windowKey(w); }},
                 {"index", "window",
-                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
+                 [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
                      std::int64_t index = 0;
                      findWindow(b, windowKey(w), &index);
                      return index;
                  },
-                 [](ChromiumBrowser& b, const ObjectReference& w, const ScriptValue& v) {
+                 [](ChromiumBinding& b, const ObjectReference& w, const ScriptValue& v) {
                      unwrap(b.setWindowIndex(windowKey(w), coerceToInteger(v)));
                  }},
                 {"title", "window",
-                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
+                 [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
                      return findWindow(b, windowKey(w)).title;
                  }},
                 {"name", "window",
-                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
+                 [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
                      return findWindow(b, windowKey(w)).title;
                  }},
                 {"given name", "window",
-                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
+                 [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
                      return findWindow(b, windowKey(w)).givenName;
                  },
-                 [](ChromiumBrowser& b, const ObjectReference& w, const ScriptValue& v) {
+                 [](ChromiumBinding& b, const ObjectReference& w, const ScriptValue& v) {
                      unwrap(b.setGivenName(windowKey(w), coerceToText(v)));
                  }},
                 {"mode", "window",
-                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
+                 [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
                      return findWindow(b, windowKey(w)).mode;
                  }},
                 {"visible", "window",
-                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
+                 [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
                      return findWindow(b, windowKey(w)).visible;
                  }},
                 {"active tab index", "window",
-                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
+                 [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
                      return findWindow(b, windowKey(w)).activeTabIndex;
                  },
-                 [](ChromiumBrowser& b, const ObjectReference& w, const ScriptValue& v) {
+                 [](ChromiumBinding& b, const ObjectReference& w, const ScriptValue& v) {
                      unwrap(b.setActiveTabIndex(windowKey(w), coerceToInteger(v)));
                  }},
                 {"active tab", "window",
-                 [](ChromiumBrowser& b, ScriptableApplication& app, const ObjectReference& w) -> ScriptValue {
+                 [](ChromiumBinding& b, ScriptableApplication& app, const ObjectReference& w) -> ScriptValue {
                      auto window = findWindow(b, windowKey(w));
                      std::int64_t index = window.activeTabIndex;
                      if (index < 1 || index > static_cast<std::int64_t>(window.tabs.size()))
@@ -121,26 +121,26 @@ const Table& table() {
                                            "Can’t get active tab of window id " + std::to_string(window.id) + ".");
                      return app.object(tabReference(window.tabs[static_cast<std::size_t>(index - 1)].id));
                  }},
-                {"id", "tab", [](ChromiumBrowser&, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return t.keys.at(0); }},
+                {"id", "tab", [](ChromiumBinding&, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return t.keys.at(0); }},
                 {"name", "tab",
-                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).tab.title; }},
+                 [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).tab.title; }},
                 {"title", "tab",
-                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).tab.title; }},
+                 [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).tab.title; }},
                 {"URL", "tab",
-                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).tab.url; },
-                 [](ChromiumBrowser& b, const ObjectReference& t, const ScriptValue& v) {
+                 [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).tab.url; },
+                 [](ChromiumBinding& b, const ObjectReference& t, const ScriptValue& v) {
                      unwrap(b.setTabURL(t.keys.at(0), coerceToText(v)));
                  }},
                 {"loading", "tab",
-                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).tab.loading; }},
+                 [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).tab.loading; }},
                 {"index", "tab",
-                 [](ChromiumBrowser& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).index; }},
+                 [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).index; }},
             },
         .commands =
             {
                 {"make",
                  {"at", "in", "with properties"},
-                 [](ChromiumBrowser& b, ScriptableApplication& app, const CommandArguments& a) -> ScriptValue {
+                 [](ChromiumBinding& b, ScriptableApplication& app, const CommandArguments& a) -> ScriptValue {
                      std::string className = a.direct->as<ClassValue>().name;
                      const ScriptValue* properties = a.parameter("with properties");
                      if (className == "tab") {
@@ -168,7 +168,7 @@ const Table& table() {
                  }},
                 {"close",
                  {},
-                 [](ChromiumBrowser& b, ScriptableApplication&, const CommandArguments& a) -> ScriptValue {
+                 [](ChromiumBinding& b, ScriptableApplication&, const CommandArguments& a) -> ScriptValue {
                      auto object = commandObject(a);
                      if (object && object->className == "tab") unwrap(b.closeTab(object->keys.at(0)));
                      else if (object && object->className == "window") unwrap(b.closeWindow(windowKey(*object)));
@@ -177,7 +177,7 @@ const Table& table() {
                  }},
                 {"execute",
                  {"javascript"},
-                 [](ChromiumBrowser& b, ScriptableApplication&, const CommandArguments& a) -> ScriptValue {
+                 [](ChromiumBinding& b, ScriptableApplication&, const CommandArguments& a) -> ScriptValue {
                      auto object = commandObject(a);
                      const ScriptValue* source = a.parameter("javascript");
                      if (!object || object->className != "tab" || !source)
@@ -185,11 +185,11 @@ const Table& table() {
                                            "execute needs a tab and the javascript parameter.");
                      return fromJSON(unwrap(b.executeJavascript(object->keys.at(0), coerceToText(*source))));
                  }},
-                {"activate", {}, [](ChromiumBrowser& b, ScriptableApplication&, const CommandArguments&) -> ScriptValue {
+                {"activate", {}, [](ChromiumBinding& b, ScriptableApplication&, const CommandArguments&) -> ScriptValue {
                      unwrap(b.activate());
                      return MissingValue{};
                  }},
-                {"quit", {}, [](ChromiumBrowser& b, ScriptableApplication&, const CommandArguments&) -> ScriptValue {
+                {"quit", {}, [](ChromiumBinding& b, ScriptableApplication&, const CommandArguments&) -> ScriptValue {
                      unwrap(b.quit());
                      return MissingValue{};
                  }},
@@ -223,8 +223,8 @@ const ScriptTerminology& chromiumTerminology() {
 }
 
 std::shared_ptr<ScriptableApplication> makeChromiumApplication(const std::string& name,
-                                                               std::shared_ptr<ChromiumBrowser> browser) {
-    return std::make_shared<TableApplication<ChromiumBrowser>>("application \"" + name + "\"", table(),
+                                                               std::shared_ptr<ChromiumBinding> browser) {
+    return std::make_shared<TableApplication<ChromiumBinding>>("application \"" + name + "\"", table(),
                                                                chromiumTerminology(), std::move(browser));
 }
 

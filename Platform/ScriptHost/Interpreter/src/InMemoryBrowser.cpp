@@ -166,12 +166,12 @@ InMemoryTab* InMemoryBrowser::findTab(const std::string& id, InMemoryWindow** ow
     return nullptr;
 }
 
-BindingResult<std::vector<ChromiumWindow>> InMemoryBrowser::windows() {
+BindingResult<std::vector<ChromiumBindingWindow>> InMemoryBrowser::windows() {
     std::lock_guard lock(mutex_);
-    std::vector<ChromiumWindow> result;
+    std::vector<ChromiumBindingWindow> result;
     for (const auto& window : windows_) {
         if (window.closedButListed) continue;
-        ChromiumWindow w;
+        ChromiumBindingWindow w;
         w.id = window.id;
         w.title = windowTitle(window);
         w.givenName = window.givenName;

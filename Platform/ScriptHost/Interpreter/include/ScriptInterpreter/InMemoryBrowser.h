@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptInterpreter/ChromiumBrowser.h"
+#include "ScriptInterpreter/ChromiumBinding.h"
 #include "ScriptInterpreter/SafariBrowser.h"
 
 #include <nlohmann/json.hpp>
@@ -60,7 +60,7 @@ struct InMemoryPageOutcome {
 // globals that the run's JavaScript file and polling use, document.readyState,
 // the selection and content reads, the version query, and for anything else
 // the test's responder.
-class InMemoryBrowser final : public ChromiumBrowser {
+class InMemoryBrowser final : public ChromiumBinding {
 public:
     explicit InMemoryBrowser(std::string version = "124");
 
@@ -84,8 +84,8 @@ public:
     // Opens a private window in front, as Safari's File menu item does.
     std::int64_t openPrivateWindow();
 
-    // ChromiumBrowser
-    BindingResult<std::vector<ChromiumWindow>> windows() override;
+    // ChromiumBinding
+    BindingResult<std::vector<ChromiumBindingWindow>> windows() override;
     BindingResult<void> setActiveTabIndex(std::int64_t windowID, std::int64_t index) override;
     BindingResult<void> setWindowIndex(std::int64_t windowID, std::int64_t index) override;
     BindingResult<void> setGivenName(std::int64_t windowID, const std::string& name) override;

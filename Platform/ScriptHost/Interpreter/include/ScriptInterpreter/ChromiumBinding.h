@@ -12,14 +12,14 @@
 
 namespace navorel {
 
-struct ChromiumTab {
+struct ChromiumBindingTab {
     std::string id;  // the browser's own identifier, a text
     std::string title;
     std::string url;
     bool loading = false;
 };
 
-struct ChromiumWindow {
+struct ChromiumBindingWindow {
     std::int64_t id = 0;
     std::string title;
     std::string givenName;
@@ -27,20 +27,20 @@ struct ChromiumWindow {
     bool visible = true;
     // 1-based; 0 for a window without tabs (a developer-tools window).
     std::int64_t activeTabIndex = 0;
-    std::vector<ChromiumTab> tabs;
+    std::vector<ChromiumBindingTab> tabs;
 };
 
 // A browser of the Chromium family as its scripting dictionary sees it. The
 // in-memory browser implements it for tests; the DevTools binding implements
 // it for the real browser. One object serves one script run, so it may answer
 // every read of the run from one snapshot, taken again after each change.
-class ChromiumBrowser {
+class ChromiumBinding {
 public:
-    virtual ~ChromiumBrowser() = default;
+    virtual ~ChromiumBinding() = default;
 
     // Every window, front to back, developer-tools windows included, each
     // with its tabs in tab order.
-    virtual BindingResult<std::vector<ChromiumWindow>> windows() = 0;
+    virtual BindingResult<std::vector<ChromiumBindingWindow>> windows() = 0;
 
     virtual BindingResult<void> setActiveTabIndex(std::int64_t windowID, std::int64_t index) = 0;
     // Index 1 brings the window to the front.
@@ -73,7 +73,7 @@ const std::vector<ChromiumFamilyMember>& chromiumFamily();
 
 // The Chromium dictionary over a binding, as a scriptable application.
 std::shared_ptr<ScriptableApplication> makeChromiumApplication(const std::string& name,
-                                                               std::shared_ptr<ChromiumBrowser> browser);
+                                                               std::shared_ptr<ChromiumBinding> browser);
 const ScriptTerminology& chromiumTerminology();
 
 } // namespace navorel
