@@ -49,11 +49,11 @@ function(navorel_tests target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE NAVOREL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  # Each browser test starts a Chromium of its own: count it as two
+  # Each browser test starts a Chromium of its own: count it as four
   # processors so a small machine is not flooded with browsers.
   set(processors 1)
   if(ARG_LABEL STREQUAL "browser")
-    set(processors 2)
+    set(processors 4)
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

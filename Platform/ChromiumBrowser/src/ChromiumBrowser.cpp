@@ -718,8 +718,33 @@ ChromiumBrowser::Result<std::string> ChromiumBrowser::makeTab(std::int64_t windo
         if (!created) return std::unexpected(created.error());
     }
     auto made = waitForNewTab(before, windowId);
+    if (made) waitForInitialDocument(*made);
     invalidate();
     return made;
+}
+
+void ChromiumBrowser::waitForInitialDocument(const std::string& tabId) {
+    // A new tab loads its blank start document after it is listed; a
+    // navigation sent before that document has committed can be overtaken
+    // by it, which would leave the tab blank. Scripts set a new tab's URL
+    // right after making it, so the tab is handed out only once its start
+    // document is complete.
+    std::string targetId;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [target, record] : tabs_) {
+            if (record.id == tabId) targetId = target;
+        }
+    }
+    if (targetId.empty()) return;
+    const auto deadline = std::chrono::steady_clock::now() + newTabTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        auto state = pageCall(targetId, "Runtime.evaluate",
+                              {{"expression", "document.readyState"}, {"returnByValue", true}}, options_.callTimeout);
+        if (state && state->contains("result") && (*state)["result"].value("value", json()) == "complete") return;
+        std::this_thread::sleep_for(10ms);
+    }
+    logger().info("A new tab's start document did not complete in time");
 }
 
 ChromiumBrowser::Result<std::int64_t> ChromiumBrowser::makeWindow(const NewWindowProperties& properties) {

@@ -205,6 +205,7 @@ private:
     void markLoading(const std::string& targetId);
     Result<nlohmann::json> pageCall(const std::string& targetId, const std::string& method, const nlohmann::json& params,
                                     std::chrono::milliseconds timeout);
+    void waitForInitialDocument(const std::string& tabId);
     Result<std::string> waitForNewTab(const std::set<std::string>& before, std::int64_t windowId);
     void moveWindow(const SnapshotPointer& snapshot, std::int64_t windowId, std::size_t position);
 

@@ -125,9 +125,19 @@ TEST_F(ChromiumBindingTest, TheTabListIsTheBrowsersOwnTabs) {
                     ->runReturningTabDataList();
 
     ASSERT_TRUE(tabs) << tabs.error();
+    // The browser's own start tab changes its title while it loads; compare
+    // the pages of the test and count every tab.
+    auto ours = [](const std::multiset<TabSummary>& all) {
+        std::multiset<TabSummary> kept;
+        for (const auto& tab : all)
+            if (tab.second.starts_with("http://")) kept.insert(tab);
+        return kept;
+    };
     std::multiset<TabSummary> listed;
     for (const auto& tab : *tabs) listed.insert({tab.tabTitle, tab.tabURL});
-    EXPECT_EQ(listed, browserTabs());
+    const auto own = browserTabs();
+    EXPECT_EQ(ours(listed), ours(own));
+    EXPECT_EQ(listed.size(), own.size());
     EXPECT_EQ(std::count_if(tabs->begin(), tabs->end(), [](const auto& tab) { return tab.tabTitle == "Second"; }), 1);
 }
 
