@@ -46,41 +46,30 @@ void QtMainExecutor::post(Task task) {
 }
 
 ScheduledTask QtMainExecutor::postAfter(double seconds, Task task) {
-    auto cancelled = std::make_shared<std::atomic_bool>(false);
     std::lock_guard lock(mutex_);
-    timed_.push_back({ContinuousClock::now() + std::max(seconds, 0.0), nextOrder_++, std::move(task), cancelled});
+    auto scheduled = timed_.add(ContinuousClock::now() + std::max(seconds, 0.0), std::move(task));
     rearmLocked();
-    return ScheduledTask(cancelled);
+    return scheduled;
 }
 
 bool QtMainExecutor::isCurrent() const { return QThread::currentThread() == thread(); }
 
 void QtMainExecutor::rearmLocked() {
-    std::erase_if(timed_, [](const Timed& t) { return t.cancelled->load(); });
     itimerspec setting{};
-    if (!timed_.empty()) {
-        auto next = std::ranges::min_element(timed_, {}, &Timed::due);
-        setting.it_value = timespecOf(next->due);
-    }
+    if (const auto next = timed_.nextDue()) setting.it_value = timespecOf(*next);
     ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &setting, nullptr);
 }
 
 void QtMainExecutor::runDueTasks() {
     std::uint64_t expirations = 0;
     [[maybe_unused]] auto readBytes = ::read(timerFd_, &expirations, sizeof expirations);
-    std::vector<Timed> due;
+    std::vector<Task> due;
     {
         std::lock_guard lock(mutex_);
-        const double now = ContinuousClock::now();
-        auto split = std::stable_partition(timed_.begin(), timed_.end(), [now](const Timed& t) { return t.due > now; });
-        due.assign(std::make_move_iterator(split), std::make_move_iterator(timed_.end()));
-        timed_.erase(split, timed_.end());
+        due = timed_.takeDue(ContinuousClock::now());
         rearmLocked();
     }
-    std::ranges::sort(due, [](const Timed& a, const Timed& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
-    for (auto& t : due) {
-        if (!t.cancelled->load()) t.task();
-    }
+    for (auto& task : due) task();
 }
 
 } // namespace navorel

@@ -16,13 +16,13 @@ ThreadExecutor::~ThreadExecutor() {
 void ThreadExecutor::post(Task task) { postAfter(0, std::move(task)); }
 
 ScheduledTask ThreadExecutor::postAfter(double seconds, Task task) {
-    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    ScheduledTask scheduled;
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back({ContinuousClock::now() + std::max(seconds, 0.0), nextOrder_++, std::move(task), cancelled});
+        scheduled = queue_.add(ContinuousClock::now() + std::max(seconds, 0.0), std::move(task));
     }
     wake_.notify_all();
-    return ScheduledTask(cancelled);
+    return scheduled;
 }
 
 bool ThreadExecutor::isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
@@ -30,24 +30,20 @@ bool ThreadExecutor::isCurrent() const { return std::this_thread::get_id() == th
 void ThreadExecutor::run(std::stop_token stop) {
     std::unique_lock lock(mutex_);
     while (!stop.stop_requested()) {
-        if (queue_.empty()) {
-            wake_.wait(lock, stop, [this] { return !queue_.empty(); });
+        const auto next = queue_.nextDue();
+        if (!next) {
+            wake_.wait(lock, stop, [this] { return queue_.nextDue().has_value(); });
             continue;
         }
-        auto next = std::min_element(queue_.begin(), queue_.end(), [](const Timed& a, const Timed& b) {
-            return a.due != b.due ? a.due < b.due : a.order < b.order;
-        });
-        const double wait = next->due - ContinuousClock::now();
+        const double wait = *next - ContinuousClock::now();
         if (wait > 0) {
             // Re-evaluated after every wake: a new, earlier task may have arrived.
             wake_.wait_for(lock, stop, std::chrono::duration<double>(std::min(wait, 1.0)), [] { return false; });
             continue;
         }
-        Timed due = std::move(*next);
-        queue_.erase(next);
-        if (due.cancelled->load()) continue;
+        auto due = queue_.takeDue(ContinuousClock::now());
         lock.unlock();
-        due.task();
+        for (auto& task : due) task();
         lock.lock();
     }
 }

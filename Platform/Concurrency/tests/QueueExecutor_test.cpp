@@ -35,6 +35,19 @@ TEST(QueueExecutor, DelayedTasksRunInTimeOrderAndCancelledOnesNever) {
     EXPECT_EQ(executor.pendingCount(), 0u);
 }
 
+TEST(QueueExecutor, ADueTaskCancelledByAnEarlierOneOfTheSameInstantNeverRuns) {
+    QueueExecutor executor;
+    std::string trace;
+    navorel::ScheduledTask second;
+    executor.postAfter(1.0, [&] {
+        trace += "first,";
+        second.cancel();
+    });
+    second = executor.postAfter(1.0, [&] { trace += "second"; });
+    executor.advance(1.0);
+    EXPECT_EQ(trace, "first,");
+}
+
 TEST(QueueExecutor, PostAndWaitRunsInlineOnItsOwnThread) {
     QueueExecutor executor;
     EXPECT_EQ(executor.postAndWait([] { return 42; }), 42);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Concurrency/Executor.h"
+#include "Concurrency/TimedTasks.h"
 
 #include <QObject>
 
@@ -27,18 +28,11 @@ public:
     bool isCurrent() const override;
 
 private:
-    struct Timed {
-        double due;
-        std::uint64_t order;
-        Task task;
-        std::shared_ptr<std::atomic_bool> cancelled;
-    };
     void runDueTasks();
     void rearmLocked();
 
     std::mutex mutex_;
-    std::vector<Timed> timed_;
-    std::uint64_t nextOrder_ = 0;
+    TimedTasks timed_;
     int timerFd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Concurrency/Executor.h"
+#include "Concurrency/TimedTasks.h"
 
 #include <deque>
 #include <mutex>
@@ -29,17 +30,10 @@ public:
     std::size_t pendingCount() const;
 
 private:
-    struct Timed {
-        double due;
-        std::uint64_t order;
-        Task task;
-        std::shared_ptr<std::atomic_bool> cancelled;
-    };
     mutable std::mutex mutex_;
     std::deque<Task> ready_;
-    std::vector<Timed> timed_;
+    TimedTasks timed_;
     double now_ = 0;
-    std::uint64_t nextOrder_ = 0;
     std::thread::id owner_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Concurrency/Executor.h"
+#include "Concurrency/TimedTasks.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -21,18 +22,11 @@ public:
     bool isCurrent() const override;
 
 private:
-    struct Timed {
-        double due;
-        std::uint64_t order;
-        Task task;
-        std::shared_ptr<std::atomic_bool> cancelled;
-    };
     void run(std::stop_token stop);
 
     std::mutex mutex_;
     std::condition_variable_any wake_;
-    std::vector<Timed> queue_;
-    std::uint64_t nextOrder_ = 0;
+    TimedTasks queue_;
     std::jthread thread_;
 };
 
