@@ -137,6 +137,7 @@ void ChromiumBrowser::reconnect(std::shared_ptr<DevToolsConnection> connection, 
             // keep counting so an identifier never names two tabs.
             tabs_.clear();
             windowOrder_.clear();
+            windowsListed_ = false;
             givenNames_.clear();
             closing_.clear();
             defaultContext_.clear();
@@ -322,8 +323,9 @@ ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::fetch
 
     // Front-to-back order is ours to keep. Windows we have not seen before
     // were opened since we last looked, so they are in front, the newest
-    // first. A listing older than a change of ours (a window made meanwhile)
-    // forgets nothing.
+    // first; at the first look they were there before anything we did, so
+    // they go behind the windows we made or raised. A listing older than a
+    // change of ours (a window made meanwhile) forgets nothing.
     if (generation == generation_) {
         std::erase_if(windowOrder_, [&](std::int64_t id) { return !byId.contains(id); });
         std::erase_if(givenNames_, [&](const auto& entry) { return !byId.contains(entry.first); });
@@ -333,7 +335,8 @@ ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::fetch
         if (std::find(windowOrder_.begin(), windowOrder_.end(), id) == windowOrder_.end()) unseen.push_back(id);
     }
     std::sort(unseen.rbegin(), unseen.rend());
-    windowOrder_.insert(windowOrder_.begin(), unseen.begin(), unseen.end());
+    windowOrder_.insert(windowsListed_ ? windowOrder_.begin() : windowOrder_.end(), unseen.begin(), unseen.end());
+    windowsListed_ = true;
 
     for (std::int64_t id : windowOrder_) {
         auto found = byId.find(id);

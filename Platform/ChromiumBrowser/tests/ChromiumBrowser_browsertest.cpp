@@ -138,6 +138,32 @@ TEST_F(ChromiumBrowserTest, ListsWindowsFrontToBackWithTheirTabsInStripOrder) {
         << *version;
 }
 
+// A client that makes a window before it ever listed the browser: the
+// windows that were already there are behind it, while a window opened by
+// someone else after that first look comes in front.
+TEST_F(ChromiumBrowserTest, WindowsFoundAtTheFirstLookAreBehindTheOnesWeMade) {
+    const std::int64_t existing = snapshot()->windows.at(0).id;
+    auto connection = testBrowser->connect();
+    ASSERT_TRUE(connection) << connection.error().message;
+    auto fresh = ChromiumBrowser::create(*connection, testBrowser->endpoint().browserPath);
+
+    auto made = fresh->makeWindow({});
+    ASSERT_TRUE(made) << made.error().message();
+    auto listed = fresh->snapshot();
+    ASSERT_TRUE(listed) << listed.error().message();
+    ASSERT_EQ((*listed)->windows.size(), 2u);
+    EXPECT_EQ((*listed)->windows[0].id, *made);
+    EXPECT_EQ((*listed)->windows[1].id, existing);
+
+    const json opened = raw("Target.createTarget", {{"url", "about:blank"}, {"newWindow", true}});
+    const json home = raw("Browser.getWindowForTarget", {{"targetId", opened.at("targetId")}});
+    listed = fresh->snapshot();
+    ASSERT_TRUE(listed) << listed.error().message();
+    ASSERT_EQ((*listed)->windows.size(), 3u);
+    EXPECT_EQ((*listed)->windows[0].id, home.at("windowId").get<std::int64_t>());
+    EXPECT_EQ((*listed)->windows[1].id, *made);
+}
+
 TEST_F(ChromiumBrowserTest, ARunReadsOneSnapshotUntilACommandChangesTheBrowser) {
     const std::int64_t window = snapshot()->windows.at(0).id;
     EXPECT_NE(snapshot(), snapshot());

@@ -222,6 +222,7 @@ private:
     std::map<std::string, std::string> sessionTabs_;  // tab or page session -> tab target id
     std::uint64_t lastTabNumber_ = 0;
     std::vector<std::int64_t> windowOrder_;          // front to back
+    bool windowsListed_ = false;                     // a listing of this browser has been ordered
     std::map<std::int64_t, std::string> givenNames_;
     std::set<std::string> closing_;                  // tab targets we closed that may still be listed
     int runDepth_ = 0;

@@ -209,4 +209,233 @@ TEST_F(ChromiumBindingTest, CreateFocusAndCloseTabs) {
     EXPECT_EQ(gone.error(), AppleScriptRuntimeError::tabNotFound);
 }
 
+
+// Waits until the browser's own target list answers `accepted`.
+template <class Accept>
+bool eventually(Accept accepted, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!accepted()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+struct NewWindowCase {
+    std::string mode;
+    std::string name;         // as the user typed it
+    std::string sentName;     // as the create-window lines carry it
+};
+
+class ChromiumBindingMakeWindowTest : public ChromiumBindingTest,
+                                      public ::testing::WithParamInterface<NewWindowCase> {};
+
+TEST_P(ChromiumBindingMakeWindowTest, MakesTheWindowTheCreateWindowLinesAskFor) {
+    const auto& [mode, name, sentName] = GetParam();
+    static int made = 0;
+    const std::string url = pages->url("/second") + "?window=" + std::to_string(++made);
+
+    auto window = Scriptacular::create("set nativeWindow to make window with properties {   mode: \"" + mode +
+                                           "\",   given name: \"" + sentName + "\" }\ndelay 0.8\n"
+                                           "set URL of first tab in nativeWindow to \"" + url + "\"\n"
+                                           "return success(my makeBrowserWindowData(nativeWindow))",
+                                       {}, "", chromium, false)
+                      ->runReturningWindowData();
+
+    ASSERT_TRUE(window) << window.error();
+    const bool incognito = mode == "incognito";
+    EXPECT_EQ(window->isPrivate, incognito);
+    EXPECT_EQ(window->windowIndex, 1);
+    ASSERT_EQ(window->tabsList.size(), 1u);
+    EXPECT_EQ(window->tabsList[0].isPrivate, incognito);
+    if (!name.empty()) {
+        EXPECT_EQ(window->windowTitle, name);
+    }
+
+    // The browser's own view: one page with the address, in a window of its
+    // own, and in a private browser context exactly when the window is private.
+    std::string targetId;
+    std::string contextId;
+    ASSERT_TRUE(eventually([&] {
+        auto answer = raw->call("Target.getTargets");
+        if (!answer) return false;
+        for (const auto& target : answer->at("targetInfos"))
+            if (target.at("type") == "page" && target.at("url") == url) {
+                targetId = target.at("targetId").get<std::string>();
+                contextId = target.value("browserContextId", "");
+                return true;
+            }
+        return false;
+    })) << "the browser never showed " << url;
+    auto contexts = raw->call("Target.getBrowserContexts");
+    ASSERT_TRUE(contexts) << contexts.error().message;
+    const auto privateContexts = contexts->at("browserContextIds").get<std::vector<std::string>>();
+    EXPECT_EQ(std::ranges::find(privateContexts, contextId) != privateContexts.end(), incognito);
+    auto home = raw->call("Browser.getWindowForTarget", {{"targetId", targetId}});
+    ASSERT_TRUE(home) << home.error().message;
+    EXPECT_EQ(window->windowID, std::to_string(home->at("windowId").get<std::int64_t>()));
+
+    // A later listing of the windows still shows the given name and the mode.
+    auto listed = Scriptacular::create("return success(my getListOfWindows())", {}, "", chromium, false)
+                      ->runReturningWindowDataList();
+    ASSERT_TRUE(listed) << listed.error();
+    auto same = std::ranges::find(*listed, window->windowID, &BrowserWindowData::windowID);
+    ASSERT_NE(same, listed->end());
+    EXPECT_EQ(same->isPrivate, incognito);
+    if (!name.empty()) {
+        EXPECT_EQ(same->windowTitle, name);
+    }
+    ASSERT_EQ(same->tabsList.size(), 1u);
+    EXPECT_EQ(same->tabsList[0].tabURL, url);
+
+    auto closed = Scriptacular::create(specificWindowSnippet(window->windowID) +
+                                           "\nset windowData to my makeBrowserWindowData(REQUESTED_WINDOW)\n"
+                                           "close REQUESTED_WINDOW\nreturn success(windowData)",
+                                       {}, "", chromium, false)
+                      ->runReturningWindowData();
+    ASSERT_TRUE(closed) << closed.error();
+    EXPECT_EQ(closed->windowID, window->windowID);
+    EXPECT_TRUE(eventually([&] {
+        for (const auto& [title, address] : browserTabs())
+            if (address == url) return false;
+        return true;
+    })) << "the window's page is still open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ChromiumBindingMakeWindowTest,
+                         ::testing::Values(NewWindowCase{"normal", "", ""},
+                                           NewWindowCase{"normal", "Work \"A\"", "Work \\\"A\\\""},
+                                           NewWindowCase{"incognito", "Private notes", "Private notes"}),
+                         [](const auto& info) { return info.param.mode + std::to_string(info.index); });
+
+TEST_F(ChromiumBindingTest, SettingATabsUrlNavigatesThatTab) {
+    const std::string tab = openPage("/first", "First");
+    const std::string next = pages->url("/third") + "?moved=1";
+    const std::size_t before = tabCount();
+
+    auto moved = Scriptacular::create(windowCountGuardSnippet() + "\nset tabID to \"" + tab +
+                                          "\"\nset {nativeTab, nativeWindow} to my findNativeTabAndWindowForTabID(tabID)\n"
+                                          "set URL of nativeTab to newUrl\n"
+                                          "return success(my makeBrowserTabData(nativeTab, nativeWindow, null))",
+                                      {{"newUrl", next}}, "", chromium, false)
+                     ->runReturningTabData();
+
+    ASSERT_TRUE(moved) << moved.error();
+    EXPECT_EQ(moved->tabID, tab);
+    EXPECT_TRUE(eventually([&] { return browserTabs().contains({"Third", next}); }))
+        << "the tab never reached " << next;
+    EXPECT_EQ(tabCount(), before);
+}
+
+// The reload action's run: the page's statement through the JavaScript file.
+TEST_F(ChromiumBindingTest, ReloadingThroughTheJavascriptFileReloadsThePage) {
+    const std::string tab = openPage("/first", "First");
+    auto browser = model();
+    ASSERT_TRUE(browser->executeJavascript(tab, "window.reloadMark = 'before'; true"));
+
+    auto reloaded = Scriptacular::create(specificTabJavascriptPayload("org.chromium.chromium:" + tab), {},
+                                         "document.location.reload()", chromium, false)
+                        ->runReturningStrings();
+
+    // Whether the reloaded page has replaced the old one when the script
+    // first looks decides between a result and the page-load failure.
+    if (!reloaded) {
+        EXPECT_EQ(reloaded.error(), AppleScriptRuntimeError::pageLoadDuringExecution);
+    }
+    EXPECT_TRUE(eventually([&] {
+        auto mark = browser->executeJavascript(tab, "typeof window.reloadMark");
+        return mark && *mark == "undefined";
+    })) << "the page was not reloaded";
+}
+
+TEST_F(ChromiumBindingTest, ThePageNavigatingAwayDuringTheRunAnswersThePageLoadFailure) {
+    const std::string tab = openPage("/first", "First");
+    const std::string away = pages->url("/second") + "?away=1";
+
+    auto runner = Scriptacular::create(specificTabJavascriptPayload("org.chromium.chromium:" + tab), {},
+                                       "setTimeout(() => { location.href = '" + away +
+                                           "' }, 50);\nreturn new Promise(() => {})",
+                                       chromium, false);
+    runner->applescript.jsExecutionTimeout = 10.0;
+    const auto started = std::chrono::steady_clock::now();
+    auto answer = runner->runReturningStrings();
+
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), AppleScriptRuntimeError::pageLoadDuringExecution);
+    // Noticed at the first look after the page went, not at the end of the rounds.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+    EXPECT_TRUE(eventually([&] { return browserTabs().contains({"Second", away}); }));
+}
+
+TEST_F(ChromiumBindingTest, AResultThatOutlastsItsRoundsAnswersFailureZero) {
+    const std::string tab = openPage("/first", "First");
+
+    auto runner = Scriptacular::create(specificTabJavascriptPayload("org.chromium.chromium:" + tab), {},
+                                       "return new Promise(resolve => setTimeout(() => resolve('late'), 5000))",
+                                       chromium, false);
+    const auto started = std::chrono::steady_clock::now();
+    auto answer = runner->runReturningStrings();
+    const auto took = std::chrono::steady_clock::now() - started;
+
+    ASSERT_FALSE(answer);
+    // The rounds end without a result and the script falls through to code 0.
+    EXPECT_EQ(answer.error(), AppleScriptRuntimeError::frontAppIsNotABrowser);
+    // Six rounds with a fifth of a second between them.
+    EXPECT_GE(took, std::chrono::milliseconds(1000));
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+TEST_F(ChromiumBindingTest, AResultWithinItsRoundsIsAnswered) {
+    const std::string tab = openPage("/first", "First");
+
+    auto answer = Scriptacular::create(specificTabJavascriptPayload("org.chromium.chromium:" + tab), {},
+                                       "return new Promise(resolve => setTimeout(() => resolve(['late', 7]), 400))",
+                                       chromium, false)
+                      ->runReturningStrings();
+
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_THAT(*answer, ElementsAre("late", "7"));
+}
+
+// Removes the run's JavaScript file just before the interpreter reads it.
+class FileLosingScriptHost final : public ScriptHost {
+public:
+    explicit FileLosingScriptHost(std::shared_ptr<ScriptHost> host) : host_(std::move(host)) {}
+    std::optional<std::string> prepareTask(const std::filesystem::path& scriptFile) override {
+        return host_->prepareTask(scriptFile);
+    }
+    ScriptCompletion run(const std::filesystem::path& scriptFile, const std::string& handlerName,
+                         const std::vector<std::string>& arguments) override {
+        javascriptFile = scriptFile;
+        javascriptFile.replace_extension(".js");
+        removed = std::filesystem::remove(javascriptFile);
+        auto completion = host_->run(scriptFile, handlerName, arguments);
+        hostError = completion.error;
+        return completion;
+    }
+    std::filesystem::path javascriptFile;
+    bool removed = false;
+    std::optional<std::string> hostError;
+
+private:
+    std::shared_ptr<ScriptHost> host_;
+};
+
+TEST_F(ChromiumBindingTest, AMissingJavascriptFileFailsWithTheReadersError) {
+    const std::string tab = openPage("/first", "First");
+    auto losing = std::make_shared<FileLosingScriptHost>(dependency<ScriptHostKey>());
+    DependencyOverride<ScriptHostKey> host{losing};
+
+    auto answer = Scriptacular::create(specificTabJavascriptPayload("org.chromium.chromium:" + tab), {},
+                                       "return document.title", chromium, false)
+                      ->runReturningStrings();
+
+    ASSERT_TRUE(losing->removed);
+    // The reader raises its own message, a plain script error (-2700), which
+    // the run reports as a script it could not run.
+    EXPECT_EQ(losing->hostError, "Could not read JS file at: " + losing->javascriptFile.string() + " (-2700)");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), ScriptacularError::malformedScript);
+}
+
 } // namespace
