@@ -2,12 +2,10 @@
 // private headless Chromium reached through the browser registry.
 #include "BrowserTesting/TestBrowser.h"
 #include "BrowserTesting/TestPageServer.h"
-#include "ChromiumBinding/LiveChromiumBindings.h"
 #include "Dependencies/DependencyValues.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "RunningAppleScript/Scriptacular.h"
-#include "ScriptInterpreter/InterpreterScriptHost.h"
-#include "support/BrowserMachine.h"
+#include "ScriptedBrowserTesting/ScriptedChromium.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,6 +16,8 @@
 #include <thread>
 
 using namespace navorel;
+using navorel::testing::eventually;
+using navorel::testing::ScriptedChromium;
 using ::testing::ElementsAre;
 
 namespace {
@@ -29,9 +29,9 @@ using TabSummary = std::pair<std::string, std::string>;  // title, URL
 class ChromiumBindingTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        auto started = TestBrowser::start();
+        auto started = ScriptedChromium::start();
         ASSERT_TRUE(started) << started.error();
-        testBrowser = std::move(*started).release();
+        harness = std::move(*started).release();
         pages = new TestPageServer;
         pages->setPage("/first", {.body = "<title>First</title><p>one</p>"});
         pages->setPage("/second", {.body = "<title>Second</title><p>two</p>"});
@@ -39,81 +39,32 @@ protected:
     }
     static void TearDownTestSuite() {
         delete pages;
-        delete testBrowser;
+        delete harness;
     }
 
     void SetUp() override {
-        ASSERT_NE(testBrowser, nullptr);
-        machine.addRunningChromium(testBrowser->pid(), testBrowser->userDataDir());
-        registry = std::make_shared<ChromiumBrowserRegistry>(
-            ChromiumBrowserAccess(ChromiumBrowserLocator(machine.host()), refusingLauncher));
-        addChromiumBindings(*applications, registry);
-        auto connected = testBrowser->connect();
-        ASSERT_TRUE(connected);
-        raw = *connected;
-        // The browser's first tab may still be on its way to its start page.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::ranges::any_of(browserTabs(), [](const TabSummary& tab) { return tab.second.empty(); }) &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_NE(harness, nullptr);
+        raw = harness->raw();
     }
 
-    static std::expected<DevToolsEndpoint, std::string> refusingLauncher(const ChromiumBrowserAccess::LaunchRequest&) {
-        return std::unexpected("no browser is started here");
-    }
-
-    std::shared_ptr<ChromiumBrowser> model() {
-        auto browser = registry->browser("org.chromium.chromium");
-        EXPECT_TRUE(browser) << browser.error().message();
-        return *browser;
-    }
-
-    // The page tabs as the browser itself lists its targets.
-    std::multiset<TabSummary> browserTabs() {
-        std::multiset<TabSummary> tabs;
-        auto answer = raw->call("Target.getTargets");
-        EXPECT_TRUE(answer) << answer.error().message;
-        for (const auto& target : answer->at("targetInfos")) {
-            if (target.at("type") == "page") tabs.insert({target.at("title").get<std::string>(), target.at("url").get<std::string>()});
-        }
-        return tabs;
-    }
-
-    // A new tab showing the page, once its title is in; answers the tab's
-    // identifier as scripts see it.
-    std::string openPage(const std::string& path, const std::string& title) {
-        // Each tab gets an address of its own, so it is found again by it.
-        static int opened = 0;
-        const std::string url = pages->url(path) + "?tab=" + std::to_string(++opened);
-        auto created = raw->call("Target.createTarget", {{"url", url}});
-        EXPECT_TRUE(created) << created.error().message;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!browserTabs().contains({title, url})) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "the page never showed its title " << title;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        auto snapshot = model()->snapshot();
-        EXPECT_TRUE(snapshot);
-        for (const auto& window : (*snapshot)->windows)
-            for (const auto& tab : window.tabs)
-                if (tab.url == url) return tab.id;
-        ADD_FAILURE() << "the model does not list the new tab";
-        return {};
-    }
-
+    std::shared_ptr<ChromiumBrowser> model() { return harness->model(); }
+    std::multiset<TabSummary> browserTabs() { return harness->pageTabs(); }
     std::size_t tabCount() { return browserTabs().size(); }
 
-    static inline TestBrowser* testBrowser = nullptr;
+    // A new tab showing the page, once its title is in; answers the tab's
+    // identifier as scripts see it. Each tab gets an address of its own, so
+    // it is found again by it.
+    std::string openPage(const std::string& path, const std::string& title) {
+        static int opened = 0;
+        const std::string tab = harness->openPage(pages->url(path) + "?tab=" + std::to_string(++opened), title);
+        EXPECT_FALSE(tab.empty()) << "the page " << path << " never showed its title " << title;
+        return tab;
+    }
+
+    static inline ScriptedChromium* harness = nullptr;
     static inline TestPageServer* pages = nullptr;
-    navorel::testing::BrowserMachine machine;
-    std::shared_ptr<ChromiumBrowserRegistry> registry;
     std::shared_ptr<DevToolsConnection> raw;
-    std::shared_ptr<ScriptApplications> applications = std::make_shared<ScriptApplications>();
-    DependencyOverride<ScriptHostKey> interpreter{std::make_shared<InterpreterScriptHost>(
-        InterpreterScriptHost::Configuration{applications, std::make_shared<LiveScriptClock>(), {}})};
+    DependencyOverride<ScriptHostKey> interpreter{harness ? harness->scriptHost() : nullptr};
 };
 
 TEST_F(ChromiumBindingTest, TheTabListIsTheBrowsersOwnTabs) {
@@ -134,7 +85,7 @@ TEST_F(ChromiumBindingTest, TheTabListIsTheBrowsersOwnTabs) {
         return kept;
     };
     std::multiset<TabSummary> listed;
-    for (const auto& tab : *tabs) listed.insert({tab.tabTitle, tab.tabURL});
+    for (const auto& tab : *tabs) listed.insert(TabSummary{tab.tabTitle, tab.tabURL});
     const auto own = browserTabs();
     EXPECT_EQ(ours(listed), ours(own));
     EXPECT_EQ(listed.size(), own.size());
@@ -209,17 +160,6 @@ TEST_F(ChromiumBindingTest, CreateFocusAndCloseTabs) {
     EXPECT_EQ(gone.error(), AppleScriptRuntimeError::tabNotFound);
 }
 
-
-// Waits until the browser's own target list answers `accepted`.
-template <class Accept>
-bool eventually(Accept accepted, std::chrono::seconds limit = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!accepted()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 struct NewWindowCase {
     std::string mode;

@@ -4,7 +4,7 @@
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "RunningAppleScript/Scriptacular.h"
 #include "ScriptInterpreter/InterpreterScriptHost.h"
-#include "support/BrowserMachine.h"
+#include "ScriptedBrowserTesting/BrowserMachine.h"
 
 #include <gtest/gtest.h>
 

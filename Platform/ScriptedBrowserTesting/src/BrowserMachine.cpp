@@ -1,4 +1,4 @@
-#include "support/BrowserMachine.h"
+#include "ScriptedBrowserTesting/BrowserMachine.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@ namespace navorel::testing {
 namespace fs = std::filesystem;
 
 BrowserMachine::BrowserMachine() {
-    std::string pattern = (fs::temp_directory_path() / "navorel-binding-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / "navorel-browser-machine-XXXXXX").string();
     root = ::mkdtemp(pattern.data());
     fs::create_directories(root / "proc");
     fs::create_directories(root / "home");
