@@ -1,11 +1,15 @@
 #include "Catalog/ActionCatalog.h"
 
+#include "BrowserActions/QxNv_Release_GetBrowserReference.h"
+#include "BrowserActions/QxNv_Release_RunAppleScript.h"
 #include "TabActions/QxNv_Release_CloseTab.h"
 #include "TabActions/QxNv_Release_CreateTab.h"
 #include "TabActions/QxNv_Release_FocusTab.h"
 #include "TabActions/QxNv_Release_GetDetailsOfTab.h"
 #include "TabActions/QxNv_Release_GetListOfTabs.h"
 #include "TabActions/QxNv_Release_OpenInTab.h"
+#include "TabActions/QxNv_Release_ReloadTab.h"
+#include "TabActions/QxNv_Release_WaitForTabToFinishLoading.h"
 #include "TabActions/WindowTitleFilterEnum.h"
 
 // An action joins the product with its header here and one line below:
@@ -23,6 +27,10 @@ void registerAllActions(ActionRegistry& registry) {
     registry.add<QxNv_Release_CreateTab>();
     registry.add<QxNv_Release_GetListOfTabs>();
     registry.add<QxNv_Release_OpenInTab>();
+    registry.add<QxNv_Release_ReloadTab>();
+    registry.add<QxNv_Release_WaitForTabToFinishLoading>();
+    registry.add<QxNv_Release_GetBrowserReference>();
+    registry.add<QxNv_Release_RunAppleScript>();
     registry.addEnum<WindowTitleFilterEnum>();
 }
 

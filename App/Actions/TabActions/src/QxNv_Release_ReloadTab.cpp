@@ -1,0 +1,48 @@
+#include "TabActions/QxNv_Release_ReloadTab.h"
+
+#include "Lifecycle/DelayedShutdown.h"
+#include "RunningAppleScript/ActionPreludeSnippets.h"
+#include "RunningAppleScript/JavascriptError.h"
+
+namespace navorel {
+
+LocalizedText QxNv_Release_ReloadTab::title() const {
+    return {"intent.ReloadTab.title", "Reload Browser Tab", "Name of the action that reloads a tab's page"};
+}
+
+ParameterSummary QxNv_Release_ReloadTab::parameterSummary() const {
+    using S = ParameterSummary;
+    return S::switchOn(tabSelection,
+                       {S::whenValue(TabSelectionOption::specificTab,
+                                     S::sentence("intent.ReloadTab.parameterSummary.tabSelection.specificTab ",
+                                                 "Reload ${tabSelection} ${targetTab}", {&tabSelection, &targetTab},
+                                                 {&pauseAfterSucessInSeconds}))},
+                       S::sentence("intent.ReloadTab.parameterSummary.tabSelection.defaultCase ",
+                                   "Reload ${tabSelection} in ${targetContext}", {&tabSelection, &targetContext},
+                                   {&pauseAfterSucessInSeconds}));
+}
+
+std::string QxNv_Release_ReloadTab::applescriptPayload() const {
+    if (tabSelection.value() == TabSelectionOption::specificTab) {
+        return specificTabJavascriptPayload(targetTab.value()->fullID);
+    }
+    return frontTabJavascriptPayload();
+}
+
+std::expected<IntentResult, IntentError> QxNv_Release_ReloadTab::perform() {
+    if (tabSelection.value() == TabSelectionOption::specificTab) {
+        if (auto adopted = adoptBrowserOf(targetTab, targetContext); !adopted) return std::unexpected(adopted.error());
+    }
+    activateDelayedShutdownForAction();
+
+    auto runner = makeActionRunner({applescriptPayload()}, targetContext.value(), {}, std::string(reloadJavascript));
+    const auto answer = runner->runReturningStrings();
+    if (!answer) return std::unexpected(actionError(answer.error()));
+    // The statement answers nothing, so a finished run holds the runner's
+    // empty-result marker; only a list without any text means it never ran.
+    if (answer->empty()) return std::unexpected(actionError(JavascriptError::unableToParseJS()));
+    pauseAfterSuccess(pauseAfterSucessInSeconds.value());
+    return IntentResult::result();
+}
+
+} // namespace navorel

@@ -1,0 +1,163 @@
+// Reload Browser Tab and Wait for Browser Tab To Finish Loading run whole:
+// their scripts composed with the shipped template and family library and
+// run by the AppleScript interpreter against browsers held in memory.
+#include "ScriptInterpreter/InMemoryBrowser.h"
+#include "ScriptInterpreter/InterpreterScriptHost.h"
+#include "ScriptInterpreter/SystemEvents.h"
+#include "support/ActionEnvironment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace navorel;
+using namespace navorel::testing;
+using nlohmann::json;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+class ReloadAndWaitEndToEnd : public ::testing::Test {
+protected:
+    ReloadAndWaitEndToEnd() {
+        auto chromeModel = chromeBrowser;
+        applications->add("com.google.chrome", "Google Chrome",
+                          [chromeModel] { return makeChromiumApplication("Google Chrome", chromeModel); });
+        auto safariModel = safariBrowser;
+        applications->add(safariBundleIdentifier, "Safari",
+                          [safariModel] { return makeSafariApplication(safariView(safariModel)); });
+        auto events = systemEvents;
+        applications->add(systemEventsBundleIdentifier, "System Events",
+                          [events] { return makeSystemEventsApplication(events); });
+        // The workflow tool is in front, Chrome right behind it.
+        systemEvents->setProcesses({{"Shortcuts", "com.apple.shortcuts", true, true, {}, {}},
+                                    {"Google Chrome", "com.google.chrome", false, true, {}, {}}});
+    }
+
+    std::shared_ptr<InMemoryBrowser> chromeBrowser = std::make_shared<InMemoryBrowser>("124.0.6367.60");
+    std::shared_ptr<InMemoryBrowser> safariBrowser = std::make_shared<InMemoryBrowser>("17.4");
+    std::shared_ptr<FakeSystemEvents> systemEvents = std::make_shared<FakeSystemEvents>();
+    std::shared_ptr<ScriptApplications> applications = std::make_shared<ScriptApplications>();
+    std::shared_ptr<VirtualScriptClock> clock = std::make_shared<VirtualScriptClock>();
+    ActionEnvironment env;
+    DependencyOverride<ScriptHostKey> interpreter{
+        std::make_shared<InterpreterScriptHost>(InterpreterScriptHost::Configuration{applications, clock, {}})};
+
+    // Chrome: one window with a finished page and, active, one still loading
+    // its images.
+    void openChromeWindow() {
+        InMemoryWindow window;
+        window.activeTabIndex = 2;
+        window.tabs = {InMemoryTab{.id = "done", .title = "Done", .url = "https://done.example/"},
+                       InMemoryTab{.id = "slow", .title = "Slow", .url = "https://slow.example/",
+                                   .loading = true, .readyState = "interactive"}};
+        chromeBrowser->addWindow(window);
+    }
+
+    std::string failureCode(const std::expected<IntentResult, ActionFailure>& outcome) {
+        if (outcome) return "no failure";
+        const auto* error = std::get_if<ActionError>(&outcome.error());
+        return error ? error->type + "." + error->code : toJSON(outcome.error()).dump();
+    }
+
+    json waitFor(const char* state, std::optional<BrowserTabEntity> tab = std::nullopt) {
+        json parameters{{"targetContext", entityJSON(chrome)}, {"readyState", state}};
+        if (tab) {
+            parameters["tabSelection"] = "specificTab";
+            parameters["targetTab"] = entityJSON(*tab);
+        }
+        const auto outcome = env.run("QxNv_Release_WaitForTabToFinishLoading", parameters);
+        EXPECT_TRUE(outcome) << failureCode(outcome);
+        return outcome && outcome->value() ? *outcome->value() : json();
+    }
+};
+
+} // namespace
+
+TEST_F(ReloadAndWaitEndToEnd, ReloadRunsTheStatementInTheFrontTabOfTheFrontmostBrowser) {
+    openChromeWindow();
+    std::string reloadedTab;
+    chromeBrowser->setPageScript([&](InMemoryTab& tab, const std::string& source) {
+        if (source.find("document.location.reload()") != std::string::npos) reloadedTab = tab.id;
+        return InMemoryPageOutcome{};
+    });
+
+    const auto outcome = env.run("QxNv_Release_ReloadTab", {{"pauseAfterSucessInSeconds", "0.5"}});
+
+    ASSERT_TRUE(outcome) << failureCode(outcome);
+    EXPECT_FALSE(outcome->value());
+    EXPECT_EQ(reloadedTab, "slow");
+    EXPECT_THAT(env.pauses, ElementsAre(0.5));
+}
+
+TEST_F(ReloadAndWaitEndToEnd, ReloadOfAGivenTabWhosePageIsGoneBeforeTheFirstLook) {
+    openChromeWindow();
+    chromeBrowser->setPageScript([](InMemoryTab&, const std::string&) {
+        return InMemoryPageOutcome{InMemoryPageOutcome::Kind::navigatesAway, {}};
+    });
+    const auto given = json{{"targetContext", entityJSON(safari)}, {"tabSelection", "specificTab"},
+                            {"pauseAfterSucessInSeconds", "1.0"}};
+
+    auto done = given;
+    done["targetTab"] = entityJSON(tabEntity(chrome, "done"));
+    EXPECT_EQ(failureCode(env.run("QxNv_Release_ReloadTab", done)), "AppleScriptRuntimeError.pageLoadDuringExecution");
+    auto gone = given;
+    gone["targetTab"] = entityJSON(tabEntity(chrome, "gone"));
+    EXPECT_EQ(failureCode(env.run("QxNv_Release_ReloadTab", gone)), "AppleScriptRuntimeError.tabNotFound");
+    EXPECT_TRUE(env.pauses.empty());
+}
+
+TEST_F(ReloadAndWaitEndToEnd, WaitAcceptsAFinishedPageForEitherStateAtTheFirstLook) {
+    openChromeWindow();
+    const auto done = tabEntity(chrome, "done");
+
+    EXPECT_EQ(waitFor("interactive", done), json(true));
+    EXPECT_EQ(waitFor("complete", done), json(true));
+    EXPECT_EQ(clock->slept(), 0.0);
+}
+
+TEST_F(ReloadAndWaitEndToEnd, WaitForAPageStillLoadingItsImages) {
+    openChromeWindow();
+
+    EXPECT_EQ(waitFor("interactive"), json(true));
+    EXPECT_EQ(clock->slept(), 0.0);
+
+    // Forty looks half a second apart, then false rather than an error.
+    const auto readsBefore = chromeBrowser->executedJavascript().size();
+    EXPECT_EQ(waitFor("complete", tabEntity(chrome, "slow")), json(false));
+    EXPECT_DOUBLE_EQ(clock->slept(), 20.0);
+    const auto reads = chromeBrowser->executedJavascript();
+    EXPECT_EQ(std::count(reads.begin() + static_cast<std::ptrdiff_t>(readsBefore), reads.end(), "document.readyState"), 40);
+    EXPECT_TRUE(env.pauses.empty());
+}
+
+TEST_F(ReloadAndWaitEndToEnd, WaitForAGivenSafariTab) {
+    InMemoryWindow window;
+    window.tabs = {InMemoryTab{.title = "Docs", .url = "https://docs.example/", .readyState = "interactive"}};
+    const auto id = safariBrowser->addWindow(window);
+
+    const auto outcome = env.run("QxNv_Release_WaitForTabToFinishLoading",
+                                 {{"targetContext", entityJSON(chrome)},
+                                  {"tabSelection", "specificTab"},
+                                  {"targetTab", entityJSON(tabEntity(safari, std::to_string(id) + ":1"))}});
+
+    ASSERT_TRUE(outcome) << failureCode(outcome);
+    EXPECT_EQ(outcome->value(), json(true));
+    const auto reads = safariBrowser->executedJavascript();
+    EXPECT_EQ(std::count(reads.begin(), reads.end(), "document.readyState"), 1);
+}
+
+TEST_F(ReloadAndWaitEndToEnd, WaitFailsForATabThatIsGoneAndABrowserWithoutWindows) {
+    const auto params = json{{"targetContext", entityJSON(chrome)}};
+    EXPECT_EQ(failureCode(env.run("QxNv_Release_WaitForTabToFinishLoading", params)),
+              "AppleScriptRuntimeError.noOpenWindows");
+    EXPECT_EQ(failureCode(env.run("QxNv_Release_ReloadTab", params)), "AppleScriptRuntimeError.noOpenWindows");
+    EXPECT_TRUE(chromeBrowser->executedJavascript().empty());
+
+    openChromeWindow();
+    EXPECT_EQ(failureCode(env.run("QxNv_Release_WaitForTabToFinishLoading",
+                                  {{"targetContext", entityJSON(chrome)},
+                                   {"tabSelection", "specificTab"},
+                                   {"targetTab", entityJSON(tabEntity(chrome, "closed"))}})),
+              "AppleScriptRuntimeError.tabNotFound");
+}

@@ -1,0 +1,105 @@
+// Reload Browser Tab and Wait for Browser Tab To Finish Loading against a
+// private headless Chromium, checked against the page itself.
+#include "BrowserTesting/TestPageServer.h"
+#include "ScriptedBrowserTesting/ScriptedChromium.h"
+#include "support/ActionEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace navorel;
+using namespace navorel::testing;
+using nlohmann::json;
+
+namespace {
+
+const TargetContext chromium(ScriptedChromium::bundleIdentifier, "Chromium");
+constexpr auto imageDelay = std::chrono::milliseconds(2500);
+
+class ReloadAndWaitBrowserTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        auto started = ScriptedChromium::start();
+        ASSERT_TRUE(started) << started.error();
+        harness = std::move(*started).release();
+        pages = new TestPageServer;
+        pages->setPage("/plain", {.body = "<title>Plain</title><p>page</p>"});
+        // The document is parsed at once, its image arrives late: the page
+        // stays interactive until then.
+        pages->setPage("/slow", {.body = "<title>Slow</title><img src='/slow.png'>"});
+        pages->setPage("/slow.png", {.body = "not an image", .contentType = "image/png", .delay = imageDelay});
+    }
+    static void TearDownTestSuite() {
+        delete pages;
+        delete harness;
+    }
+
+    void SetUp() override { ASSERT_NE(harness, nullptr); }
+
+    BrowserTabEntity openPage(const std::string& path, const std::string& title) {
+        const std::string tab = harness->openPage(pages->url(path), title);
+        EXPECT_FALSE(tab.empty()) << "the page " << path << " never showed its title " << title;
+        return tabEntity(chromium, tab, title, pages->url(path));
+    }
+
+    std::expected<IntentResult, ActionFailure> run(const std::string& action, const BrowserTabEntity& tab,
+                                                   json parameters = json::object()) {
+        parameters["targetContext"] = entityJSON(chromium);
+        parameters["tabSelection"] = "specificTab";
+        parameters["targetTab"] = entityJSON(tab);
+        return env.run(action, parameters);
+    }
+
+    json pageValue(const BrowserTabEntity& tab, const std::string& expression) {
+        auto value = harness->evaluate(tab.id(), expression);
+        EXPECT_TRUE(value) << value.error();
+        return value ? *value : json();
+    }
+
+    static inline ScriptedChromium* harness = nullptr;
+    static inline TestPageServer* pages = nullptr;
+    ActionEnvironment env;
+    DependencyOverride<ScriptHostKey> interpreter{harness ? harness->scriptHost() : nullptr};
+};
+
+} // namespace
+
+TEST_F(ReloadAndWaitBrowserTest, ReloadReplacesThePage) {
+    const auto tab = openPage("/plain", "Plain");
+    ASSERT_EQ(pageValue(tab, "window.reloadMark = 'before'; window.reloadMark"), "before");
+
+    const auto outcome = run("QxNv_Release_ReloadTab", tab, {{"pauseAfterSucessInSeconds", "0.5"}});
+
+    // Whether the new page has replaced the old one at the run's first look
+    // decides between success and the page-load failure.
+    if (outcome) {
+        EXPECT_FALSE(outcome->value());
+        EXPECT_EQ(env.pauses, std::vector<double>{0.5});
+    } else {
+        const auto* error = std::get_if<ActionError>(&outcome.error());
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->code, "pageLoadDuringExecution");
+    }
+    EXPECT_TRUE(eventually([&] { return pageValue(tab, "typeof window.reloadMark") == "undefined"; }))
+        << "the page was not reloaded";
+    EXPECT_TRUE(harness->pageTabs().contains({"Plain", pages->url("/plain")}));
+}
+
+TEST_F(ReloadAndWaitBrowserTest, WaitReturnsOnceTheSlowPageReachesTheChosenState) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto tab = openPage("/slow", "Slow");
+    ASSERT_EQ(pageValue(tab, "document.readyState"), "interactive") << "the image came too early for this test";
+
+    const auto interactive = run("QxNv_Release_WaitForTabToFinishLoading", tab, {{"readyState", "interactive"}});
+    ASSERT_TRUE(interactive) << toJSON(interactive.error());
+    EXPECT_EQ(interactive->value(), json(true));
+    EXPECT_EQ(pageValue(tab, "document.readyState"), "interactive");
+
+    const auto complete = run("QxNv_Release_WaitForTabToFinishLoading", tab, {{"readyState", "complete"}});
+    ASSERT_TRUE(complete) << toJSON(complete.error());
+    EXPECT_EQ(complete->value(), json(true));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, imageDelay);
+    EXPECT_EQ(pageValue(tab, "document.readyState"), "complete");
+    EXPECT_TRUE(env.pauses.empty());
+}
