@@ -58,11 +58,11 @@ TEST_F(BrowserActionsBrowserTest, RunAppleScriptAnswersReturnValueAsJSONFromTheB
     ASSERT_TRUE(outcome) << toJSON(outcome.error());
     ASSERT_TRUE(outcome->value() && outcome->value()->is_string());
     const auto returned = json::parse(outcome->value()->get<std::string>());
-    ASSERT_TRUE(returned.is_array());
+    ASSERT_TRUE(returned.is_array()) << returned.dump();
     ASSERT_FALSE(returned.empty());
     EXPECT_EQ(returned.back(), "page");
     std::multiset<ScriptedChromium::PageTab> seen;
-    for (std::size_t i = 0; i + 1 < returned.size(); ++i) seen.insert({returned[i].at(0), returned[i].at(1)});
+    for (std::size_t i = 0; i + 1 < returned.size(); ++i) seen.insert({returned[i].at(0).get<std::string>(), returned[i].at(1).get<std::string>()});
     EXPECT_EQ(seen, harness->pageTabs());
     EXPECT_TRUE(seen.contains({"Say \"hello\"", url}));
 }

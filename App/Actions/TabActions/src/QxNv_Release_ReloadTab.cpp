@@ -37,10 +37,16 @@ std::expected<IntentResult, IntentError> QxNv_Release_ReloadTab::perform() {
 
     auto runner = makeActionRunner({applescriptPayload()}, targetContext.value(), {}, std::string(reloadJavascript));
     const auto answer = runner->runReturningStrings();
-    if (!answer) return std::unexpected(actionError(answer.error()));
+    // The run's mark lives in the page that ran the statement, so a mark that
+    // is gone means that page has been replaced: the reload the action asked
+    // for, not a failure. A page on a fast server is often replaced before
+    // the run's first look.
+    const bool reloadedBeforeFirstLook =
+        !answer && answer.error() == ScriptRunError(AppleScriptRuntimeError::pageLoadDuringExecution);
+    if (!answer && !reloadedBeforeFirstLook) return std::unexpected(actionError(answer.error()));
     // The statement answers nothing, so a finished run holds the runner's
     // empty-result marker; only a list without any text means it never ran.
-    if (answer->empty()) return std::unexpected(actionError(JavascriptError::unableToParseJS()));
+    if (answer && answer->empty()) return std::unexpected(actionError(JavascriptError::unableToParseJS()));
     pauseAfterSuccess(pauseAfterSucessInSeconds.value());
     return IntentResult::result();
 }

@@ -90,7 +90,7 @@ TEST_F(ReloadAndWaitEndToEnd, ReloadRunsTheStatementInTheFrontTabOfTheFrontmostB
     EXPECT_THAT(env.pauses, ElementsAre(0.5));
 }
 
-TEST_F(ReloadAndWaitEndToEnd, ReloadOfAGivenTabWhosePageIsGoneBeforeTheFirstLook) {
+TEST_F(ReloadAndWaitEndToEnd, ReloadOfAGivenTabWhosePageIsReplacedBeforeTheFirstLook) {
     openChromeWindow();
     chromeBrowser->setPageScript([](InMemoryTab&, const std::string&) {
         return InMemoryPageOutcome{InMemoryPageOutcome::Kind::navigatesAway, {}};
@@ -100,11 +100,14 @@ TEST_F(ReloadAndWaitEndToEnd, ReloadOfAGivenTabWhosePageIsGoneBeforeTheFirstLook
 
     auto done = given;
     done["targetTab"] = entityJSON(tabEntity(chrome, "done"));
-    EXPECT_EQ(failureCode(env.run("QxNv_Release_ReloadTab", done)), "AppleScriptRuntimeError.pageLoadDuringExecution");
+    const auto outcome = env.run("QxNv_Release_ReloadTab", done);
+    ASSERT_TRUE(outcome) << failureCode(outcome);
+    EXPECT_THAT(env.pauses, ElementsAre(1.0));
+
     auto gone = given;
     gone["targetTab"] = entityJSON(tabEntity(chrome, "gone"));
     EXPECT_EQ(failureCode(env.run("QxNv_Release_ReloadTab", gone)), "AppleScriptRuntimeError.tabNotFound");
-    EXPECT_TRUE(env.pauses.empty());
+    EXPECT_THAT(env.pauses, ElementsAre(1.0));
 }
 
 TEST_F(ReloadAndWaitEndToEnd, WaitAcceptsAFinishedPageForEitherStateAtTheFirstLook) {

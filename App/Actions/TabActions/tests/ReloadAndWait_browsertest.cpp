@@ -25,6 +25,7 @@ protected:
         harness = std::move(*started).release();
         pages = new TestPageServer;
         pages->setPage("/plain", {.body = "<title>Plain</title><p>page</p>"});
+        pages->setPage("/late", {.body = "<title>Late</title><p>page</p>", .delay = std::chrono::milliseconds(1000)});
         // The document is parsed at once, its image arrives late: the page
         // stays interactive until then.
         pages->setPage("/slow", {.body = "<title>Slow</title><img src='/slow.png'>"});
@@ -65,25 +66,25 @@ protected:
 
 } // namespace
 
+// A fast server replaces the page before the run first looks for its
+// result, a slow one after: either way the page is reloaded and the action
+// succeeds.
 TEST_F(ReloadAndWaitBrowserTest, ReloadReplacesThePage) {
-    const auto tab = openPage("/plain", "Plain");
-    ASSERT_EQ(pageValue(tab, "window.reloadMark = 'before'; window.reloadMark"), "before");
+    for (const auto& [path, title] : {std::pair{"/plain", "Plain"}, std::pair{"/late", "Late"}}) {
+        SCOPED_TRACE(path);
+        const auto tab = openPage(path, title);
+        ASSERT_EQ(pageValue(tab, "window.reloadMark = 'before'; window.reloadMark"), "before");
+        env.pauses.clear();
 
-    const auto outcome = run("QxNv_Release_ReloadTab", tab, {{"pauseAfterSucessInSeconds", "0.5"}});
+        const auto outcome = run("QxNv_Release_ReloadTab", tab, {{"pauseAfterSucessInSeconds", "0.5"}});
 
-    // Whether the new page has replaced the old one at the run's first look
-    // decides between success and the page-load failure.
-    if (outcome) {
+        ASSERT_TRUE(outcome) << toJSON(outcome.error());
         EXPECT_FALSE(outcome->value());
         EXPECT_EQ(env.pauses, std::vector<double>{0.5});
-    } else {
-        const auto* error = std::get_if<ActionError>(&outcome.error());
-        ASSERT_NE(error, nullptr);
-        EXPECT_EQ(error->code, "pageLoadDuringExecution");
+        EXPECT_TRUE(eventually([&] { return pageValue(tab, "typeof window.reloadMark") == "undefined"; }))
+            << "the page was not reloaded";
+        EXPECT_TRUE(harness->pageTabs().contains({title, pages->url(path)}));
     }
-    EXPECT_TRUE(eventually([&] { return pageValue(tab, "typeof window.reloadMark") == "undefined"; }))
-        << "the page was not reloaded";
-    EXPECT_TRUE(harness->pageTabs().contains({"Plain", pages->url("/plain")}));
 }
 
 TEST_F(ReloadAndWaitBrowserTest, WaitReturnsOnceTheSlowPageReachesTheChosenState) {

@@ -188,10 +188,8 @@ TEST(ReloadAndWait, ReloadFailuresArePassedOnWithoutAPause) {
     const std::vector<Case> cases{
         {"an empty list", [](ActionEnvironment& env) { env.enqueueSuccess(json::array()); }, "JavascriptError",
          "unableToParseJS", "JavaScript code could not be parsed, please check for typos"},
-        {"the page went during the run", [](ActionEnvironment& env) { env.enqueueFailureCode(4); },
-         "AppleScriptRuntimeError", "pageLoadDuringExecution",
-         "While the action was working, the browser page changed. This might happen if a previous action triggered "
-         "a page load but the server took longer to answer than usual."},
+        {"no result within the looks", [](ActionEnvironment& env) { env.enqueueFailureCode(0); },
+         "AppleScriptRuntimeError", "frontAppIsNotABrowser", "The currently active app is not a supported browser"},
         {"no window", [](ActionEnvironment& env) { env.enqueueFailureCode(2); }, "AppleScriptRuntimeError",
          "noOpenWindows", "The browser doesn't have any open windows"},
     };
@@ -208,6 +206,18 @@ TEST(ReloadAndWait, ReloadFailuresArePassedOnWithoutAPause) {
         EXPECT_EQ(error->message, c.message);
         EXPECT_TRUE(env.pauses.empty());
     }
+}
+
+TEST(ReloadAndWait, APageAlreadyReplacedAtTheRunsFirstLookIsTheReloadDone) {
+    ActionEnvironment env;
+    env.enqueueFailureCode(4);
+
+    const auto outcome = env.run("QxNv_Release_ReloadTab",
+                                 {{"targetContext", entityJSON(chrome)}, {"pauseAfterSucessInSeconds", "2.5"}});
+
+    ASSERT_TRUE(outcome) << toJSON(outcome.error());
+    EXPECT_FALSE(outcome->value());
+    EXPECT_THAT(env.pauses, ElementsAre(2.5));
 }
 
 TEST(ReloadAndWait, WaitAnswersTheScriptsBooleanOrItsFailure) {
