@@ -11,6 +11,11 @@
 #include "TabActions/QxNv_Release_ReloadTab.h"
 #include "TabActions/QxNv_Release_WaitForTabToFinishLoading.h"
 #include "TabActions/WindowTitleFilterEnum.h"
+#include "WindowActions/QxNv_Release_CloseWindow.h"
+#include "WindowActions/QxNv_Release_CreateWindow.h"
+#include "WindowActions/QxNv_Release_FocusWindow.h"
+#include "WindowActions/QxNv_Release_GetFrontmostWindow.h"
+#include "WindowActions/QxNv_Release_GetListOfWindows.h"
 
 // An action joins the product with its header here and one line below:
 //   #include "TabActions/QxNv_Release_CloseTab.h"
@@ -27,6 +32,11 @@ void registerAllActions(ActionRegistry& registry) {
     registry.add<QxNv_Release_CreateTab>();
     registry.add<QxNv_Release_GetListOfTabs>();
     registry.add<QxNv_Release_OpenInTab>();
+    registry.add<QxNv_Release_CloseWindow>();
+    registry.add<QxNv_Release_CreateWindow>();
+    registry.add<QxNv_Release_FocusWindow>();
+    registry.add<QxNv_Release_GetFrontmostWindow>();
+    registry.add<QxNv_Release_GetListOfWindows>();
     registry.add<QxNv_Release_ReloadTab>();
     registry.add<QxNv_Release_WaitForTabToFinishLoading>();
     registry.add<QxNv_Release_GetBrowserReference>();
