@@ -1,5 +1,10 @@
 #include "Catalog/ActionCatalog.h"
 
+#include "ElementActions/QxNv_Release_FocusFormField.h"
+#include "ElementActions/QxNv_Release_GetFormFieldValue.h"
+#include "ElementActions/QxNv_Release_SetFormFieldValue.h"
+#include "ElementActions/QxNv_Release_SetFormFields.h"
+#include "ElementActions/QxNv_Release_WaitForElement.h"
 #include "TabActions/QxNv_Release_CloseTab.h"
 #include "TabActions/QxNv_Release_CreateTab.h"
 #include "TabActions/QxNv_Release_FocusTab.h"
@@ -23,6 +28,11 @@ void registerAllActions(ActionRegistry& registry) {
     registry.add<QxNv_Release_CreateTab>();
     registry.add<QxNv_Release_GetListOfTabs>();
     registry.add<QxNv_Release_OpenInTab>();
+    registry.add<QxNv_Release_FocusFormField>();
+    registry.add<QxNv_Release_GetFormFieldValue>();
+    registry.add<QxNv_Release_SetFormFieldValue>();
+    registry.add<QxNv_Release_SetFormFields>();
+    registry.add<QxNv_Release_WaitForElement>();
     registry.addEnum<WindowTitleFilterEnum>();
 }
 
