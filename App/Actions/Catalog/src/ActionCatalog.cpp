@@ -1,5 +1,10 @@
 #include "Catalog/ActionCatalog.h"
 
+#include "PageActions/QxNv_Release_ClickElement.h"
+#include "PageActions/QxNv_Release_ClickLink.h"
+#include "PageActions/QxNv_Release_RunJavascriptInTab.h"
+#include "PageActions/QxNv_Release_ScrollPage.h"
+#include "PageActions/QxNv_Release_ScrollToElement.h"
 #include "TabActions/QxNv_Release_CloseTab.h"
 #include "TabActions/QxNv_Release_CreateTab.h"
 #include "TabActions/QxNv_Release_FocusTab.h"
@@ -23,6 +28,11 @@ void registerAllActions(ActionRegistry& registry) {
     registry.add<QxNv_Release_CreateTab>();
     registry.add<QxNv_Release_GetListOfTabs>();
     registry.add<QxNv_Release_OpenInTab>();
+    registry.add<QxNv_Release_ClickElement>();
+    registry.add<QxNv_Release_ScrollToElement>();
+    registry.add<QxNv_Release_ClickLink>();
+    registry.add<QxNv_Release_RunJavascriptInTab>();
+    registry.add<QxNv_Release_ScrollPage>();
     registry.addEnum<WindowTitleFilterEnum>();
 }
 
