@@ -5,6 +5,11 @@
 #include "ElementActions/QxNv_Release_SetFormFieldValue.h"
 #include "ElementActions/QxNv_Release_SetFormFields.h"
 #include "ElementActions/QxNv_Release_WaitForElement.h"
+#include "PageActions/QxNv_Release_ClickElement.h"
+#include "PageActions/QxNv_Release_ClickLink.h"
+#include "PageActions/QxNv_Release_RunJavascriptInTab.h"
+#include "PageActions/QxNv_Release_ScrollPage.h"
+#include "PageActions/QxNv_Release_ScrollToElement.h"
 #include "TabActions/QxNv_Release_CloseTab.h"
 #include "TabActions/QxNv_Release_CreateTab.h"
 #include "TabActions/QxNv_Release_FocusTab.h"
@@ -28,6 +33,11 @@ void registerAllActions(ActionRegistry& registry) {
     registry.add<QxNv_Release_CreateTab>();
     registry.add<QxNv_Release_GetListOfTabs>();
     registry.add<QxNv_Release_OpenInTab>();
+    registry.add<QxNv_Release_ClickElement>();
+    registry.add<QxNv_Release_ScrollToElement>();
+    registry.add<QxNv_Release_ClickLink>();
+    registry.add<QxNv_Release_RunJavascriptInTab>();
+    registry.add<QxNv_Release_ScrollPage>();
     registry.add<QxNv_Release_FocusFormField>();
     registry.add<QxNv_Release_GetFormFieldValue>();
     registry.add<QxNv_Release_SetFormFieldValue>();

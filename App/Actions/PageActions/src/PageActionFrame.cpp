@@ -7,22 +7,40 @@
 namespace navorel {
 
 InputOptions pageTextInputOptions() {
-    return {.keyboardType = KeyboardType::asciiCapable,
-            .capitalizationType = CapitalizationType::none,
-            .multiline = false,
-            .autocorrect = false,
-            .smartQuotes = false,
-            .smartDashes = false};
+    return {
+        .keyboardType = KeyboardType::asciiCapable,
+        .capitalizationType = CapitalizationType::none,
+        .multiline = false,
+        .autocorrect = false,
+        .smartQuotes = false,
+        .smartDashes = false,
+    };
 }
 
 ParameterDefinition<std::string> cssSelectorParameter() {
     return {
         .name = "cssSelector",
-        .title = {"intent.general.parameter.cssSelector.title", "CSS selector", "Title of a CSS selector parameter"},
+        .title = {"intent.general.parameter.cssSelector.title", "CSS selector",
+                  "Title of the CSS selector that finds an element of the page"},
+        .description = LocalizedText{"intent.general.parameter.cssSelector.description",
+                                     "Any CSS selector (see https://developer.mozilla.org/en-US/docs/Web/CSS/"
+                                     "CSS_selectors for more info).",
+                                     "Help text of the CSS selector; keep the link"},
         .requestValueDialog = LocalizedText{"intent.general.parameter.cssSelector.requestValueDialog",
-                                            "Please specify the CSS selector", ""},
+                                            "Please specify the CSS selector",
+                                            "Question when a page action has no CSS selector"},
         .inputOptions = pageTextInputOptions(),
     };
+}
+
+ParameterDefinition<PauseOption> pauseAfterSucessParameter(std::string_view action, std::string englishTitle,
+                                                           std::string englishDescription) {
+    auto definition = pauseAfterSucessParameter();
+    const std::string stem = "intent." + std::string(action) + ".parameter.pauseAfterSucessInSeconds.";
+    definition.title = {stem + "title", std::move(englishTitle), "Title of the pause an action takes after it succeeded"};
+    definition.description =
+        LocalizedText{stem + "description", std::move(englishDescription), "Help text of the pause after success"};
+    return definition;
 }
 
 std::expected<void, IntentError> checkRequiredText(const Parameter<std::string>& text) {
@@ -58,13 +76,16 @@ std::string_view javascriptBoolean(bool value) { return value ? "true" : "false"
 
 std::string returnedInList(std::string_view call) { return "return [\n  " + std::string(call) + "\n]"; }
 
+std::string pageJavascriptPayload(TabSelectionOption tabSelection, const std::optional<BrowserTabEntity>& targetTab) {
+    if (tabSelection == TabSelectionOption::specificTab && targetTab) return specificTabJavascriptPayload(targetTab->fullID);
+    return frontTabJavascriptPayload();
+}
+
 std::shared_ptr<Scriptacular> makePageActionRunner(std::string javascript, TabSelectionOption tabSelection,
                                                    const std::optional<BrowserTabEntity>& targetTab,
                                                    const TargetContext& targetContext, double jsExecutionTimeout) {
-    const auto payload = tabSelection == TabSelectionOption::specificTab && targetTab
-                             ? specificTabJavascriptPayload(targetTab->fullID)
-                             : frontTabJavascriptPayload();
-    auto runner = Scriptacular::create(payload, {}, std::move(javascript), targetContext, false);
+    auto runner = Scriptacular::create(pageJavascriptPayload(tabSelection, targetTab), {}, std::move(javascript),
+                                       targetContext, false);
     runner->applescript.jsExecutionTimeout = jsExecutionTimeout;
     return runner;
 }
