@@ -17,9 +17,9 @@ ParameterDefinition<FormFieldSelectionOption> formFieldSelectionParameter() {
                   "Title of the choice of how a form field is looked up"},
         .description = LocalizedText{"intent.general.parameter.formFieldSelection.description",
                                      "Select how the form field should be looked up, either by the field's `name` or "
-                                     "`id` attribute, or by a CSS selector (see [CSS selectors](" +
-                                         std::string(cssSelectorReference) + ") for more info).",
-                                     "Help text of the choice of how a form field is looked up; keep `name` and `id`"},
+                                     "`id` attribute, or by a CSS selector (see " +
+                                         std::string(cssSelectorReference) + " for more info).",
+                                     "Help text of the choice of how a form field is looked up; keep `name`, `id` and the link"},
         .defaultValue = FormFieldSelectionOption::elementNameAttribute,
     };
 }
@@ -45,9 +45,9 @@ ParameterDefinition<bool> shouldFireChangeEventParameter() {
         .title = {"intent.general.parameter.shouldFireChangeEvent.title", "Trigger field's `change` event",
                   "Title of the switch that fires a form field's change event; keep `change`"},
         .description = LocalizedText{"intent.general.parameter.shouldFireChangeEvent.description",
-                                     "Fires the HTMLElement's `change` event on each field after changing it. (See "
-                                     "[change event](" + std::string(changeEventReference) + ") for more info.)",
-                                     "Help text of the switch that fires a form field's change event"},
+                                     "Fires the HTMLElement's `change` event on each field after changing it. (See " +
+                                         std::string(changeEventReference) + " for more info.)",
+                                     "Help text of the switch that fires a form field's change event; keep `change` and the link"},
         .defaultValue = false,
     };
 }
@@ -59,12 +59,12 @@ ParameterDefinition<bool> shouldSubmitParentFormParameter() {
                   "Title of the switch that submits the form of the last field set"},
         .description = LocalizedText{
             "intent.general.parameter.shouldSubmitParentForm.description",
-            "Fires the HTMLElement `submit` event on the last field's parent form. (See [submit event](" +
+            "Fires the HTMLElement `submit` event on the last field's parent form. (See " +
                 std::string(submitEventReference) +
-                ") for more info.)\n\nPrerequisites: The field could be found and set, and the parent `<form>` element "
+                " for more info.)\n\nPrerequisites: The field could be found and set, and the parent `<form>` element "
                 "exists.\n\n\U0001F514 **Note**: Depending on the page's Content Security Policy directives, sending "
                 "the form via scripting might not work.",
-            "Help text of the switch that submits the form of the last field set; keep the Markdown"},
+            "Help text of the switch that submits the form of the last field set; keep the link and the Markdown"},
         .defaultValue = false,
     };
 }

@@ -1,5 +1,8 @@
 // The form field and wait actions against a scripted script host: their
 // checks, what they send, and what they make of the page's answer.
+#include "ElementActions/QxNv_Release_FocusFormField.h"
+#include "ElementActions/QxNv_Release_GetFormFieldValue.h"
+#include "ElementActions/QxNv_Release_SetFormFieldValue.h"
 #include "ElementActions/QxNv_Release_SetFormFields.h"
 #include "ElementActions/QxNv_Release_WaitForElement.h"
 #include "support/ActionEnvironment.h"
@@ -286,4 +289,36 @@ TEST(ElementActions, TheOptionsAndTheirRawValues) {
               "appEnum.FormFieldSelectionOption.caseDisplayRepresentation.cssSelector");
     EXPECT_EQ(AppEnumDefinition<SetFormFields_FormFieldsSelectionOption>::typeDisplayRepresentation().key,
               "appEnum.SetFormFields.FormFieldsSelectionOption.typeDisplayRepresentation");
+}
+
+TEST(ElementActions, ParametersInDeclarationOrderWithTheirDefaults) {
+    const auto defaults = [](AppIntent& action) {
+        json out = json::array();
+        for (auto* parameter : action.parameters()) {
+            if (parameter->name() == "targetContext") {
+                out.push_back({parameter->name(), parameter->isOptional()});
+                continue;
+            }
+            parameter->applyDefault();
+            out.push_back({parameter->name(), parameter->valueJSON()});
+        }
+        return out;
+    };
+    QxNv_Release_FocusFormField focus;
+    QxNv_Release_GetFormFieldValue get;
+    QxNv_Release_SetFormFieldValue set;
+    QxNv_Release_SetFormFields setMany;
+    QxNv_Release_WaitForElement wait;
+    EXPECT_EQ(defaults(focus), json::parse(R"([["targetContext", false], ["tabSelection", "frontTab"], ["targetTab", null],
+        ["formFieldSelection", "elementNameAttribute"], ["targetField", null]])"));
+    EXPECT_EQ(defaults(get), json::parse(R"([["targetContext", false], ["tabSelection", "frontTab"], ["targetTab", null],
+        ["formFieldSelection", "elementNameAttribute"], ["fieldTargetSpec", null]])"));
+    EXPECT_EQ(defaults(set), json::parse(R"([["targetContext", false], ["tabSelection", "frontTab"], ["targetTab", null],
+        ["formFieldSelection", "elementNameAttribute"], ["targetField", null], ["newValue", null],
+        ["shouldFireChangeEvent", false], ["shouldSubmitParentForm", false], ["pauseAfterSucessInSeconds", "0.0"]])"));
+    EXPECT_EQ(defaults(setMany), json::parse(R"([["targetContext", false], ["tabSelection", "frontTab"], ["targetTab", null],
+        ["formFieldsSelection", "elementNameAttribute"], ["inputDict", null], ["shouldFireChangeEvent", false],
+        ["shouldSubmitParentForm", false], ["pauseAfterSucessInSeconds", "0.0"]])"));
+    EXPECT_EQ(defaults(wait), json::parse(R"([["targetContext", false], ["tabSelection", "frontTab"], ["targetTab", null],
+        ["cssSelector", null], ["timeout", "10.0"], ["onFailure", "raiseError"]])"));
 }
