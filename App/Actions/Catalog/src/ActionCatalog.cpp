@@ -2,6 +2,16 @@
 
 #include "BrowserActions/QxNv_Release_GetBrowserReference.h"
 #include "BrowserActions/QxNv_Release_RunAppleScript.h"
+#include "ElementActions/QxNv_Release_FocusFormField.h"
+#include "ElementActions/QxNv_Release_GetFormFieldValue.h"
+#include "ElementActions/QxNv_Release_SetFormFieldValue.h"
+#include "ElementActions/QxNv_Release_SetFormFields.h"
+#include "ElementActions/QxNv_Release_WaitForElement.h"
+#include "PageActions/QxNv_Release_ClickElement.h"
+#include "PageActions/QxNv_Release_ClickLink.h"
+#include "PageActions/QxNv_Release_RunJavascriptInTab.h"
+#include "PageActions/QxNv_Release_ScrollPage.h"
+#include "PageActions/QxNv_Release_ScrollToElement.h"
 #include "TabActions/QxNv_Release_CloseTab.h"
 #include "TabActions/QxNv_Release_CreateTab.h"
 #include "TabActions/QxNv_Release_FocusTab.h"
@@ -41,6 +51,16 @@ void registerAllActions(ActionRegistry& registry) {
     registry.add<QxNv_Release_WaitForTabToFinishLoading>();
     registry.add<QxNv_Release_GetBrowserReference>();
     registry.add<QxNv_Release_RunAppleScript>();
+    registry.add<QxNv_Release_ClickElement>();
+    registry.add<QxNv_Release_ScrollToElement>();
+    registry.add<QxNv_Release_ClickLink>();
+    registry.add<QxNv_Release_RunJavascriptInTab>();
+    registry.add<QxNv_Release_ScrollPage>();
+    registry.add<QxNv_Release_FocusFormField>();
+    registry.add<QxNv_Release_GetFormFieldValue>();
+    registry.add<QxNv_Release_SetFormFieldValue>();
+    registry.add<QxNv_Release_SetFormFields>();
+    registry.add<QxNv_Release_WaitForElement>();
     registry.addEnum<WindowTitleFilterEnum>();
 }
 

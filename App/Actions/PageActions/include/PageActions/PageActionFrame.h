@@ -1,0 +1,92 @@
+#pragma once
+
+// What every action that works inside a web page adds to the browser action
+// frame: its text parameters, the check of its required text, the way user
+// text enters its JavaScript, the AppleScript that runs that JavaScript in the
+// front tab or a given tab, and the run that answers the page's list of texts.
+
+#include "BrowserHandling/BrowserTabEntity.h"
+#include "BrowserHandling/TargetContext.h"
+#include "Intents/IntentError.h"
+#include "Intents/Parameter.h"
+#include "RunningAppleScript/Scriptacular.h"
+#include "TabActions/BrowserActionFrame.h"
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace navorel {
+
+// How the workflow tool lets the user type every text of a page action:
+// plain ASCII keyboard, one line, no capitals, corrections or smart marks.
+InputOptions pageTextInputOptions();
+
+// The CSS selector of the actions that find one element of the page.
+ParameterDefinition<std::string> cssSelectorParameter();
+
+// A pause parameter with the action's own texts, under
+// "intent.<action>.parameter.pauseAfterSucessInSeconds.title" and ".description".
+ParameterDefinition<PauseOption> pauseAfterSucessParameter(std::string_view action, std::string englishTitle,
+                                                           std::string englishDescription);
+
+// The needs-value error of a required text that holds nothing but white
+// space and line breaks. The trimmed text serves only this test: the action
+// goes on with the text as entered.
+std::expected<void, IntentError> checkRequiredText(const Parameter<std::string>& text);
+
+// The needs-value error of `targetTab` when a specific tab is chosen without
+// one; a given tab's browser becomes the action's browser.
+std::expected<void, IntentError> checkTabSelection(const Parameter<TabSelectionOption>& tabSelection,
+                                                   const Parameter<std::optional<BrowserTabEntity>>& targetTab,
+                                                   Parameter<TargetContext>& targetContext);
+
+// A JavaScript expression whose value is `text` exactly as given. Text without
+// backslash, backtick or "${" stands as it is inside String.raw`…`; those
+// three go in as substitutions of ordinary string literals, so no user text
+// can end the literal early, lose or gain a backslash, or run as code.
+std::string rawStringLiteral(std::string_view text);
+
+// "true" or "false".
+std::string_view javascriptBoolean(bool value);
+
+// A JavaScript text whose result list is the value of `call` as its only
+// element: "return [\n  " + call + "\n]".
+std::string returnedInList(std::string_view call);
+
+// The AppleScript that runs a run's JavaScript file in the front tab, or in
+// the given tab (failure code 5 when the browser no longer has it).
+std::string pageJavascriptPayload(TabSelectionOption tabSelection, const std::optional<BrowserTabEntity>& targetTab);
+
+// A fresh runner for `javascript` in the chosen tab of `targetContext`, with
+// no arguments; only Wait for Element waits longer than a second for the result.
+std::shared_ptr<Scriptacular> makePageActionRunner(std::string javascript, TabSelectionOption tabSelection,
+                                                   const std::optional<BrowserTabEntity>& targetTab,
+                                                   const TargetContext& targetContext, double jsExecutionTimeout = 1.0);
+
+// What a page's JavaScript answered: a list of at least one text, and the
+// marker that stands alone in it when the JavaScript returned nothing.
+struct PageJavascriptResult {
+    std::vector<std::string> texts;
+    std::string returnValueOnEmptyReturnButSuccessfulRun;
+};
+
+// Runs the runner for a list of texts. A failed run comes back as the
+// workflow tool receives it; an empty list is JavascriptError.unableToParseJS.
+std::expected<PageJavascriptResult, ActionError> runPageActionRunner(Scriptacular& runner);
+
+// The shared steps after an action's checks: re-arm the delayed shutdown,
+// then make and run the runner.
+std::expected<PageJavascriptResult, ActionError> runPageJavascript(std::string javascript,
+                                                                   TabSelectionOption tabSelection,
+                                                                   const std::optional<BrowserTabEntity>& targetTab,
+                                                                   const TargetContext& targetContext,
+                                                                   double jsExecutionTimeout = 1.0);
+
+// Whether a page function answered true: the first text, lower-cased, is "true".
+bool answeredTrue(const std::vector<std::string>& texts);
+
+} // namespace navorel

@@ -1,0 +1,41 @@
+#include "PageActions/QxNv_Release_RunJavascriptInTab.h"
+
+#include "RunningAppleScript/JavascriptSyntaxCheck.h"
+
+namespace navorel {
+
+LocalizedText QxNv_Release_RunJavascriptInTab::title() const {
+    return {"intent.RunJavascriptInTab.title", "Run JavaScript", "Name of the action that runs the user's JavaScript in a tab"};
+}
+
+ParameterSummary QxNv_Release_RunJavascriptInTab::parameterSummary() const {
+    using S = ParameterSummary;
+    const std::string stem = "intent.RunJavascriptInTab.parameterSummary.tabSelection.";
+    return S::switchOn(tabSelection,
+                       {S::whenValue(TabSelectionOption::specificTab,
+                                     S::sentence(stem + "specificTab ", "Run ${jsCode} in ${tabSelection} ${targetTab}",
+                                                 {&jsCode, &tabSelection, &targetTab}))},
+                       S::sentence(stem + "defaultCase ", "Run ${jsCode} in ${tabSelection} of ${targetContext}",
+                                   {&jsCode, &tabSelection, &targetContext}));
+}
+
+std::expected<IntentResult, IntentError> QxNv_Release_RunJavascriptInTab::perform() {
+    if (auto checked = checkRequiredText(jsCode); !checked) return std::unexpected(checked.error());
+    if (auto checked = checkTabSelection(tabSelection, targetTab, targetContext); !checked) {
+        return std::unexpected(checked.error());
+    }
+    // Caught here, a typo costs no browser round trip and gets the engine's
+    // own message rather than an empty result.
+    if (auto syntaxError = javascriptSyntaxError(jsCode.value())) {
+        return std::unexpected(actionError(JavascriptError::syntaxException(std::move(*syntaxError))));
+    }
+    // The user's code goes to the page exactly as entered.
+    const auto ran = runPageJavascript(jsCode.value(), tabSelection.value(), targetTab.value(), targetContext.value());
+    if (!ran) return std::unexpected(ran.error());
+    if (ran->texts.front() == ran->returnValueOnEmptyReturnButSuccessfulRun) {
+        return IntentResult::result(std::vector<std::string>{});
+    }
+    return IntentResult::result(ran->texts);
+}
+
+} // namespace navorel

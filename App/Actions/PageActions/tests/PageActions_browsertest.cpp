@@ -1,0 +1,133 @@
+// The page actions run whole against a private headless Chromium: their
+// scripts composed with the shipped template, family library and page
+// library, run by the interpreter, and checked against the page itself.
+#include "BrowserTesting/TestPageServer.h"
+#include "ScriptedBrowserTesting/ScriptedChromium.h"
+#include "support/ActionEnvironment.h"
+
+#include <gmock/gmock.h>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace navorel;
+using namespace navorel::testing;
+using nlohmann::json;
+using ::testing::ElementsAre;
+
+namespace {
+
+const TargetContext chromium(ScriptedChromium::bundleIdentifier, "Chromium");
+
+class PageActionsBrowserTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        auto started = ScriptedChromium::start();
+        ASSERT_TRUE(started) << started.error();
+        harness = std::move(*started).release();
+        pages = new TestPageServer;
+        pages->setPage("/button", {.body = "<title>Button</title>"
+                                           "<button id=go onclick=\"document.title = 'Clicked ' + event.isTrusted\">Go</button>"});
+        pages->setPage("/tall", {.body = "<title>Tall</title><body style='margin:0'>"
+                                         "<div style='height:4000px'></div>"
+                                         "<p id=target style='height:20px;margin:0'>Target</p>"
+                                         "<div style='height:4000px'></div>"});
+        pages->setPage("/links", {.body = "<title>Links</title>"
+                                          "<a>Next page</a>"
+                                          "<a href='#elsewhere'>next page</a>"
+                                          "<a href='#elsewhere'>Next page, again</a>"
+                                          "<a href='#chapter-2'>  Next page \n</a>"
+                                          "<ul><li>one</li><li>two</li><li>three</li></ul>"});
+    }
+    static void TearDownTestSuite() {
+        delete pages;
+        delete harness;
+    }
+
+    void SetUp() override { ASSERT_NE(harness, nullptr); }
+
+    // The page in a tab of its own, as an earlier action would have handed it on.
+    BrowserTabEntity openPage(const std::string& path, const std::string& title) {
+        const std::string tab = harness->openPage(pages->url(path), title);
+        EXPECT_FALSE(tab.empty()) << "the page " << path << " never showed its title " << title;
+        return tabEntity(chromium, tab, title, pages->url(path));
+    }
+
+    std::expected<IntentResult, ActionFailure> run(const std::string& action, const BrowserTabEntity& tab, json parameters) {
+        parameters["tabSelection"] = "specificTab";
+        parameters["targetTab"] = entityJSON(tab);
+        return env.run(action, parameters);
+    }
+
+    json pageValue(const BrowserTabEntity& tab, const std::string& expression) {
+        auto value = harness->evaluate(tab.id(), expression);
+        EXPECT_TRUE(value) << value.error();
+        return value ? *value : json();
+    }
+
+    static inline ScriptedChromium* harness = nullptr;
+    static inline TestPageServer* pages = nullptr;
+    ActionEnvironment env;
+    DependencyOverride<ScriptHostKey> interpreter{harness ? harness->scriptHost() : nullptr};
+};
+
+} // namespace
+
+TEST_F(PageActionsBrowserTest, ClickAnElementScrollToAnElementAndScrollThePage) {
+    const auto button = openPage("/button", "Button");
+    ASSERT_TRUE(run("QxNv_Release_ClickElement", button, {{"cssSelector", "#go"}}));
+    EXPECT_EQ(pageValue(button, "document.title"), "Clicked false");
+
+    const auto tall = openPage("/tall", "Tall");
+    ASSERT_TRUE(run("QxNv_Release_ScrollToElement", tall, {{"cssSelector", "#target"}}));
+    // Centred: the middle of the element sits in the middle of the view.
+    EXPECT_LE(std::abs(pageValue(tall, "document.getElementById('target').getBoundingClientRect().top + 10 - "
+                                       "innerHeight / 2")
+                           .get<double>()),
+              1.0);
+
+    struct Step {
+        const char* mode;
+        int pixels;
+        int scrollY;
+    };
+    for (const auto& step : {Step{"upTo", 1000, 1000}, Step{"upBy", 250, 1250}, Step{"downBy", 50, 1200},
+                             Step{"upTo", 0, 0}, Step{"downBy", 100, 0}}) {
+        SCOPED_TRACE(std::string(step.mode) + " " + std::to_string(step.pixels));
+        ASSERT_TRUE(run("QxNv_Release_ScrollPage", tall, {{"mode", step.mode}, {"pixels", step.pixels}}));
+        EXPECT_EQ(pageValue(tall, "window.scrollY"), step.scrollY);
+    }
+}
+
+TEST_F(PageActionsBrowserTest, ClickALinkByItsText) {
+    const auto links = openPage("/links", "Links");
+
+    const auto missing = run("QxNv_Release_ClickLink", links, {{"label", "NEXT"}, {"linkSelection", "labelContaining"}});
+    ASSERT_TRUE(missing) << toJSON(missing.error());
+    EXPECT_EQ(missing->value(), json(false));
+
+    // Only the anchor with an href whose trimmed text is exactly the link text.
+    // It leads within the page: a link to another page may replace the page
+    // before the run has read that it clicked.
+    const auto clicked = run("QxNv_Release_ClickLink", links, {{"label", " Next page"}, {"linkSelection", "labelExact"}});
+    ASSERT_TRUE(clicked) << toJSON(clicked.error());
+    EXPECT_EQ(clicked->value(), json(true));
+    EXPECT_EQ(pageValue(links, "location.hash"), "#chapter-2");
+}
+
+TEST_F(PageActionsBrowserTest, RunJavascriptAnswersTextsAndAThrownErrorsText) {
+    const auto links = openPage("/links", "Links");
+
+    const auto items = run("QxNv_Release_RunJavascriptInTab", links,
+                           {{"jsCode", "return [...document.querySelectorAll('li')].map(li => li.textContent)"}});
+    ASSERT_TRUE(items) << toJSON(items.error());
+    EXPECT_EQ(items->value(), json::array({"one", "two", "three"}));
+
+    const auto thrown = run("QxNv_Release_RunJavascriptInTab", links, {{"jsCode", "throw new TypeError('no ' + 'luck')"}});
+    ASSERT_TRUE(thrown) << toJSON(thrown.error());
+    EXPECT_EQ(thrown->value(), json::array({"TypeError: no luck"}));
+
+    const auto nothing = run("QxNv_Release_RunJavascriptInTab", links, {{"jsCode", "document.title = 'Ran'"}});
+    ASSERT_TRUE(nothing) << toJSON(nothing.error());
+    EXPECT_EQ(nothing->value(), json::array());
+    EXPECT_EQ(pageValue(links, "document.title"), "Ran");
+}
