@@ -27,6 +27,9 @@ std::expected<std::unique_ptr<TestBrowser>, std::string> TestBrowser::start() {
     options.userDataDir = root / "profile";
     options.headless = true;
     options.dieWithParent = true;
+    // A blank first tab is ready at once; the new-tab page would still be
+    // changing its title and address while the first test looks.
+    options.extraArguments = {"about:blank"};
     options.environment = {{"XDG_CONFIG_HOME", (root / "config").string()},
                            {"XDG_CACHE_HOME", (root / "cache").string()}};
     auto process = ChromiumProcess::start(options);

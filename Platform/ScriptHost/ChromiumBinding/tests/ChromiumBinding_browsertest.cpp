@@ -167,6 +167,8 @@ struct NewWindowCase {
     std::string sentName;     // as the create-window lines carry it
 };
 
+void PrintTo(const NewWindowCase& window, std::ostream* out) { *out << window.mode << " \"" << window.name << "\""; }
+
 class ChromiumBindingMakeWindowTest : public ChromiumBindingTest,
                                       public ::testing::WithParamInterface<NewWindowCase> {};
 
