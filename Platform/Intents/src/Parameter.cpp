@@ -36,6 +36,16 @@ const char* connectionName(InputConnectionBehavior behavior) {
     return "default";
 }
 
+const char* controlStyleName(ParameterControlStyle style) {
+    switch (style) {
+    case ParameterControlStyle::defaultStyle: return "default";
+    case ParameterControlStyle::field: return "field";
+    case ParameterControlStyle::stepper: return "stepper";
+    case ParameterControlStyle::slider: return "slider";
+    }
+    return "default";
+}
+
 } // namespace
 
 nlohmann::json InputOptions::toJSON() const {
@@ -54,6 +64,8 @@ nlohmann::json ParameterBase::describeCommon() const {
     if (requestValueDialog_) out["requestValueDialog"] = requestValueDialog_->toJSON();
     if (inputOptions_) out["inputOptions"] = inputOptions_->toJSON();
     if (!supportedTypeIdentifiers_.empty()) out["supportedTypeIdentifiers"] = supportedTypeIdentifiers_;
+    if (controlStyle_ != ParameterControlStyle::defaultStyle) out["controlStyle"] = controlStyleName(controlStyle_);
+    if (inclusiveRange_) out["inclusiveRange"] = {inclusiveRange_->lowerBound, inclusiveRange_->upperBound};
     return out;
 }
 

@@ -97,3 +97,14 @@ TEST(PageActionOptions, TextsAreTypedAsPlainOneLineASCII) {
     EXPECT_EQ(plain.capitalizationType, CapitalizationType::none);
     EXPECT_FALSE(plain.multiline || plain.autocorrect || plain.smartQuotes || plain.smartDashes);
 }
+
+TEST(PageActionOptions, PixelsAreOfferedOnAStepperFromNoneToAHundredThousand) {
+    QxNv_Release_ScrollPage scroll;
+    TypeCatalog catalog;
+    const auto described = scroll.parameter("pixels")->describe(catalog);
+    EXPECT_EQ(described["kind"], "integer");
+    EXPECT_EQ(described["default"], 0);
+    EXPECT_EQ(described["controlStyle"], "stepper");
+    EXPECT_EQ(described["inclusiveRange"], nlohmann::json::array({0, 100000}));
+    EXPECT_EQ(described["requestValueDialog"]["text"], "Please provide the number of pixels");
+}

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -22,6 +23,15 @@ enum class InputConnectionBehavior { defaultBehavior, never, connectToPreviousIn
 
 enum class KeyboardType { defaultType, asciiCapable, numbersAndPunctuation, url, numberPad, emailAddress, decimalPad };
 enum class CapitalizationType { none, words, sentences, allCharacters };
+
+// How the workflow tool lets the user set a number.
+enum class ParameterControlStyle { defaultStyle, field, stepper, slider };
+
+// The smallest and largest number the workflow tool offers, both included.
+struct InclusiveRange {
+    std::int64_t lowerBound = 0;
+    std::int64_t upperBound = 0;
+};
 
 // How the workflow tool lets the user type a text parameter.
 struct InputOptions {
@@ -65,6 +75,10 @@ struct ParameterDefinition {
     InputConnectionBehavior inputConnectionBehavior = InputConnectionBehavior::defaultBehavior;
     // File parameters: the type identifiers accepted; any when empty.
     std::vector<std::string> supportedTypeIdentifiers;
+    // Number parameters: the control and the range offered. The workflow tool
+    // offers them; values that arrive otherwise are not checked against them.
+    ParameterControlStyle controlStyle = ParameterControlStyle::defaultStyle;
+    std::optional<InclusiveRange> inclusiveRange;
 };
 
 // A parameter as the framework sees it, whatever its type.
@@ -107,6 +121,8 @@ protected:
     std::optional<InputOptions> inputOptions_;
     InputConnectionBehavior inputConnectionBehavior_ = InputConnectionBehavior::defaultBehavior;
     std::vector<std::string> supportedTypeIdentifiers_;
+    ParameterControlStyle controlStyle_ = ParameterControlStyle::defaultStyle;
+    std::optional<InclusiveRange> inclusiveRange_;
 
     nlohmann::json describeCommon() const;
 };
@@ -130,6 +146,8 @@ public:
         inputOptions_ = std::move(definition.inputOptions);
         inputConnectionBehavior_ = definition.inputConnectionBehavior;
         supportedTypeIdentifiers_ = std::move(definition.supportedTypeIdentifiers);
+        controlStyle_ = definition.controlStyle;
+        inclusiveRange_ = definition.inclusiveRange;
         if constexpr (AppEnum<Value>) {
             if (supportedValues_.empty()) supportedValues_ = appEnumAllValues<Value>();
         }

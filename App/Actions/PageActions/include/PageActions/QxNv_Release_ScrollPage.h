@@ -51,6 +51,8 @@ public:
         .requestValueDialog = LocalizedText{"intent.ScrollPage.parameter.pixels.requestValueDialog",
                                             "Please provide the number of pixels",
                                             "Question when Scroll By/To has no number of pixels"},
+        .controlStyle = ParameterControlStyle::stepper,
+        .inclusiveRange = InclusiveRange{0, 100000},
     }};
     Parameter<PauseOption> pauseAfterSucessInSeconds{pauseAfterSucessParameter(
         "ScrollPage", "Pause after scrolling", "Add a pause before proceeding to the next action in the workflow.")};
