@@ -180,8 +180,8 @@ TEST(WindowActions, GetFrontmostWindowNamesTheBrowserThatWasInFront) {
 
 TEST(WindowActions, GetBrowserWindowsShowsAndPrunesSafariNamesOnly) {
     const json twoWindows = json::array({windowRecord("1", "Docs"), windowRecord("2", "Blog", true)});
-    const Names stored{{"com.apple.safari:1", " Research "}, {"com.apple.safari:3", "Gone"},
-                       {"com.google.chrome:2", "Other browser"}};
+    const Names stored{{"com.apple.safari:1", " Research "}, {"com.apple.safari:2", "Reading list"},
+                       {"com.apple.safari:3", "Gone"}, {"com.google.chrome:2", "Other browser"}};
     // Stores into the defaults of the environment made last.
     const auto seed = [&] {
         for (const auto& [id, name] : stored) UserDefaultsManager::shared().setWindowName(name, id);
@@ -195,7 +195,8 @@ TEST(WindowActions, GetBrowserWindowsShowsAndPrunesSafariNamesOnly) {
     };
 
     {
-        SCOPED_TRACE("Safari: names shown untrimmed and filtered on, names of other windows removed");
+        SCOPED_TRACE("Safari: names shown untrimmed and filtered on, names of unlisted windows removed, names of "
+                     "listed windows kept even when the filter drops them");
         WindowActionEnvironment env;
         seed();
         env.enqueueSuccess(twoWindows);
@@ -203,7 +204,8 @@ TEST(WindowActions, GetBrowserWindowsShowsAndPrunesSafariNamesOnly) {
                                                                        {"titleFilter", "contains"},
                                                                        {"title", "search"}});
         EXPECT_THAT(titles(outcome), ElementsAre("com.apple.safari:1= Research "));
-        EXPECT_EQ(env.storedNames(), (Names{{"com.apple.safari:1", " Research "}}));
+        EXPECT_EQ(env.storedNames(),
+                  (Names{{"com.apple.safari:1", " Research "}, {"com.apple.safari:2", "Reading list"}}));
     }
     {
         SCOPED_TRACE("Safari without windows forgets every name");
