@@ -1,13 +1,12 @@
 #include "ElementActions/FormFieldSelectionOption.h"
 
-#include "OptionDisplayTexts.h"
+#include "Intents/OptionTexts.h"
 
 namespace navorel {
 
-using elementactions::optionCase;
 
 LocalizedText AppEnumDefinition<FormFieldSelectionOption>::typeDisplayRepresentation() {
-    return elementactions::optionTypeText(typeName, "Match form field",
+    return optionTypeText(typeName, "Match form field",
                                           "Name of the choice of how a form field is looked up in a page");
 }
 

@@ -3,14 +3,13 @@
 #include "CodableExtensions/JSONEncoder.h"
 #include "Lifecycle/DelayedShutdown.h"
 #include "Localization/Localization.h"
-#include "OptionDisplayTexts.h"
+#include "Intents/OptionTexts.h"
 #include "PageActions/PageActionFrame.h"
 
 #include <nlohmann/json.hpp>
 
 namespace navorel {
 
-using elementactions::optionCase;
 
 namespace {
 
@@ -19,7 +18,7 @@ constexpr std::string_view selectionTextsName = "SetFormFields.FormFieldsSelecti
 } // namespace
 
 LocalizedText AppEnumDefinition<SetFormFields_FormFieldsSelectionOption>::typeDisplayRepresentation() {
-    return elementactions::optionTypeText(selectionTextsName, "Match form fields",
+    return optionTypeText(selectionTextsName, "Match form fields",
                                           "Name of the choice of how the keys of a dictionary find form fields");
 }
 

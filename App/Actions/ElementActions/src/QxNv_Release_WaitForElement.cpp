@@ -1,11 +1,10 @@
 #include "ElementActions/QxNv_Release_WaitForElement.h"
 
-#include "OptionDisplayTexts.h"
+#include "Intents/OptionTexts.h"
 #include "PageActions/PageActionFrame.h"
 
 namespace navorel {
 
-using elementactions::optionCase;
 
 namespace {
 constexpr std::string_view timeoutTextsName = "WaitForElement.TimeoutOption";
@@ -13,7 +12,7 @@ constexpr std::string_view onFailureTextsName = "WaitForElement.OnFailureOption"
 } // namespace
 
 LocalizedText AppEnumDefinition<WaitForElement_TimeoutOption>::typeDisplayRepresentation() {
-    return elementactions::optionTypeText(timeoutTextsName, "Timeout", "Name of the longest wait for a page element");
+    return optionTypeText(timeoutTextsName, "Timeout", "Name of the longest wait for a page element");
 }
 
 const std::vector<AppEnumCase<WaitForElement_TimeoutOption>>& AppEnumDefinition<WaitForElement_TimeoutOption>::allCases() {
@@ -36,7 +35,7 @@ const std::vector<AppEnumCase<WaitForElement_TimeoutOption>>& AppEnumDefinition<
 }
 
 LocalizedText AppEnumDefinition<WaitForElement_OnFailureOption>::typeDisplayRepresentation() {
-    return elementactions::optionTypeText(onFailureTextsName, "On failure, do\u2026",
+    return optionTypeText(onFailureTextsName, "On failure, do\u2026",
                                           "Name of what Wait for Element does when the element did not come in time");
 }
 

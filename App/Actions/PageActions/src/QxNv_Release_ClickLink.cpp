@@ -1,6 +1,6 @@
 #include "PageActions/QxNv_Release_ClickLink.h"
 
-#include "OptionDisplayTexts.h"
+#include "Intents/OptionTexts.h"
 
 namespace navorel {
 
@@ -9,14 +9,13 @@ constexpr std::string_view linkSelectionTextsName = "ClickLink.LinkSelectionOpti
 } // namespace
 
 LocalizedText AppEnumDefinition<ClickLink_LinkSelectionOption>::typeDisplayRepresentation() {
-    static const LocalizedText text = pageactions::optionTypeText(
+    static const LocalizedText text = optionTypeText(
         linkSelectionTextsName, "Match link", "Name of the choice of how Click Link compares link texts");
     return text;
 }
 
 const std::vector<AppEnumCase<ClickLink_LinkSelectionOption>>& AppEnumDefinition<ClickLink_LinkSelectionOption>::allCases() {
     using enum ClickLink_LinkSelectionOption;
-    using pageactions::optionCase;
     static const std::vector<AppEnumCase<ClickLink_LinkSelectionOption>> cases{
         optionCase(linkSelectionTextsName, labelExact, "labelExact", "whose label is exactly",
                    "Click Link takes a link whose text equals the link text"),

@@ -1,6 +1,6 @@
 #include "PageActions/QxNv_Release_ScrollPage.h"
 
-#include "OptionDisplayTexts.h"
+#include "Intents/OptionTexts.h"
 
 namespace navorel {
 
@@ -19,13 +19,12 @@ std::string signedAmount(std::int64_t amount, bool negated) {
 } // namespace
 
 LocalizedText AppEnumDefinition<ScrollPage_Mode>::typeDisplayRepresentation() {
-    return pageactions::optionTypeText(modeTextsName, "Scroll mode and direction",
+    return optionTypeText(modeTextsName, "Scroll mode and direction",
                                        "Name of the choice of how Scroll By/To scrolls");
 }
 
 const std::vector<AppEnumCase<ScrollPage_Mode>>& AppEnumDefinition<ScrollPage_Mode>::allCases() {
     using enum ScrollPage_Mode;
-    using pageactions::optionCase;
     static const std::vector<AppEnumCase<ScrollPage_Mode>> cases{
         optionCase(modeTextsName, upTo, "upTo", "up to", "Scrolls to an absolute vertical position"),
         optionCase(modeTextsName, leftTo, "leftTo", "left to", "Scrolls to an absolute horizontal position"),

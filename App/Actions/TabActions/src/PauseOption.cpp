@@ -1,13 +1,12 @@
 #include "TabActions/PauseOption.h"
 
-#include "OptionDisplayTexts.h"
+#include "Intents/OptionTexts.h"
 
 namespace navorel {
 
-using tabactions::optionCase;
 
 LocalizedText AppEnumDefinition<PauseOption>::typeDisplayRepresentation() {
-    return tabactions::optionTypeText(typeName, "Pause after execution", "Name of the pause an action takes after it succeeded");
+    return optionTypeText(typeName, "Pause after execution", "Name of the pause an action takes after it succeeded");
 }
 
 const std::vector<AppEnumCase<PauseOption>>& AppEnumDefinition<PauseOption>::allCases() {

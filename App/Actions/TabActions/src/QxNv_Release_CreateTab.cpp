@@ -1,19 +1,18 @@
 #include "TabActions/QxNv_Release_CreateTab.h"
 
 #include "Lifecycle/DelayedShutdown.h"
-#include "OptionDisplayTexts.h"
+#include "Intents/OptionTexts.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 
 namespace navorel {
 
-using tabactions::optionCase;
 
 namespace {
 constexpr std::string_view windowTypeTextsName = "CreateTab.WindowTypeOption";
 } // namespace
 
 LocalizedText AppEnumDefinition<CreateTab_WindowTypeOption>::typeDisplayRepresentation() {
-    return tabactions::optionTypeText(windowTypeTextsName, "Target window", "Name of the choice of window for a new tab");
+    return optionTypeText(windowTypeTextsName, "Target window", "Name of the choice of window for a new tab");
 }
 
 const std::vector<AppEnumCase<CreateTab_WindowTypeOption>>& AppEnumDefinition<CreateTab_WindowTypeOption>::allCases() {

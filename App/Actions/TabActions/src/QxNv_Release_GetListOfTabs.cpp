@@ -1,14 +1,13 @@
 #include "TabActions/QxNv_Release_GetListOfTabs.h"
 
 #include "Lifecycle/DelayedShutdown.h"
-#include "OptionDisplayTexts.h"
+#include "Intents/OptionTexts.h"
 #include "TabActions/SystemRandom.h"
 
 #include <algorithm>
 
 namespace navorel {
 
-using tabactions::optionCase;
 
 namespace {
 constexpr std::string_view listElementsTextsName = "GetListOfTabs.ListElementsOption";
@@ -16,7 +15,7 @@ constexpr std::string_view tabPrivacyTextsName = "GetListOfTabs.TabPrivacyOption
 } // namespace
 
 LocalizedText AppEnumDefinition<GetListOfTabs_ListElementsOption>::typeDisplayRepresentation() {
-    return tabactions::optionTypeText(listElementsTextsName, "Which tabs to return",
+    return optionTypeText(listElementsTextsName, "Which tabs to return",
                                       "Name of the choice of tabs that Get Browser Tabs answers");
 }
 
@@ -33,7 +32,7 @@ AppEnumDefinition<GetListOfTabs_ListElementsOption>::allCases() {
 }
 
 LocalizedText AppEnumDefinition<GetListOfTabs_TabPrivacyOption>::typeDisplayRepresentation() {
-    return tabactions::optionTypeText(tabPrivacyTextsName, "Tab type", "Name of the filter by window privacy");
+    return optionTypeText(tabPrivacyTextsName, "Tab type", "Name of the filter by window privacy");
 }
 
 const std::vector<AppEnumCase<GetListOfTabs_TabPrivacyOption>>& AppEnumDefinition<GetListOfTabs_TabPrivacyOption>::allCases() {

@@ -1,20 +1,19 @@
 #include "TabActions/QxNv_Release_OpenInTab.h"
 
 #include "Lifecycle/DelayedShutdown.h"
-#include "OptionDisplayTexts.h"
+#include "Intents/OptionTexts.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "StringExtensions/StringExtensions.h"
 
 namespace navorel {
 
-using tabactions::optionCase;
 
 namespace {
 constexpr std::string_view selectionTextsName = "OpenInTab.TabSelectionOption";
 } // namespace
 
 LocalizedText AppEnumDefinition<OpenInTab_TabSelectionOption>::typeDisplayRepresentation() {
-    return tabactions::optionTypeText(selectionTextsName, "Target tab type", "Name of the choice of tab to open a URL in");
+    return optionTypeText(selectionTextsName, "Target tab type", "Name of the choice of tab to open a URL in");
 }
 
 const std::vector<AppEnumCase<OpenInTab_TabSelectionOption>>& AppEnumDefinition<OpenInTab_TabSelectionOption>::allCases() {

@@ -1,19 +1,18 @@
 #include "TabActions/QxNv_Release_WaitForTabToFinishLoading.h"
 
 #include "Lifecycle/DelayedShutdown.h"
-#include "OptionDisplayTexts.h"
+#include "Intents/OptionTexts.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 
 namespace navorel {
 
-using tabactions::optionCase;
 
 namespace {
 constexpr std::string_view readyStateTextsName = "WaitForTabToFinishLoading.DocumentReadyState";
 } // namespace
 
 LocalizedText AppEnumDefinition<WaitForTabToFinishLoading_DocumentReadyState>::typeDisplayRepresentation() {
-    return tabactions::optionTypeText(readyStateTextsName, "Document ready state",
+    return optionTypeText(readyStateTextsName, "Document ready state",
                                       "Name of the loading stage a tab's page is waited for");
 }
 

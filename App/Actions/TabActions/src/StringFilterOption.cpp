@@ -1,6 +1,6 @@
 #include "TabActions/StringFilterOption.h"
 
-#include "OptionDisplayTexts.h"
+#include "Intents/OptionTexts.h"
 #include "StringExtensions/StringExtensions.h"
 
 #include <unicode/brkiter.h>
@@ -12,10 +12,9 @@
 
 namespace navorel {
 
-using tabactions::optionCase;
 
 LocalizedText AppEnumDefinition<StringFilterOption>::typeDisplayRepresentation() {
-    return tabactions::optionTypeText(typeName, "String contents filter", "Name of the ways a text can be filtered");
+    return optionTypeText(typeName, "String contents filter", "Name of the ways a text can be filtered");
 }
 
 const std::vector<AppEnumCase<StringFilterOption>>& AppEnumDefinition<StringFilterOption>::allCases() {

@@ -1,13 +1,12 @@
 #include "TabActions/TabSelectionOption.h"
 
-#include "OptionDisplayTexts.h"
+#include "Intents/OptionTexts.h"
 
 namespace navorel {
 
-using tabactions::optionCase;
 
 LocalizedText AppEnumDefinition<TabSelectionOption>::typeDisplayRepresentation() {
-    return tabactions::optionTypeText(typeName, "Target tab type", "Name of the choice between the front tab and a given tab");
+    return optionTypeText(typeName, "Target tab type", "Name of the choice between the front tab and a given tab");
 }
 
 const std::vector<AppEnumCase<TabSelectionOption>>& AppEnumDefinition<TabSelectionOption>::allCases() {

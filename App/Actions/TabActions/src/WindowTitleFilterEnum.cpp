@@ -1,13 +1,12 @@
 #include "TabActions/WindowTitleFilterEnum.h"
 
-#include "OptionDisplayTexts.h"
+#include "Intents/OptionTexts.h"
 
 namespace navorel {
 
-using tabactions::optionCase;
 
 LocalizedText AppEnumDefinition<WindowTitleFilterEnum>::typeDisplayRepresentation() {
-    return tabactions::optionTypeText(typeName, "Window title filter", "Name of the ways a window title can be filtered");
+    return optionTypeText(typeName, "Window title filter", "Name of the ways a window title can be filtered");
 }
 
 const std::vector<AppEnumCase<WindowTitleFilterEnum>>& AppEnumDefinition<WindowTitleFilterEnum>::allCases() {

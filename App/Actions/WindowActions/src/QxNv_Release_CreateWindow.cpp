@@ -5,11 +5,10 @@
 #include "RunningAppleScript/AppleScriptLiteral.h"
 #include "State/UserDefaultsManager.h"
 #include "StringExtensions/StringExtensions.h"
-#include "WindowOptionTexts.h"
+#include "Intents/OptionTexts.h"
 
 namespace navorel {
 
-using windowactions::optionCase;
 
 namespace {
 
@@ -23,7 +22,7 @@ std::string stringLiteral(std::string_view text) { return "\"" + appleScriptLite
 } // namespace
 
 LocalizedText AppEnumDefinition<CreateWindow_WindowTypeOption>::typeDisplayRepresentation() {
-    return windowactions::optionTypeText(windowTypeTextsName, "Window type",
+    return optionTypeText(windowTypeTextsName, "Window type",
                                          "Name of the choice between a standard and a private window");
 }
 

@@ -4,13 +4,12 @@
 #include "State/SharedKeys.h"
 #include "State/UserDefaultsManager.h"
 #include "TabActions/SystemRandom.h"
-#include "WindowOptionTexts.h"
+#include "Intents/OptionTexts.h"
 
 #include <algorithm>
 
 namespace navorel {
 
-using windowactions::optionCase;
 
 namespace {
 constexpr std::string_view listElementsTextsName = "GetListOfWindows.ListElementsOption";
@@ -20,7 +19,7 @@ constexpr std::string_view safariIdentifier = "com.apple.safari";
 } // namespace
 
 LocalizedText AppEnumDefinition<GetListOfWindows_ListElementsOption>::typeDisplayRepresentation() {
-    return windowactions::optionTypeText(listElementsTextsName, "Which windows to return",
+    return optionTypeText(listElementsTextsName, "Which windows to return",
                                          "Name of the choice of windows that Get Browser Windows answers");
 }
 
@@ -40,7 +39,7 @@ AppEnumDefinition<GetListOfWindows_ListElementsOption>::allCases() {
 }
 
 LocalizedText AppEnumDefinition<GetListOfWindows_PrivacyFilterOption>::typeDisplayRepresentation() {
-    return windowactions::optionTypeText(privacyTextsName, "Window type", "Name of the filter by window privacy");
+    return optionTypeText(privacyTextsName, "Window type", "Name of the filter by window privacy");
 }
 
 const std::vector<AppEnumCase<GetListOfWindows_PrivacyFilterOption>>&
@@ -55,7 +54,7 @@ AppEnumDefinition<GetListOfWindows_PrivacyFilterOption>::allCases() {
 }
 
 LocalizedText AppEnumDefinition<GetListOfWindows_VisibilityFilterOption>::typeDisplayRepresentation() {
-    return windowactions::optionTypeText(visibilityTextsName, "Window visibility",
+    return optionTypeText(visibilityTextsName, "Window visibility",
                                          "Name of the filter by window visibility");
 }
 

@@ -5,7 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace navorel::elementactions {
+namespace navorel {
+
+// The display texts of an option enumeration, under the keys the workflow
+// tool looks them up by.
 
 // "appEnum.<type>.typeDisplayRepresentation"
 inline LocalizedText optionTypeText(std::string_view type, std::string english, std::string comment) {
@@ -29,4 +32,4 @@ AppEnumCase<E> optionCase(std::string_view type, E value, const std::string& cas
     return optionCase(type, value, caseName, caseName, std::move(english), std::move(comment));
 }
 
-} // namespace navorel::elementactions
+} // namespace navorel
