@@ -7,7 +7,7 @@ namespace navorel {
 namespace {
 
 // Virtual key code -> X key code of the same key position (evdev + 8).
-// 0 marks codes without a key: 52, 66, 68, 70, 77, 108 and 112 are unused,
+// 0 marks codes without a key: 52, 66, 68, 70, 77, 108, 112 and 127 are unused,
 // 63 is fn, which the keyboard handles itself and X never sees.
 constexpr std::array<unsigned, 128> table = [] {
     std::array<unsigned, 128> t{};

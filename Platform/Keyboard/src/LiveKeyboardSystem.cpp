@@ -179,6 +179,7 @@ private:
         XDisplayKeycodes(display_, &minimum, &maximum);
         KeySym* symbols = XGetKeyboardMapping(display_, KeyCode(minimum), maximum - minimum + 1, &perKey);
         if (!symbols) return;
+        // Collected from the highest down, so the lowest is handed out first.
         std::vector<unsigned> used;
         for (CGKeyCode code = 0; code < 128; ++code)
             if (auto key = linuxKeyCode(code)) used.push_back(*key);
@@ -187,7 +188,6 @@ private:
             const bool empty = std::all_of(row, row + perKey, [](KeySym s) { return s == NoSymbol; });
             if (empty && std::ranges::find(used, unsigned(keyCode)) == used.end()) spare_.push_back(unsigned(keyCode));
         }
-        // Hand out the lowest first.
         XFree(symbols);
     }
 
