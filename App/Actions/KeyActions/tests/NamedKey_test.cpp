@@ -1,5 +1,7 @@
 #include "KeyActions/NamedKey.h"
 
+#include "Intents/IntentValue.h"
+
 #include "Keyboard/LinuxKeyCodes.h"
 
 #include <gmock/gmock.h>
@@ -125,6 +127,20 @@ TEST(NamedKeys, QueryAnswersInTableOrderOnce) {
     EXPECT_EQ(returnKey[0].id, 36);
     EXPECT_EQ(returnKey[0].keycode, 36);
     EXPECT_TRUE(query->entitiesMatching("Return").empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(NamedKeys, TravelAsJSONAndComeBackWithTheirName) {
+    const auto up = *NamedKey::withKeycode(126);
+    const auto json = IntentValueTraits<NamedKey>::encode(up);
+    EXPECT_EQ(json["keycode"], 126);
+    EXPECT_EQ(json["displayTitle"], "Up \u2191");
+    EXPECT_EQ(IntentValueTraits<NamedKey>::decode(json), up);
+    EXPECT_EQ(IntentValueTraits<NamedKey>::decode(nlohmann::json("126")), up);
+    EXPECT_FALSE(IntentValueTraits<NamedKey>::decode(nlohmann::json("7")));
 }
 
 } // namespace
