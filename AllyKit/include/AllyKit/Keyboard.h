@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Keyboard/KeyboardSystem.h"
+
+#include <stop_token>
+#include <string_view>
+#include <vector>
+
+namespace navorel {
+
+// Synthesised keyboard input. A character is one user-perceived character
+// (an extended grapheme cluster) as UTF-8 text. Nothing here fails: an event
+// that cannot be made is skipped.
+namespace Keyboard {
+
+// Key-down then key-up of the key, both with `flags`.
+void pressKey(CGKeyCode keyCode, CGEventFlags flags);
+
+// Key-downs in list order, then key-ups in reverse order, all with `flags`.
+void pressKeys(const std::vector<CGKeyCode>& keys, CGEventFlags flags);
+
+CGEventFlags modifierFlags(bool cmd, bool ctrl, bool fn, bool opt, bool shift);
+
+// A key-down and key-up that carry the character's text, 0.001 seconds
+// apart, whatever key the layout has for it.
+void typeCharacter(std::string_view character, CGEventFlags flags);
+
+// Presses the key that types the character on the current layout, with the
+// caller's flags only; true when there was one. Otherwise types the
+// character as text and answers false.
+bool typeCharacterWithModifiers(std::string_view character, CGEventFlags flags);
+
+// Types each character of `text` (line feed as Return, tab as Tab, the rest
+// as text), pausing `delay` seconds after each one when `delay` is above 0.
+// A stop request cuts the pauses short; the typing goes on.
+void typeText(std::string_view text, CGEventFlags flags, double delay, std::stop_token stop = {});
+
+} // namespace Keyboard
+
+} // namespace navorel

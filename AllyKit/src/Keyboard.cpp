@@ -1,0 +1,73 @@
+#include "AllyKit/Keyboard.h"
+
+#include "AllyKit/KeyboardLayoutMap.h"
+#include "Dependencies/DependencyValues.h"
+#include "UnicodeText.h"
+
+namespace navorel {
+
+namespace {
+constexpr CGKeyCode returnKeyCode = 36;
+constexpr CGKeyCode tabKeyCode = 48;
+constexpr double textEventKeyPause = 0.001;
+} // namespace
+
+void Keyboard::pressKey(CGKeyCode keyCode, CGEventFlags flags) {
+    auto system = dependency<KeyboardSystemKey>();
+    // A key-down that could not be made still gets its key-up, so nothing is
+    // left pressed when only the first half failed.
+    system->postKeyEvent(keyCode, true, flags);
+    system->postKeyEvent(keyCode, false, flags);
+}
+
+void Keyboard::pressKeys(const std::vector<CGKeyCode>& keys, CGEventFlags flags) {
+    auto system = dependency<KeyboardSystemKey>();
+    for (CGKeyCode key : keys) system->postKeyEvent(key, true, flags);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) system->postKeyEvent(*it, false, flags);
+}
+
+CGEventFlags Keyboard::modifierFlags(bool cmd, bool ctrl, bool fn, bool opt, bool shift) {
+    CGEventFlags flags = 0;
+    if (cmd) flags |= kCGEventFlagMaskCommand;
+    if (ctrl) flags |= kCGEventFlagMaskControl;
+    if (fn) flags |= kCGEventFlagMaskSecondaryFn;
+    if (opt) flags |= kCGEventFlagMaskAlternate;
+    if (shift) flags |= kCGEventFlagMaskShift;
+    return flags;
+}
+
+void Keyboard::typeCharacter(std::string_view character, CGEventFlags flags) {
+    auto system = dependency<KeyboardSystemKey>();
+    const std::u16string units = allykit::utf16(character);
+    if (!system->postTextEvent(units, true, flags)) return;
+    system->pause(textEventKeyPause);
+    system->postTextEvent(units, false, flags);
+}
+
+bool Keyboard::typeCharacterWithModifiers(std::string_view character, CGEventFlags flags) {
+    std::optional<CGKeyCode> keyCode;
+    {
+        auto& map = *KeyboardLayoutMap::shared();
+        std::lock_guard guard(map.lock);
+        map.refreshIfNeeded();
+        keyCode = map.lookup(character);
+    }
+    if (keyCode) {
+        pressKey(*keyCode, flags);
+        return true;
+    }
+    typeCharacter(character, flags);
+    return false;
+}
+
+void Keyboard::typeText(std::string_view text, CGEventFlags flags, double delay, std::stop_token stop) {
+    auto system = dependency<KeyboardSystemKey>();
+    for (const std::string& character : allykit::characters(text)) {
+        if (character == "\n") pressKey(returnKeyCode, flags);
+        else if (character == "\t") pressKey(tabKeyCode, flags);
+        else typeCharacter(character, flags);
+        if (delay > 0) system->pause(delay, stop);
+    }
+}
+
+} // namespace navorel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace navorel {
+
+// A private X server for one test, ended with it.
+class XvfbServer {
+public:
+    // None when Xvfb cannot be started here.
+    static std::optional<XvfbServer> start();
+    ~XvfbServer();
+    XvfbServer(XvfbServer&& other) noexcept;
+    XvfbServer& operator=(XvfbServer&&) = delete;
+
+    // ":<number>"
+    const std::string& display() const { return display_; }
+
+private:
+    XvfbServer(int pid, std::string display) : pid_(pid), display_(std::move(display)) {}
+    int pid_ = -1;
+    std::string display_;
+};
+
+} // namespace navorel

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Keyboard/KeyboardSystem.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace navorel {
+
+// A layout given as a table: (key code, modifier state) -> typed units.
+// Keys missing from the table fail to translate.
+class FakeKeyboardLayout : public KeyboardLayoutData {
+public:
+    FakeKeyboardLayout() = default;
+    explicit FakeKeyboardLayout(std::map<std::pair<CGKeyCode, std::uint32_t>, std::u16string> keys)
+        : keys_(std::move(keys)) {}
+
+    void set(CGKeyCode keyCode, std::uint32_t modifierKeyState, std::u16string units) {
+        keys_[{keyCode, modifierKeyState}] = std::move(units);
+    }
+    std::optional<std::u16string> translate(CGKeyCode keyCode, std::uint32_t modifierKeyState) const override;
+
+    // How many translations were asked for.
+    int translations() const;
+
+private:
+    std::map<std::pair<CGKeyCode, std::uint32_t>, std::u16string> keys_;
+    mutable std::mutex mutex_;
+    mutable int translations_ = 0;
+};
+
+// Records what was posted and paced, in order, and answers a settable input
+// source.
+class FakeKeyboardSystem : public KeyboardSystem {
+public:
+    struct Posted {
+        enum class Kind { key, text, pause };
+        Kind kind;
+        bool keyDown = false;
+        CGKeyCode keyCode = 0;
+        std::u16string units;
+        CGEventFlags flags = 0;
+        double seconds = 0;
+
+        // "down 55 0x100000", "text-up 61 0x0" (units in hex), "pause 0.001"
+        std::string description() const;
+        friend bool operator==(const Posted&, const Posted&) = default;
+    };
+
+    bool postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) override;
+    bool postTextEvent(std::u16string_view units, bool keyDown, CGEventFlags flags) override;
+    void pause(double seconds, std::stop_token stop = {}) override;
+    std::optional<KeyboardInputSource> currentKeyboardInputSource() override;
+
+    void setInputSource(std::optional<KeyboardInputSource> source);
+    // Decides which events can be made (all, when unset); a refused event is
+    // not recorded.
+    void setEventFilter(std::function<bool(const Posted&)> canCreate);
+
+    std::vector<Posted> posted() const;
+    std::vector<std::string> descriptions() const;
+    void clear();
+
+private:
+    bool record(Posted event);
+
+    mutable std::mutex mutex_;
+    std::vector<Posted> posted_;
+    std::optional<KeyboardInputSource> source_;
+    std::function<bool(const Posted&)> canCreate_;
+};
+
+} // namespace navorel

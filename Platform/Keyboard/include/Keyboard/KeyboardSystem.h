@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+namespace navorel {
+
+// Keys are named by the virtual key codes that stored shortcuts carry (the
+// ANSI key positions: 0 is the key in the "A" position, 36 Return, 48 Tab);
+// the live system maps them to the keys of this machine.
+using CGKeyCode = std::uint16_t;
+using CGEventFlags = std::uint64_t;
+
+inline constexpr CGEventFlags kCGEventFlagMaskShift = 0x20000;
+inline constexpr CGEventFlags kCGEventFlagMaskControl = 0x40000;
+inline constexpr CGEventFlags kCGEventFlagMaskAlternate = 0x80000;
+inline constexpr CGEventFlags kCGEventFlagMaskCommand = 0x100000;
+inline constexpr CGEventFlags kCGEventFlagMaskSecondaryFn = 0x800000;
+
+// The modifier state that selects a key's shifted character in a translation.
+inline constexpr std::uint32_t shiftModifierKeyState = 2;
+
+// The character table of one keyboard layout.
+class KeyboardLayoutData {
+public:
+    virtual ~KeyboardLayoutData() = default;
+    // The UTF-16 units that the key types with the modifier state (0 or
+    // `shiftModifierKeyState`), dead keys yielding their own character; at
+    // most four units. None when the key cannot be translated; the text may
+    // be empty when the key types nothing.
+    virtual std::optional<std::u16string> translate(CGKeyCode keyCode, std::uint32_t modifierKeyState) const = 0;
+};
+
+// The keyboard input source in use: its identifier (none when it reports
+// none) and its layout (none when it has no character table).
+struct KeyboardInputSource {
+    std::optional<std::string> inputSourceID;
+    std::shared_ptr<const KeyboardLayoutData> unicodeKeyLayoutData;
+};
+
+// Where synthesised keyboard events go, and which layout turns keys into
+// characters.
+class KeyboardSystem {
+public:
+    virtual ~KeyboardSystem() = default;
+
+    // Posts one key-down or key-up of the key, with exactly these modifier
+    // flags in effect. False when the event could not be made.
+    virtual bool postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) = 0;
+
+    // Posts one key-down or key-up that carries `units` as the text it types,
+    // whatever key the layout would need for it. False when the event could
+    // not be made.
+    virtual bool postTextEvent(std::u16string_view units, bool keyDown, CGEventFlags flags) = 0;
+
+    // Paces a sequence of events: blocks for `seconds` on the continuous
+    // clock; zero and less return at once, a stop request ends it early.
+    virtual void pause(double seconds, std::stop_token stop = {}) = 0;
+
+    // None when the system reports no current keyboard input source.
+    virtual std::optional<KeyboardInputSource> currentKeyboardInputSource() = 0;
+};
+
+struct KeyboardSystemKey {
+    using Value = std::shared_ptr<KeyboardSystem>;
+    static Value liveValue();
+    static Value testValue();
+};
+
+} // namespace navorel

@@ -1,0 +1,93 @@
+#include "Keyboard/FakeKeyboardSystem.h"
+
+#include <cstdio>
+
+namespace navorel {
+
+std::optional<std::u16string> FakeKeyboardLayout::translate(CGKeyCode keyCode, std::uint32_t modifierKeyState) const {
+    std::lock_guard lock(mutex_);
+    ++translations_;
+    auto it = keys_.find({keyCode, modifierKeyState});
+    if (it == keys_.end()) return std::nullopt;
+    return it->second;
+}
+
+int FakeKeyboardLayout::translations() const {
+    std::lock_guard lock(mutex_);
+    return translations_;
+}
+
+std::string FakeKeyboardSystem::Posted::description() const {
+    char buffer[64];
+    switch (kind) {
+    case Kind::pause:
+        std::snprintf(buffer, sizeof buffer, "pause %g", seconds);
+        return buffer;
+    case Kind::key:
+        std::snprintf(buffer, sizeof buffer, "%s %u 0x%llx", keyDown ? "down" : "up", unsigned(keyCode),
+                      static_cast<unsigned long long>(flags));
+        return buffer;
+    case Kind::text: {
+        std::string out = keyDown ? "text-down" : "text-up";
+        for (char16_t unit : units) {
+            std::snprintf(buffer, sizeof buffer, " %x", unsigned(unit));
+            out += buffer;
+        }
+        std::snprintf(buffer, sizeof buffer, " 0x%llx", static_cast<unsigned long long>(flags));
+        return out + buffer;
+    }
+    }
+    return {};
+}
+
+bool FakeKeyboardSystem::record(Posted event) {
+    std::lock_guard lock(mutex_);
+    if (canCreate_ && !canCreate_(event)) return false;
+    posted_.push_back(std::move(event));
+    return true;
+}
+
+bool FakeKeyboardSystem::postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) {
+    return record({Posted::Kind::key, keyDown, keyCode, {}, flags, 0});
+}
+
+bool FakeKeyboardSystem::postTextEvent(std::u16string_view units, bool keyDown, CGEventFlags flags) {
+    return record({Posted::Kind::text, keyDown, 0, std::u16string(units), flags, 0});
+}
+
+void FakeKeyboardSystem::pause(double seconds, std::stop_token) {
+    record({Posted::Kind::pause, false, 0, {}, 0, seconds});
+}
+
+std::optional<KeyboardInputSource> FakeKeyboardSystem::currentKeyboardInputSource() {
+    std::lock_guard lock(mutex_);
+    return source_;
+}
+
+void FakeKeyboardSystem::setInputSource(std::optional<KeyboardInputSource> source) {
+    std::lock_guard lock(mutex_);
+    source_ = std::move(source);
+}
+
+void FakeKeyboardSystem::setEventFilter(std::function<bool(const Posted&)> canCreate) {
+    std::lock_guard lock(mutex_);
+    canCreate_ = std::move(canCreate);
+}
+
+std::vector<FakeKeyboardSystem::Posted> FakeKeyboardSystem::posted() const {
+    std::lock_guard lock(mutex_);
+    return posted_;
+}
+
+std::vector<std::string> FakeKeyboardSystem::descriptions() const {
+    std::vector<std::string> out;
+    for (const auto& event : posted()) out.push_back(event.description());
+    return out;
+}
+
+void FakeKeyboardSystem::clear() {
+    std::lock_guard lock(mutex_);
+    posted_.clear();
+}
+
+} // namespace navorel
