@@ -3,7 +3,7 @@
 #include "Dependencies/DependencyValues.h"
 #include "Keyboard/LiveKeyboardSystem.h"
 #include "support/KeyRecorder.h"
-#include "support/XvfbServer.h"
+#include "TestSupport/XvfbServer.h"
 
 #include <gtest/gtest.h>
 

@@ -97,7 +97,9 @@ TEST_F(KeyboardTest, TypeTextWithoutDelayOrTextDoesNotPause) {
     Keyboard::typeText("", 0, 0.5);
     Keyboard::typeText("c", 0, -1);
     for (const auto& event : keyboard->posted()) {
-        if (event.kind == FakeKeyboardSystem::Posted::Kind::pause) EXPECT_EQ(event.seconds, 0.001);
+        if (event.kind == FakeKeyboardSystem::Posted::Kind::pause) {
+            EXPECT_EQ(event.seconds, 0.001);
+        }
     }
     EXPECT_EQ(keyboard->posted().size(), 9u);
 }

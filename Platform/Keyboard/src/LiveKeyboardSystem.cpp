@@ -93,6 +93,45 @@ private:
 
 } // namespace
 
+// Xlib's default error handler ends the process. A keymap change the server
+// refuses (another client holds the keyboard, a key code went away) must
+// only fail the one character, so such requests run under this trap. The
+// handler is process-wide: one trap at a time.
+class XErrorTrap {
+public:
+    explicit XErrorTrap(Display* display) : display_(display), lock_(mutex()) {
+        XSync(display_, False);
+        failed() = false;
+        previous_ = XSetErrorHandler([](Display*, XErrorEvent*) {
+            failed() = true;
+            return 0;
+        });
+    }
+    ~XErrorTrap() { XSetErrorHandler(previous_); }
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+    // Whether a request since the trap was set failed.
+    bool failedSoFar() {
+        XSync(display_, False);
+        return failed();
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex shared;
+        return shared;
+    }
+    static bool& failed() {
+        static bool flag = false;
+        return flag;
+    }
+
+    Display* display_;
+    std::lock_guard<std::mutex> lock_;
+    XErrorHandler previous_ = nullptr;
+};
+
 class LiveKeyboardSystem::Connection {
 public:
     explicit Connection(std::string name) : name_(std::move(name)) {}
@@ -101,7 +140,11 @@ public:
         if (!display_) return;
         // Give the borrowed key codes back empty, as they were found.
         KeySym none[2] = {NoSymbol, NoSymbol};
-        for (const auto& binding : bound_) XChangeKeyboardMapping(display_, int(binding.keyCode), 2, none, 1);
+        {
+            XErrorTrap trap(display_);
+            for (const auto& binding : bound_) XChangeKeyboardMapping(display_, int(binding.keyCode), 2, none, 1);
+            trap.failedSoFar();
+        }
         XCloseDisplay(display_);
     }
 
@@ -165,8 +208,13 @@ public:
             return std::nullopt;
         }
         KeySym symbols[2] = {keysym, keysym};
+        XErrorTrap trap(display_);
         XChangeKeyboardMapping(display_, int(keyCode), 2, symbols, 1);
-        XSync(display_, False);
+        if (trap.failedSoFar()) {
+            // The key code stays spare for a later try.
+            spare_.push_back(keyCode);
+            return std::nullopt;
+        }
         bound_.push_back({keysym, keyCode});
         return keyCode;
     }

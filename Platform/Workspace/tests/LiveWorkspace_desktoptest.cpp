@@ -1,7 +1,7 @@
 #include "Workspace/LiveWorkspace.h"
 
 #include "TestSupport/ScopedEnvironment.h"
-#include "support/XvfbServer.h"
+#include "TestSupport/XvfbServer.h"
 
 #include <gtest/gtest.h>
 

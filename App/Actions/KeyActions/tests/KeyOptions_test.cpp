@@ -27,7 +27,9 @@ void expectCases(const std::vector<Row<E>>& rows, const std::string& type) {
         EXPECT_EQ(cases[i].display.title.englishDefault, rows[i].title);
         EXPECT_FALSE(cases[i].display.subtitle);
         EXPECT_EQ(appEnumFromRawValue<E>(rows[i].raw), rows[i].value);
-        if constexpr (DoubleAppEnum<E>) EXPECT_DOUBLE_EQ(doubleValue(rows[i].value), rows[i].seconds);
+        if constexpr (DoubleAppEnum<E>) {
+            EXPECT_DOUBLE_EQ(doubleValue(rows[i].value), rows[i].seconds);
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-#include "support/XvfbServer.h"
+#include "TestSupport/XvfbServer.h"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
