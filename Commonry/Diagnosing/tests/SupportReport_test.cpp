@@ -288,3 +288,19 @@ TEST_F(SupportReportTest, TheLiveReportCarriesTheLogLinesAsText) {
     EXPECT_NE(html.find("<td>" + htmlEscaped(AppDetails::versionWithBuild()) + "</td>"), std::string::npos);
     EXPECT_EQ(html.find(NAVOREL_TEST_SOURCE_DIR), std::string::npos);
 }
+
+namespace {
+class UnstartableMailProgram final : public MailComposeService {
+public:
+    bool isAvailable() override { return true; }
+    bool perform(const MailComposition&) override { return false; }
+};
+} // namespace
+
+TEST_F(SupportReportTest, AMailProgramThatCannotBeStartedCountsAsNone) {
+    DependencyOverride<MailComposeServiceKey> unstartable{std::make_shared<UnstartableMailProgram>()};
+    auto manager = makeManager();
+    EXPECT_TRUE(manager->shareReportViaEmail({"r.html", "R", "<html></html>"}));
+    EXPECT_EQ(feedbackBodies(), std::vector<std::string>{bodyWith("")});
+    EXPECT_EQ(messages().back(), "Email composition service not available");
+}
