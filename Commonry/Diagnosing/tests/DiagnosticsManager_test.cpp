@@ -20,6 +20,12 @@ class DiagnosticsLogTest : public ::testing::Test {
 protected:
     std::shared_ptr<FakeDiagnosticsReportLog> reportLog = std::make_shared<FakeDiagnosticsReportLog>();
     DependencyOverride<DiagnosticsLogStateKey> state{std::make_shared<DiagnosticsLogState>(reportLog)};
+
+    ~DiagnosticsLogTest() override { DiagnosticsManager::setShared(nullptr); }
+
+    static std::shared_ptr<DiagnosticsManager> makeManager() {
+        return DiagnosticsManager::create({}, {}, std::nullopt, nullptr, "support@example.com");
+    }
 };
 
 } // namespace
@@ -30,7 +36,7 @@ TEST_F(DiagnosticsLogTest, LinesAreDroppedUntilAManagerHasSetTheLogUp) {
     EXPECT_FALSE(DiagnosticsManager::isLoggerReady());
     EXPECT_TRUE(reportLog->lines().empty());
 
-    DiagnosticsManager manager;
+    auto manager = makeManager();
     EXPECT_TRUE(DiagnosticsManager::isLoggerReady());
     EXPECT_EQ(reportLog->setUpCount(), 1);
 
@@ -46,7 +52,7 @@ TEST_F(DiagnosticsLogTest, LinesAreDroppedUntilAManagerHasSetTheLogUp) {
 }
 
 TEST_F(DiagnosticsLogTest, ErrorLinesCarryTheDescriptionOnlyWhenGiven) {
-    DiagnosticsManager manager;
+    auto manager = makeManager();
     DiagnosticsManager::log(probe::ProbeError::taskFailed, "🔴 Couldn't initialize task:");
     DiagnosticsManager::log(probe::ProbeError::taskFailed);
 
@@ -63,7 +69,7 @@ TEST_F(DiagnosticsLogTest, ErrorLinesCarryTheDescriptionOnlyWhenGiven) {
 
 TEST_F(DiagnosticsLogTest, AFailedSetUpKeepsTheLogClosed) {
     reportLog->failSetUpWith({"ReportLogError", "disk full"});
-    DiagnosticsManager manager;
+    auto manager = makeManager();
     EXPECT_FALSE(DiagnosticsManager::isLoggerReady());
     DiagnosticsManager::log("after the failure");
     EXPECT_TRUE(reportLog->lines().empty());
