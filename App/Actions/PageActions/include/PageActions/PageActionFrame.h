@@ -44,10 +44,12 @@ std::expected<void, IntentError> checkTabSelection(const Parameter<TabSelectionO
                                                    const Parameter<std::optional<BrowserTabEntity>>& targetTab,
                                                    Parameter<TargetContext>& targetContext);
 
-// A JavaScript expression whose value is `text` exactly as given. Text without
+// A JavaScript expression whose value is `text` as given. Text without
 // backslash, backtick or "${" stands as it is inside String.raw`…`; those
 // three go in as substitutions of ordinary string literals, so no user text
-// can end the literal early, lose or gain a backslash, or run as code.
+// can end the literal early, lose or gain a backslash, or run as code. Line
+// ends are the one change: JavaScript reads a CR or CR LF inside a template
+// as LF.
 std::string rawStringLiteral(std::string_view text);
 
 // "true" or "false".
