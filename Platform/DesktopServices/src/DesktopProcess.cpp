@@ -1,5 +1,8 @@
 #include "DesktopProcess.h"
 
+#include "Workspace/DesktopEntry.h"
+#include "Workspace/ProcessLauncher.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
-#include <thread>
 
 extern char** environ;
 
@@ -24,6 +26,11 @@ std::vector<char*> argv(const std::vector<std::string>& arguments) {
     return pointers;
 }
 
+std::string searchPath() {
+    const char* path = std::getenv("PATH");
+    return path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+}
+
 int waitFor(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
@@ -34,20 +41,8 @@ int waitFor(pid_t pid) {
 
 bool spawnDetached(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t pid = 0;
-    auto args = argv(arguments);
-    const int result = posix_spawnp(&pid, arguments[0].c_str(), &actions, &attributes, args.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (result != 0) return false;
-    std::thread([pid] { waitFor(pid); }).detach();
-    return true;
+    const auto program = resolveExecutable(arguments[0], searchPath());
+    return program && launchDetached(*program, arguments).has_value();
 }
 
 std::optional<std::string> captureOutput(const std::vector<std::string>& arguments) {
@@ -81,20 +76,6 @@ std::optional<std::string> captureOutput(const std::vector<std::string>& argumen
     return output;
 }
 
-bool isOnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    while (!rest.empty()) {
-        const auto colon = rest.find(':');
-        const auto folder = rest.substr(0, colon);
-        if (!folder.empty()) {
-            const auto candidate = std::filesystem::path(folder) / program;
-            if (access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate)) return true;
-        }
-        if (colon == std::string_view::npos) break;
-        rest.remove_prefix(colon + 1);
-    }
-    return false;
-}
+bool isOnPath(const std::string& program) { return resolveExecutable(program, searchPath()).has_value(); }
 
 } // namespace navorel::desktop

@@ -1,6 +1,6 @@
 #include "Workspace/LiveWorkspace.h"
 
-#include "ProcessLauncher.h"
+#include "Workspace/ProcessLauncher.h"
 #include "Workspace/DesktopEntry.h"
 #include "Workspace/LinuxBrowsers.h"
 #include "X11Windows.h"

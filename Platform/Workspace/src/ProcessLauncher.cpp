@@ -1,4 +1,4 @@
-#include "ProcessLauncher.h"
+#include "Workspace/ProcessLauncher.h"
 
 #include <fcntl.h>
 #include <linux/close_range.h>
