@@ -1,0 +1,60 @@
+#pragma once
+
+#include "MarkdownExtensions/MarkdownRendering.h"
+#include "MarkdownExtensions/MarkdownTheme.h"
+
+#include <QTextBrowser>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace navorel {
+
+// Shows Markdown as selectable rich text. It never fetches anything: every
+// resource request (images, style sheets, linked documents) answers empty,
+// and a clicked link goes to the link handler instead of being followed.
+// A text over the render limits is shown as plain text instead.
+class MarkdownView : public QTextBrowser {
+public:
+    // Gets the clicked address as written (after base-URL resolution).
+    using LinkHandler = std::function<void(const std::string& url)>;
+
+    explicit MarkdownView(QWidget* parent = nullptr);
+
+    void setTheme(MarkdownTheme theme);
+    void setMarkdown(const std::string& markdown, MarkdownRenderOptions options = {});
+    // The application's link opener by default, which opens only web, mail
+    // and workflow links.
+    void setLinkHandler(LinkHandler handler) { linkHandler_ = std::move(handler); }
+
+    // Grows to the height of its text instead of scrolling vertically.
+    void setSizesToContent(bool sizesToContent);
+
+    const std::string& markdown() const { return markdown_; }
+    // Why the last text was shown as plain text, if it was.
+    std::optional<MarkdownRenderError> renderError() const { return renderError_; }
+
+    QVariant loadResource(int type, const QUrl& name) override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void render();
+    void followLink(const QUrl& url);
+
+    MarkdownTheme theme_ = MarkdownTheme::empty();
+    std::string markdown_;
+    MarkdownRenderOptions options_;
+    std::optional<MarkdownRenderError> renderError_;
+    LinkHandler linkHandler_;
+    bool sizesToContent_ = false;
+};
+
+} // namespace navorel

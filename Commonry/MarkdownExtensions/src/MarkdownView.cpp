@@ -1,0 +1,96 @@
+#include "MarkdownExtensions/MarkdownView.h"
+
+#include "Opening/Opening.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace navorel {
+
+MarkdownView::MarkdownView(QWidget* parent) : QTextBrowser(parent) {
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextBrowserInteraction);
+    linkHandler_ = [](const std::string& url) { Opening::openURL(url); };
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { followLink(url); });
+}
+
+void MarkdownView::setTheme(MarkdownTheme theme) {
+    theme_ = std::move(theme);
+    render();
+}
+
+void MarkdownView::setMarkdown(const std::string& markdown, MarkdownRenderOptions options) {
+    markdown_ = markdown;
+    options_ = std::move(options);
+    render();
+}
+
+void MarkdownView::setSizesToContent(bool sizesToContent) {
+    sizesToContent_ = sizesToContent;
+    setVerticalScrollBarPolicy(sizesToContent ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Expanding, sizesToContent ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    updateGeometry();
+}
+
+QVariant MarkdownView::loadResource(int, const QUrl&) { return {}; }
+
+QSize MarkdownView::sizeHint() const {
+    if (!sizesToContent_) return QTextBrowser::sizeHint();
+    return {QTextBrowser::sizeHint().width(), heightForWidth(width())};
+}
+
+QSize MarkdownView::minimumSizeHint() const {
+    if (!sizesToContent_) return QTextBrowser::minimumSizeHint();
+    return {0, sizeHint().height()};
+}
+
+bool MarkdownView::hasHeightForWidth() const { return sizesToContent_; }
+
+int MarkdownView::heightForWidth(int width) const {
+    const int horizontal = 2 * frameWidth() + contentsMargins().left() + contentsMargins().right();
+    const int vertical = 2 * frameWidth() + contentsMargins().top() + contentsMargins().bottom();
+    // Laid out on a copy: the shown document keeps the width the view gave it.
+    std::unique_ptr<QTextDocument> copy(document()->clone());
+    copy->setTextWidth(std::max(1, width - horizontal));
+    return static_cast<int>(std::ceil(copy->size().height())) + vertical;
+}
+
+void MarkdownView::resizeEvent(QResizeEvent* event) {
+    QTextBrowser::resizeEvent(event);
+    // The text's height depends on the width it wraps at.
+    if (sizesToContent_ && event->size().width() != event->oldSize().width()) updateGeometry();
+}
+
+void MarkdownView::changeEvent(QEvent* event) {
+    QTextBrowser::changeEvent(event);
+    if (event->type() == QEvent::FontChange) render();
+}
+
+void MarkdownView::render() {
+    document()->setDefaultStyleSheet(QString::fromStdString(theme_.styleSheet(QFontInfo(font()).pixelSize())));
+    auto html = renderMarkdownToHTML(markdown_, options_);
+    if (html) {
+        renderError_.reset();
+        setHtml(QString::fromStdString(*html));
+    } else {
+        renderError_ = html.error();
+        setPlainText(QString::fromUtf8(utf8Prefix(markdown_, options_.limits.maxInputBytes)));
+    }
+    if (sizesToContent_) updateGeometry();
+}
+
+void MarkdownView::followLink(const QUrl& url) {
+    const std::string address = url.toString().toStdString();
+    // Addresses that the renderer emptied for safety are not links any more.
+    if (address.empty() || !linkHandler_) return;
+    linkHandler_(address);
+}
+
+} // namespace navorel

@@ -1,0 +1,114 @@
+#include "MarkdownExtensions/MarkdownRendering.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+using namespace navorel;
+
+namespace {
+
+std::string rendered(std::string_view markdown, MarkdownRenderOptions options = {}) {
+    auto html = renderMarkdownToHTML(markdown, options);
+    EXPECT_TRUE(html.has_value()) << markdown;
+    return html.value_or("");
+}
+
+std::string repeated(std::string_view piece, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+} // namespace
+
+TEST(MarkdownRenderingTest, NothingInTheOutputCanLoadOrRunAnything) {
+    struct Case {
+        std::string markdown;
+        std::vector<std::string> absent;
+        std::vector<std::string> present;
+    };
+    const std::vector<Case> cases{
+        {"<script>alert(1)</script>\n\ntext", {"<script", "alert(1)</script>"}, {"<p>text</p>"}},
+        {"inline <img src=\"https://example.com/x.png\" onerror=\"alert(1)\"> html", {"<img", "onerror"}, {"inline "}},
+        {"[click](javascript:alert(1))", {"javascript:"}, {"<a href=\"\">click</a>"}},
+        {"[click](JaVaScRiPt:alert(1))", {"JaVaScRiPt"}, {">click</a>"}},
+        {"[local](file:///etc/passwd)", {"file:"}, {">local</a>"}},
+        {"![a cat](https://example.com/cat.png \"Cat\")", {"<img"},
+         {"<a href=\"https://example.com/cat.png\" title=\"Cat\">a cat</a>"}},
+        {"<iframe src=\"https://example.com\"></iframe>", {"<iframe"}, {}},
+    };
+    for (const auto& c : cases) {
+        const std::string html = rendered(c.markdown);
+        for (const auto& piece : c.absent) EXPECT_EQ(html.find(piece), std::string::npos) << c.markdown << "\n" << html;
+        for (const auto& piece : c.present) EXPECT_NE(html.find(piece), std::string::npos) << c.markdown << "\n" << html;
+    }
+}
+
+TEST(MarkdownRenderingTest, RelativeLinksAndImagesResolveAgainstTheirOwnBase) {
+    MarkdownRenderOptions options;
+    options.baseURL = "https://fernquill.com/docs/";
+    options.imageBaseURL = "https://cdn.fernquill.com/img/";
+    const std::string html = rendered("[guide](guide.html) [abs](https://a.example/) ![shot](shot.png)", options);
+    EXPECT_NE(html.find("href=\"https://fernquill.com/docs/guide.html\""), std::string::npos) << html;
+    EXPECT_NE(html.find("href=\"https://a.example/\""), std::string::npos) << html;
+    EXPECT_NE(html.find("href=\"https://cdn.fernquill.com/img/shot.png\""), std::string::npos) << html;
+
+    const std::string unresolved = rendered("[guide](guide.html)");
+    EXPECT_NE(unresolved.find("href=\"guide.html\""), std::string::npos) << unresolved;
+}
+
+TEST(MarkdownRenderingTest, ExtensionsOnlyForGitHubFlavour) {
+    const std::string table = "| a | b |\n|---|---|\n| 1 | ~~2~~ |\n";
+    MarkdownRenderOptions plain;
+    plain.syntax = MarkdownSyntax::commonMark;
+    EXPECT_EQ(rendered(table, plain).find("<table"), std::string::npos);
+    const std::string flavoured = rendered(table);
+    EXPECT_NE(flavoured.find("<th>a</th>"), std::string::npos) << flavoured;
+    EXPECT_NE(flavoured.find("<del>2</del>"), std::string::npos) << flavoured;
+}
+
+TEST(MarkdownRenderingTest, HostileInputIsRefusedQuicklyOrRenderedWithinBounds) {
+    struct Case {
+        std::string name;
+        std::string markdown;
+        std::optional<MarkdownRenderError> error;
+    };
+    const std::vector<Case> cases{
+        {"nested quotes", repeated(">", 50000) + " deep", MarkdownRenderError::nestedTooDeeply},
+        {"nested lists", [] {
+             std::string text;
+             for (int i = 0; i < 400; ++i) text += std::string(2 * i, ' ') + "- item\n";
+             return text;
+         }(), MarkdownRenderError::nestedTooDeeply},
+        {"nested emphasis", repeated("*a ", 20000) + repeated(" a*", 20000), MarkdownRenderError::nestedTooDeeply},
+        {"unclosed emphasis", repeated("*a ", 50000), std::nullopt},
+        {"open brackets", repeated("[", 200000), std::nullopt},
+        {"nested links", repeated("[", 5000) + "x" + repeated("](u)", 5000), std::nullopt},
+        {"huge", repeated("word ", 600000), MarkdownRenderError::tooLarge},
+        {"invalid UTF-8", "caf\xC3 \xFF\xFE text", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        auto html = renderMarkdownToHTML(c.markdown);
+        const auto took = std::chrono::steady_clock::now() - started;
+        if (c.error) {
+            ASSERT_FALSE(html.has_value()) << c.name;
+            EXPECT_EQ(html.error(), *c.error) << c.name;
+        } else {
+            EXPECT_TRUE(html.has_value()) << c.name;
+        }
+        EXPECT_LT(took, std::chrono::seconds(5)) << c.name;
+    }
+}
+
+TEST(MarkdownRenderingTest, Utf8PrefixNeverSplitsACharacter) {
+    const std::string text = "aé€😀";
+    EXPECT_EQ(utf8Prefix(text, 100), text);
+    EXPECT_EQ(utf8Prefix(text, 2), "a");
+    EXPECT_EQ(utf8Prefix(text, 3), "aé");
+    EXPECT_EQ(utf8Prefix(text, 8), "aé€");
+    EXPECT_EQ(utf8Prefix(text, 0), "");
+}
