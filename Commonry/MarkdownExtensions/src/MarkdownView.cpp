@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QResizeEvent>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,11 @@ void MarkdownView::setTheme(MarkdownTheme theme) {
 void MarkdownView::setMarkdown(const std::string& markdown, MarkdownRenderOptions options) {
     markdown_ = markdown;
     options_ = std::move(options);
+    render();
+}
+
+void MarkdownView::setHorizontalPadding(int padding) {
+    horizontalPadding_ = padding;
     render();
 }
 
@@ -83,6 +89,10 @@ void MarkdownView::render() {
         renderError_ = html.error();
         setPlainText(QString::fromUtf8(utf8Prefix(markdown_, options_.limits.maxInputBytes)));
     }
+    QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+    frame.setLeftMargin(horizontalPadding_);
+    frame.setRightMargin(horizontalPadding_);
+    document()->rootFrame()->setFrameFormat(frame);
     if (sizesToContent_) updateGeometry();
 }
 

@@ -28,6 +28,9 @@ public:
     // and workflow links.
     void setLinkHandler(LinkHandler handler) { linkHandler_ = std::move(handler); }
 
+    // Empty room left and right of the text, inside the scrolling area.
+    void setHorizontalPadding(int padding);
+
     // Grows to the height of its text instead of scrolling vertically.
     void setSizesToContent(bool sizesToContent);
 
@@ -55,6 +58,7 @@ private:
     std::optional<MarkdownRenderError> renderError_;
     LinkHandler linkHandler_;
     bool sizesToContent_ = false;
+    int horizontalPadding_ = 0;
 };
 
 } // namespace navorel
