@@ -5,12 +5,31 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <string>
+#include <system_error>
 
 namespace navorel {
+
+PrivateRuntimeFolder::PrivateRuntimeFolder() {
+    if (std::getenv("XDG_RUNTIME_DIR") != nullptr) return;
+    std::string pattern = (std::filesystem::temp_directory_path() / "navorel-runtime-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    folder_ = pattern;
+    ::setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
+}
+
+PrivateRuntimeFolder::~PrivateRuntimeFolder() {
+    if (folder_.empty()) return;
+    ::unsetenv("XDG_RUNTIME_DIR");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
 
 void ensureQtApplication() {
     if (QCoreApplication::instance() != nullptr) return;
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Removed when the process ends, after the last test.
+    static PrivateRuntimeFolder runtimeFolder;
     static int argc = 1;
     static char name[] = "navorel-tests";
     static char* argv[] = {name, nullptr};

@@ -16,7 +16,10 @@
 
 namespace navorel {
 
-std::optional<XvfbServer> XvfbServer::start() {
+std::optional<XvfbServer> XvfbServer::start() { return start(800, 600); }
+
+std::optional<XvfbServer> XvfbServer::start(int width, int height) {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     if (::access("/usr/bin/Xvfb", X_OK) != 0) return std::nullopt;
     int ends[2];
     if (::pipe(ends) != 0) return std::nullopt;
@@ -29,7 +32,7 @@ std::optional<XvfbServer> XvfbServer::start() {
         const int devNull = ::open("/dev/null", O_RDWR);
         ::dup2(devNull, STDOUT_FILENO);
         ::dup2(devNull, STDERR_FILENO);
-        ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "800x600x24",
+        ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", screen.c_str(),
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }

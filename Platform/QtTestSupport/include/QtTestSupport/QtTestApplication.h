@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 namespace navorel {
@@ -14,5 +15,20 @@ void ensureQtApplication();
 // whether it held.
 bool processEventsUntil(const std::function<bool()>& condition,
                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// A private runtime folder (mode 0700) set as XDG_RUNTIME_DIR while it
+// lives, so that Qt makes none of its own in the shared temporary folder;
+// removed with everything in it afterwards. Does nothing when the variable
+// is already set.
+class PrivateRuntimeFolder {
+public:
+    PrivateRuntimeFolder();
+    ~PrivateRuntimeFolder();
+    PrivateRuntimeFolder(const PrivateRuntimeFolder&) = delete;
+    PrivateRuntimeFolder& operator=(const PrivateRuntimeFolder&) = delete;
+
+private:
+    std::filesystem::path folder_;
+};
 
 } // namespace navorel

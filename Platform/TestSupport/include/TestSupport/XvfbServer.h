@@ -10,6 +10,8 @@ class XvfbServer {
 public:
     // None when Xvfb cannot be started here.
     static std::optional<XvfbServer> start();
+    // With a screen of the given size instead of 800 × 600.
+    static std::optional<XvfbServer> start(int width, int height);
     ~XvfbServer();
     XvfbServer(XvfbServer&& other) noexcept;
     XvfbServer& operator=(XvfbServer&&) = delete;
