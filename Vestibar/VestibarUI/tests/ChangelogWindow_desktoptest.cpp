@@ -35,6 +35,9 @@ int distinctColours(const QImage& image) {
     return static_cast<int>(colours.size());
 }
 
+// Presses and releases Return on the X server, as a person at the keyboard.
+bool pressReturn(const std::string& display);
+
 class ChangelogWindowDesktopTest : public ChangelogWindowFixture {
 protected:
     // This test makes its own application on its own X server.
@@ -89,9 +92,44 @@ TEST_F(ChangelogWindowDesktopTest, TheWindowOpensAtItsPlaceWithTheRenderedChange
         EXPECT_TRUE(controller->content()->documentContent()->markdownView()->isVisible());
         EXPECT_TRUE(controller->isVisible());
 
-        window->close();
+        // Return is the window's default action: "Mark as read".
+        ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
+        ASSERT_TRUE(pressReturn(server->display()));
+        ASSERT_TRUE(waitFor([&] { return store->heldCount() == 1; }));
+        store->answerNext();
+        ASSERT_TRUE(waitFor([&] { return !controller->isVisible(); }));
         EXPECT_EQ(didClose, 1);
+        EXPECT_EQ(store->saved, std::vector<std::string>{vestibar->changelogDocument()->checksum});
+
+        // Shown again it is the same window, and its close button marks nothing.
+        controller->show();
+        ASSERT_TRUE(waitFor([&] { return window->windowHandle()->isExposed(); }));
+        EXPECT_EQ(controller->window(), window);
+        window->close();
+        EXPECT_EQ(didClose, 2);
         EXPECT_FALSE(controller->isVisible());
+        EXPECT_EQ(store->saved.size(), 1u);
         controller.reset();
     }
 }
+
+// X11's headers define macros (None, Bool, Status) that clash with Qt's and
+// GoogleTest's names, so they come last.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+bool pressReturn(const std::string& display) {
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) return false;
+    const KeyCode code = XKeysymToKeycode(connection, XK_Return);
+    const bool sent = code != 0 && XTestFakeKeyEvent(connection, code, True, CurrentTime) &&
+                      XTestFakeKeyEvent(connection, code, False, CurrentTime);
+    XSync(connection, False);
+    XCloseDisplay(connection);
+    return sent;
+}
+
+} // namespace
