@@ -70,6 +70,9 @@ MarkdownTheme makeGitHub() {
     theme.paragraph.marginAfter = MarkdownLength::em(1);
     theme.listItem.insetBottom = MarkdownLength::em(0.25);
     theme.blockQuote.insetLeading = MarkdownLength::em(1);
+    theme.blockQuote.textColor = "#57606a";
+    theme.inlineCode.backgroundColor = "#eff1f3";
+    theme.codeBlock.backgroundColor = "#f6f8fa";
     theme.codeBlock.monospaced = true;
     theme.codeBlock.fontSizeEm = 0.85;
     theme.codeBlock.lineSpacingEm = 0.225;
@@ -89,24 +92,38 @@ MarkdownTheme makeGitHub() {
 }
 
 // One CSS rule; sizes in whole pixels, which is all the text views honour.
-std::string rule(std::string_view selector, const MarkdownElementStyle& style, double base) {
+// The text views pad only table cells, so other blocks get their insets as
+// margins: without block backgrounds the two look the same.
+std::string rule(std::string_view selector, const MarkdownElementStyle& style, double base, bool padsInsets = false) {
     const double own = base * style.fontSizeEm.value_or(1.0);
-    const auto px = [&](const MarkdownLength& length) {
-        const double reference = length.unit == MarkdownLength::Unit::rem ? base : own;
-        return std::to_string(std::lround(length.value * reference)) + "px";
+    const auto pixels = [&](const std::optional<MarkdownLength>& length) -> double {
+        if (!length) return 0;
+        return length->value * (length->unit == MarkdownLength::Unit::rem ? base : own);
     };
+    const auto px = [](double value) { return std::to_string(std::lround(value)) + "px"; };
     std::string body;
     if (style.monospaced) body += "font-family: monospace; ";
     if (style.italic) body += "font-style: italic; ";
-    if (style.fontSizeEm) body += "font-size: " + std::to_string(std::lround(own)) + "px; ";
+    if (style.fontSizeEm) body += "font-size: " + px(own) + "; ";
     if (style.fontWeight) body += "font-weight: " + std::to_string(*style.fontWeight) + "; ";
     if (style.lineSpacingEm) body += "line-height: " + std::to_string(std::lround(100 * (1 + *style.lineSpacingEm))) + "%; ";
-    if (style.marginBefore) body += "margin-top: " + px(*style.marginBefore) + "; ";
-    if (style.marginAfter) body += "margin-bottom: " + px(*style.marginAfter) + "; ";
-    if (style.insetLeading) body += "padding-left: " + px(*style.insetLeading) + "; ";
-    if (style.insetTrailing) body += "padding-right: " + px(*style.insetTrailing) + "; ";
-    if (style.insetTop) body += "padding-top: " + px(*style.insetTop) + "; ";
-    if (style.insetBottom) body += "padding-bottom: " + px(*style.insetBottom) + "; ";
+    if (style.textColor) body += "color: " + *style.textColor + "; ";
+    if (style.backgroundColor) body += "background-color: " + *style.backgroundColor + "; ";
+    if (padsInsets) {
+        if (style.marginBefore) body += "margin-top: " + px(pixels(style.marginBefore)) + "; ";
+        if (style.marginAfter) body += "margin-bottom: " + px(pixels(style.marginAfter)) + "; ";
+        if (style.insetLeading) body += "padding-left: " + px(pixels(style.insetLeading)) + "; ";
+        if (style.insetTrailing) body += "padding-right: " + px(pixels(style.insetTrailing)) + "; ";
+        if (style.insetTop) body += "padding-top: " + px(pixels(style.insetTop)) + "; ";
+        if (style.insetBottom) body += "padding-bottom: " + px(pixels(style.insetBottom)) + "; ";
+    } else {
+        if (style.marginBefore || style.insetTop)
+            body += "margin-top: " + px(pixels(style.marginBefore) + pixels(style.insetTop)) + "; ";
+        if (style.marginAfter || style.insetBottom)
+            body += "margin-bottom: " + px(pixels(style.marginAfter) + pixels(style.insetBottom)) + "; ";
+        if (style.insetLeading) body += "margin-left: " + px(pixels(style.insetLeading)) + "; ";
+        if (style.insetTrailing) body += "margin-right: " + px(pixels(style.insetTrailing)) + "; ";
+    }
     if (body.empty()) return {};
     return std::string(selector) + " { " + body + "}\n";
 }
@@ -133,8 +150,8 @@ std::string MarkdownTheme::styleSheet(double basePixelSize) const {
     css += rule("blockquote", blockQuote, basePixelSize);
     css += rule("pre", codeBlock, basePixelSize);
     css += rule("table", table, basePixelSize);
-    css += rule("th", tableHeaderCell, basePixelSize);
-    css += rule("td", tableCell, basePixelSize);
+    css += rule("th", tableHeaderCell, basePixelSize, true);
+    css += rule("td", tableCell, basePixelSize, true);
     css += rule("hr", horizontalRule, basePixelSize);
     return css;
 }

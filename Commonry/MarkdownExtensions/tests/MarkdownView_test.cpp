@@ -81,6 +81,32 @@ TEST_F(MarkdownViewTest, BasicEnhancedSizesHeadingsAgainstTheBodyText) {
     }
 }
 
+TEST_F(MarkdownViewTest, BasicEnhancedKeepsCodeLinesWholeAndSpacesRules) {
+    MarkdownView view;
+    view.setTheme(MarkdownTheme::basicEnhanced());
+    const std::string longLine = "let x = " + std::string(300, 'y');
+    view.setMarkdown("before\n\n```\n" + longLine + "\n```\n\n---\n\nafter");
+    view.resize(300, 300);
+    const int body = QFontInfo(view.font()).pixelSize();
+    bool sawCode = false;
+    bool sawRule = false;
+    for (auto block = view.document()->begin(); block != view.document()->end(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (block.text().toStdString() == longLine) {
+            sawCode = true;
+            EXPECT_TRUE(format.nonBreakableLines()) << "a code line never wraps; the view scrolls sideways";
+            EXPECT_NEAR(format.leftMargin(), body, 1);
+        }
+        if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+            sawRule = true;
+            EXPECT_NEAR(format.topMargin(), 2 * body, 1);
+            EXPECT_NEAR(format.bottomMargin(), 2 * body, 1);
+        }
+    }
+    EXPECT_TRUE(sawCode);
+    EXPECT_TRUE(sawRule);
+}
+
 TEST_F(MarkdownViewTest, ShowsNoImagesAndRequestsNothing) {
     MarkdownView view;
     view.setMarkdown("![tracker](https://example.com/pixel.png)\n\n<img src=\"file:///etc/passwd\">\n\n"

@@ -31,6 +31,8 @@ struct MarkdownElementStyle {
     std::optional<MarkdownLength> insetTrailing;
     std::optional<MarkdownLength> insetTop;
     std::optional<MarkdownLength> insetBottom;
+    std::optional<std::string> textColor;       // a CSS colour
+    std::optional<std::string> backgroundColor; // a CSS colour
 
     bool operator==(const MarkdownElementStyle&) const = default;
 };
