@@ -1,6 +1,7 @@
 #include "AllyKit/AllyMenuBar.h"
 #include "AllyKit/AllyMenuItem.h"
 #include "support/FakeMenus.h"
+#include "support/FixtureMenuCases.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,19 @@ TEST_F(MenuBarErrors, BooleanReadsOfOtherKindsAreFalse) {
     EXPECT_FALSE(app->isHidden());
     app->setBoolValue(kAXHiddenAttribute, true);
     EXPECT_TRUE(app->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+class FixtureMenusInMemory : public FakeMenus {
+protected:
+    FixtureMenusInMemory() { buildFixtureMenus(bar); }
+};
+
+TEST_F(FixtureMenusInMemory, FindTheSameItemsAsTheLiveFixtures) {
+    for (const auto& lookup : fixtureLookups()) EXPECT_EQ(run(lookup, running), lookup.expected) << describe(lookup);
 }
 
 } // namespace

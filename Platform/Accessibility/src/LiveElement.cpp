@@ -101,8 +101,8 @@ std::string_view mappedRole(AtspiRole role, std::optional<AtspiRole> parentRole,
 }
 
 LiveElement::LiveElement(std::shared_ptr<AtspiSession> session, AtspiHandle accessible, ElementShape shape, AXUIElement parent,
-                         std::optional<AtspiRole> parentRole)
-    : session_(std::move(session)), accessible_(std::move(accessible)), shape_(shape), parent_(std::move(parent)) {
+                         std::optional<AtspiRole> parentRole, std::optional<AtspiRole> role)
+    : session_(std::move(session)), accessible_(std::move(accessible)), shape_(shape), parent_(std::move(parent)), role_(role) {
     if (parentRole) parentRole_ = parentRole;
 }
 
@@ -125,7 +125,7 @@ std::expected<std::vector<AXUIElement>, AXError> LiveElement::children() {
     auto self = shared_from_this();
     if (shape_ == ElementShape::itemWithInlineMenu) {
         return std::vector<AXUIElement>{
-            std::make_shared<LiveElement>(session_, accessible_, ElementShape::inlineMenu, self, rawRole())};
+            std::make_shared<LiveElement>(session_, accessible_, ElementShape::inlineMenu, self, rawRole(), rawRole())};
     }
     const auto role = rawRole();
     if (!role) return std::unexpected(AXError::invalidUIElement);
@@ -148,7 +148,7 @@ std::expected<std::vector<AXUIElement>, AXError> LiveElement::children() {
         if (!child) continue;
         const auto childRole = roleOf(child.get());
         const ElementShape shape = childRole ? shapeFor(*childRole, role) : ElementShape::plain;
-        out.push_back(std::make_shared<LiveElement>(session_, std::move(child), shape, self, role));
+        out.push_back(std::make_shared<LiveElement>(session_, std::move(child), shape, self, role, childRole));
     }
     return out;
 }
@@ -315,6 +315,16 @@ std::vector<AtspiHandle> LiveApplicationElement::windows(AtspiAccessible* applic
     return active;
 }
 
+std::vector<AXUIElement> LiveApplicationElement::windowElements(AtspiAccessible* application) {
+    std::vector<AXUIElement> out;
+    for (AtspiHandle& window : windows(application)) {
+        const auto role = roleOf(window.get());
+        out.push_back(std::make_shared<LiveElement>(session_, std::move(window), ElementShape::plain, nullptr,
+                                                    ATSPI_ROLE_APPLICATION, role));
+    }
+    return out;
+}
+
 AXUIElement LiveApplicationElement::menuBar(AtspiAccessible* application) {
     // The active window's menu bar first, then the others' in order.
     int visited = 0;
@@ -361,6 +371,7 @@ std::expected<AXValue, AXError> LiveApplicationElement::copyAttributeValue(std::
         if (!name) return std::unexpected(AXError::invalidUIElement);
         return *name;
     }
+    if (attribute == kAXChildrenAttribute || attribute == kAXWindowsAttribute) return windowElements(app.get());
     if (attribute == kAXMenuBarAttribute) {
         if (auto bar = menuBar(app.get())) return bar;
         return std::unexpected(AXError::noValue);

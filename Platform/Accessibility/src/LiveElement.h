@@ -28,8 +28,9 @@ std::string_view mappedRole(AtspiRole role, std::optional<AtspiRole> parentRole,
 // that parent, so the parent walk retraces the shape the lookup saw.
 class LiveElement final : public AccessibilityElement, public std::enable_shared_from_this<LiveElement> {
 public:
+    // `role`, when known, saves asking the application again.
     LiveElement(std::shared_ptr<AtspiSession> session, AtspiHandle accessible, ElementShape shape, AXUIElement parent,
-                std::optional<AtspiRole> parentRole);
+                std::optional<AtspiRole> parentRole, std::optional<AtspiRole> role = std::nullopt);
 
     std::expected<AXValue, AXError> copyAttributeValue(std::string_view attribute) override;
     std::expected<void, AXError> setAttributeValue(std::string_view attribute, const AXValue& value) override;
@@ -68,6 +69,7 @@ public:
 private:
     AtspiHandle application();
     std::vector<AtspiHandle> windows(AtspiAccessible* application);
+    std::vector<AXUIElement> windowElements(AtspiAccessible* application);
     AXUIElement menuBar(AtspiAccessible* application);
 
     std::shared_ptr<AtspiSession> session_;

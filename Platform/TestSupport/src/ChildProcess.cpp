@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <thread>
 
@@ -46,7 +47,9 @@ ChildProcess::~ChildProcess() { stop(); }
 
 bool ChildProcess::isRunning() {
     if (pid_ <= 0 || reaped_) return false;
-    if (::waitpid(pid_, nullptr, WNOHANG) == pid_) reaped_ = true;
+    const pid_t waited = ::waitpid(pid_, nullptr, WNOHANG);
+    // ECHILD: someone else (the test itself) has reaped it already.
+    if (waited == pid_ || (waited < 0 && errno == ECHILD)) reaped_ = true;
     return !reaped_;
 }
 
