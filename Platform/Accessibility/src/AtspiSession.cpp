@@ -10,6 +10,16 @@ constexpr gint startupTimeoutMilliseconds = 5000;
 constexpr int maximumEventDispatches = 10000;
 } // namespace
 
+AtspiHandle adopt(AtspiAccessible* accessible) {
+    if (!accessible) return nullptr;
+    // The last handle may go on any thread; libatspi's bookkeeping of its
+    // objects must not change under another thread's call.
+    return AtspiHandle(accessible, [session = AtspiSession::shared()](AtspiAccessible* a) {
+        auto lock = session->lock();
+        g_object_unref(a);
+    });
+}
+
 std::shared_ptr<AtspiSession> AtspiSession::shared() {
     // One per process and never torn down: libatspi cannot be started twice.
     static const std::shared_ptr<AtspiSession> session(new AtspiSession());

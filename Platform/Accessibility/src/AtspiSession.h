@@ -11,10 +11,8 @@ namespace navorel {
 
 using AtspiHandle = std::shared_ptr<AtspiAccessible>;
 
-// Takes over one reference.
-inline AtspiHandle adopt(AtspiAccessible* accessible) {
-    return accessible ? AtspiHandle(accessible, [](AtspiAccessible* a) { g_object_unref(a); }) : nullptr;
-}
+// Takes over one reference, given back under the session's lock.
+AtspiHandle adopt(AtspiAccessible* accessible);
 
 // The process's one connection to the accessibility bus. libatspi is not
 // thread-safe: every call into it is made while holding `lock()`.
