@@ -20,7 +20,6 @@ protected:
     FakeMenus() {
         running->setProcessIdentifier(pid);
         application->set(kAXMenuBarAttribute, AXUIElement(bar));
-        bar->setParent(application);
     }
 
     // A menu bar item (or, below a menu, an item) that opens a menu; answers

@@ -201,8 +201,13 @@ std::expected<AXValue, AXError> LiveElement::copyAttributeValue(std::string_view
         return std::string(mappedRole(*role, parentRole, shape_));
     }
     if (attribute == kAXTitleAttribute) {
-        // The supplied menu has no title of its own, like any menu.
+        // A menu has no title of its own (its item has it), whatever the
+        // toolkit says: otherwise paths would name the menu twice.
         if (shape_ == ElementShape::inlineMenu) return std::string();
+        if (shape_ == ElementShape::plain) {
+            const auto role = rawRole();
+            if (role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_POPUP_MENU) return std::string();
+        }
         auto name = nameOf(accessible_.get());
         if (!name) return std::unexpected(AXError::invalidUIElement);
         return *name;
