@@ -29,6 +29,9 @@ bool isWindowRole(AtspiRole role) {
 // not make finding it expensive.
 constexpr int menuBarSearchDepth = 8;
 constexpr int menuBarSearchElements = 4000;
+// An application may claim any number of children; reading them costs a
+// round trip each, so no list is read beyond this.
+constexpr gint maximumChildren = 20000;
 
 void clear(GError*& error) { g_clear_error(&error); }
 
@@ -135,9 +138,10 @@ std::expected<std::vector<AXUIElement>, AXError> LiveElement::children() {
         clear(error);
         return std::unexpected(AXError::invalidUIElement);
     }
+    const gint read = std::clamp(count, 0, maximumChildren);
     std::vector<AXUIElement> out;
-    out.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (gint i = 0; i < count; ++i) {
+    out.reserve(static_cast<std::size_t>(read));
+    for (gint i = 0; i < read; ++i) {
         AtspiHandle child = adopt(atspi_accessible_get_child_at_index(accessible_.get(), i, &error));
         if (error) {
             // The application went away or changed under us: what was read is
@@ -304,7 +308,7 @@ std::vector<AtspiHandle> LiveApplicationElement::windows(AtspiAccessible* applic
     }
     std::vector<AtspiHandle> active;
     std::vector<AtspiHandle> others;
-    for (gint i = 0; i < count; ++i) {
+    for (gint i = 0; i < std::min(count, maximumChildren); ++i) {
         AtspiHandle child = adopt(atspi_accessible_get_child_at_index(application, i, &error));
         if (error) {
             clear(error);
