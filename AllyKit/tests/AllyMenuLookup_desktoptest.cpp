@@ -69,6 +69,22 @@ TEST_P(LiveMenus, FindTheSameItemsAsTheInMemoryTree) {
     for (const auto& lookup : fixtureLookups()) EXPECT_EQ(run(lookup, application), lookup.expected) << describe(lookup);
 }
 
+TEST_P(LiveMenus, LookupsOnSeveralThreadsAtOnce) {
+    startFixture();
+    // Actions run on a pool of threads; the accessibility connection is one.
+    std::vector<std::future<std::vector<std::string>>> runs;
+    for (int thread = 0; thread < 3; ++thread) {
+        runs.push_back(std::async(std::launch::async, [&] {
+            std::vector<std::string> outcomes;
+            for (const auto& lookup : fixtureLookups()) outcomes.push_back(run(lookup, application));
+            return outcomes;
+        }));
+    }
+    std::vector<std::string> expected;
+    for (const auto& lookup : fixtureLookups()) expected.push_back(lookup.expected);
+    for (auto& outcome : runs) EXPECT_EQ(outcome.get(), expected);
+}
+
 TEST_P(LiveMenus, PressingAnItemOfAClosedSubmenuActivatesIt) {
     startFixture();
     auto item = AllyMenuItem::fromPath(application, "File > Recent > More > Deep Item", false);
