@@ -1,0 +1,26 @@
+#include "MenuTree.h"
+
+#include "AllyKit/AllyHelpers.h"
+
+namespace navorel::menutree {
+
+bool isMenuElementRole(std::string_view role) {
+    return role == kAXMenuRole || role == kAXMenuBarItemRole || role == kAXMenuItemRole;
+}
+
+std::optional<std::vector<AXUIElement>> submenuItems(const AXUIElement& element) {
+    const std::string role = roleOf(element);
+    if (role != kAXMenuBarItemRole && role != kAXMenuItemRole) return std::nullopt;
+    const auto children = childrenOf(element);
+    if (children.size() != 1) return std::nullopt;
+    return childrenOf(children.front());
+}
+
+bool Visits::enter(const AXUIElement& element) {
+    if (isExhausted() || !element) return false;
+    if (!seen_.insert(element->identity()).second) return false;
+    ++count_;
+    return true;
+}
+
+} // namespace navorel::menutree

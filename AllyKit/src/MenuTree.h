@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Accessibility/AccessibilityElement.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace navorel::menutree {
+
+// Deeper than any real application nests its menus; a deeper tree is taken
+// as having nothing further down.
+inline constexpr int maximumDepth = 64;
+// Elements one lookup may look at. Each costs the application a few round
+// trips, so this bounds a lookup to seconds even in a hostile tree.
+inline constexpr std::size_t maximumElements = 20000;
+
+// A menu, a menu bar item or a menu item.
+bool isMenuElementRole(std::string_view role);
+
+// The items of the element's submenu. None unless the element is a menu bar
+// item or menu item holding exactly one element (its menu): then it has a
+// submenu, whose items may be none.
+std::optional<std::vector<AXUIElement>> submenuItems(const AXUIElement& element);
+
+// What a lookup has looked at: each element once, up to `maximumElements`.
+class Visits {
+public:
+    // False when the element was seen before or the budget is spent.
+    bool enter(const AXUIElement& element);
+    bool isExhausted() const { return count_ >= maximumElements; }
+
+private:
+    std::unordered_set<std::string> seen_;
+    std::size_t count_ = 0;
+};
+
+} // namespace navorel::menutree

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Accessibility/AccessibilityElement.h"
+
+#include <memory>
+
+namespace navorel {
+
+// The way into other applications' user interfaces.
+class Accessibility {
+public:
+    virtual ~Accessibility() = default;
+
+    // The element of the application with this process identifier. Always a
+    // handle; when no such application takes part in accessibility, every
+    // call on it fails.
+    virtual AXUIElement createApplication(int processIdentifier) = 0;
+};
+
+struct AccessibilityKey {
+    using Value = std::shared_ptr<Accessibility>;
+    static Value liveValue();
+    static Value testValue();
+};
+
+} // namespace navorel

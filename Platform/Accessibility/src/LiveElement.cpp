@@ -1,0 +1,411 @@
+#include "LiveElement.h"
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+
+namespace navorel {
+
+namespace {
+
+bool isMenuItemRole(AtspiRole role) {
+    switch (role) {
+    case ATSPI_ROLE_MENU_ITEM:
+    case ATSPI_ROLE_CHECK_MENU_ITEM:
+    case ATSPI_ROLE_RADIO_MENU_ITEM:
+    case ATSPI_ROLE_TEAROFF_MENU_ITEM:
+    case ATSPI_ROLE_SEPARATOR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isWindowRole(AtspiRole role) {
+    return role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_DIALOG;
+}
+
+// The menu bar lies a few containers below its window; a hostile tree must
+// not make finding it expensive.
+constexpr int menuBarSearchDepth = 8;
+constexpr int menuBarSearchElements = 4000;
+// An application may claim any number of children; reading them costs a
+// round trip each, so no list is read beyond this.
+constexpr gint maximumChildren = 20000;
+
+void clear(GError*& error) { g_clear_error(&error); }
+
+std::string lowercasedASCII(std::string text) {
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The index of the first action whose name (either form) is one of `names`.
+std::optional<gint> actionIndex(AtspiAction* action, std::initializer_list<std::string_view> names) {
+    GError* error = nullptr;
+    const gint count = atspi_action_get_n_actions(action, &error);
+    if (error) {
+        clear(error);
+        return std::nullopt;
+    }
+    for (gint i = 0; i < count; ++i) {
+        for (auto* read : {&atspi_action_get_action_name, &atspi_action_get_name}) {
+            gchar* name = read(action, i, &error);
+            if (error) clear(error);
+            const std::string text = lowercasedASCII(name ? name : "");
+            g_free(name);
+            if (std::ranges::find(names, text) != names.end()) return i;
+        }
+    }
+    return std::nullopt;
+}
+
+gint actionCount(AtspiAction* action) {
+    GError* error = nullptr;
+    const gint count = atspi_action_get_n_actions(action, &error);
+    if (error) {
+        clear(error);
+        return 0;
+    }
+    return count;
+}
+
+std::string identityOf(AtspiAccessible* accessible) {
+    const AtspiObject* object = ATSPI_OBJECT(accessible);
+    const char* bus = object->app && object->app->bus_name ? object->app->bus_name : "";
+    return std::string(bus) + (object->path ? object->path : "");
+}
+
+} // namespace
+
+ElementShape shapeFor(AtspiRole role, std::optional<AtspiRole> parentRole) {
+    if (role == ATSPI_ROLE_MENU && parentRole && (*parentRole == ATSPI_ROLE_MENU_BAR || *parentRole == ATSPI_ROLE_MENU))
+        return ElementShape::itemWithInlineMenu;
+    return ElementShape::plain;
+}
+
+std::string_view mappedRole(AtspiRole role, std::optional<AtspiRole> parentRole, ElementShape shape) {
+    const bool underMenuBar = parentRole && *parentRole == ATSPI_ROLE_MENU_BAR;
+    switch (shape) {
+    case ElementShape::inlineMenu:
+        return kAXMenuRole;
+    case ElementShape::itemWithInlineMenu:
+        return underMenuBar ? kAXMenuBarItemRole : kAXMenuItemRole;
+    case ElementShape::plain:
+        break;
+    }
+    if (role == ATSPI_ROLE_MENU_BAR) return kAXMenuBarRole;
+    if (isMenuItemRole(role)) return underMenuBar ? kAXMenuBarItemRole : kAXMenuItemRole;
+    if (role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_POPUP_MENU) return kAXMenuRole;
+    if (isWindowRole(role)) return kAXWindowRole;
+    if (role == ATSPI_ROLE_PUSH_BUTTON || role == ATSPI_ROLE_TOGGLE_BUTTON) return kAXButtonRole;
+    if (role == ATSPI_ROLE_APPLICATION) return kAXApplicationRole;
+    return kAXUnknownRole;
+}
+
+LiveElement::LiveElement(std::shared_ptr<AtspiSession> session, AtspiHandle accessible, ElementShape shape, AXUIElement parent,
+                         std::optional<AtspiRole> parentRole, std::optional<AtspiRole> role)
+    : session_(std::move(session)), accessible_(std::move(accessible)), shape_(shape), parent_(std::move(parent)), role_(role) {
+    if (parentRole) parentRole_ = parentRole;
+}
+
+std::optional<AtspiRole> LiveElement::rawRole() {
+    if (!role_) role_ = roleOf(accessible_.get());
+    return role_;
+}
+
+std::optional<AtspiRole> LiveElement::parentRawRole() {
+    if (!parentRole_) {
+        GError* error = nullptr;
+        AtspiHandle parent = adopt(atspi_accessible_get_parent(accessible_.get(), &error));
+        if (error) clear(error);
+        parentRole_ = roleOf(parent.get());
+    }
+    return *parentRole_;
+}
+
+std::expected<std::vector<AXUIElement>, AXError> LiveElement::children() {
+    auto self = shared_from_this();
+    if (shape_ == ElementShape::itemWithInlineMenu) {
+        return std::vector<AXUIElement>{
+            std::make_shared<LiveElement>(session_, accessible_, ElementShape::inlineMenu, self, rawRole(), rawRole())};
+    }
+    const auto role = rawRole();
+    if (!role) return std::unexpected(AXError::invalidUIElement);
+    GError* error = nullptr;
+    const gint count = atspi_accessible_get_child_count(accessible_.get(), &error);
+    if (error) {
+        clear(error);
+        return std::unexpected(AXError::invalidUIElement);
+    }
+    const gint read = std::clamp(count, 0, maximumChildren);
+    std::vector<AXUIElement> out;
+    out.reserve(static_cast<std::size_t>(read));
+    for (gint i = 0; i < read; ++i) {
+        AtspiHandle child = adopt(atspi_accessible_get_child_at_index(accessible_.get(), i, &error));
+        if (error) {
+            // The application went away or changed under us: what was read is
+            // no answer either.
+            clear(error);
+            return std::unexpected(AXError::cannotComplete);
+        }
+        if (!child) continue;
+        const auto childRole = roleOf(child.get());
+        const ElementShape shape = childRole ? shapeFor(*childRole, role) : ElementShape::plain;
+        out.push_back(std::make_shared<LiveElement>(session_, std::move(child), shape, self, role, childRole));
+    }
+    return out;
+}
+
+std::expected<AXUIElement, AXError> LiveElement::parent() {
+    if (parent_) return parent_;
+    GError* error = nullptr;
+    AtspiHandle parent = adopt(atspi_accessible_get_parent(accessible_.get(), &error));
+    if (error) {
+        clear(error);
+        return std::unexpected(AXError::invalidUIElement);
+    }
+    if (!parent) return std::unexpected(AXError::noValue);
+    const auto role = roleOf(parent.get());
+    AtspiHandle grandparent = adopt(atspi_accessible_get_parent(parent.get(), &error));
+    if (error) clear(error);
+    const auto grandparentRole = roleOf(grandparent.get());
+    const ElementShape shape = role ? shapeFor(*role, grandparentRole) : ElementShape::plain;
+    auto element = std::make_shared<LiveElement>(session_, parent, shape, nullptr, grandparentRole);
+    // Below a GTK item with a submenu lies the menu the adapter supplies.
+    if (shape == ElementShape::itemWithInlineMenu)
+        return std::make_shared<LiveElement>(session_, parent, ElementShape::inlineMenu, element, role);
+    return element;
+}
+
+std::expected<bool, AXError> LiveElement::isEnabled() {
+    // Toolkits disagree on whether a separator is enabled; it can never be
+    // chosen, so it never is.
+    if (shape_ == ElementShape::plain && rawRole() == ATSPI_ROLE_SEPARATOR) return false;
+    // The state is read afresh, never from what libatspi remembers.
+    atspi_accessible_clear_cache(accessible_.get());
+    AtspiStateSet* states = atspi_accessible_get_state_set(accessible_.get());
+    if (!states) return std::unexpected(AXError::cannotComplete);
+    const bool defunct = atspi_state_set_contains(states, ATSPI_STATE_DEFUNCT);
+    const bool enabled = atspi_state_set_contains(states, ATSPI_STATE_ENABLED);
+    g_object_unref(states);
+    if (defunct) return std::unexpected(AXError::invalidUIElement);
+    return enabled;
+}
+
+std::expected<AXValue, AXError> LiveElement::copyAttributeValue(std::string_view attribute) {
+    auto lock = session_->lock();
+    if (attribute == kAXRoleAttribute) {
+        const auto role = rawRole();
+        if (!role) return std::unexpected(AXError::invalidUIElement);
+        // Only an item's role depends on its parent: under the menu bar it
+        // is a menu bar item.
+        const std::optional<AtspiRole> parentRole =
+            shape_ != ElementShape::plain || isMenuItemRole(*role) ? parentRawRole() : std::nullopt;
+        return std::string(mappedRole(*role, parentRole, shape_));
+    }
+    if (attribute == kAXTitleAttribute) {
+        // A menu has no title of its own (its item has it), whatever the
+        // toolkit says: otherwise paths would name the menu twice.
+        if (shape_ == ElementShape::inlineMenu) return std::string();
+        if (shape_ == ElementShape::plain) {
+            const auto role = rawRole();
+            if (role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_POPUP_MENU) return std::string();
+        }
+        auto name = nameOf(accessible_.get());
+        if (!name) return std::unexpected(AXError::invalidUIElement);
+        return *name;
+    }
+    if (attribute == kAXChildrenAttribute) {
+        auto list = children();
+        if (!list) return std::unexpected(list.error());
+        return std::move(*list);
+    }
+    if (attribute == kAXParentAttribute) {
+        auto element = parent();
+        if (!element) return std::unexpected(element.error());
+        return *element;
+    }
+    if (attribute == kAXEnabledAttribute) {
+        auto enabled = isEnabled();
+        if (!enabled) return std::unexpected(enabled.error());
+        return *enabled;
+    }
+    return std::unexpected(AXError::attributeUnsupported);
+}
+
+std::expected<void, AXError> LiveElement::setAttributeValue(std::string_view, const AXValue&) {
+    return std::unexpected(AXError::attributeUnsupported);
+}
+
+std::expected<void, AXError> LiveElement::performAction(std::string_view action) {
+    if (shape_ == ElementShape::inlineMenu) return std::unexpected(AXError::actionUnsupported);
+    auto lock = session_->lock();
+    AtspiAction* actions = atspi_accessible_get_action_iface(accessible_.get());
+    if (!actions) return std::unexpected(AXError::actionUnsupported);
+    std::optional<gint> index;
+    if (action == kAXPressAction) {
+        // GTK calls it "click", Qt "Press"; other toolkits put it first.
+        index = actionIndex(actions, {"click", "press"});
+        if (!index && actionCount(actions) > 0) index = 0;
+    } else if (action == kAXPickAction) {
+        index = actionIndex(actions, {"showmenu", "show menu"});
+    } else {
+        index = actionIndex(actions, {lowercasedASCII(std::string(action.starts_with("AX") ? action.substr(2) : action))});
+    }
+    std::expected<void, AXError> result = std::unexpected(AXError::actionUnsupported);
+    if (index) {
+        GError* error = nullptr;
+        const gboolean done = atspi_action_do_action(actions, *index, &error);
+        if (error) {
+            clear(error);
+            result = std::unexpected(AXError::cannotComplete);
+        } else if (!done) {
+            result = std::unexpected(AXError::cannotComplete);
+        } else {
+            result = {};
+        }
+    }
+    g_object_unref(actions);
+    return result;
+}
+
+std::expected<int, AXError> LiveElement::processIdentifier() {
+    auto lock = session_->lock();
+    GError* error = nullptr;
+    const guint pid = atspi_accessible_get_process_id(accessible_.get(), &error);
+    if (error) {
+        clear(error);
+        return std::unexpected(AXError::invalidUIElement);
+    }
+    return static_cast<int>(pid);
+}
+
+std::string LiveElement::identity() const {
+    return identityOf(accessible_.get()) + (shape_ == ElementShape::inlineMenu ? "#menu" : "");
+}
+
+LiveApplicationElement::LiveApplicationElement(std::shared_ptr<AtspiSession> session, int pid)
+    : session_(std::move(session)), pid_(pid) {}
+
+AtspiHandle LiveApplicationElement::application() {
+    if (!application_) {
+        session_->drainEvents();
+        application_ = session_->application(pid_);
+        // What libatspi remembers of the tree may be older than the events it
+        // has not seen: a lookup starts from what the application says now.
+        if (application_) atspi_accessible_clear_cache(application_.get());
+    }
+    return application_;
+}
+
+std::vector<AtspiHandle> LiveApplicationElement::windows(AtspiAccessible* application) {
+    GError* error = nullptr;
+    const gint count = atspi_accessible_get_child_count(application, &error);
+    if (error) {
+        clear(error);
+        return {};
+    }
+    std::vector<AtspiHandle> active;
+    std::vector<AtspiHandle> others;
+    for (gint i = 0; i < std::min(count, maximumChildren); ++i) {
+        AtspiHandle child = adopt(atspi_accessible_get_child_at_index(application, i, &error));
+        if (error) {
+            clear(error);
+            return {};
+        }
+        if (!child) continue;
+        AtspiStateSet* states = atspi_accessible_get_state_set(child.get());
+        const bool isActive = states && atspi_state_set_contains(states, ATSPI_STATE_ACTIVE);
+        if (states) g_object_unref(states);
+        (isActive ? active : others).push_back(std::move(child));
+    }
+    active.insert(active.end(), others.begin(), others.end());
+    return active;
+}
+
+std::vector<AXUIElement> LiveApplicationElement::windowElements(AtspiAccessible* application) {
+    std::vector<AXUIElement> out;
+    for (AtspiHandle& window : windows(application)) {
+        const auto role = roleOf(window.get());
+        out.push_back(std::make_shared<LiveElement>(session_, std::move(window), ElementShape::plain, nullptr,
+                                                    ATSPI_ROLE_APPLICATION, role));
+    }
+    return out;
+}
+
+AXUIElement LiveApplicationElement::menuBar(AtspiAccessible* application) {
+    // The active window's menu bar first, then the others' in order.
+    int visited = 0;
+    for (const AtspiHandle& window : windows(application)) {
+        std::deque<std::pair<AtspiHandle, int>> queue{{window, 0}};
+        while (!queue.empty() && visited < menuBarSearchElements) {
+            auto [element, depth] = std::move(queue.front());
+            queue.pop_front();
+            ++visited;
+            if (roleOf(element.get()) == ATSPI_ROLE_MENU_BAR)
+                return std::make_shared<LiveElement>(session_, element, ElementShape::plain, nullptr, std::nullopt);
+            if (depth >= menuBarSearchDepth) continue;
+            GError* error = nullptr;
+            const gint count = atspi_accessible_get_child_count(element.get(), &error);
+            if (error) {
+                clear(error);
+                continue;
+            }
+            for (gint i = 0; i < count && visited + static_cast<int>(queue.size()) < menuBarSearchElements; ++i) {
+                AtspiHandle child = adopt(atspi_accessible_get_child_at_index(element.get(), i, &error));
+                if (error) {
+                    clear(error);
+                    break;
+                }
+                const auto role = roleOf(child.get());
+                // Menus and their items hold no menu bar; skipping them keeps
+                // a big menu from costing the search.
+                if (!child || !role || *role == ATSPI_ROLE_MENU || *role == ATSPI_ROLE_POPUP_MENU || isMenuItemRole(*role))
+                    continue;
+                queue.emplace_back(std::move(child), depth + 1);
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::expected<AXValue, AXError> LiveApplicationElement::copyAttributeValue(std::string_view attribute) {
+    auto lock = session_->lock();
+    AtspiHandle app = application();
+    if (!app) return std::unexpected(AXError::invalidUIElement);
+    if (attribute == kAXRoleAttribute) return std::string(kAXApplicationRole);
+    if (attribute == kAXTitleAttribute) {
+        auto name = nameOf(app.get());
+        if (!name) return std::unexpected(AXError::invalidUIElement);
+        return *name;
+    }
+    if (attribute == kAXChildrenAttribute || attribute == kAXWindowsAttribute) return windowElements(app.get());
+    if (attribute == kAXMenuBarAttribute) {
+        if (auto bar = menuBar(app.get())) return bar;
+        return std::unexpected(AXError::noValue);
+    }
+    if (attribute == kAXFrontmostAttribute) {
+        auto all = windows(app.get());
+        if (all.empty()) return false;
+        AtspiStateSet* states = atspi_accessible_get_state_set(all.front().get());
+        const bool isActive = states && atspi_state_set_contains(states, ATSPI_STATE_ACTIVE);
+        if (states) g_object_unref(states);
+        return isActive;
+    }
+    return std::unexpected(AXError::attributeUnsupported);
+}
+
+std::expected<void, AXError> LiveApplicationElement::setAttributeValue(std::string_view, const AXValue&) {
+    return std::unexpected(AXError::attributeUnsupported);
+}
+
+std::expected<void, AXError> LiveApplicationElement::performAction(std::string_view) {
+    return std::unexpected(AXError::actionUnsupported);
+}
+
+std::expected<int, AXError> LiveApplicationElement::processIdentifier() { return pid_; }
+
+std::string LiveApplicationElement::identity() const { return "application:" + std::to_string(pid_); }
+
+} // namespace navorel

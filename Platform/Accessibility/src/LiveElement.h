@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Accessibility/AccessibilityElement.h"
+#include "AtspiSession.h"
+
+#include <optional>
+
+namespace navorel {
+
+// How an AT-SPI object appears in the tree the library reads.
+enum class ElementShape {
+    // As it is, with its role mapped.
+    plain,
+    // A GTK menu item with a submenu: the object holds the submenu's items
+    // itself. It appears as the item, holding one menu...
+    itemWithInlineMenu,
+    // ...and the same object appears again as that menu, holding the items.
+    inlineMenu,
+};
+
+// The shape of an object with role `role` under a parent with `parentRole`.
+ElementShape shapeFor(AtspiRole role, std::optional<AtspiRole> parentRole);
+
+// The library's role for an object of this shape.
+std::string_view mappedRole(AtspiRole role, std::optional<AtspiRole> parentRole, ElementShape shape);
+
+// One AT-SPI object. An element reached through its parent's children keeps
+// that parent, so the parent walk retraces the shape the lookup saw.
+class LiveElement final : public AccessibilityElement, public std::enable_shared_from_this<LiveElement> {
+public:
+    // `role`, when known, saves asking the application again.
+    LiveElement(std::shared_ptr<AtspiSession> session, AtspiHandle accessible, ElementShape shape, AXUIElement parent,
+                std::optional<AtspiRole> parentRole, std::optional<AtspiRole> role = std::nullopt);
+
+    std::expected<AXValue, AXError> copyAttributeValue(std::string_view attribute) override;
+    std::expected<void, AXError> setAttributeValue(std::string_view attribute, const AXValue& value) override;
+    std::expected<void, AXError> performAction(std::string_view action) override;
+    std::expected<int, AXError> processIdentifier() override;
+    std::string identity() const override;
+
+private:
+    // Callers hold the session's lock.
+    std::optional<AtspiRole> rawRole();
+    std::optional<AtspiRole> parentRawRole();
+    std::expected<std::vector<AXUIElement>, AXError> children();
+    std::expected<AXUIElement, AXError> parent();
+    std::expected<bool, AXError> isEnabled();
+
+    std::shared_ptr<AtspiSession> session_;
+    AtspiHandle accessible_;
+    ElementShape shape_;
+    AXUIElement parent_;
+    std::optional<AtspiRole> role_;
+    std::optional<std::optional<AtspiRole>> parentRole_;
+};
+
+// The application of one process: its windows, its menu bar and whether it
+// is in front. Finds the application on first use.
+class LiveApplicationElement final : public AccessibilityElement {
+public:
+    LiveApplicationElement(std::shared_ptr<AtspiSession> session, int pid);
+
+    std::expected<AXValue, AXError> copyAttributeValue(std::string_view attribute) override;
+    std::expected<void, AXError> setAttributeValue(std::string_view attribute, const AXValue& value) override;
+    std::expected<void, AXError> performAction(std::string_view action) override;
+    std::expected<int, AXError> processIdentifier() override;
+    std::string identity() const override;
+
+private:
+    AtspiHandle application();
+    std::vector<AtspiHandle> windows(AtspiAccessible* application);
+    std::vector<AXUIElement> windowElements(AtspiAccessible* application);
+    AXUIElement menuBar(AtspiAccessible* application);
+
+    std::shared_ptr<AtspiSession> session_;
+    int pid_;
+    AtspiHandle application_;
+};
+
+} // namespace navorel

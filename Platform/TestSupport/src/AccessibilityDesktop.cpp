@@ -1,0 +1,100 @@
+#include "TestSupport/AccessibilityDesktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace navorel {
+
+namespace {
+
+constexpr const char* busLauncher = "/usr/libexec/at-spi-bus-launcher";
+
+std::string firstLine(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// The accessibility bus is up once its launcher has announced it on the
+// root window.
+bool hasAccessibilityBus(const std::string& display) {
+    Display* connection = XOpenDisplay(display.c_str());
+    if (!connection) return false;
+    const Atom property = XInternAtom(connection, "AT_SPI_BUS", True);
+    bool found = false;
+    if (property != 0) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(connection, DefaultRootWindow(connection), property, 0, 1024, False, AnyPropertyType, &type,
+                               &format, &items, &after, &data) == Success) {
+            found = data && items > 0;
+        }
+        if (data) XFree(data);
+    }
+    XCloseDisplay(connection);
+    return found;
+}
+
+} // namespace
+
+std::unique_ptr<AccessibilityDesktop> AccessibilityDesktop::start(std::string* why) {
+    auto fail = [why](const char* reason) {
+        if (why) *why = reason;
+        return nullptr;
+    };
+    if (::access(busLauncher, X_OK) != 0) return fail("at-spi-bus-launcher is not installed");
+    auto xvfb = XvfbServer::start();
+    if (!xvfb) return fail("Xvfb could not be started");
+    std::string pattern = (std::filesystem::temp_directory_path() / "navorel-desktop-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return fail("no temporary folder");
+    std::unique_ptr<AccessibilityDesktop> desktop(new AccessibilityDesktop(std::move(*xvfb), pattern));
+
+    const auto addressFile = desktop->folder_ / "session-bus";
+    desktop->sessionBus_ = ChildProcess::start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"},
+                                               {}, addressFile.string());
+    if (!desktop->sessionBus_) return fail("dbus-daemon could not be started");
+    if (!waitUntil([&] { return !firstLine(addressFile).empty(); }, std::chrono::seconds(10)))
+        return fail("the session bus did not start");
+    desktop->busAddress_ = firstLine(addressFile);
+
+    // The test process itself is a client of this desktop from now on.
+    desktop->environment_.set("DISPLAY", desktop->display());
+    desktop->environment_.set("DBUS_SESSION_BUS_ADDRESS", desktop->busAddress_);
+    desktop->environment_.set("AT_SPI_BUS_ADDRESS", std::nullopt);
+    desktop->environment_.set("XDG_RUNTIME_DIR", desktop->folder_.string());
+    desktop->environment_.set("NO_AT_BRIDGE", std::nullopt);
+
+    desktop->accessibilityBus_ = ChildProcess::start({busLauncher, "--launch-immediately"}, desktop->environment());
+    if (!desktop->accessibilityBus_) return fail("at-spi-bus-launcher could not be started");
+    if (!waitUntil([&] { return hasAccessibilityBus(desktop->display()); }, std::chrono::seconds(20)))
+        return fail("the accessibility bus did not start");
+    return desktop;
+}
+
+AccessibilityDesktop::~AccessibilityDesktop() {
+    accessibilityBus_.reset();
+    sessionBus_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::map<std::string, std::optional<std::string>> AccessibilityDesktop::environment() const {
+    return {{"DISPLAY", display()},
+            {"DBUS_SESSION_BUS_ADDRESS", busAddress_},
+            {"AT_SPI_BUS_ADDRESS", std::nullopt},
+            {"XDG_RUNTIME_DIR", folder_.string()},
+            {"NO_AT_BRIDGE", std::nullopt},
+            {"GTK_A11Y", std::nullopt},
+            {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"QT_ACCESSIBILITY", "1"}};
+}
+
+} // namespace navorel
