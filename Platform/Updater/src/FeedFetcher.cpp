@@ -1,5 +1,6 @@
 #include "Updater/FeedFetcher.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <memory>
@@ -34,8 +35,10 @@ std::optional<ParsedAddress> parseAddress(std::string_view url) {
     return parsed;
 }
 
-bool isLoopbackHost(std::string_view host) {
-    return host == "localhost" || host == "[::1]" || host == "::1" || host.starts_with("127.");
+bool isLoopbackHost(const std::string& host) {
+    if (host == "localhost" || host == "[::1]" || host == "::1") return true;
+    in_addr address{};
+    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 struct Download {

@@ -3,6 +3,7 @@
 #include "Updater/UpdateUserInterface.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace navorel {
