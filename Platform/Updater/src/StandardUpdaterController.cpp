@@ -27,6 +27,14 @@ void Updater::checkForUpdates() {
         settings_.userInterface->bringToFront();
         return;
     }
+    if (deferredItem_) {
+        const auto item = std::move(*deferredItem_);
+        deferredItem_.reset();
+        if (auto userDriver = userDriverDelegate_.lock()) {
+            userDriver->standardUserDriverWillHandleShowingUpdate(true, item, UserDriverState{.userInitiated = true});
+        }
+        return showUpdate(item);
+    }
     begin(UpdateCheck::updates);
 }
 
@@ -37,6 +45,7 @@ void Updater::checkForUpdateInformation() { begin(UpdateCheck::updateInformation
 void Updater::begin(UpdateCheck check) {
     if (isCycleRunning_) return;
     isCycleRunning_ = true;
+    deferredItem_.reset();
     auto download = [weak = weak_from_this(), fetcher = settings_.fetcher, url = settings_.feedURL,
                      executor = settings_.mainExecutor, check] {
         auto result = fetcher->fetch(url);
@@ -88,6 +97,7 @@ void Updater::offer(UpdateCheck check, const FeedItem& item) {
                              userDriver->standardUserDriverShouldHandleShowingScheduledUpdate(item, false);
     userDriver->standardUserDriverWillHandleShowingUpdate(showsItself, item, UserDriverState{.userInitiated = false});
     if (showsItself) showUpdate(item);
+    else deferredItem_ = item;
 }
 
 void Updater::showUpdate(const FeedItem& item) {

@@ -39,7 +39,8 @@ public:
     Updater(Passkey, UpdaterSettings settings, std::weak_ptr<UpdaterDelegate> delegate,
             std::weak_ptr<StandardUserDriverDelegate> userDriverDelegate);
 
-    // Interactive: with the update window already open it only comes to the front.
+    // Interactive: with the update window already open it only comes to the
+    // front; an update left to the application shows without a new check.
     void checkForUpdates();
     void checkForUpdatesInBackground();
     void checkForUpdateInformation();
@@ -64,6 +65,9 @@ private:
     std::weak_ptr<UpdaterDelegate> delegate_;
     std::weak_ptr<StandardUserDriverDelegate> userDriverDelegate_;
     bool isCycleRunning_ = false;
+    // A scheduled find that the application announces itself, until the
+    // person asks for it or another check begins.
+    std::optional<FeedItem> deferredItem_;
 };
 
 // Owns the updater and starts it on request.
