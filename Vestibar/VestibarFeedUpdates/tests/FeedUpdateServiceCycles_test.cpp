@@ -119,11 +119,11 @@ TEST_F(FeedUpdateServiceCyclesTest, AUserInitiatedFindOpensTheUpdateWindowAfterT
     service->start();
     setFeed({"2.0"});
     runCheck(UpdateCheckOrigin::userInitiated);
-    EXPECT_EQ(take(), (Strings{"checking(userInitiated)", "installable(2.0)"}));
     EXPECT_TRUE(service->isUpdateSessionActive());
-    // The interactive check reads the feed again and shows what it finds.
+    // At the end of the check the interactive one starts: it reads the feed
+    // again, publishes the same release once more and shows it.
     waitUntil([this] { return window->shownUpdates.size() == 1; });
-    EXPECT_EQ(take(), Strings{"installable(2.0)"});
+    EXPECT_EQ(take(), (Strings{"checking(userInitiated)", "installable(2.0)", "installable(2.0)"}));
 
     // Asked again while the window is open: it comes to the front, nothing else.
     service->checkForUpdates(UpdateCheckOrigin::userInitiated);
