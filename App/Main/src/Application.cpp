@@ -4,6 +4,7 @@
 #include "ActionTransport/ActionProtocol.h"
 #include "ActionTransport/ActionServer.h"
 #include "ActionTransport/RuntimeFolder.h"
+#include "AutomaticAppUpdates/NavorelVestibar.h"
 #include "ChromiumBinding/LiveChromiumBindings.h"
 #include "Concurrency/ContinuousClock.h"
 #include "Concurrency/MainExecutor.h"
@@ -150,6 +151,15 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     }
     applicationLog().info(hidden ? "Launched hidden to serve actions" : "Launched");
 
+    // The update library is composed and started once per process, before
+    // the launch's own presentation.
+    mainExecutor->post([hidden] {
+        auto& updates = NavorelVestibar::shared();
+        updates.recordLaunch(hidden);
+        updates.bootstrap([hidden] {
+            if (!hidden) NavorelVestibar::shared().markLaunchPresentationReady();
+        });
+    });
     if (hidden) mainExecutor->post([] { dependency<DelayedShutdownKey>()->activate({}); });
     else mainExecutor->post(showMainWindow);
 

@@ -86,7 +86,10 @@ void TestPageServer::answer(int client) {
         }
     }
     const std::string body = found ? page.body : std::string("Not found");
-    std::string response = std::string(found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
+    const std::string statusLine = !found              ? "HTTP/1.1 404 Not Found\r\n"
+                                   : page.status == 200 ? "HTTP/1.1 200 OK\r\n"
+                                                        : "HTTP/1.1 " + std::to_string(page.status) + " Status\r\n";
+    std::string response = statusLine +
                            "Content-Type: " + (found ? page.contentType : "text/plain") + "\r\n" +
                            "Content-Length: " + std::to_string(body.size()) + "\r\n" +
                            "Cache-Control: no-store\r\nConnection: close\r\n\r\n" + body;

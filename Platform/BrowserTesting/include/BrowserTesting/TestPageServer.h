@@ -18,6 +18,7 @@ public:
         std::string contentType = "text/html; charset=utf-8";
         // Holds the answer back, for pages that should still be loading.
         std::chrono::milliseconds delay{0};
+        int status = 200;
     };
 
     TestPageServer();

@@ -1,0 +1,166 @@
+#include "AutomaticAppUpdates/ChangelogPresentationRouter.h"
+#include "AutomaticAppUpdates/NavorelLegacyChangelogSource.h"
+#include "AutomaticAppUpdates/NavorelVestibar.h"
+
+#include "AppDetails/AppDetails.h"
+#include "Concurrency/QueueExecutor.h"
+#include "ErrorTracking/ErrorReportingService.h"
+#include "Updater/FakeUpdateUserInterface.h"
+#include "Vestibar/ChangelogDocument.h"
+#include "VestibarFeedUpdates/FeedUpdaterSettings.h"
+
+#include <gtest/gtest.h>
+
+using namespace navorel;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+const std::filesystem::path changelog = NAVOREL_TEST_SOURCE_DIR "/tests/fixtures/Changelog-Production.md";
+
+std::string shippedChecksum() { return ChangelogDocument::load(changelog, "1.0", "What's New")->checksum; }
+
+std::optional<std::string> ask(LegacyChangelogSource& source, const std::string& key) {
+    std::optional<std::string> answer;
+    source.checksum(key, [&](auto result) { answer = result.value(); });
+    return answer;
+}
+
+class NavorelVestibarTest : public ::testing::Test {
+protected:
+    std::shared_ptr<QueueExecutor> main = std::make_shared<QueueExecutor>();
+    std::shared_ptr<FakeUserDefaults> defaults = std::make_shared<FakeUserDefaults>();
+    std::shared_ptr<FakeErrorReportingService> errorTracking = std::make_shared<FakeErrorReportingService>();
+    DependencyOverride<ErrorReportingServiceKey> errorTrackingOverride{errorTracking};
+    std::shared_ptr<FakeUpdateUserInterface> window = std::make_shared<FakeUpdateUserInterface>();
+    // The updater never reaches a network here: nothing listens on this port.
+    DependencyOverride<FeedUpdaterSettingsKey> updaterOverride{[this](const std::string& installed) {
+        return UpdaterSettings{.feedURL = "http://127.0.0.1:9/feed.xml", .installedVersion = installed, .systemVersion = "6.1",
+                               .fetcher = std::make_shared<LiveFeedFetcher>(), .userInterface = window,
+                               .openLink = [](const std::string&) {}, .mainExecutor = main, .runInBackground = {}};
+    }};
+
+    Strings reportedDescriptions() const {
+        Strings descriptions;
+        for (const auto& capture : errorTracking->captures()) {
+            if (capture.error) descriptions.push_back(capture.error->description);
+        }
+        return descriptions;
+    }
+};
+
+} // namespace
+
+TEST_F(NavorelVestibarTest, TheConfigurationDescribesThisApplication) {
+    const auto configuration = NavorelVestibar::makeConfiguration(changelog);
+    EXPECT_EQ(configuration.app, (AppIdentity{AppDetails::name(), AppDetails::idString(), AppDetails::version(), AppDetails::build()}));
+    EXPECT_EQ(configuration.distribution, DistributionTrack::production);
+    EXPECT_EQ(configuration.presentation, ApplicationPresentationStyle::mostlyHeadless);
+    ASSERT_TRUE(configuration.changelog);
+    EXPECT_EQ(configuration.changelog->documentURL, changelog);
+    EXPECT_EQ(configuration.changelog->version, AppDetails::version());
+    EXPECT_EQ(configuration.changelog->title, "What's New");
+    EXPECT_EQ(configuration.changelog->fullReleaseNotesURL, "https://fernquill.com/navorel/changes");
+    EXPECT_FALSE(configuration.changelog->presentsOnRestoredLaunch);
+}
+
+TEST_F(NavorelVestibarTest, AVisibleLaunchIsNeverReplacedByAHiddenOne) {
+    NavorelVestibar vestibar({defaults, changelog, main});
+    EXPECT_EQ(vestibar.startupContext(), std::nullopt);
+    const std::pair<bool, LaunchContext> steps[] = {
+        {true, LaunchContext::backgroundAutomation}, {true, LaunchContext::backgroundAutomation},
+        {false, LaunchContext::userInitiated}, {true, LaunchContext::userInitiated}};
+    for (const auto& [hidden, recorded] : steps) {
+        vestibar.recordLaunch(hidden);
+        EXPECT_EQ(vestibar.startupContext(), recorded);
+    }
+}
+
+TEST_F(NavorelVestibarTest, StartUpMigratesTheLegacyMarkerAsTheShippedChangelogAndReportsToErrorTracking) {
+    defaults->set("6055e27a", NavorelLegacyChangelogSource::marker);
+    NavorelVestibar vestibar({defaults, changelog, main});
+    EXPECT_EQ(vestibar.controller()->configuration().changelog->documentURL, changelog);
+    vestibar.recordLaunch(true);
+    bool started = false;
+    vestibar.bootstrap([&] { started = true; });
+    main->drain();
+    ASSERT_TRUE(started);
+    // The migrated checksum survives the migration's own clearing of "changelog".
+    EXPECT_EQ(defaults->string("changelog"), shippedChecksum());
+    EXPECT_FALSE(defaults->object("6055e27a"));
+    EXPECT_EQ(vestibar.controller()->state().changelog, ChangelogStatus::current());
+    EXPECT_EQ(reportedDescriptions(), Strings{"Vestibar operation category: vestibar.start"});
+    EXPECT_EQ(errorTracking->captures().front().contexts["Custom Metadata"], nlohmann::json::object());
+    // The service the controller drives is the composition's own.
+    EXPECT_EQ(vestibar.updateService()->listenerCount(), 1u);
+
+    int presented = 0;
+    vestibar.setChangelogPresenter([&] { ++presented; });
+    vestibar.presentChangelog();
+    EXPECT_EQ(presented, 1);
+}
+
+TEST_F(NavorelVestibarTest, FailuresOfTheLibraryBecomeReportsWithTheirCategory) {
+    NavorelVestibar::recordVestibarDiagnostic(AccessDiagnosticEvent::failure("changelog.load"));
+    NavorelVestibar::recordVestibarDiagnostic(AccessDiagnosticEvent::operation("vestibar.start"));
+    EXPECT_EQ(reportedDescriptions(),
+              (Strings{"Vestibar failure category: changelog.load", "Vestibar operation category: vestibar.start"}));
+    EXPECT_EQ(errorTracking->captures().front().error->typeName, "VestibarDiagnosticError");
+}
+
+TEST(NavorelLegacyChangelogSource, TheMarkerStandsForTheShippedChangelog) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> stored;
+        std::optional<std::string> current;
+        std::optional<std::string> answer;
+    };
+    const Case cases[] = {
+        {"marker with a shipped changelog", "6fc464fc", "abc123", "abc123"},
+        {"marker without a readable changelog", "6fc464fc", std::nullopt, "6fc464fc"},
+        {"another value", "def456", "abc123", "def456"},
+        {"nothing stored", std::nullopt, "abc123", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto defaults = std::make_shared<FakeUserDefaults>();
+        if (c.stored) defaults->set("changelog", *c.stored);
+        NavorelLegacyChangelogSource source(defaults, "6fc464fc", c.current);
+        EXPECT_EQ(ask(source, "changelog"), c.answer);
+    }
+}
+
+TEST(NavorelLegacyChangelogSource, ClearingRemovesOnlyTheGivenKeys) {
+    auto defaults = std::make_shared<FakeUserDefaults>();
+    defaults->set("changelog", "abc");
+    defaults->set("other", "kept");
+    NavorelLegacyChangelogSource source(defaults, "6fc464fc", std::nullopt);
+    bool cleared = false;
+    source.clear({"changelog", "6055e27a"}, [&](auto result) { cleared = result.has_value(); });
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(defaults->keys(), Strings{"other"});
+}
+
+TEST(ChangelogPresentationRouter, PresentsOnceWhenAnUnreadChangelogMeetsAReadyLaunch) {
+    struct Case {
+        const char* name;
+        Strings marks;
+        Strings effects;
+    };
+    const Case cases[] = {
+        {"pending, then ready", {"pending", "ready", "pending"}, {"prepare", "present"}},
+        {"ready, then pending", {"ready", "pending", "pending"}, {"prepare", "present"}},
+        {"ready only", {"ready", "ready"}, {}},
+        {"pending only", {"pending", "pending"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Strings effects;
+        ChangelogPresentationRouter router([&] { effects.push_back("prepare"); }, [&] { effects.push_back("present"); });
+        for (const auto& mark : c.marks) {
+            if (mark == "ready") router.markPresentationReady();
+            else router.markPresentationPending();
+        }
+        EXPECT_EQ(effects, c.effects);
+    }
+}
