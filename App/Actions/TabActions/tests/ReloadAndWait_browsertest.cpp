@@ -96,6 +96,11 @@ TEST_F(ReloadAndWaitBrowserTest, ReloadReplacesThePage) {
 TEST_F(ReloadAndWaitBrowserTest, WaitReturnsOnceTheSlowPageReachesTheChosenState) {
     const auto started = std::chrono::steady_clock::now();
     const auto tab = openPage("/slow", "Slow");
+    // The title shows while the document may still be parsing.
+    ASSERT_TRUE(eventually([&] {
+        const auto state = harness->evaluate(tab.id(), "document.readyState");
+        return state && *state != "loading";
+    }));
     ASSERT_EQ(pageValue(tab, "document.readyState"), "interactive") << "the image came too early for this test";
 
     const auto interactive = run("QxNv_Release_WaitForTabToFinishLoading", tab, {{"readyState", "interactive"}});
