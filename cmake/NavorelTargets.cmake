@@ -151,6 +151,8 @@ function(navorel_pass_on_dependencies)
       endforeach()
     endforeach()
     list(REMOVE_DUPLICATES included_folders)
+    # A public header that starts to include another module's header must
+    # pass that module on at the next build, not only after a fresh configure.
     set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${headers})
 
     get_target_property(private_deps ${module} NAVOREL_PRIVATE_DEPS)

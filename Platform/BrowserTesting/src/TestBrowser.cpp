@@ -30,8 +30,13 @@ std::expected<std::unique_ptr<TestBrowser>, std::string> TestBrowser::start() {
     // A blank first tab is ready at once; the new-tab page would still be
     // changing its title and address while the first test looks.
     options.extraArguments = {"about:blank"};
+    // Chromium keeps its single-instance socket in a folder of TMPDIR, which
+    // a browser stopped with SIGKILL leaves behind: keep it in ours.
+    std::error_code made;
+    std::filesystem::create_directory(root / "tmp", made);
     options.environment = {{"XDG_CONFIG_HOME", (root / "config").string()},
-                           {"XDG_CACHE_HOME", (root / "cache").string()}};
+                           {"XDG_CACHE_HOME", (root / "cache").string()},
+                           {"TMPDIR", (root / "tmp").string()}};
     auto process = ChromiumProcess::start(options);
     if (!process) {
         std::error_code ec;
