@@ -49,6 +49,12 @@ std::expected<std::unique_ptr<TestBrowser>, std::string> TestBrowser::start() {
 TestBrowser::~TestBrowser() {
     stop();
     std::error_code ec;
+    // The single-instance socket's folder is linked from the profile; should
+    // it lie outside ours after all (a browser that did not take our TMPDIR),
+    // it goes too.
+    const auto socket = std::filesystem::read_symlink(root_ / "profile" / "SingletonSocket", ec);
+    if (!ec && socket.parent_path().filename().string().starts_with("org.chromium.Chromium."))
+        std::filesystem::remove_all(socket.parent_path(), ec);
     std::filesystem::remove_all(root_, ec);
 }
 
