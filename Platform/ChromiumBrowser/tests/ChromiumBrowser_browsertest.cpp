@@ -38,6 +38,12 @@ protected:
                 ASSERT_TRUE(browser->closeWindow(window.id));
             }
         }
+        // The browser closes windows on its own time: until it has, another
+        // client would still list them.
+        ASSERT_TRUE(navorel::testing::eventually([&] {
+            const json targets = raw("Target.getTargets")["targetInfos"];
+            return std::count_if(targets.begin(), targets.end(), [](const json& t) { return t.at("type") == "page"; }) == 1;
+        })) << "the browser kept the windows it was asked to close";
         pages.setPage("/alpha", {"<title>Alpha</title><p>alpha</p>"});
         pages.setPage("/beta", {"<title>Beta</title><p>beta</p>"});
         pages.setPage("/busy", {"", "text/plain"});
