@@ -68,10 +68,16 @@ protected:
 
     // Starts page script on `tab` that keeps the page busy for `busy`, and
     // returns once the script runs (it tells the test's server so first).
-    // The tab must show a page of the test's server. The future answers the
+    // The tab must be on its way to a page of the test's server. The future answers the
     // call's result and how long it took.
     using TimedResult = std::pair<std::expected<json, ChromiumBrowserError>, std::chrono::steady_clock::duration>;
     std::future<TimedResult> startBusyScript(const std::string& tab, std::chrono::milliseconds busy) {
+        // A tab may report its navigation done before it has begun: the page
+        // must be the server's for the script to reach it.
+        EXPECT_TRUE(navorel::testing::eventually([&] {
+            const auto origin = browser->executeJavascript(tab, "location.origin");
+            return origin && *origin == pages.url("");
+        })) << "the tab never showed a page of the test's server";
         const auto before = pages.requests("/busy");
         const std::string source = "try { const r = new XMLHttpRequest(); r.open('GET', '/busy', false); r.send(); } catch (e) {}\n"
                                    "const t = Date.now(); while (Date.now() - t < " + std::to_string(busy.count()) + ") {} 1";
