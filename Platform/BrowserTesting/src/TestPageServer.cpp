@@ -43,6 +43,12 @@ std::string TestPageServer::url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
+std::size_t TestPageServer::requests(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const auto it = requests_.find(path);
+    return it == requests_.end() ? 0 : it->second;
+}
+
 void TestPageServer::serve() {
     std::vector<std::thread> clients;
     while (!stopping_) {
@@ -75,6 +81,7 @@ void TestPageServer::answer(int client) {
     bool found = false;
     {
         std::lock_guard lock(mutex_);
+        ++requests_[path];
         if (auto it = pages_.find(path); it != pages_.end()) {
             page = it->second;
             found = true;

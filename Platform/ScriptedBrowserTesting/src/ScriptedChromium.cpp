@@ -5,7 +5,6 @@
 #include "ChromiumBrowser/ChromiumBrowserLocator.h"
 #include "ScriptInterpreter/InterpreterScriptHost.h"
 
-#include <thread>
 
 namespace navorel::testing {
 
@@ -17,15 +16,6 @@ std::expected<DevToolsEndpoint, std::string> refusingLauncher(const ChromiumBrow
 }
 
 } // namespace
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 std::expected<std::unique_ptr<ScriptedChromium>, std::string> ScriptedChromium::start() {
     auto started = TestBrowser::start();
