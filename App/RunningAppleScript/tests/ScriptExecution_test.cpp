@@ -16,6 +16,7 @@ using namespace navorel;
 using namespace navorel::testing;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 namespace {
 const TargetContext chrome("com.google.chrome", "Google Chrome");
@@ -276,7 +277,29 @@ TEST_F(ScriptExecutionTest, HostErrorTextsMapInOrder) {
         } else {
             EXPECT_THAT(reported, IsEmpty());
         }
-        EXPECT_THAT(local.diagnostics.lines(), ElementsAre("🔴 Runtime error | ScriptHostError: " + c.text));
+        EXPECT_THAT(local.diagnostics.lines(), ElementsAre(StartsWith("🔴 Runtime error | ScriptHostError: AppleScript error -")));
+    }
+}
+
+TEST_F(ScriptExecutionTest, LogsNameTheErrorButHoldNoValueOfTheScript) {
+    struct Case {
+        std::string text;
+        std::string logged;
+    };
+    const std::vector<Case> cases{
+        {"Runtime error: secret-page-text (-2700)", "AppleScript error -2700 (script error)"},
+        {"Can’t make \"secret-page-text\" into type integer. (-1700)", "AppleScript error -1700 (coercion failed)"},
+        {"Can’t get item 9 of {\"secret-page-text\"}. (-1728)", "AppleScript error -1728 (object not found)"},
+        {"custom secret-page-text (42)", "AppleScript error 42"},
+        {"secret-page-text (or so)", "AppleScript error without a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        RunEnvironment local;
+        local.host->enqueueError(c.text);
+
+        EXPECT_FALSE(actionRunner()->runReturningString());
+        EXPECT_THAT(local.diagnostics.lines(), ElementsAre("🔴 Runtime error | ScriptHostError: " + c.logged));
     }
 }
 
