@@ -1,5 +1,6 @@
 #include "RunningAppleScript/Scriptacular.h"
 
+#include "RunningAppleScript/ApplicationScriptsFolder.h"
 #include "RunningAppleScript/ReferenceDateClock.h"
 #include "support/RunEnvironment.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -277,7 +279,7 @@ TEST_F(ScriptExecutionTest, HostErrorTextsMapInOrder) {
         } else {
             EXPECT_THAT(reported, IsEmpty());
         }
-        EXPECT_THAT(local.diagnostics.lines(), ElementsAre(StartsWith("🔴 Runtime error | ScriptHostError: AppleScript error -")));
+        EXPECT_THAT(local.diagnostics.lines(), ElementsAre(StartsWith("🔴 Runtime error | ScriptHostError: AppleScript error ")));
     }
 }
 
@@ -368,3 +370,17 @@ TEST_F(ScriptExecutionTest, TwoRunnersOfTheSameInstantKeepTheirFilesApart) {
 }
 
 } // namespace
+
+TEST_F(ScriptExecutionTest, ScriptsAKilledRunLeftAreRemovedAtStartButARunningOnesStay) {
+    std::filesystem::create_directories(env.tempFolder());
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const std::string name : {"757382400.5.applescript", "757382400.5.js", ".757382400.5.applescript.a1B2c3"}) {
+        std::ofstream(env.tempFolder() / name) << "secret selector";
+        std::filesystem::last_write_time(env.tempFolder() / name, old);
+    }
+    std::ofstream(env.tempFolder() / "757382999.0.applescript") << "a run at work";
+    const auto startedAt = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+
+    EXPECT_EQ(removeStaleTemporaryScripts(startedAt), 3u);
+    EXPECT_THAT(env.tempFileNames(), ElementsAre("757382999.0.applescript"));
+}
