@@ -8,7 +8,6 @@
 #include "FuzzTargets.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -27,14 +26,15 @@ namespace {
 using Input = std::vector<std::uint8_t>;
 
 constexpr std::size_t coverageSlots = 1u << 16;
-std::array<std::uint8_t, coverageSlots> coverage{};
+// A plain array: the callback below may call nothing that is instrumented.
+std::uint8_t coverage[coverageSlots];
 bool reachedNewCode = false;
 
 } // namespace
 
 #ifdef NAVOREL_FUZZ
 // Called by the compiler's instrumentation at every basic block.
-extern "C" __attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_pc() {
+extern "C" __attribute__((no_sanitize_coverage, no_sanitize("address", "undefined"))) void __sanitizer_cov_trace_pc() {
     const auto pc = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
     std::uint8_t& slot = coverage[(pc ^ (pc >> 16)) & (coverageSlots - 1)];
     if (!slot) {
