@@ -1,4 +1,5 @@
 #include "NavorelActions/ActionsTool.h"
+#include "BoundedJSON/BoundedJSON.h"
 
 #include "Intents/IntentFile.h"
 
@@ -40,7 +41,7 @@ int unavailable(const ActionsToolEnvironment& environment, const std::string& me
 std::expected<nlohmann::json, std::string> commandLineValue(const ParameterBase& parameter, const std::string& text) {
     const std::string kind = parameter.kind().value("kind", "");
     auto parsed = [&text]() -> std::expected<nlohmann::json, std::string> {
-        auto value = nlohmann::json::parse(text, nullptr, false);
+        auto value = parseBoundedJSON(text);
         if (value.is_discarded()) return std::unexpected("\"" + text + "\" is not JSON");
         return value;
     };
@@ -92,7 +93,7 @@ int run(const std::vector<std::string>& arguments, const ActionsToolEnvironment&
         }
         const std::string& operand = arguments[++i];
         if (option == "--params") {
-            auto object = nlohmann::json::parse(operand, nullptr, false);
+            auto object = parseBoundedJSON(operand);
             if (object.is_discarded() || !object.is_object()) return usage(environment, "--params takes a JSON object");
             for (auto& [key, value] : object.items()) given[key] = value;
             continue;

@@ -25,6 +25,14 @@ inline nlohmann::json pingRequest() { return {{"request", "ping"}}; }
 
 inline nlohmann::json badRequest(const std::string& message) { return {{"error", "badRequest"}, {"message", message}}; }
 
+// The longest an action may run: a script run's time limit, which bounds
+// every wait an action makes in the browser.
+inline constexpr double longestActionSeconds = 120;
+// How long a front end waits for its answer before it takes the application
+// for stopped or hung: the longest action, with room for starting a browser
+// and for a busy machine.
+inline constexpr double answerTimeoutSeconds = longestActionSeconds + 30;
+
 } // namespace ActionProtocol
 
 } // namespace navorel
