@@ -60,8 +60,15 @@ bool Keyboard::typeCharacterWithModifiers(std::string_view character, CGEventFla
     return false;
 }
 
+Keyboard::TypingRun::TypingRun(std::string_view text) : system_(dependency<KeyboardSystemKey>()) {
+    system_->beginTextRun(allykit::utf16(text));
+}
+
+Keyboard::TypingRun::~TypingRun() { system_->endTextRun(); }
+
 void Keyboard::typeText(std::string_view text, CGEventFlags flags, double delay, std::stop_token stop) {
     auto system = dependency<KeyboardSystemKey>();
+    const TypingRun run(text);
     for (const std::string& character : allykit::characters(text)) {
         if (character == "\n") pressKey(returnKeyCode, flags);
         else if (character == "\t") pressKey(tabKeyCode, flags);

@@ -2,6 +2,7 @@
 
 #include "Keyboard/KeyboardSystem.h"
 
+#include <memory>
 #include <stop_token>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,20 @@ void typeCharacter(std::string_view character, CGEventFlags flags);
 // caller's flags only; true when there was one. Otherwise types the
 // character as text and answers false.
 bool typeCharacterWithModifiers(std::string_view character, CGEventFlags flags);
+
+// Keeps the keyboard ready to type `text` while it lives. Typing a text
+// inside one run lets a receiver that reads its keys late still read every
+// character as it was meant.
+class TypingRun {
+public:
+    explicit TypingRun(std::string_view text);
+    ~TypingRun();
+    TypingRun(const TypingRun&) = delete;
+    TypingRun& operator=(const TypingRun&) = delete;
+
+private:
+    std::shared_ptr<KeyboardSystem> system_;
+};
 
 // Types each character of `text` (line feed as Return, tab as Tab, the rest
 // as text), pausing `delay` seconds after each one when `delay` is above 0.
