@@ -36,6 +36,8 @@ CGEventFlags Keyboard::modifierFlags(bool cmd, bool ctrl, bool fn, bool opt, boo
     return flags;
 }
 
+std::vector<std::string> Keyboard::characters(std::string_view text) { return allykit::characters(text); }
+
 void Keyboard::typeCharacter(std::string_view character, CGEventFlags flags) {
     auto system = dependency<KeyboardSystemKey>();
     const std::u16string units = allykit::utf16(character);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <stop_token>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,9 @@ void pressKey(CGKeyCode keyCode, CGEventFlags flags);
 void pressKeys(const std::vector<CGKeyCode>& keys, CGEventFlags flags);
 
 CGEventFlags modifierFlags(bool cmd, bool ctrl, bool fn, bool opt, bool shift);
+
+// The characters of `text` as typing goes through them, in order.
+std::vector<std::string> characters(std::string_view text);
 
 // A key-down and key-up that carry the character's text, 0.001 seconds
 // apart, whatever key the layout has for it.

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace navorel::testing {
+
+// The Qt text field fixture, running on a display of the test's own, with
+// its text read back from the file it keeps. Ended with this object.
+class QtTextFieldProcess {
+public:
+    // Starts the fixture (the executable given) and waits until its field
+    // has the keyboard focus; none when it did not get there in time.
+    static std::optional<QtTextFieldProcess> start(const std::string& executable, const std::string& display,
+                                                   const std::filesystem::path& folder);
+    ~QtTextFieldProcess();
+    QtTextFieldProcess(QtTextFieldProcess&& other) noexcept;
+    QtTextFieldProcess& operator=(QtTextFieldProcess&&) = delete;
+
+    std::string text() const;
+    // Waits until the field holds `expected` or `seconds` have passed, and
+    // answers what it holds then.
+    std::string waitForText(const std::string& expected, double seconds) const;
+    // Empties the field and waits until it is empty.
+    bool clear() const;
+
+private:
+    QtTextFieldProcess(int pid, std::filesystem::path file) : pid_(pid), file_(std::move(file)) {}
+    int pid_ = -1;
+    std::filesystem::path file_;
+};
+
+} // namespace navorel::testing
