@@ -407,17 +407,21 @@ private:
         for (const auto& change : changes) {
             low = std::min(low, change.keyCode);
             high = std::max(high, change.keyCode);
+            // One group of one or two levels (the second with Shift), or no
+            // group at all for a key code given back.
             const bool twoLevels = change.keysyms[1] != NoSymbol;
-            int types[XkbNumKbdGroups] = {twoLevels ? XkbTwoLevelIndex : XkbOneLevelIndex, XkbOneLevelIndex,
-                                          XkbOneLevelIndex, XkbOneLevelIndex};
-            XkbMapChangesRec ignored{};
             const int groups = change.isEmpty() ? 0 : 1;
-            if (XkbChangeTypesOfKey(keymap, int(change.keyCode), groups, XkbGroup1Mask, types, &ignored) != Success) {
+            const int width = twoLevels ? 2 : 1;
+            KeySym* keysyms = XkbResizeKeySyms(keymap, int(change.keyCode), groups * width);
+            if (!keysyms) {
                 ok = false;
                 break;
             }
+            XkbSymMapRec& map = keymap->map->key_sym_map[change.keyCode];
+            map.kt_index[0] = twoLevels ? XkbTwoLevelIndex : XkbOneLevelIndex;
+            map.group_info = static_cast<unsigned char>(XkbSetNumGroups(map.group_info, groups));
+            map.width = static_cast<unsigned char>(width);
             if (groups == 0) continue;
-            KeySym* keysyms = XkbKeySymsPtr(keymap, change.keyCode);
             keysyms[0] = change.keysyms[0];
             if (twoLevels) keysyms[1] = change.keysyms[1];
         }

@@ -6,7 +6,7 @@
 #include "Intents/IntentValue.h"
 #include "TestSupport/ScopedEnvironment.h"
 #include "TestSupport/XvfbServer.h"
-#include "support/QtTextFieldProcess.h"
+#include "support/TextFieldProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,7 +24,7 @@
 #include <thread>
 
 using namespace navorel;
-using navorel::testing::QtTextFieldProcess;
+using navorel::testing::TextFieldProcess;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
@@ -66,7 +66,7 @@ protected:
         // The hidden application outlives the front end that launched it; as
         // its subreaper this test ends it.
         ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-        field = QtTextFieldProcess::start(NAVOREL_QT_TEXT_FIELD, server->display(), folder);
+        if (auto started = TextFieldProcess::start(NAVOREL_QT_TEXT_FIELD, server->display(), folder)) field.emplace(std::move(*started));
         ASSERT_TRUE(field) << "the text field did not get the focus";
     }
 
@@ -121,7 +121,7 @@ protected:
     std::optional<XvfbServer> server;
     fs::path folder;
     ScopedEnvironment environment;
-    std::optional<QtTextFieldProcess> field;
+    std::optional<TextFieldProcess> field;
     int runs = 0;
 };
 

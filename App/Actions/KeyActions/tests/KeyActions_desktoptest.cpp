@@ -1,6 +1,7 @@
-// The key actions against a real X server and a Qt text field of the test's
-// own: what arrives in the field is what was meant, on two layouts, with and
-// without pauses, and the modifier switches count only while enabled.
+// The key actions against a real X server and a text field of the test's own
+// (Qt, and GTK where it is built): what arrives in the field is what was
+// meant, on two layouts, with and without pauses, and the modifier switches
+// count only while enabled.
 
 #include "AllyKit/Keyboard.h"
 #include "AllyKit/KeyboardLayoutMap.h"
@@ -14,7 +15,7 @@
 #include "KeyActions/QxNv_Release_SimulateTyping.h"
 #include "Keyboard/LiveKeyboardSystem.h"
 #include "TestSupport/XvfbServer.h"
-#include "support/QtTextFieldProcess.h"
+#include "support/TextFieldProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@
 #include <thread>
 
 using namespace navorel;
-using navorel::testing::QtTextFieldProcess;
+using navorel::testing::TextFieldProcess;
 using nlohmann::json;
 
 namespace {
@@ -37,7 +38,8 @@ json absentBrowser() { return IntentValueTraits<TargetContext>::encode(TargetCon
 
 class KeyActionsOnX : public ::testing::Test {
 protected:
-    void startDesktop(const std::string& layout) {
+    void startDesktop(const std::string& layout, const std::string& fieldExecutable = NAVOREL_QT_TEXT_FIELD) {
+        if (fieldExecutable.empty()) GTEST_SKIP() << "this text field is not built here";
         if (auto started = XvfbServer::start()) server.emplace(std::move(*started));
         if (!server) GTEST_SKIP() << "Xvfb is not available";
         if (layout != "us") {
@@ -50,7 +52,7 @@ protected:
         keyboard = std::make_shared<LiveKeyboardSystem>(server->display());
         keyboardOverride.emplace(keyboard);
         KeyboardLayoutMap::shared()->invalidate();
-        field = QtTextFieldProcess::start(NAVOREL_QT_TEXT_FIELD, server->display(), folder);
+        if (auto started = TextFieldProcess::start(fieldExecutable, server->display(), folder)) field.emplace(std::move(*started));
         ASSERT_TRUE(field) << "the text field did not get the focus";
         registry.add<QxNv_Release_SimulateTyping>();
         registry.add<QxNv_Release_SimulateNamedKeyPress>();
@@ -84,7 +86,7 @@ protected:
     std::shared_ptr<LiveKeyboardSystem> keyboard;
     std::optional<DependencyOverride<KeyboardSystemKey>> keyboardOverride;
     DependencyOverride<MainExecutorKey> mainOverride{std::make_shared<ThreadExecutor>()};
-    std::optional<QtTextFieldProcess> field;
+    std::optional<TextFieldProcess> field;
     ActionRegistry registry;
 };
 
@@ -109,14 +111,19 @@ const TypingCase typingCases[] = {
 };
 
 struct Desk {
+    std::string toolkit;
     std::string layout;
     std::string delay;
 };
 
-class TypingIntoQtField : public KeyActionsOnX, public ::testing::WithParamInterface<Desk> {};
+#ifndef NAVOREL_GTK_TEXT_FIELD
+#define NAVOREL_GTK_TEXT_FIELD ""
+#endif
 
-TEST_P(TypingIntoQtField, ArrivesExactly) {
-    startDesktop(GetParam().layout);
+class TypingIntoTextField : public KeyActionsOnX, public ::testing::WithParamInterface<Desk> {};
+
+TEST_P(TypingIntoTextField, ArrivesExactly) {
+    startDesktop(GetParam().layout, GetParam().toolkit == "qt" ? NAVOREL_QT_TEXT_FIELD : NAVOREL_GTK_TEXT_FIELD);
     if (IsSkipped() || HasFatalFailure()) return;
     for (const auto& [name, text] : typingCases) {
         SCOPED_TRACE(name);
@@ -126,11 +133,13 @@ TEST_P(TypingIntoQtField, ArrivesExactly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, TypingIntoQtField,
-                         ::testing::Values(Desk{"us", "0.00"}, Desk{"us", "0.01"}, Desk{"de", "0.00"},
-                                           Desk{"de", "0.01"}),
+INSTANTIATE_TEST_SUITE_P(Desks, TypingIntoTextField,
+                         ::testing::Values(Desk{"qt", "us", "0.00"}, Desk{"qt", "us", "0.01"}, Desk{"qt", "de", "0.00"},
+                                           Desk{"qt", "de", "0.01"}, Desk{"gtk", "us", "0.00"},
+                                           Desk{"gtk", "de", "0.01"}),
                          [](const auto& info) {
-                             return info.param.layout + (info.param.delay == "0.00" ? "_noDelay" : "_withDelay");
+                             return info.param.toolkit + "_" + info.param.layout +
+                                    (info.param.delay == "0.00" ? "_noDelay" : "_withDelay");
                          });
 
 TEST_F(KeyActionsOnX, TwoThousandCharactersArriveExactlyWithoutDelay) {

@@ -6,17 +6,17 @@
 
 namespace navorel::testing {
 
-// The Qt text field fixture, running on a display of the test's own, with
+// A text field fixture (Qt or GTK), running on a display of the test's own, with
 // its text read back from the file it keeps. Ended with this object.
-class QtTextFieldProcess {
+class TextFieldProcess {
 public:
     // Starts the fixture (the executable given) and waits until its field
     // has the keyboard focus; none when it did not get there in time.
-    static std::optional<QtTextFieldProcess> start(const std::string& executable, const std::string& display,
+    static std::optional<TextFieldProcess> start(const std::string& executable, const std::string& display,
                                                    const std::filesystem::path& folder);
-    ~QtTextFieldProcess();
-    QtTextFieldProcess(QtTextFieldProcess&& other) noexcept;
-    QtTextFieldProcess& operator=(QtTextFieldProcess&&) = delete;
+    ~TextFieldProcess();
+    TextFieldProcess(TextFieldProcess&& other) noexcept;
+    TextFieldProcess& operator=(TextFieldProcess&&) = delete;
 
     std::string text() const;
     // Waits until the field holds `expected` or `seconds` have passed, and
@@ -26,7 +26,7 @@ public:
     bool clear() const;
 
 private:
-    QtTextFieldProcess(int pid, std::filesystem::path file) : pid_(pid), file_(std::move(file)) {}
+    TextFieldProcess(int pid, std::filesystem::path file) : pid_(pid), file_(std::move(file)) {}
     int pid_ = -1;
     std::filesystem::path file_;
 };

@@ -1,4 +1,4 @@
-#include "support/QtTextFieldProcess.h"
+#include "support/TextFieldProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -28,7 +28,7 @@ bool waitUntil(double seconds, auto condition) {
 
 } // namespace
 
-std::optional<QtTextFieldProcess> QtTextFieldProcess::start(const std::string& executable, const std::string& display,
+std::optional<TextFieldProcess> TextFieldProcess::start(const std::string& executable, const std::string& display,
                                                             const std::filesystem::path& folder) {
     const auto file = folder / ("field-" + std::to_string(::getpid()) + "-" +
                                 std::to_string(Clock::now().time_since_epoch().count()) + ".txt");
@@ -43,24 +43,26 @@ std::optional<QtTextFieldProcess> QtTextFieldProcess::start(const std::string& e
         ::dup2(devNull, STDERR_FILENO);
         ::setenv("DISPLAY", display.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("GDK_BACKEND", "x11", 1);
+        ::setenv("NO_AT_BRIDGE", "1", 1);
         // No session bus: nothing may reach, or start, one outside the test.
         ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/navorel-test-bus", 1);
         ::execl(executable.c_str(), executable.c_str(), file.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    QtTextFieldProcess process(pid, file);
+    TextFieldProcess process(pid, file);
     auto ready = file;
     ready += ".ready";
     if (!waitUntil(30, [&] { return std::filesystem::exists(ready); })) return std::nullopt;
     return process;
 }
 
-QtTextFieldProcess::QtTextFieldProcess(QtTextFieldProcess&& other) noexcept
+TextFieldProcess::TextFieldProcess(TextFieldProcess&& other) noexcept
     : pid_(other.pid_), file_(std::move(other.file_)) {
     other.pid_ = -1;
 }
 
-QtTextFieldProcess::~QtTextFieldProcess() {
+TextFieldProcess::~TextFieldProcess() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
@@ -69,24 +71,31 @@ QtTextFieldProcess::~QtTextFieldProcess() {
     auto ready = file_;
     ready += ".ready";
     std::filesystem::remove(ready, ignored);
+    auto cleared = file_;
+    cleared += ".cleared";
+    std::filesystem::remove(cleared, ignored);
 }
 
-std::string QtTextFieldProcess::text() const {
+std::string TextFieldProcess::text() const {
     std::ifstream in(file_, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
     return content.str();
 }
 
-std::string QtTextFieldProcess::waitForText(const std::string& expected, double seconds) const {
+std::string TextFieldProcess::waitForText(const std::string& expected, double seconds) const {
     std::string current;
     waitUntil(seconds, [&] { return (current = text()) == expected; });
     return current;
 }
 
-bool QtTextFieldProcess::clear() const {
+bool TextFieldProcess::clear() const {
+    auto cleared = file_;
+    cleared += ".cleared";
+    std::error_code ignored;
+    std::filesystem::remove(cleared, ignored);
     ::kill(pid_, SIGUSR1);
-    return waitUntil(10, [&] { return text().empty(); });
+    return waitUntil(10, [&] { return std::filesystem::exists(cleared) && text().empty(); });
 }
 
 } // namespace navorel::testing
