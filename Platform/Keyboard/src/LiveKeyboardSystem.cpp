@@ -33,6 +33,10 @@ constexpr CGKeyCode shiftKey = 56, optionKey = 58, controlKey = 59;
 constexpr double restoreDelaySeconds = 2.0;
 // The pause before key codes are bound anew within one run.
 constexpr double rebindSettleSeconds = 1.0;
+// How long a keymap change needs to reach every client: some (Chromium)
+// read it well after the change notice, and would read a key posted before
+// that with the old binding.
+constexpr double keymapSettleSeconds = 0.3;
 
 std::u16string utf16(char32_t codePoint) {
     if (codePoint < 0x10000) return std::u16string(1, static_cast<char16_t>(codePoint));
@@ -302,7 +306,10 @@ public:
         if (auto it = layoutKeys_.find(codePoint); it != layoutKeys_.end()) return it->second;
         const KeySym keysym = xkb_utf32_to_keysym(codePoint);
         if (keysym == NoSymbol) return std::nullopt;
-        if (auto stroke = borrowedStroke(keysym)) return stroke;
+        if (auto stroke = borrowedStroke(keysym)) {
+            waitForKeymapToSettle();
+            return stroke;
+        }
         if (openRuns_ == 0) {
             readLayout();
             bind({keysym}, true);
@@ -314,6 +321,7 @@ public:
                 if (other != keysym && !borrowedStroke(other, false)) wanted.push_back(other);
             bind(wanted, true);
         }
+        waitForKeymapToSettle();
         return borrowedStroke(keysym);
     }
 
@@ -324,6 +332,8 @@ public:
     std::optional<HeldText> heldText;
 
 private:
+    void waitForKeymapToSettle() const { ContinuousClock::sleep(keymapSettledAt_ - ContinuousClock::now()); }
+
     struct Borrowed {
         unsigned keyCode;
         std::array<KeySym, 2> keysyms{NoSymbol, NoSymbol};
@@ -434,6 +444,7 @@ private:
         }
         XkbFreeKeyboard(keymap, 0, True);
         ok = !trap.failedSoFar() && ok;
+        if (ok) keymapSettledAt_ = ContinuousClock::now() + keymapSettleSeconds;
         // The server tells every client of the change, this one included;
         // nothing here reads those notices.
         while (XPending(display_) > 0) {
@@ -496,6 +507,7 @@ private:
     int openRuns_ = 0;
     std::vector<KeySym> runKeysyms_;
     double restoreAt_ = 0;
+    double keymapSettledAt_ = 0;
     std::condition_variable_any restoreChanged_;
     std::jthread restorer_;
 };

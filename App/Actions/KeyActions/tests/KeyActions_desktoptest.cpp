@@ -1,5 +1,6 @@
 // The key actions against a real X server and a text field of the test's own
-// (Qt, and GTK where it is built): what arrives in the field is what was
+// (Qt, GTK where it is built, a visible Chromium where it is installed): what
+// arrives in the field is what was
 // meant, on two layouts, with and without pauses, and the modifier switches
 // count only while enabled.
 
@@ -14,7 +15,9 @@
 #include "KeyActions/QxNv_Release_SimulateNamedKeyPress.h"
 #include "KeyActions/QxNv_Release_SimulateTyping.h"
 #include "Keyboard/LiveKeyboardSystem.h"
+#include "BrowserTesting/TestBrowser.h"
 #include "TestSupport/XvfbServer.h"
+#include "support/ChromiumTextField.h"
 #include "support/TextFieldProcess.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +30,14 @@
 #include <thread>
 
 using namespace navorel;
+using navorel::testing::ChromiumTextField;
+using navorel::testing::TextField;
 using navorel::testing::TextFieldProcess;
 using nlohmann::json;
+
+#ifndef NAVOREL_GTK_TEXT_FIELD
+#define NAVOREL_GTK_TEXT_FIELD ""
+#endif
 
 namespace {
 
@@ -38,8 +47,11 @@ json absentBrowser() { return IntentValueTraits<TargetContext>::encode(TargetCon
 
 class KeyActionsOnX : public ::testing::Test {
 protected:
-    void startDesktop(const std::string& layout, const std::string& fieldExecutable = NAVOREL_QT_TEXT_FIELD) {
-        if (fieldExecutable.empty()) GTEST_SKIP() << "this text field is not built here";
+    // `toolkit` is "qt", "gtk" or "chromium".
+    void startDesktop(const std::string& layout, const std::string& toolkit = "qt") {
+        const std::string fieldExecutable = toolkit == "qt" ? NAVOREL_QT_TEXT_FIELD : NAVOREL_GTK_TEXT_FIELD;
+        if (toolkit == "gtk" && fieldExecutable.empty()) GTEST_SKIP() << "the GTK text field is not built here";
+        if (toolkit == "chromium" && !TestBrowser::chromiumExecutable()) GTEST_SKIP() << "Chromium is not installed";
         if (auto started = XvfbServer::start()) server.emplace(std::move(*started));
         if (!server) GTEST_SKIP() << "Xvfb is not available";
         if (layout != "us") {
@@ -52,7 +64,11 @@ protected:
         keyboard = std::make_shared<LiveKeyboardSystem>(server->display());
         keyboardOverride.emplace(keyboard);
         KeyboardLayoutMap::shared()->invalidate();
-        if (auto started = TextFieldProcess::start(fieldExecutable, server->display(), folder)) field.emplace(std::move(*started));
+        if (toolkit == "chromium") {
+            field = ChromiumTextField::start(server->display(), folder);
+        } else if (auto started = TextFieldProcess::start(fieldExecutable, server->display(), folder)) {
+            field = std::make_unique<TextFieldProcess>(std::move(*started));
+        }
         ASSERT_TRUE(field) << "the text field did not get the focus";
         registry.add<QxNv_Release_SimulateTyping>();
         registry.add<QxNv_Release_SimulateNamedKeyPress>();
@@ -86,7 +102,7 @@ protected:
     std::shared_ptr<LiveKeyboardSystem> keyboard;
     std::optional<DependencyOverride<KeyboardSystemKey>> keyboardOverride;
     DependencyOverride<MainExecutorKey> mainOverride{std::make_shared<ThreadExecutor>()};
-    std::optional<TextFieldProcess> field;
+    std::unique_ptr<TextField> field;
     ActionRegistry registry;
 };
 
@@ -116,14 +132,10 @@ struct Desk {
     std::string delay;
 };
 
-#ifndef NAVOREL_GTK_TEXT_FIELD
-#define NAVOREL_GTK_TEXT_FIELD ""
-#endif
-
 class TypingIntoTextField : public KeyActionsOnX, public ::testing::WithParamInterface<Desk> {};
 
 TEST_P(TypingIntoTextField, ArrivesExactly) {
-    startDesktop(GetParam().layout, GetParam().toolkit == "qt" ? NAVOREL_QT_TEXT_FIELD : NAVOREL_GTK_TEXT_FIELD);
+    startDesktop(GetParam().layout, GetParam().toolkit);
     if (IsSkipped() || HasFatalFailure()) return;
     for (const auto& [name, text] : typingCases) {
         SCOPED_TRACE(name);
@@ -136,7 +148,8 @@ TEST_P(TypingIntoTextField, ArrivesExactly) {
 INSTANTIATE_TEST_SUITE_P(Desks, TypingIntoTextField,
                          ::testing::Values(Desk{"qt", "us", "0.00"}, Desk{"qt", "us", "0.01"}, Desk{"qt", "de", "0.00"},
                                            Desk{"qt", "de", "0.01"}, Desk{"gtk", "us", "0.00"},
-                                           Desk{"gtk", "de", "0.01"}),
+                                           Desk{"gtk", "de", "0.01"}, Desk{"chromium", "us", "0.00"},
+                                           Desk{"chromium", "de", "0.01"}),
                          [](const auto& info) {
                              return info.param.toolkit + "_" + info.param.layout +
                                     (info.param.delay == "0.00" ? "_noDelay" : "_withDelay");

@@ -83,12 +83,6 @@ std::string TextFieldProcess::text() const {
     return content.str();
 }
 
-std::string TextFieldProcess::waitForText(const std::string& expected, double seconds) const {
-    std::string current;
-    waitUntil(seconds, [&] { return (current = text()) == expected; });
-    return current;
-}
-
 bool TextFieldProcess::clear() const {
     auto cleared = file_;
     cleared += ".cleared";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TextField.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,7 +10,7 @@ namespace navorel::testing {
 
 // A text field fixture (Qt or GTK), running on a display of the test's own, with
 // its text read back from the file it keeps. Ended with this object.
-class TextFieldProcess {
+class TextFieldProcess final : public TextField {
 public:
     // Starts the fixture (the executable given) and waits until its field
     // has the keyboard focus; none when it did not get there in time.
@@ -18,12 +20,8 @@ public:
     TextFieldProcess(TextFieldProcess&& other) noexcept;
     TextFieldProcess& operator=(TextFieldProcess&&) = delete;
 
-    std::string text() const;
-    // Waits until the field holds `expected` or `seconds` have passed, and
-    // answers what it holds then.
-    std::string waitForText(const std::string& expected, double seconds) const;
-    // Empties the field and waits until it is empty.
-    bool clear() const;
+    std::string text() const override;
+    bool clear() const override;
 
 private:
     TextFieldProcess(int pid, std::filesystem::path file) : pid_(pid), file_(std::move(file)) {}
