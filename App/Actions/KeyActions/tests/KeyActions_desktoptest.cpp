@@ -155,8 +155,10 @@ INSTANTIATE_TEST_SUITE_P(Desks, TypingIntoTextField,
                                     (info.param.delay == "0.00" ? "_noDelay" : "_withDelay");
                          });
 
-TEST_F(KeyActionsOnX, TwoThousandCharactersArriveExactlyWithoutDelay) {
-    startDesktop("us");
+class TwoThousandCharacters : public KeyActionsOnX, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(TwoThousandCharacters, ArriveExactlyWithoutDelay) {
+    startDesktop("us", GetParam());
     if (IsSkipped() || HasFatalFailure()) return;
     const std::string line = "The quick brown fox jumps over the lazy dog, Gr\u00FC\u00DFe \U0001F600 \u65E5\u672C\n";
     std::string text;
@@ -171,6 +173,9 @@ TEST_F(KeyActionsOnX, TwoThousandCharactersArriveExactlyWithoutDelay) {
     type(text);
     EXPECT_EQ(field->waitForText(text, 60), text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Fields, TwoThousandCharacters, ::testing::Values("qt", "gtk", "chromium"),
+                         [](const auto& info) { return info.param; });
 
 TEST_F(KeyActionsOnX, BorrowedKeyCodesAreGivenBackAfterTheRun) {
     startDesktop("us");
