@@ -79,8 +79,14 @@ protected:
         KeyboardLayoutMap::shared()->invalidate();
         keyboardOverride.reset();
         keyboard.reset();
+        // A browser that has just been stopped may still flush its profile
+        // for a moment; the folder goes once nothing writes to it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::error_code ignored;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+        while (!folder.empty() && std::filesystem::exists(folder) && std::chrono::steady_clock::now() < deadline) {
+            std::filesystem::remove_all(folder, ignored);
+            if (std::filesystem::exists(folder)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
 
     void type(const std::string& text, json extra = json::object()) {

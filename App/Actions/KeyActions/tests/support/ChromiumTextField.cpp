@@ -3,6 +3,8 @@
 #include "BrowserTesting/TestBrowser.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace navorel::testing {
@@ -60,7 +62,8 @@ std::unique_ptr<ChromiumTextField> ChromiumTextField::start(const std::string& d
         return false;
     });
     if (session.empty()) return nullptr;
-    std::unique_ptr<ChromiumTextField> field(new ChromiumTextField(std::move(*process), std::move(*connection), session));
+    std::unique_ptr<ChromiumTextField> field(
+        new ChromiumTextField(std::move(*process), std::move(*connection), session, options.userDataDir));
     const bool focused = waitUntil(30, [&] {
         auto answer = field->evaluate("document.hasFocus() && document.activeElement && "
                                       "document.activeElement.id === 'field'");
@@ -70,6 +73,22 @@ std::unique_ptr<ChromiumTextField> ChromiumTextField::start(const std::string& d
     });
     if (!focused) return nullptr;
     return field;
+}
+
+ChromiumTextField::~ChromiumTextField() {
+    connection_->close();
+    process_.terminate();
+    // Some helpers leave the browser's process group; the profile is free
+    // once no process names it any more.
+    waitUntil(10, [&] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+            const std::string commandLine((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (commandLine.find(profile_.string()) != std::string::npos) return false;
+        }
+        return true;
+    });
 }
 
 std::optional<nlohmann::json> ChromiumTextField::evaluate(const std::string& expression) const {

@@ -19,18 +19,24 @@ public:
     // None when Chromium is not installed or its field did not get the focus.
     static std::unique_ptr<ChromiumTextField> start(const std::string& display, const std::filesystem::path& folder);
 
+    // Stops the browser and waits until none of its processes is left.
+    ~ChromiumTextField() override;
+
     std::string text() const override;
     bool clear() const override;
 
 private:
-    ChromiumTextField(ChromiumProcess process, std::shared_ptr<DevToolsConnection> connection, std::string session)
-        : process_(std::move(process)), connection_(std::move(connection)), session_(std::move(session)) {}
+    ChromiumTextField(ChromiumProcess process, std::shared_ptr<DevToolsConnection> connection, std::string session,
+                      std::filesystem::path profile)
+        : process_(std::move(process)), connection_(std::move(connection)), session_(std::move(session)),
+          profile_(std::move(profile)) {}
 
     std::optional<nlohmann::json> evaluate(const std::string& expression) const;
 
     ChromiumProcess process_;
     std::shared_ptr<DevToolsConnection> connection_;
     std::string session_;
+    std::filesystem::path profile_;
 };
 
 } // namespace navorel::testing
