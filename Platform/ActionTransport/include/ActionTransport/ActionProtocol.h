@@ -10,11 +10,14 @@ namespace navorel {
 // line, one request and one answer per connection.
 //
 //   {"request": "run", "action": <name>, "parameters": {<name>: <value>, ...}}
+//       with "confirmation": true or false once the user answered the
+//       action's confirmation request
 //   {"request": "activate"}   a second start hands over to the running application
 //   {"request": "ping"}
 //
 // An answer is {"value": ...} or {} on success, or a failure object whose
-// "error" is "needsValue", "actionError", "usage" or "badRequest".
+// "error" is "needsValue", "actionError", "confirmationRequired", "usage" or
+// "badRequest".
 namespace ActionProtocol {
 
 inline nlohmann::json runRequest(const std::string& action, const nlohmann::json& parameters) {
