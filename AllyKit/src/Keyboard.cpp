@@ -36,6 +36,8 @@ CGEventFlags Keyboard::modifierFlags(bool cmd, bool ctrl, bool fn, bool opt, boo
     return flags;
 }
 
+std::vector<std::string> Keyboard::characters(std::string_view text) { return allykit::characters(text); }
+
 void Keyboard::typeCharacter(std::string_view character, CGEventFlags flags) {
     auto system = dependency<KeyboardSystemKey>();
     const std::u16string units = allykit::utf16(character);
@@ -60,8 +62,15 @@ bool Keyboard::typeCharacterWithModifiers(std::string_view character, CGEventFla
     return false;
 }
 
+Keyboard::TypingRun::TypingRun(std::string_view text) : system_(dependency<KeyboardSystemKey>()) {
+    system_->beginTextRun(allykit::utf16(text));
+}
+
+Keyboard::TypingRun::~TypingRun() { system_->endTextRun(); }
+
 void Keyboard::typeText(std::string_view text, CGEventFlags flags, double delay, std::stop_token stop) {
     auto system = dependency<KeyboardSystemKey>();
+    const TypingRun run(text);
     for (const std::string& character : allykit::characters(text)) {
         if (character == "\n") pressKey(returnKeyCode, flags);
         else if (character == "\t") pressKey(tabKeyCode, flags);

@@ -58,15 +58,17 @@ TEST_F(LiveKeyboard, KeysArriveWithTheirModifiers) {
     Keyboard::pressKey(36, 0);
     Keyboard::pressKey(122, 0);
     const std::vector<std::pair<unsigned long, unsigned>> expected{
-        {XK_a, 0}, {XK_A, ShiftMask}, {XK_q, Mod4Mask}, {XK_c, ControlMask | Mod1Mask}, {XK_Return, 0}, {XK_F1, 0}};
+        {XK_a, 0}, {XK_A, ShiftMask}, {XK_q, ControlMask}, {XK_c, ControlMask | Mod1Mask}, {XK_Return, 0}, {XK_F1, 0}};
     EXPECT_EQ(pressed(recorder->presses(expected.size())), expected);
 }
 
 TEST_F(LiveKeyboard, TypedTextArrivesAsItsCharacters) {
     Keyboard::typeText("H\u00E9\U0001F600\n\t", 0, 0);
-    const std::vector<std::pair<unsigned long, unsigned>> expected{
-        {XK_H, 0}, {XK_eacute, 0}, {0x100'0000 + 0x1F600, 0}, {XK_Return, 0}, {XK_Tab, 0}};
-    EXPECT_EQ(pressed(recorder->presses(expected.size())), expected);
+    // Which level of which key typed them does not matter, only what arrives.
+    const std::vector<unsigned long> expected{XK_H, XK_eacute, 0x100'0000 + 0x1F600, XK_Return, XK_Tab};
+    std::vector<unsigned long> arrived;
+    for (const auto& press : recorder->presses(expected.size())) arrived.push_back(press.keysym);
+    EXPECT_EQ(arrived, expected);
 }
 
 TEST_F(LiveKeyboard, LayoutMapFollowsTheServersLayout) {

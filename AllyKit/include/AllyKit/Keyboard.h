@@ -2,7 +2,9 @@
 
 #include "Keyboard/KeyboardSystem.h"
 
+#include <memory>
 #include <stop_token>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +23,9 @@ void pressKeys(const std::vector<CGKeyCode>& keys, CGEventFlags flags);
 
 CGEventFlags modifierFlags(bool cmd, bool ctrl, bool fn, bool opt, bool shift);
 
+// The characters of `text` as typing goes through them, in order.
+std::vector<std::string> characters(std::string_view text);
+
 // A key-down and key-up that carry the character's text, 0.001 seconds
 // apart, whatever key the layout has for it.
 void typeCharacter(std::string_view character, CGEventFlags flags);
@@ -29,6 +34,20 @@ void typeCharacter(std::string_view character, CGEventFlags flags);
 // caller's flags only; true when there was one. Otherwise types the
 // character as text and answers false.
 bool typeCharacterWithModifiers(std::string_view character, CGEventFlags flags);
+
+// Keeps the keyboard ready to type `text` while it lives. Typing a text
+// inside one run lets a receiver that reads its keys late still read every
+// character as it was meant.
+class TypingRun {
+public:
+    explicit TypingRun(std::string_view text);
+    ~TypingRun();
+    TypingRun(const TypingRun&) = delete;
+    TypingRun& operator=(const TypingRun&) = delete;
+
+private:
+    std::shared_ptr<KeyboardSystem> system_;
+};
 
 // Types each character of `text` (line feed as Return, tab as Tab, the rest
 // as text), pausing `delay` seconds after each one when `delay` is above 0.

@@ -38,7 +38,11 @@ nlohmann::json ActionService::answer(const nlohmann::json& request) const {
         const auto parameters = request.value("parameters", nlohmann::json::object());
         const auto name = action->get<std::string>();
         serviceLog().info("Running " + name);
-        auto outcome = runAction(registry_, name, parameters);
+        // The user's answer when the front end asked for a confirmation.
+        std::optional<bool> confirmation;
+        if (const auto answer = request.find("confirmation"); answer != request.end() && answer->is_boolean())
+            confirmation = answer->get<bool>();
+        auto outcome = runAction(registry_, name, parameters, confirmation);
         nlohmann::json answer = outcome ? outcome->toJSON() : toJSON(outcome.error());
         serviceLog().info(name + " " + outcomeSummary(answer));
         return answer;

@@ -14,6 +14,8 @@
 #include "Logging/SystemLog.h"
 #include "Main/ActionService.h"
 #include "Main/QtMainExecutor.h"
+#include "RunningAppleScript/ApplicationScriptsFolder.h"
+#include "UserDefaults/LiveUserDefaults.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -21,6 +23,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -100,6 +103,7 @@ void showMainWindow() {
 } // namespace
 
 int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
+    const auto startedAt = std::filesystem::file_time_type::clock::now();
     const bool hidden = hasArgument(argc, argv, "--hidden");
 
     auto folder = actionRuntimeFolder();
@@ -114,6 +118,10 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
         return EXIT_FAILURE;
     }
     if (!instanceLock->has_value()) return handOver(socket, hidden);
+    // The only instance now: what a killed one left behind goes (its scripts
+    // hold user selectors and code). Anything written from now on is newer.
+    removeStaleTemporaryScripts(startedAt);
+    LiveUserDefaults::removeStaleWriteFiles(LiveUserDefaults::defaultFolder(), startedAt);
 
     // Without a display a hidden launch still runs: it never shows a window.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {

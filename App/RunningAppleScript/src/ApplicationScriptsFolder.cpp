@@ -1,5 +1,6 @@
 #include "RunningAppleScript/ApplicationScriptsFolder.h"
 
+#include "Dependencies/DependencyValues.h"
 #include "PrivateDirectory.h"
 
 #include <unistd.h>
@@ -62,6 +63,21 @@ ApplicationScriptsFolderKey::Value ApplicationScriptsFolderKey::testValue() {
         static const ProcessScriptsFolder folder;
         return folder.path();
     };
+}
+
+std::size_t removeStaleTemporaryScripts(std::filesystem::file_time_type changedBefore) {
+    const auto scriptsFolder = dependency<ApplicationScriptsFolderKey>()();
+    if (!scriptsFolder) return 0;
+    std::size_t removed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(*scriptsFolder / "Temp", error)) {
+        std::error_code entryError;
+        if (entry.is_symlink(entryError) || !entry.is_regular_file(entryError)) continue;
+        const auto changed = std::filesystem::last_write_time(entry.path(), entryError);
+        if (entryError || changed >= changedBefore) continue;
+        if (std::filesystem::remove(entry.path(), entryError)) ++removed;
+    }
+    return removed;
 }
 
 } // namespace navorel

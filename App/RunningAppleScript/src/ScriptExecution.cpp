@@ -152,9 +152,9 @@ ScriptRunResult<std::string> Scriptacular::handleScriptTaskCompletion(const Scri
                                                                       const TargetContext& targetContext) {
     if (completion.error) {
         const ScriptHostError error{*completion.error};
-        diagnosticsLogError(std::string(errorTypeName(error)), error.description, "🔴 Runtime error",
-                            std::source_location::current());
-        scriptacularLog().error("Runtime error: " + error.description);
+        const std::string logged = scriptErrorSummary(error.description);
+        diagnosticsLogError(std::string(errorTypeName(error)), logged, "🔴 Runtime error", std::source_location::current());
+        scriptacularLog().error("Runtime error: " + logged);
 
         const std::string_view text = error.description;
         if (contains(text, "-1728")) return std::unexpected(ScriptacularError::browserNotFound);

@@ -12,6 +12,12 @@ namespace navorel {
 // The runner's system log (category "Scriptacular").
 const SystemLog& scriptacularLog();
 
+// A script error as the logs may hold it: its number and the kind of error,
+// "AppleScript error -1700 (coercion failed)". The host's text stays out: it
+// quotes the script's values ("Can’t make \"<a page text>\" into type
+// integer."), and the logs travel in support reports.
+std::string scriptErrorSummary(std::string_view hostErrorText);
+
 // Lines for the diagnostics log. They go through here because the
 // diagnostics header and the error-tracking header cannot share one
 // translation unit (both declare a concept of the same name).

@@ -1,5 +1,6 @@
 #include "RunningAppleScript/Scriptacular.h"
 
+#include "RunningAppleScript/ApplicationScriptsFolder.h"
 #include "RunningAppleScript/ReferenceDateClock.h"
 #include "support/RunEnvironment.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -16,6 +18,7 @@ using namespace navorel;
 using namespace navorel::testing;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 namespace {
 const TargetContext chrome("com.google.chrome", "Google Chrome");
@@ -276,7 +279,29 @@ TEST_F(ScriptExecutionTest, HostErrorTextsMapInOrder) {
         } else {
             EXPECT_THAT(reported, IsEmpty());
         }
-        EXPECT_THAT(local.diagnostics.lines(), ElementsAre("🔴 Runtime error | ScriptHostError: " + c.text));
+        EXPECT_THAT(local.diagnostics.lines(), ElementsAre(StartsWith("🔴 Runtime error | ScriptHostError: AppleScript error ")));
+    }
+}
+
+TEST_F(ScriptExecutionTest, LogsNameTheErrorButHoldNoValueOfTheScript) {
+    struct Case {
+        std::string text;
+        std::string logged;
+    };
+    const std::vector<Case> cases{
+        {"Runtime error: secret-page-text (-2700)", "AppleScript error -2700 (script error)"},
+        {"Can’t make \"secret-page-text\" into type integer. (-1700)", "AppleScript error -1700 (coercion failed)"},
+        {"Can’t get item 9 of {\"secret-page-text\"}. (-1728)", "AppleScript error -1728 (object not found)"},
+        {"custom secret-page-text (42)", "AppleScript error 42"},
+        {"secret-page-text (or so)", "AppleScript error without a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        RunEnvironment local;
+        local.host->enqueueError(c.text);
+
+        EXPECT_FALSE(actionRunner()->runReturningString());
+        EXPECT_THAT(local.diagnostics.lines(), ElementsAre("🔴 Runtime error | ScriptHostError: " + c.logged));
     }
 }
 
@@ -345,3 +370,17 @@ TEST_F(ScriptExecutionTest, TwoRunnersOfTheSameInstantKeepTheirFilesApart) {
 }
 
 } // namespace
+
+TEST_F(ScriptExecutionTest, ScriptsAKilledRunLeftAreRemovedAtStartButARunningOnesStay) {
+    std::filesystem::create_directories(env.tempFolder());
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const std::string name : {"757382400.5.applescript", "757382400.5.js", ".757382400.5.applescript.a1B2c3"}) {
+        std::ofstream(env.tempFolder() / name) << "secret selector";
+        std::filesystem::last_write_time(env.tempFolder() / name, old);
+    }
+    std::ofstream(env.tempFolder() / "757382999.0.applescript") << "a run at work";
+    const auto startedAt = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+
+    EXPECT_EQ(removeStaleTemporaryScripts(startedAt), 3u);
+    EXPECT_THAT(env.tempFileNames(), ElementsAre("757382999.0.applescript"));
+}

@@ -1,4 +1,5 @@
 #include "State/UserDefaultsKeys.h"
+#include "BoundedJSON/BoundedJSON.h"
 
 #include "CodableExtensions/JSONEncoder.h"
 
@@ -33,7 +34,7 @@ std::optional<BrowserStates> BrowserStatesUserDefaultsKey::load() const {
     if (!texts) return std::nullopt;
     BrowserStates states;
     for (const auto& [identifier, text] : *texts) {
-        const auto json = nlohmann::json::parse(text, nullptr, false);
+        const auto json = parseBoundedJSON(text);
         if (json.is_discarded()) continue;
         if (auto state = BrowserState::fromJSON(json)) states.emplace(identifier, std::move(*state));
     }

@@ -1,4 +1,5 @@
 #include "StringExtensions/StringExtensions.h"
+#include "BoundedJSON/BoundedJSON.h"
 
 #include "Dependencies/DependencyValues.h"
 #include "Logging/SystemLog.h"
@@ -31,6 +32,7 @@ JSONDecodingError jsonMissingKey(std::string_view key) {
 }
 
 JSONDecoded<nlohmann::json> parseJSONDocument(std::string_view text) {
+    if (!jsonNestingWithin(text)) return std::unexpected(JSONDecodingError{"The given data was not valid JSON. It nests too deeply."});
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& error) {

@@ -1,11 +1,14 @@
 #include "ActionTransport/ActionClient.h"
 
+#include "BoundedJSON/BoundedJSON.h"
+#include "Concurrency/ContinuousClock.h"
 #include "SocketIO.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace navorel {
@@ -28,17 +31,24 @@ std::expected<UniqueFd, ConnectFailure> connectToActionSocket(const std::filesys
     return fd;
 }
 
-std::expected<nlohmann::json, std::string> exchangeRequest(UniqueFd connection, const nlohmann::json& request) {
+std::expected<nlohmann::json, std::string> exchangeRequest(UniqueFd connection, const nlohmann::json& request,
+                                                           double answerTimeoutSeconds) {
     const auto text = request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (!socket_io::writeAll(connection.get(), text + "\n")) {
         return std::unexpected(std::string("cannot send the request: ") + std::strerror(errno));
     }
     ::shutdown(connection.get(), SHUT_WR);
     std::string answerText;
-    const auto end = socket_io::readLine(connection.get(), answerText, std::size_t{1} << 31);
+    const double deadline = ContinuousClock::now() + answerTimeoutSeconds;
+    const auto end = socket_io::readLine(connection.get(), answerText, std::size_t{1} << 31, deadline);
+    if (end == socket_io::ReadEnd::timedOut) {
+        return std::unexpected("the application did not answer within " +
+                               std::to_string(static_cast<long>(std::ceil(answerTimeoutSeconds))) +
+                               " seconds; it may be stopped or hung");
+    }
     if (end == socket_io::ReadEnd::failed) return std::unexpected(std::string("cannot read the answer: ") + std::strerror(errno));
     if (answerText.empty()) return std::unexpected("the application closed the connection without an answer");
-    auto answer = nlohmann::json::parse(answerText, nullptr, false);
+    auto answer = parseBoundedJSON(answerText);
     if (answer.is_discarded() || !answer.is_object()) return std::unexpected("the application's answer is not a JSON object");
     return answer;
 }

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
 
 namespace navorel {
 
@@ -29,13 +32,81 @@ std::expected<std::filesystem::path, std::string> ensurePrivateFolder(const std:
     return folder;
 }
 
+namespace {
+
+// Whether `folder` is one we made and can trust: a real folder (no link) of
+// this user that no one else can enter. Never creates it.
+bool isOurPrivateFolder(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+std::optional<std::filesystem::path> configFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/') return std::filesystem::path(config) / "navorel";
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return std::filesystem::path(home) / ".config" / "navorel";
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> readRecord(const std::filesystem::path& record) {
+    std::ifstream in(record);
+    std::string line;
+    if (!in || !std::getline(in, line) || line.empty() || line.front() != '/') return std::nullopt;
+    return std::filesystem::path(line);
+}
+
+bool writeRecord(const std::filesystem::path& record, const std::filesystem::path& folder) {
+    std::string side = record.string() + ".tmp-XXXXXX";
+    UniqueFd fd(::mkostemp(side.data(), O_CLOEXEC));
+    if (!fd.isValid()) return false;
+    const std::string text = folder.string() + "\n";
+    const bool written = ::write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    fd.reset();
+    if (!written || ::rename(side.c_str(), record.c_str()) != 0) {
+        ::unlink(side.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Without a session runtime folder: a folder with an unguessable name in the
+// temporary folder, made by mkdtemp and recorded in our config folder so
+// that the application and its front ends find the same one. A fixed name
+// there ("navorel-<uid>") could be created first by another local user,
+// which would stop us; a recorded folder that went (the temporary folder was
+// cleaned) or that is no longer ours is replaced the same way.
+std::expected<std::filesystem::path, std::string> recordedTemporaryFolder() {
+    const auto config = configFolder();
+    if (!config) return std::unexpected(std::string("neither XDG_RUNTIME_DIR nor HOME is set"));
+    std::error_code error;
+    std::filesystem::create_directories(*config, error);
+    if (auto made = ensurePrivateFolder(*config); !made) return std::unexpected(made.error());
+
+    auto lock = FileLock::acquire(*config / "runtime-folder.lock", FileLock::Wait::yes);
+    if (!lock) return std::unexpected(lock.error());
+    const auto record = *config / "runtime-folder";
+    if (auto recorded = readRecord(record); recorded && isOurPrivateFolder(*recorded)) return *recorded;
+
+    auto temp = std::filesystem::temp_directory_path(error);
+    if (error) temp = "/tmp";
+    std::string pattern = (temp / ("navorel-" + std::to_string(::geteuid()) + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) return std::unexpected(systemError("cannot create a folder in " + temp.string()));
+    if (!writeRecord(record, pattern)) {
+        const std::string failure = systemError("cannot record the runtime folder in " + record.string());
+        ::rmdir(pattern.c_str());
+        return std::unexpected(failure);
+    }
+    return std::filesystem::path(pattern);
+}
+
+} // namespace
+
 std::expected<std::filesystem::path, std::string> actionRuntimeFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime == '/') return ensurePrivateFolder(std::filesystem::path(runtime) / "navorel");
-    std::error_code error;
-    auto temp = std::filesystem::temp_directory_path(error);
-    if (error) temp = "/tmp";
-    return ensurePrivateFolder(temp / ("navorel-" + std::to_string(::geteuid())));
+    return recordedTemporaryFolder();
 }
 
 std::expected<std::optional<FileLock>, std::string> FileLock::acquire(const std::filesystem::path& path, Wait wait) {

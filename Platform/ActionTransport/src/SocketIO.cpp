@@ -1,8 +1,13 @@
 #include "SocketIO.h"
 
+#include "Concurrency/ContinuousClock.h"
+
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 namespace navorel::socket_io {
 
@@ -19,9 +24,15 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-ReadEnd readLine(int fd, std::string& out, std::size_t maxBytes) {
+ReadEnd readLine(int fd, std::string& out, std::size_t maxBytes, double deadline) {
     char buffer[16384];
     for (;;) {
+        const double left = deadline - ContinuousClock::now();
+        if (left <= 0) return ReadEnd::timedOut;
+        pollfd wanted{fd, POLLIN, 0};
+        const int ready = ::poll(&wanted, 1, static_cast<int>(std::min(std::ceil(left * 1000), 3.6e6)));
+        if (ready < 0 && errno != EINTR) return ReadEnd::failed;
+        if (ready <= 0) continue;
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n < 0) {
             if (errno == EINTR) continue;

@@ -4,12 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 using namespace navorel;
 using nlohmann::json;
@@ -174,4 +183,206 @@ TEST(RuntimeFolder, FileLocksExcludeASecondHolderUntilReleased) {
     auto third = FileLock::acquire(path, FileLock::Wait::no);
     ASSERT_TRUE(third);
     EXPECT_TRUE(third->has_value());
+}
+
+namespace {
+
+// A request through a fresh connection, timed.
+struct TimedAnswer {
+    std::expected<json, std::string> answer;
+    double seconds;
+};
+TimedAnswer timedPing(const fs::path& socket) {
+    const auto started = std::chrono::steady_clock::now();
+    auto connection = connectToActionSocket(socket);
+    if (!connection) return {std::unexpected(connection.error().message), 0};
+    auto answer = exchangeRequest(std::move(*connection), {{"request", "ping"}}, 20);
+    return {std::move(answer), std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()};
+}
+
+} // namespace
+
+TEST(ActionServer, IdleAndDrippingPeersDelayNoOneElse) {
+    TempFolder folder;
+    WorkerPool pool(2);
+    const auto socket = folder.path() / "actions.sock";
+    auto server = ActionServer::start(socket, echoHandler, pool);
+    ASSERT_TRUE(server);
+
+    std::vector<UniqueFd> idle;
+    for (int i = 0; i < 200; ++i) idle.push_back(connectToActionSocket(socket).value());
+    std::vector<UniqueFd> drippers;
+    for (int i = 0; i < 8; ++i) drippers.push_back(connectToActionSocket(socket).value());
+    std::atomic<bool> dripping = true;
+    std::jthread drip([&] {
+        while (dripping) {
+            for (auto& fd : drippers) ::send(fd.get(), " ", 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+
+    // A request takes milliseconds; a busy machine may stretch that, but
+    // nothing near the peers' time-out (10 s) may pass.
+    for (int i = 0; i < 5; ++i) {
+        const auto [answer, seconds] = timedPing(socket);
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_EQ((*answer)["value"]["request"], "ping");
+        EXPECT_LT(seconds, 3.0);
+    }
+    dripping = false;
+}
+
+TEST(ActionServer, RequestsThatDoNotArriveWholeInTimeAreAnsweredWithAnError) {
+    TempFolder folder;
+    WorkerPool pool(1);
+    const auto socket = folder.path() / "actions.sock";
+    auto server = ActionServer::start(socket, echoHandler, pool, ActionServer::Options{.requestTimeoutSeconds = 0.3});
+    ASSERT_TRUE(server);
+    auto fd = connectToActionSocket(socket).value();
+    const std::string part = "{\"request\": \"pi";
+    ::send(fd.get(), part.data(), part.size(), MSG_NOSIGNAL);
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::recv(fd.get(), buffer, sizeof buffer, 0)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+    const auto answer = json::parse(out, nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << out;
+    EXPECT_EQ(answer["error"], "badRequest");
+    EXPECT_EQ(answer["message"], "the request did not arrive in time");
+}
+
+TEST(ActionServer, PastTheConnectionCapTheLongestWaitingIsDropped) {
+    TempFolder folder;
+    WorkerPool pool(1);
+    const auto socket = folder.path() / "actions.sock";
+    auto server = ActionServer::start(socket, echoHandler, pool, ActionServer::Options{.maxReadingConnections = 4});
+    ASSERT_TRUE(server);
+    auto oldest = connectToActionSocket(socket).value();
+    std::vector<UniqueFd> others;
+    for (int i = 0; i < 3; ++i) others.push_back(connectToActionSocket(socket).value());
+    const auto [answer, seconds] = timedPing(socket);
+    ASSERT_TRUE(answer) << answer.error();
+    char buffer[256];
+    const ssize_t n = ::recv(oldest.get(), buffer, sizeof buffer, 0);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(json::parse(std::string(buffer, static_cast<std::size_t>(n)))["message"], "too many connections are waiting");
+}
+
+TEST(ActionServer, DeeplyNestedRequestsAreRefusedAndServingGoesOn) {
+    TempFolder folder;
+    WorkerPool pool(1);
+    const auto socket = folder.path() / "actions.sock";
+    bool reached = false;
+    auto server = ActionServer::start(socket, [&](const json&) { reached = true; return json::object(); }, pool);
+    ASSERT_TRUE(server);
+    const std::string deep = std::string(60000, '[') + std::string(60000, ']');
+    const auto answer = json::parse(
+        rawExchange(socket, R"({"request": "run", "action": "X", "parameters": {"p": )" + deep + "}}\n"), nullptr, false);
+    ASSERT_TRUE(answer.is_object());
+    EXPECT_EQ(answer["error"], "badRequest");
+    EXPECT_FALSE(reached);
+    EXPECT_TRUE(timedPing(socket).answer);
+}
+
+TEST(ActionClient, GivesUpOnAnApplicationThatNeverAnswers) {
+    TempFolder folder;
+    const auto socket = folder.path() / "actions.sock";
+    // A listener that never accepts: connecting works, no answer ever comes,
+    // as with a stopped application.
+    UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, socket.c_str());
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener.get(), 4), 0);
+
+    const auto started = std::chrono::steady_clock::now();
+    auto answer = exchangeRequest(connectToActionSocket(socket).value(), {{"request", "ping"}}, 0.3);
+    ASSERT_FALSE(answer);
+    EXPECT_NE(answer.error().find("did not answer"), std::string::npos) << answer.error();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_GT(ActionProtocol::answerTimeoutSeconds, ActionProtocol::longestActionSeconds);
+}
+
+TEST(ActionServer, OutOfDescriptorsTheListenerRestsAndServesOnAfterwards) {
+    TempFolder folder;
+    WorkerPool pool(1);
+    const auto socket = folder.path() / "actions.sock";
+    auto server = ActionServer::start(socket, echoHandler, pool);
+    ASSERT_TRUE(server);
+
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    rlimit tight = original;
+    tight.rlim_cur = std::min<rlim_t>(original.rlim_cur, 512);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::vector<UniqueFd> filler;
+    for (;;) {
+        UniqueFd fd(::dup(STDERR_FILENO));
+        if (!fd.isValid()) break;
+        filler.push_back(std::move(fd));
+    }
+    filler.pop_back();  // the one descriptor left is the client's
+    auto client = connectToActionSocket(socket);
+    ASSERT_TRUE(client) << client.error().message;
+    const std::string request = "{\"request\": \"ping\"}\n";
+    ::send(client->get(), request.data(), request.size(), MSG_NOSIGNAL);
+
+    // The server cannot accept; it must rest rather than spin meanwhile.
+    timespec before{}, after{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+    pollfd nothing{client->get(), POLLIN, 0};
+    ::poll(&nothing, 1, 600);
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+    const double busy = static_cast<double>(after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) / 1e9;
+    EXPECT_LT(busy, 0.3);
+
+    filler.clear();
+    ::setrlimit(RLIMIT_NOFILE, &original);
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while (out.find('\n') == std::string::npos && (n = ::recv(client->get(), buffer, sizeof buffer, 0)) > 0)
+        out.append(buffer, static_cast<std::size_t>(n));
+    const auto answer = json::parse(out, nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << out;
+    EXPECT_EQ(answer["value"]["request"], "ping");
+}
+
+TEST(RuntimeFolder, WithoutARuntimeFolderAnUnguessableRecordedFolderIsUsed) {
+    TempFolder folder;
+    const char* savedRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string runtime = savedRuntime ? savedRuntime : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
+
+    auto first = actionRuntimeFolder();
+    ASSERT_TRUE(first) << first.error();
+    auto again = actionRuntimeFolder();
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(*first, *again);
+    EXPECT_EQ(modeOf(*first), 0700u);
+    // The name cannot be known before it exists, so no one can make it first.
+    EXPECT_NE(first->filename(), "navorel-" + std::to_string(::geteuid()));
+
+    // A recorded folder that went and was replaced by something of another
+    // kind (or another owner) is never trusted: a new one takes its place.
+    fs::remove_all(*first);
+    std::ofstream(first->string()) << "not ours";
+    auto replaced = actionRuntimeFolder();
+    ASSERT_TRUE(replaced) << replaced.error();
+    EXPECT_NE(*replaced, *first);
+    EXPECT_EQ(modeOf(*replaced), 0700u);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(replaced->c_str(), 12345, 12345), 0);
+        auto reclaimed = actionRuntimeFolder();
+        ASSERT_TRUE(reclaimed) << reclaimed.error();
+        EXPECT_NE(*reclaimed, *replaced);
+        fs::remove_all(*reclaimed);
+    }
+
+    fs::remove(*first);
+    fs::remove_all(*replaced);
+    ::unsetenv("XDG_CONFIG_HOME");
+    if (savedRuntime) ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 }

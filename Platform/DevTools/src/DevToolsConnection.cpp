@@ -1,5 +1,6 @@
 // Boost.Beast compiles slowly: it is used in this file only.
 #include "DevTools/DevToolsConnection.h"
+#include "BoundedJSON/BoundedJSON.h"
 
 #include "Logging/SystemLog.h"
 
@@ -151,7 +152,7 @@ private:
     }
 
     void dispatch(const std::string& text) {
-        auto message = nlohmann::json::parse(text, nullptr, false);
+        auto message = parseBoundedJSON(text);
         if (!message.is_object()) {
             logger().error("Unparsable DevTools message");
             return;

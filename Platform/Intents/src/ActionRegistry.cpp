@@ -87,10 +87,12 @@ std::optional<NeedsValueError> missingRequiredValue(const AppIntent& action) {
 }
 
 std::expected<IntentResult, ActionFailure> runAction(const ActionRegistry& registry, std::string_view name,
-                                                     const nlohmann::json& parameters) {
+                                                     const nlohmann::json& parameters,
+                                                     std::optional<bool> confirmation) {
     auto action = prepareAction(registry, name, parameters);
     if (!action) return std::unexpected(action.error());
     if (auto missing = missingRequiredValue(**action)) return std::unexpected(*missing);
+    (*action)->setConfirmation(confirmation);
     std::expected<IntentResult, IntentError> outcome;
     try {
         outcome = (*action)->perform();

@@ -9,4 +9,10 @@ ParameterBase* AppIntent::parameter(std::string_view name) {
     return nullptr;
 }
 
+std::expected<void, IntentError> AppIntent::requestConfirmation() const {
+    if (!confirmation_) return std::unexpected(ConfirmationRequiredError{});
+    if (!*confirmation_) return std::unexpected(confirmationDeclinedError());
+    return {};
+}
+
 } // namespace navorel

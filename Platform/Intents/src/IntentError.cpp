@@ -12,6 +12,15 @@ nlohmann::json ActionError::toJSON() const {
     return {{"error", "actionError"}, {"type", type}, {"code", code}, {"message", message}};
 }
 
+nlohmann::json ConfirmationRequiredError::toJSON() const { return {{"error", "confirmationRequired"}}; }
+
+ActionError confirmationDeclinedError() {
+    return ActionError{"UserCancelledError", "userCancelled",
+                       LocalizedText{"error.UserCancelledError.userCancelled", "The action was cancelled.",
+                                     "Error shown when the user declined to confirm an action"}
+                           .resolved()};
+}
+
 nlohmann::json UsageError::toJSON() const { return {{"error", "usage"}, {"message", message}}; }
 
 nlohmann::json toJSON(const ActionFailure& failure) {
@@ -42,6 +51,7 @@ std::optional<ActionFailure> actionFailureFromJSON(const nlohmann::json& json) {
         if (!type || !code || !message) return std::nullopt;
         return ActionError{*type, *code, *message};
     }
+    if (*kind == "confirmationRequired") return ConfirmationRequiredError{};
     if (*kind == "usage") {
         auto message = text("message");
         if (!message) return std::nullopt;

@@ -64,6 +64,27 @@ std::optional<KeyboardInputSource> FakeKeyboardSystem::currentKeyboardInputSourc
     return source_;
 }
 
+void FakeKeyboardSystem::beginTextRun(std::u16string_view text) {
+    std::lock_guard lock(mutex_);
+    textRuns_.emplace_back(text);
+    ++openTextRuns_;
+}
+
+void FakeKeyboardSystem::endTextRun() {
+    std::lock_guard lock(mutex_);
+    --openTextRuns_;
+}
+
+std::vector<std::u16string> FakeKeyboardSystem::textRuns() const {
+    std::lock_guard lock(mutex_);
+    return textRuns_;
+}
+
+int FakeKeyboardSystem::openTextRuns() const {
+    std::lock_guard lock(mutex_);
+    return openTextRuns_;
+}
+
 void FakeKeyboardSystem::setInputSource(std::optional<KeyboardInputSource> source) {
     std::lock_guard lock(mutex_);
     source_ = std::move(source);

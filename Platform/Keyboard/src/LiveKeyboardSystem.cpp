@@ -10,17 +10,33 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
-#include <list>
-#include <utility>
 #include <mutex>
+#include <stop_token>
+#include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace navorel {
 
 namespace {
 
-constexpr CGKeyCode commandKey = 55, shiftKey = 56, optionKey = 58, controlKey = 59;
+constexpr CGKeyCode shiftKey = 56, optionKey = 58, controlKey = 59;
+
+// How long borrowed key codes keep their characters after the last run: a
+// receiver reads the keymap again only when it gets to the change notice,
+// which may be well after the keys were posted.
+constexpr double restoreDelaySeconds = 2.0;
+// The pause before key codes are bound anew within one run.
+constexpr double rebindSettleSeconds = 1.0;
+// How long a keymap change needs to reach every client: some (Chromium)
+// read it well after the change notice, and would read a key posted before
+// that with the old binding.
+constexpr double keymapSettleSeconds = 0.3;
 
 std::u16string utf16(char32_t codePoint) {
     if (codePoint < 0x10000) return std::u16string(1, static_cast<char16_t>(codePoint));
@@ -138,13 +154,10 @@ public:
 
     ~Connection() {
         if (!display_) return;
+        restorer_.request_stop();
+        if (restorer_.joinable()) restorer_.join();
         // Give the borrowed key codes back empty, as they were found.
-        KeySym none[2] = {NoSymbol, NoSymbol};
-        {
-            XErrorTrap trap(display_);
-            for (const auto& binding : bound_) XChangeKeyboardMapping(display_, int(binding.keyCode), 2, none, 1);
-            trap.failedSoFar();
-        }
+        restoreAll();
         XCloseDisplay(display_);
     }
 
@@ -165,90 +178,338 @@ public:
         }
         display_ = display;
         findSpareKeyCodes();
+        restorer_ = std::jthread([this](std::stop_token stop) { restoreWhenIdle(stop); });
         return display_;
     }
 
-    // Presses the keys of the modifier flags around `post`, so the event
-    // arrives with exactly those modifiers down. fn has no key of its own
-    // here and is left out.
-    void withModifiers(CGEventFlags flags, unsigned ownKey, auto post) {
+    // Presses the keys of the modifier flags (and `extraKeys`) around `post`,
+    // so the event arrives with exactly those modifiers down. Command is
+    // Control here: applications use Control for what Command does
+    // elsewhere, and Super belongs to the desktop. fn has no key and is left
+    // out.
+    void withModifiers(CGEventFlags flags, unsigned ownKey, const std::vector<unsigned>& extraKeys, auto post) {
         std::vector<unsigned> keys;
         const std::pair<CGEventFlags, CGKeyCode> modifiers[] = {{kCGEventFlagMaskShift, shiftKey},
                                                                 {kCGEventFlagMaskControl, controlKey},
-                                                                {kCGEventFlagMaskAlternate, optionKey},
-                                                                {kCGEventFlagMaskCommand, commandKey}};
+                                                                {kCGEventFlagMaskCommand, controlKey},
+                                                                {kCGEventFlagMaskAlternate, optionKey}};
+        auto add = [&](unsigned key) {
+            if (key != ownKey && std::ranges::find(keys, key) == keys.end()) keys.push_back(key);
+        };
         for (const auto& [mask, code] : modifiers) {
-            const auto key = linuxKeyCode(code);
-            if ((flags & mask) && key && *key != ownKey) keys.push_back(*key);
+            if (flags & mask)
+                if (const auto key = linuxKeyCode(code)) add(*key);
         }
+        for (unsigned key : extraKeys) add(key);
         for (unsigned key : keys) XTestFakeKeyEvent(display_, key, True, CurrentTime);
         post();
         for (auto it = keys.rbegin(); it != keys.rend(); ++it) XTestFakeKeyEvent(display_, *it, False, CurrentTime);
         XSync(display_, False);
     }
+    void withModifiers(CGEventFlags flags, unsigned ownKey, auto post) { withModifiers(flags, ownKey, {}, post); }
 
-    // A key code that types `keysym` at every shift level, borrowed from the
-    // key codes that no key uses. A binding is left in place until its key
-    // code is needed again, least recently used first: a client reads the
-    // keymap when it handles the event, which may be after we posted it.
-    std::optional<unsigned> keyCodeTyping(KeySym keysym) {
-        auto it = std::ranges::find(bound_, keysym, &Binding::keysym);
-        if (it != bound_.end()) {
-            bound_.splice(bound_.end(), bound_, it);
-            return bound_.back().keyCode;
-        }
+    // A key and the level keys that make it type one character.
+    struct Stroke {
         unsigned keyCode = 0;
-        if (!spare_.empty()) {
-            keyCode = spare_.back();
-            spare_.pop_back();
-        } else if (!bound_.empty()) {
-            keyCode = bound_.front().keyCode;
-            bound_.pop_front();
-        } else {
-            return std::nullopt;
+        std::vector<unsigned> levelKeys;
+    };
+
+    // Reads which key and level types each character on the layout in use,
+    // with the lock keys as they stand.
+    void readLayout() {
+        layoutKeys_.clear();
+        XkbStateRec state{};
+        if (XkbGetState(display_, XkbUseCoreKbd, &state) != Success) return;
+        XkbDescPtr keymap = XkbGetMap(display_, XkbAllClientInfoMask, XkbUseCoreKbd);
+        if (!keymap) return;
+        std::optional<unsigned> levelThreeKey;
+        unsigned levelThreeMask = 0;
+        for (int key = keymap->min_key_code; key <= keymap->max_key_code && !levelThreeKey; ++key) {
+            if (XkbKeyNumSyms(keymap, key) > 0 && XkbKeySymsPtr(keymap, key)[0] == XK_ISO_Level3_Shift &&
+                keymap->map->modmap[key] != 0) {
+                levelThreeKey = unsigned(key);
+                levelThreeMask = keymap->map->modmap[key];
+            }
         }
-        KeySym symbols[2] = {keysym, keysym};
-        XErrorTrap trap(display_);
-        XChangeKeyboardMapping(display_, int(keyCode), 2, symbols, 1);
-        if (trap.failedSoFar()) {
-            // The key code stays spare for a later try.
-            spare_.push_back(keyCode);
-            return std::nullopt;
+        const auto shift = linuxKeyCode(shiftKey);
+        struct Level {
+            unsigned mask;
+            std::vector<unsigned> keys;
+        };
+        std::vector<Level> levels{{0, {}}};
+        if (shift) levels.push_back({ShiftMask, {*shift}});
+        if (levelThreeKey) {
+            levels.push_back({levelThreeMask, {*levelThreeKey}});
+            if (shift) levels.push_back({ShiftMask | levelThreeMask, {*shift, *levelThreeKey}});
         }
-        bound_.push_back({keysym, keyCode});
-        return keyCode;
+        // Plain keys before shifted ones before AltGr, and lower key codes
+        // first, so the main keys win over the keypad.
+        for (const auto& level : levels) {
+            for (int key = keymap->min_key_code; key <= keymap->max_key_code; ++key) {
+                if (std::ranges::find(spare_, unsigned(key)) != spare_.end()) continue;
+                unsigned consumed = 0;
+                KeySym keysym = NoSymbol;
+                const unsigned modifiers = level.mask | state.locked_mods;
+                if (!XkbTranslateKeyCode(keymap, KeyCode(key), XkbBuildCoreState(modifiers, state.group), &consumed,
+                                         &keysym) ||
+                    keysym == NoSymbol)
+                    continue;
+                const char32_t character = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(keysym));
+                if (character != 0) layoutKeys_.try_emplace(character, Stroke{unsigned(key), level.keys});
+            }
+        }
+        XkbFreeKeyboard(keymap, 0, True);
     }
 
-    std::optional<unsigned> heldTextKey;
+    // The keysyms that the characters of `units` need on borrowed key codes:
+    // those that no key of the layout types, each once, in text order.
+    std::vector<KeySym> borrowedKeysymsFor(std::u16string_view units) const {
+        std::vector<KeySym> out;
+        for (char32_t codePoint : codePoints(units)) {
+            if (layoutKeys_.contains(codePoint)) continue;
+            const KeySym keysym = xkb_utf32_to_keysym(codePoint);
+            if (keysym != NoSymbol && std::ranges::find(out, keysym) == out.end()) out.push_back(keysym);
+        }
+        return out;
+    }
+
+    void beginRun(std::u16string_view text) {
+        ++openRuns_;
+        restoreAt_ = 0;
+        readLayout();
+        const auto wanted = borrowedKeysymsFor(text);
+        runKeysyms_.insert(runKeysyms_.end(), wanted.begin(), wanted.end());
+        bind(wanted, false);
+    }
+
+    // Text events outside a run bind what they need themselves.
+    void prepareOutsideRun(std::u16string_view units) {
+        if (openRuns_ > 0) return;
+        readLayout();
+        bind(borrowedKeysymsFor(units), true);
+        scheduleRestore();
+    }
+
+    void endRun() {
+        if (openRuns_ > 0 && --openRuns_ == 0) {
+            runKeysyms_.clear();
+            scheduleRestore();
+        }
+    }
+
+    // The key for one character: its own key on the layout, else the
+    // borrowed key code bound to it. A run binds everything it needs before
+    // its first key; only when it needs more characters than there are
+    // spare key codes are codes bound anew, after a pause that lets the
+    // receiver read the keys typed with the old binding.
+    std::optional<Stroke> strokeFor(char32_t codePoint) {
+        if (auto it = layoutKeys_.find(codePoint); it != layoutKeys_.end()) return it->second;
+        const KeySym keysym = xkb_utf32_to_keysym(codePoint);
+        if (keysym == NoSymbol) return std::nullopt;
+        if (auto stroke = borrowedStroke(keysym)) {
+            waitForKeymapToSettle();
+            return stroke;
+        }
+        if (openRuns_ == 0) {
+            readLayout();
+            bind({keysym}, true);
+            scheduleRestore();
+        } else {
+            ContinuousClock::sleep(rebindSettleSeconds);
+            std::vector<KeySym> wanted{keysym};
+            for (KeySym other : runKeysyms_)
+                if (other != keysym && !borrowedStroke(other, false)) wanted.push_back(other);
+            bind(wanted, true);
+        }
+        waitForKeymapToSettle();
+        return borrowedStroke(keysym);
+    }
+
+    struct HeldText {
+        unsigned keyCode;
+        std::vector<unsigned> levelKeys;
+    };
+    std::optional<HeldText> heldText;
 
 private:
+    void waitForKeymapToSettle() const { ContinuousClock::sleep(keymapSettledAt_ - ContinuousClock::now()); }
+
+    struct Borrowed {
+        unsigned keyCode;
+        std::array<KeySym, 2> keysyms{NoSymbol, NoSymbol};
+        std::uint64_t lastUse = 0;
+
+        bool isEmpty() const { return keysyms[0] == NoSymbol; }
+    };
+
+    std::optional<Stroke> borrowedStroke(KeySym keysym, bool markUsed = true) {
+        for (auto& borrowed : borrowed_) {
+            for (std::size_t level = 0; level < borrowed.keysyms.size(); ++level) {
+                if (borrowed.keysyms[level] != keysym) continue;
+                if (markUsed) borrowed.lastUse = ++useCounter_;
+                Stroke stroke{borrowed.keyCode, {}};
+                if (level == 1)
+                    if (const auto shift = linuxKeyCode(shiftKey)) stroke.levelKeys.push_back(*shift);
+                return stroke;
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool isNeeded(const Borrowed& borrowed, const std::vector<KeySym>& wanted) const {
+        return std::ranges::any_of(borrowed.keysyms, [&](KeySym keysym) {
+            return keysym != NoSymbol && (std::ranges::find(wanted, keysym) != wanted.end() ||
+                                          std::ranges::find(runKeysyms_, keysym) != runKeysyms_.end());
+        });
+    }
+
+    // Binds the keysyms of `wanted` that have no key code yet, two to a key
+    // code (the second with Shift), in one keymap change. Empty codes are
+    // taken first, then codes whose characters no open run needs, least
+    // recently used first; with `evictNeeded`, then any code.
+    void bind(const std::vector<KeySym>& wanted, bool evictNeeded) {
+        std::vector<KeySym> missing;
+        for (KeySym keysym : wanted)
+            if (!borrowedStroke(keysym, false)) missing.push_back(keysym);
+        if (missing.empty()) return;
+
+        std::vector<Borrowed*> candidates;
+        for (auto& borrowed : borrowed_)
+            if (borrowed.isEmpty()) candidates.push_back(&borrowed);
+        std::vector<Borrowed*> used;
+        for (auto& borrowed : borrowed_)
+            if (!borrowed.isEmpty() && (evictNeeded || !isNeeded(borrowed, wanted))) used.push_back(&borrowed);
+        std::ranges::sort(used, {}, [](const Borrowed* borrowed) { return borrowed->lastUse; });
+        candidates.insert(candidates.end(), used.begin(), used.end());
+
+        std::vector<Borrowed> changes;
+        std::size_t next = 0;
+        for (Borrowed* candidate : candidates) {
+            if (next >= missing.size()) break;
+            Borrowed changed{candidate->keyCode};
+            changed.keysyms[0] = missing[next++];
+            if (next < missing.size()) changed.keysyms[1] = missing[next++];
+            changed.lastUse = ++useCounter_;
+            changes.push_back(changed);
+        }
+        if (!apply(changes)) return;
+        for (const auto& changed : changes)
+            *std::ranges::find(borrowed_, changed.keyCode, &Borrowed::keyCode) = changed;
+    }
+
+    void restoreAll() {
+        std::vector<Borrowed> changes;
+        for (const auto& borrowed : borrowed_)
+            if (!borrowed.isEmpty()) changes.push_back(Borrowed{borrowed.keyCode});
+        if (apply(changes))
+            for (auto& borrowed : borrowed_) borrowed.keysyms = {NoSymbol, NoSymbol};
+    }
+
+    // One keymap change for all of `changes`: every client rereads the
+    // keymap once, and has the whole binding when it does.
+    bool apply(const std::vector<Borrowed>& changes) {
+        if (changes.empty()) return true;
+        XErrorTrap trap(display_);
+        XkbDescPtr keymap = XkbGetMap(display_, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+        if (!keymap) return false;
+        unsigned low = changes.front().keyCode, high = low;
+        bool ok = true;
+        for (const auto& change : changes) {
+            low = std::min(low, change.keyCode);
+            high = std::max(high, change.keyCode);
+            // One group of one or two levels (the second with Shift), or no
+            // group at all for a key code given back.
+            const bool twoLevels = change.keysyms[1] != NoSymbol;
+            const int groups = change.isEmpty() ? 0 : 1;
+            const int width = twoLevels ? 2 : 1;
+            KeySym* keysyms = XkbResizeKeySyms(keymap, int(change.keyCode), groups * width);
+            if (!keysyms) {
+                ok = false;
+                break;
+            }
+            XkbSymMapRec& map = keymap->map->key_sym_map[change.keyCode];
+            map.kt_index[0] = twoLevels ? XkbTwoLevelIndex : XkbOneLevelIndex;
+            map.group_info = static_cast<unsigned char>(XkbSetNumGroups(map.group_info, groups));
+            map.width = static_cast<unsigned char>(width);
+            if (groups == 0) continue;
+            keysyms[0] = change.keysyms[0];
+            if (twoLevels) keysyms[1] = change.keysyms[1];
+        }
+        if (ok) {
+            XkbMapChangesRec request{};
+            request.changed = XkbKeySymsMask;
+            request.first_key_sym = KeyCode(low);
+            request.num_key_syms = static_cast<unsigned char>(high - low + 1);
+            ok = XkbChangeMap(display_, keymap, &request);
+        }
+        XkbFreeKeyboard(keymap, 0, True);
+        ok = !trap.failedSoFar() && ok;
+        if (ok) keymapSettledAt_ = ContinuousClock::now() + keymapSettleSeconds;
+        // The server tells every client of the change, this one included;
+        // nothing here reads those notices.
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+        }
+        return ok;
+    }
+
+    void scheduleRestore() {
+        restoreAt_ = ContinuousClock::now() + restoreDelaySeconds;
+        restoreChanged_.notify_all();
+    }
+
+    // Gives the borrowed key codes back once no run has used them for a
+    // while: a receiver that reads its keys late must still find them bound.
+    void restoreWhenIdle(std::stop_token stop) {
+        std::unique_lock lock(mutex);
+        while (!stop.stop_requested()) {
+            if (restoreAt_ == 0) {
+                restoreChanged_.wait(lock, stop, [this] { return restoreAt_ != 0; });
+                continue;
+            }
+            const double left = restoreAt_ - ContinuousClock::now();
+            if (left > 0) {
+                restoreChanged_.wait_for(lock, stop, std::chrono::duration<double>(left), [] { return false; });
+                continue;
+            }
+            if (openRuns_ == 0) restoreAll();
+            restoreAt_ = 0;
+        }
+    }
+
     void findSpareKeyCodes() {
         int minimum = 0, maximum = 0, perKey = 0;
         XDisplayKeycodes(display_, &minimum, &maximum);
         KeySym* symbols = XGetKeyboardMapping(display_, KeyCode(minimum), maximum - minimum + 1, &perKey);
         if (!symbols) return;
-        // Collected from the highest down, so the lowest is handed out first.
         std::vector<unsigned> used;
         for (CGKeyCode code = 0; code < 128; ++code)
             if (auto key = linuxKeyCode(code)) used.push_back(*key);
-        for (int keyCode = maximum; keyCode >= minimum; --keyCode) {
+        for (int keyCode = minimum; keyCode <= maximum; ++keyCode) {
             const KeySym* row = symbols + std::ptrdiff_t(keyCode - minimum) * perKey;
             const bool empty = std::all_of(row, row + perKey, [](KeySym s) { return s == NoSymbol; });
-            if (empty && std::ranges::find(used, unsigned(keyCode)) == used.end()) spare_.push_back(unsigned(keyCode));
+            if (empty && std::ranges::find(used, unsigned(keyCode)) == used.end()) {
+                spare_.push_back(unsigned(keyCode));
+                borrowed_.push_back(Borrowed{unsigned(keyCode)});
+            }
         }
         XFree(symbols);
     }
-
-    struct Binding {
-        KeySym keysym;
-        unsigned keyCode;
-    };
 
     std::string name_;
     Display* display_ = nullptr;
     bool tried_ = false;
     std::vector<unsigned> spare_;
-    std::list<Binding> bound_;
+    std::vector<Borrowed> borrowed_;
+    std::uint64_t useCounter_ = 0;
+    std::unordered_map<char32_t, Stroke> layoutKeys_;
+    int openRuns_ = 0;
+    std::vector<KeySym> runKeysyms_;
+    double restoreAt_ = 0;
+    double keymapSettledAt_ = 0;
+    std::condition_variable_any restoreChanged_;
+    std::jthread restorer_;
 };
 
 LiveKeyboardSystem::LiveKeyboardSystem() : LiveKeyboardSystem(std::string()) {}
@@ -273,33 +534,42 @@ bool LiveKeyboardSystem::postTextEvent(std::u16string_view units, bool keyDown, 
     if (!display) return false;
     if (!keyDown) {
         // The key-down left the text's last key pressed; this lets it go.
-        const auto held = std::exchange(connection_->heldTextKey, std::nullopt);
+        const auto held = std::exchange(connection_->heldText, std::nullopt);
         if (!held) return false;
-        connection_->withModifiers(flags, 0, [&] { XTestFakeKeyEvent(display, *held, False, CurrentTime); });
+        connection_->withModifiers(flags, 0, held->levelKeys,
+                                   [&] { XTestFakeKeyEvent(display, held->keyCode, False, CurrentTime); });
         return true;
     }
-    std::vector<KeySym> keysyms;
-    for (char32_t codePoint : codePoints(units)) {
-        const KeySym keysym = xkb_utf32_to_keysym(codePoint);
-        if (keysym != NoSymbol) keysyms.push_back(keysym);
+    const auto characters = codePoints(units);
+    if (characters.empty()) return false;
+    connection_->prepareOutsideRun(units);
+    std::vector<Connection::Stroke> strokes;
+    for (char32_t character : characters) {
+        auto stroke = connection_->strokeFor(character);
+        if (!stroke) return false;
+        strokes.push_back(std::move(*stroke));
     }
-    if (keysyms.empty()) return false;
     // One event cannot carry several characters here: all but the last are
     // typed whole, the last is held until the key-up.
-    std::vector<unsigned> keys;
-    for (KeySym keysym : keysyms) {
-        const auto key = connection_->keyCodeTyping(keysym);
-        if (!key) return false;
-        keys.push_back(*key);
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        const bool last = i + 1 == strokes.size();
+        connection_->withModifiers(flags, 0, strokes[i].levelKeys, [&] {
+            XTestFakeKeyEvent(display, strokes[i].keyCode, True, CurrentTime);
+            if (!last) XTestFakeKeyEvent(display, strokes[i].keyCode, False, CurrentTime);
+        });
     }
-    connection_->withModifiers(flags, 0, [&] {
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            XTestFakeKeyEvent(display, keys[i], True, CurrentTime);
-            if (i + 1 < keys.size()) XTestFakeKeyEvent(display, keys[i], False, CurrentTime);
-        }
-    });
-    connection_->heldTextKey = keys.back();
+    connection_->heldText = Connection::HeldText{strokes.back().keyCode, strokes.back().levelKeys};
     return true;
+}
+
+void LiveKeyboardSystem::beginTextRun(std::u16string_view text) {
+    std::lock_guard lock(connection_->mutex);
+    if (connection_->display()) connection_->beginRun(text);
+}
+
+void LiveKeyboardSystem::endTextRun() {
+    std::lock_guard lock(connection_->mutex);
+    if (connection_->display()) connection_->endRun();
 }
 
 void LiveKeyboardSystem::pause(double seconds, std::stop_token stop) { ContinuousClock::sleep(seconds, std::move(stop)); }

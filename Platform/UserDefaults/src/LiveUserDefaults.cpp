@@ -1,4 +1,5 @@
 #include "UserDefaults/LiveUserDefaults.h"
+#include "BoundedJSON/BoundedJSON.h"
 
 #include "Logging/SystemLog.h"
 
@@ -146,7 +147,7 @@ LiveUserDefaults::Loaded LiveUserDefaults::load() const {
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
     result.stamp = stampOf(info);
-    auto parsed = nlohmann::json::parse(bytes, nullptr, false);
+    auto parsed = parseBoundedJSON(bytes);
     if (parsed.is_discarded() || !parsed.is_object()) {
         result.outcome = LoadOutcome::corrupt;
         return result;
@@ -221,6 +222,22 @@ bool LiveUserDefaults::ensureFolder() const {
     if (::stat(folder_.c_str(), &info) == 0 && info.st_uid == ::getuid() && (info.st_mode & 077) != 0)
         ::chmod(folder_.c_str(), 0700);
     return true;
+}
+
+std::size_t LiveUserDefaults::removeStaleWriteFiles(const std::filesystem::path& folder,
+                                                   std::filesystem::file_time_type changedBefore) {
+    std::size_t removed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code entryError;
+        if (name.find(".json.tmp-") == std::string::npos || !entry.is_regular_file(entryError) || entry.is_symlink(entryError))
+            continue;
+        const auto changed = std::filesystem::last_write_time(entry.path(), entryError);
+        if (entryError || changed >= changedBefore) continue;
+        if (std::filesystem::remove(entry.path(), entryError)) ++removed;
+    }
+    return removed;
 }
 
 bool LiveUserDefaults::writeFile(const Values& values, Stamp& stamp) const {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -203,4 +204,24 @@ TEST(LiveUserDefaults, DomainsCannotNameFilesOutsideTheFolder) {
     TemporaryFolder temp;
     LiveUserDefaults defaults("../../escape", temp.path());
     EXPECT_EQ(defaults.file().parent_path(), temp.path());
+}
+
+TEST(LiveUserDefaults, SideFilesOfAKilledWriterGoButThoseOfAWriterAtWorkStay) {
+    TemporaryFolder folder;
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto write = [&](const std::string& name, bool stale) {
+        std::ofstream(folder.path() / name) << "{}";
+        if (stale) std::filesystem::last_write_time(folder.path() / name, old);
+    };
+    write("com.x.json", true);
+    write("com.x.json.lock", true);
+    write("com.x.json.tmp-a1B2c3", true);
+    write("com.x.json.corrupt-2026-01-01T00:00:00Z", true);
+    write("com.x.json.tmp-d4E5f6", false);
+    const auto startedAt = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+
+    EXPECT_EQ(LiveUserDefaults::removeStaleWriteFiles(folder.path(), startedAt), 1u);
+    EXPECT_EQ(filesIn(folder.path()),
+              (std::vector<std::filesystem::path>{"com.x.json", "com.x.json.corrupt-2026-01-01T00:00:00Z",
+                                                  "com.x.json.lock", "com.x.json.tmp-d4E5f6"}));
 }

@@ -32,5 +32,6 @@ int main(int argc, char** argv) {
         {argv + 1, argv + argc},
         {registry, std::cout, std::cerr, [&executable](const nlohmann::json& request) {
              return navorel::sendToApplication(request, executable, {"--hidden"});
-         }});
+         },
+         navorel::terminalConfirmation()});
 }

@@ -1,8 +1,12 @@
 #include "NavorelActions/ActionsTool.h"
+#include "BoundedJSON/BoundedJSON.h"
 
 #include "Intents/IntentFile.h"
 
+#include <unistd.h>
+
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <ostream>
 #include <sstream>
@@ -14,7 +18,7 @@ namespace {
 constexpr const char* usageText =
     "usage: navorel-actions list\n"
     "       navorel-actions options <Action> <parameter>\n"
-    "       navorel-actions run <Action> [--param name=value ...] [--params JSON]\n";
+    "       navorel-actions run <Action> [--param name=value ...] [--params JSON] [--confirm]\n";
 
 std::string dumped(const nlohmann::json& json, int indent = -1) {
     return json.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -40,7 +44,7 @@ int unavailable(const ActionsToolEnvironment& environment, const std::string& me
 std::expected<nlohmann::json, std::string> commandLineValue(const ParameterBase& parameter, const std::string& text) {
     const std::string kind = parameter.kind().value("kind", "");
     auto parsed = [&text]() -> std::expected<nlohmann::json, std::string> {
-        auto value = nlohmann::json::parse(text, nullptr, false);
+        auto value = parseBoundedJSON(text);
         if (value.is_discarded()) return std::unexpected("\"" + text + "\" is not JSON");
         return value;
     };
@@ -85,14 +89,19 @@ int run(const std::vector<std::string>& arguments, const ActionsToolEnvironment&
     if (!probe) return usage(environment, "no action is named \"" + name + "\"");
 
     nlohmann::json given = nlohmann::json::object();
+    bool confirmed = false;
     for (std::size_t i = 2; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
+        if (option == "--confirm") {
+            confirmed = true;
+            continue;
+        }
         if (i + 1 >= arguments.size() || (option != "--param" && option != "--params")) {
             return usage(environment, "unexpected argument \"" + option + "\"");
         }
         const std::string& operand = arguments[++i];
         if (option == "--params") {
-            auto object = nlohmann::json::parse(operand, nullptr, false);
+            auto object = parseBoundedJSON(operand);
             if (object.is_discarded() || !object.is_object()) return usage(environment, "--params takes a JSON object");
             for (auto& [key, value] : object.items()) given[key] = value;
             continue;
@@ -115,8 +124,18 @@ int run(const std::vector<std::string>& arguments, const ActionsToolEnvironment&
     nlohmann::json parameters = nlohmann::json::object();
     for (const auto& [key, value] : given.items()) parameters[key] = (*action)->parameter(key)->valueJSON();
 
-    auto answer = environment.send({{"request", "run"}, {"action", name}, {"parameters", parameters}});
+    nlohmann::json request{{"request", "run"}, {"action", name}, {"parameters", parameters}};
+    if (confirmed) request["confirmation"] = true;
+    auto answer = environment.send(request);
     if (!answer) return unavailable(environment, answer.error());
+    if (answer->value("error", "") == "confirmationRequired" && !confirmed) {
+        // Asked as the workflow tool asks; the action runs again with the
+        // answer and ends with the cancellation error when declined.
+        request["confirmation"] =
+            environment.askConfirmation ? environment.askConfirmation((*action)->title().resolved()) : false;
+        answer = environment.send(request);
+        if (!answer) return unavailable(environment, answer.error());
+    }
     if (answer->contains("error")) {
         if (auto failure = actionFailureFromJSON(*answer)) return fail(environment, *failure);
         if ((*answer)["error"] == "badRequest") {
@@ -129,6 +148,16 @@ int run(const std::vector<std::string>& arguments, const ActionsToolEnvironment&
 }
 
 } // namespace
+
+std::function<bool(const std::string& actionTitle)> terminalConfirmation() {
+    if (!::isatty(STDIN_FILENO)) return nullptr;
+    return [](const std::string& actionTitle) {
+        std::cerr << "Do you want to allow \u201C" << actionTitle << "\u201D to run? [y/N] " << std::flush;
+        std::string answer;
+        if (!std::getline(std::cin, answer)) return false;
+        return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
+    };
+}
 
 int runActionsTool(const std::vector<std::string>& arguments, const ActionsToolEnvironment& environment) {
     if (arguments.empty()) return usage(environment, usageText);

@@ -3,6 +3,7 @@
 // the socket's answers to malformed requests.
 
 #include "ActionTransport/ActionClient.h"
+#include "ActionTransport/ActionProtocol.h"
 #include "ActionTransport/RuntimeFolder.h"
 #include "Catalog/ActionCatalog.h"
 #include "DiagnosticActions.h"
@@ -243,4 +244,48 @@ TEST_F(LaunchOnDemand, ASecondStartHandsOverToTheFirst) {
 
     EXPECT_EQ(runningApplication(), application);
     EXPECT_EQ(launches().size(), 3u);
+}
+
+TEST_F(LaunchOnDemand, DeeplyNestedParametersAreRefusedByBothProgramsAndServingGoesOn) {
+    const pid_t application = runningApplication();
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    struct Case {
+        std::string action;
+        std::string parameter;
+    };
+    const Case cases[] = {
+        {"NavorelTest_Echo", "text"},
+        {"NavorelTest_Echo", "repetitions"},
+        {"NavorelTest_Echo", "fails"},
+        {"NavorelTest_PickPeer", "peer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action + " " + c.parameter);
+        // The front end refuses it before sending anything.
+        const auto run = runTool({"run", c.action, "--params", "{\"" + c.parameter + "\": " + nested(60000) + "}"});
+        EXPECT_EQ(run.status, exitUsageError) << run.err;
+
+        // Sent straight to the socket, the application refuses it as well.
+        auto raw = connectToActionSocket(socketPath());
+        ASSERT_TRUE(raw);
+        const std::string request = R"({"request": "run", "action": ")" + c.action + R"(", "parameters": {")" +
+                                    c.parameter + "\": " + nested(60000) + "}}\n";
+        ::send(raw->get(), request.data(), request.size(), MSG_NOSIGNAL);
+        ::shutdown(raw->get(), SHUT_WR);
+        std::string text;
+        char buffer[1024];
+        for (ssize_t n; (n = ::recv(raw->get(), buffer, sizeof buffer, 0)) > 0;) text.append(buffer, n);
+        EXPECT_EQ(json::parse(text)["error"], "badRequest") << text;
+
+        // One nested within the bound reaches the action, whose answer
+        // describes the value in a few characters.
+        auto connection = connectToActionSocket(socketPath());
+        ASSERT_TRUE(connection);
+        const auto answer =
+            exchangeRequest(std::move(*connection), ActionProtocol::runRequest(c.action, {{c.parameter, json::parse(nested(200))}}));
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_TRUE(answer->contains("error")) << answer->dump().substr(0, 200);
+        EXPECT_LT(answer->dump().size(), 1000u);
+    }
+    EXPECT_EQ(runningApplication(), application);
 }

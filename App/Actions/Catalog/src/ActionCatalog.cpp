@@ -7,6 +7,8 @@
 #include "ElementActions/QxNv_Release_SetFormFieldValue.h"
 #include "ElementActions/QxNv_Release_SetFormFields.h"
 #include "ElementActions/QxNv_Release_WaitForElement.h"
+#include "KeyActions/QxNv_Release_SimulateNamedKeyPress.h"
+#include "KeyActions/QxNv_Release_SimulateTyping.h"
 #include "PageActions/QxNv_Release_ClickElement.h"
 #include "PageActions/QxNv_Release_ClickLink.h"
 #include "PageActions/QxNv_Release_RunJavascriptInTab.h"
@@ -61,6 +63,8 @@ void registerAllActions(ActionRegistry& registry) {
     registry.add<QxNv_Release_SetFormFieldValue>();
     registry.add<QxNv_Release_SetFormFields>();
     registry.add<QxNv_Release_WaitForElement>();
+    registry.add<QxNv_Release_SimulateNamedKeyPress>();
+    registry.add<QxNv_Release_SimulateTyping>();
     registry.addEnum<WindowTitleFilterEnum>();
 }
 

@@ -1,4 +1,5 @@
 #include "ElementActions/QxNv_Release_SetFormFields.h"
+#include "BoundedJSON/BoundedJSON.h"
 
 #include "CodableExtensions/JSONEncoder.h"
 #include "Lifecycle/DelayedShutdown.h"
@@ -63,6 +64,9 @@ std::string errorDescription(const FormFieldsDictionaryError& error) {
 }
 
 std::expected<std::string, FormFieldsDictionaryError> formFieldsJSONText(std::string_view fileBytes) {
+    if (!jsonNestingWithin(fileBytes)) {
+        return std::unexpected(FormFieldsDictionaryError{FormFieldsDictionaryError::Case::unreadable});
+    }
     nlohmann::json parsed;
     try {
         parsed = nlohmann::json::parse(fileBytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,6 +19,12 @@ struct ApplicationScriptsFolderKey {
     static Value liveValue();
     static Value testValue();
 };
+
+// Removes what killed runs left in the runner's "Temp" folder (their scripts
+// hold user selectors and code): the files last changed before
+// `changedBefore`, so that runs at work now keep theirs. The application calls
+// it at start. Answers how many went.
+std::size_t removeStaleTemporaryScripts(std::filesystem::file_time_type changedBefore);
 
 // The folder as the live value finds it, given the environment's values (or
 // none where a variable is unset).

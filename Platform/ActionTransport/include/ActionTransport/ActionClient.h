@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionTransport/ActionProtocol.h"
 #include "ActionTransport/UniqueFd.h"
 
 #include <nlohmann/json.hpp>
@@ -18,7 +19,9 @@ struct ConnectFailure {
 
 std::expected<UniqueFd, ConnectFailure> connectToActionSocket(const std::filesystem::path& socketPath);
 
-// Sends one request on a fresh connection and waits for its answer.
-std::expected<nlohmann::json, std::string> exchangeRequest(UniqueFd connection, const nlohmann::json& request);
+// Sends one request on a fresh connection and waits for its answer, at most
+// `answerTimeoutSeconds`: an application that is stopped or hung never answers.
+std::expected<nlohmann::json, std::string> exchangeRequest(UniqueFd connection, const nlohmann::json& request,
+                                                           double answerTimeoutSeconds = ActionProtocol::answerTimeoutSeconds);
 
 } // namespace navorel

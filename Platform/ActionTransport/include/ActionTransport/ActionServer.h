@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace navorel {
 
@@ -20,14 +21,23 @@ namespace navorel {
 // which runs on the worker pool (it may block for as long as an action runs).
 // Peers of another user are turned away; a request that is not a JSON object
 // gets a bad-request answer without reaching the handler.
+//
+// Requests are read by the accepting thread itself, all connections at once,
+// and reach the pool only when complete: a peer that connects and sends
+// nothing, or drips its request a byte at a time, holds no worker and delays
+// no one else. Each request must arrive whole within `requestTimeoutSeconds`;
+// one that does not, or that ends early, is answered with a bad request.
 class ActionServer {
 public:
     using Handler = std::function<nlohmann::json(const nlohmann::json& request)>;
     struct Options {
         uid_t allowedUser = ::geteuid();
         std::size_t maxRequestBytes = 64u << 20;
-        // How long a peer may take to send its request.
+        // How long a peer may take to send its whole request.
         double requestTimeoutSeconds = 10;
+        // Connections whose request is still arriving; past it the one
+        // waiting longest is dropped to make room.
+        std::size_t maxReadingConnections = 256;
     };
 
     // Binds `socketPath`, replacing a stale socket file there: the caller
@@ -49,8 +59,13 @@ public:
 
 private:
     ActionServer(std::filesystem::path socketPath, UniqueFd listener, Handler handler, WorkerPool& pool, Options options);
+    struct Reading;
     void acceptLoop(std::stop_token stop);
-    void serve(UniqueFd connection) const;
+    // Accepts what waits; false when the process is out of descriptors.
+    bool acceptWaiting(std::vector<Reading>& reading);
+    // Reads what arrived; true when the connection is done with here.
+    bool readArrived(Reading& connection);
+    void dispatch(UniqueFd connection, std::string text, bool complete);
 
     std::filesystem::path socketPath_;
     UniqueFd listener_;

@@ -10,9 +10,12 @@
 namespace navorel {
 
 // Where the application and the front end meet: a folder only this user can
-// enter, "navorel" in $XDG_RUNTIME_DIR, or "navorel-<uid>" in the temporary
-// folder when the session has no runtime folder. A folder that exists already
-// must be a real folder owned by this user and closed to everyone else.
+// enter, "navorel" in $XDG_RUNTIME_DIR. When the session has no runtime
+// folder, one made by mkdtemp in the temporary folder
+// ("navorel-<uid>-XXXXXX") and recorded in the config folder
+// ("$XDG_CONFIG_HOME/navorel/runtime-folder"), so its name cannot be taken
+// first by another user. A folder that exists already must be a real folder
+// owned by this user and closed to everyone else.
 std::expected<std::filesystem::path, std::string> actionRuntimeFolder();
 
 // Creates `folder` with mode 0700 or checks an existing one as above.

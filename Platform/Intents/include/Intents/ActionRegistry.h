@@ -67,8 +67,10 @@ std::expected<std::unique_ptr<AppIntent>, UsageError> prepareAction(const Action
 // value, as the workflow tool asks for it before running the action.
 std::optional<NeedsValueError> missingRequiredValue(const AppIntent& action);
 
-// Prepares, checks and performs one action.
+// Prepares, checks and performs one action, with the user's answer to its
+// confirmation request when the user was asked.
 std::expected<IntentResult, ActionFailure> runAction(const ActionRegistry& registry, std::string_view name,
-                                                     const nlohmann::json& parameters);
+                                                     const nlohmann::json& parameters,
+                                                     std::optional<bool> confirmation = std::nullopt);
 
 } // namespace navorel

@@ -7,6 +7,7 @@
 #include "Intents/ParameterSummary.h"
 
 #include <expected>
+#include <optional>
 #include <vector>
 
 namespace navorel {
@@ -30,6 +31,18 @@ public:
         return {mutableSelf.begin(), mutableSelf.end()};
     }
     ParameterBase* parameter(std::string_view name);
+
+    // The user's answer to the action's confirmation request, given with the
+    // run; none when the user has not been asked.
+    void setConfirmation(std::optional<bool> answer) { confirmation_ = answer; }
+
+    // Asks the user to confirm before the action goes on: succeeds when the
+    // run came with the user's consent, fails with the cancellation error
+    // when the user declined, and otherwise with the request itself.
+    std::expected<void, IntentError> requestConfirmation() const;
+
+private:
+    std::optional<bool> confirmation_;
 };
 
 } // namespace navorel

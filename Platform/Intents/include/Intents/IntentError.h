@@ -30,6 +30,15 @@ struct ActionError {
     nlohmann::json toJSON() const;
 };
 
+// The framework's request that the user confirm the action before it goes
+// on. The workflow tool asks and runs the action again with the answer.
+struct ConfirmationRequiredError {
+    nlohmann::json toJSON() const;
+};
+
+// What an action ends with when the user declines its confirmation request.
+ActionError confirmationDeclinedError();
+
 // A request that names no action, an unknown parameter or a value of the
 // wrong kind.
 struct UsageError {
@@ -38,8 +47,8 @@ struct UsageError {
     nlohmann::json toJSON() const;
 };
 
-using IntentError = std::variant<NeedsValueError, ActionError>;
-using ActionFailure = std::variant<NeedsValueError, ActionError, UsageError>;
+using IntentError = std::variant<NeedsValueError, ActionError, ConfirmationRequiredError>;
+using ActionFailure = std::variant<NeedsValueError, ActionError, ConfirmationRequiredError, UsageError>;
 
 nlohmann::json toJSON(const ActionFailure& failure);
 // The inverse of `toJSON`, for answers that crossed a process boundary; none

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoundedJSON/BoundedJSON.h"
 #include "Intents/AppEntity.h"
 #include "Intents/AppEnum.h"
 #include "Intents/IntentFile.h"
@@ -42,11 +43,7 @@ template <class T>
 struct IntentValueTraits;
 
 namespace intents_detail {
-inline std::string describeJSON(const nlohmann::json& json) {
-    std::string text = json.dump();
-    if (text.size() > 60) text = text.substr(0, 57) + "...";
-    return text;
-}
+inline std::string describeJSON(const nlohmann::json& json) { return jsonPreview(json, 60); }
 template <class T>
 inline constexpr bool isOptional = false;
 template <class T>

@@ -55,6 +55,12 @@ public:
     bool postTextEvent(std::u16string_view units, bool keyDown, CGEventFlags flags) override;
     void pause(double seconds, std::stop_token stop = {}) override;
     std::optional<KeyboardInputSource> currentKeyboardInputSource() override;
+    void beginTextRun(std::u16string_view text) override;
+    void endTextRun() override;
+
+    // The texts of the runs begun so far, and how many are still open.
+    std::vector<std::u16string> textRuns() const;
+    int openTextRuns() const;
 
     void setInputSource(std::optional<KeyboardInputSource> source);
     // Decides which events can be made (all, when unset); a refused event is
@@ -71,6 +77,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<Posted> posted_;
     std::optional<KeyboardInputSource> source_;
+    std::vector<std::u16string> textRuns_;
+    int openTextRuns_ = 0;
     std::function<bool(const Posted&)> canCreate_;
 };
 

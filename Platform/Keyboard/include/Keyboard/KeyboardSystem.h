@@ -63,6 +63,14 @@ public:
 
     // None when the system reports no current keyboard input source.
     virtual std::optional<KeyboardInputSource> currentKeyboardInputSource() = 0;
+
+    // Brackets a run of text events that types `text` (UTF-16): whatever the
+    // system needs to type its characters is set up once, before the first
+    // event, and stays unchanged until the run ends, so a receiver that
+    // reads its events late still reads them as they were meant. Runs may
+    // overlap; text events outside a run set up what they need themselves.
+    virtual void beginTextRun(std::u16string_view text) { (void)text; }
+    virtual void endTextRun() {}
 };
 
 struct KeyboardSystemKey {

@@ -8,7 +8,7 @@
 namespace navorel {
 
 // Keyboard events through the X server's XTest extension, layouts from its
-// XKB keymap. Connects to $DISPLAY (or `display`) on first use; without an
+// XKB keymap. Command is pressed as Control, Option as Alt. Connects to $DISPLAY (or `display`) on first use; without an
 // X server no event can be made and there is no input source.
 class LiveKeyboardSystem : public KeyboardSystem {
 public:
@@ -20,6 +20,11 @@ public:
     bool postTextEvent(std::u16string_view units, bool keyDown, CGEventFlags flags) override;
     void pause(double seconds, std::stop_token stop = {}) override;
     std::optional<KeyboardInputSource> currentKeyboardInputSource() override;
+    // Characters that the layout has are typed with their own key and level
+    // (Shift, AltGr); the others go through spare key codes, bound for the
+    // run in one keymap change and given back a little after it.
+    void beginTextRun(std::u16string_view text) override;
+    void endTextRun() override;
 
     class Connection;
 

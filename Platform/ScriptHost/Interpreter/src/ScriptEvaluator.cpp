@@ -39,7 +39,7 @@ void checkSize(const ScriptValue& value) {
 std::optional<std::size_t> position(std::int64_t index, std::size_t count) {
     std::int64_t n = static_cast<std::int64_t>(count);
     if (index > 0 && index <= n) return static_cast<std::size_t>(index - 1);
-    if (index < 0 && -index <= n) return static_cast<std::size_t>(n + index);
+    if (index < 0 && index >= -n) return static_cast<std::size_t>(n + index);
     return std::nullopt;
 }
 
@@ -451,7 +451,13 @@ ScriptValue ScriptEvaluator::evaluateBinary(const ScriptExpression& e, Frame& fr
     if (op == "div" || op == "mod") {
         double x = coerceToNumber(a), y = coerceToNumber(b);
         if (y == 0) throw ScriptError(ScriptErrorNumber::divideByZero, "Can’t divide " + describeValue(a) + " by zero.");
-        if (op == "div") return static_cast<std::int64_t>(std::trunc(x / y));
+        if (op == "div") {
+            // A quotient outside the integers is an error, never a wrapped value.
+            const double quotient = std::trunc(x / y);
+            if (!std::isfinite(quotient) || std::fabs(quotient) >= 9.0e15)
+                throw ScriptError(ScriptErrorNumber::numericOverflow, "The result of a numeric operation was too large.");
+            return static_cast<std::int64_t>(quotient);
+        }
         double r = std::fmod(x, y);
         if (a.is<std::int64_t>() && b.is<std::int64_t>()) return static_cast<std::int64_t>(r);
         return r;

@@ -184,24 +184,47 @@ private:
         return e;
     }
 
+    // The tree's depth is what evaluating it and freeing it recurse through,
+    // so every level counts: nested parts and each link of an operator or
+    // possessive chain alike (`1 & 1 & 1` is as deep as `((1 & 1) & 1)`).
+    static constexpr int maximumDepth = 200;
     struct DepthGuard {
         Parser& parser;
         explicit DepthGuard(Parser& p) : parser(p) {
-            if (++parser.depth_ > 200) parser.fail("a shallower expression");
+            if (++parser.depth_ > maximumDepth) parser.fail("a shallower expression");
         }
         ~DepthGuard() { --parser.depth_; }
+    };
+    // One level per link of a chain, held until the chain ends.
+    struct ChainGuard {
+        Parser& parser;
+        int links = 0;
+        explicit ChainGuard(Parser& p) : parser(p) {}
+        ~ChainGuard() { parser.depth_ -= links; }
+        void link() {
+            ++links;
+            if (++parser.depth_ > maximumDepth) parser.fail("a shallower expression");
+        }
     };
 
     ScriptExpressionPointer expression() { return orExpression(); }
 
     ScriptExpressionPointer orExpression() {
         auto left = andExpression();
-        while (acceptWord("or")) left = binary("or", left, andExpression());
+        ChainGuard chain(*this);
+        while (acceptWord("or")) {
+            chain.link();
+            left = binary("or", left, andExpression());
+        }
         return left;
     }
     ScriptExpressionPointer andExpression() {
         auto left = notExpression();
-        while (acceptWord("and")) left = binary("and", left, notExpression());
+        ChainGuard chain(*this);
+        while (acceptWord("and")) {
+            chain.link();
+            left = binary("and", left, notExpression());
+        }
         return left;
     }
     ScriptExpressionPointer notExpression() {
@@ -264,15 +287,19 @@ private:
     }
     ScriptExpressionPointer comparison() {
         auto left = coercion();
+        ChainGuard chain(*this);
         for (;;) {
             std::string op = comparisonOperator();
             if (op.empty()) return left;
+            chain.link();
             left = binary(op, left, coercion());
         }
     }
     ScriptExpressionPointer coercion() {
         auto left = concatenation();
+        ChainGuard chain(*this);
         while (acceptWord("as")) {
+            chain.link();
             auto e = make(E::Kind::coerce);
             e->name = typeName();
             e->operands = {left};
@@ -295,12 +322,18 @@ private:
     }
     ScriptExpressionPointer concatenation() {
         auto left = additive();
-        while (acceptSymbol("&")) left = binary("&", left, additive());
+        ChainGuard chain(*this);
+        while (acceptSymbol("&")) {
+            chain.link();
+            left = binary("&", left, additive());
+        }
         return left;
     }
     ScriptExpressionPointer additive() {
         auto left = multiplicative();
+        ChainGuard chain(*this);
         for (;;) {
+            if (atSymbol("+") || atSymbol("-")) chain.link();
             if (acceptSymbol("+")) left = binary("+", left, multiplicative());
             else if (acceptSymbol("-")) left = binary("-", left, multiplicative());
             else return left;
@@ -308,7 +341,9 @@ private:
     }
     ScriptExpressionPointer multiplicative() {
         auto left = unary();
+        ChainGuard chain(*this);
         for (;;) {
+            if (atSymbol("*") || atSymbol("/") || atWord("div") || atWord("mod")) chain.link();
             if (acceptSymbol("*")) left = binary("*", left, unary());
             else if (acceptSymbol("/")) left = binary("/", left, unary());
             else if (acceptWord("div")) left = binary("div", left, unary());
@@ -333,7 +368,9 @@ private:
     // A primary followed by possessives: X's Y's Z.
     ScriptExpressionPointer postfix() {
         auto left = primary();
+        ChainGuard chain(*this);
         while (at(Kind::possessive)) {
+            chain.link();
             ++pos_;
             left = afterPossessive(left);
         }

@@ -9,10 +9,39 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 namespace navorel {
 
 namespace {
+
+// Lists and records can hold themselves (`set end of L to L`) and can nest
+// without end, so every function here that walks into them goes through this
+// guard: a container already on the way down, or a way down deeper than any
+// value a script or a page sensibly builds, ends the walk as AppleScript ends
+// runaway recursion, with a stack overflow the script can catch.
+class NestingGuard {
+public:
+    static constexpr std::size_t maximumDepth = 200;
+
+    explicit NestingGuard(const void* container) {
+        auto& path = containersOnTheWay();
+        if (path.size() >= maximumDepth) overflow();
+        for (const void* seen : path)
+            if (seen == container) overflow();
+        path.push_back(container);
+    }
+    ~NestingGuard() { containersOnTheWay().pop_back(); }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    [[noreturn]] static void overflow() { throw ScriptError(ScriptErrorNumber::stackOverflow, "Stack overflow."); }
+    static std::vector<const void*>& containersOnTheWay() {
+        thread_local std::vector<const void*> path;
+        return path;
+    }
+};
 
 std::string folded(const std::string& text) {
     std::string out;
@@ -141,10 +170,12 @@ std::string describeValue(const ScriptValue& value) {
             else if constexpr (std::is_same_v<T, double>) return formatReal(v);
             else if constexpr (std::is_same_v<T, std::string>) return quoted(v);
             else if constexpr (std::is_same_v<T, ScriptListPointer>) {
+                NestingGuard guard(v.get());
                 std::string out = "{";
                 for (std::size_t i = 0; i < v->size(); ++i) out += (i ? ", " : "") + describeValue((*v)[i]);
                 return out + "}";
             } else if constexpr (std::is_same_v<T, ScriptRecordPointer>) {
+                NestingGuard guard(v.get());
                 std::string out = "{";
                 for (std::size_t i = 0; i < v->fields.size(); ++i)
                     out += (i ? ", " : "") + v->fields[i].first + ":" + describeValue(v->fields[i].second);
@@ -170,13 +201,17 @@ std::string coerceToText(const ScriptValue& value) {
     if (value.isMissing()) return "missing value";
     if (value.is<ClassValue>()) return value.as<ClassValue>().name;
     if (value.isList()) {
+        NestingGuard guard(&value.items());
         std::string out;
         for (const auto& item : value.items()) out += coerceToText(item);
         return out;
     }
     if (value.is<BridgedObject>()) {
         const auto& object = value.as<BridgedObject>();
-        if (!object.isClass && object.payload && object.className == "NSString") return coerceToText(*object.payload);
+        if (!object.isClass && object.payload && object.className == "NSString") {
+            NestingGuard guard(object.payload.get());
+            return coerceToText(*object.payload);
+        }
     }
     cantMake(value, "text");
 }
@@ -187,7 +222,10 @@ double coerceToNumber(const ScriptValue& value) {
     if (value.isText()) {
         if (auto number = parseNumber(value.text())) return *number;
     }
-    if (value.isList() && value.items().size() == 1) return coerceToNumber(value.items()[0]);
+    if (value.isList() && value.items().size() == 1) {
+        NestingGuard guard(&value.items());
+        return coerceToNumber(value.items()[0]);
+    }
     cantMake(value, "number");
 }
 
@@ -215,7 +253,10 @@ bool coerceToBoolean(const ScriptValue& value) {
         if (value.as<std::int64_t>() == 1) return true;
         if (value.as<std::int64_t>() == 0) return false;
     }
-    if (value.isList() && value.items().size() == 1) return coerceToBoolean(value.items()[0]);
+    if (value.isList() && value.items().size() == 1) {
+        NestingGuard guard(&value.items());
+        return coerceToBoolean(value.items()[0]);
+    }
     cantMake(value, "boolean");
 }
 
@@ -282,7 +323,9 @@ bool valuesEqual(const ScriptValue& a, const ScriptValue& b) {
     if (a.isList()) {
         const auto& x = a.items();
         const auto& y = b.items();
+        if (&x == &y) return true;
         if (x.size() != y.size()) return false;
+        NestingGuard guard(&x);
         for (std::size_t i = 0; i < x.size(); ++i)
             if (!valuesEqual(x[i], y[i])) return false;
         return true;
@@ -290,7 +333,9 @@ bool valuesEqual(const ScriptValue& a, const ScriptValue& b) {
     if (a.isRecord()) {
         const auto& x = a.fields().fields;
         const auto& y = b.fields();
+        if (&x == &y.fields) return true;
         if (x.size() != y.fields.size()) return false;
+        NestingGuard guard(&x);
         for (const auto& [label, value] : x) {
             const ScriptValue* other = y.find(label);
             if (!other || !valuesEqual(value, *other)) return false;
@@ -306,7 +351,9 @@ bool valuesEqual(const ScriptValue& a, const ScriptValue& b) {
     const auto& y = b.as<BridgedObject>();
     if (x.className != y.className || x.isClass != y.isClass) return false;
     if (x.isClass) return true;
-    return x.payload && y.payload && valuesEqual(*x.payload, *y.payload);
+    if (!x.payload || !y.payload) return false;
+    NestingGuard guard(x.payload.get());
+    return valuesEqual(*x.payload, *y.payload);
 }
 
 int compareValues(const ScriptValue& a, const ScriptValue& b) {
@@ -406,15 +453,20 @@ nlohmann::json toReplyJSON(const ScriptValue& value) {
                                std::is_same_v<T, std::string>)
                 return v;
             else if constexpr (std::is_same_v<T, ScriptListPointer>) {
+                NestingGuard guard(v.get());
                 auto array = nlohmann::json::array();
                 for (const auto& item : *v) array.push_back(toReplyJSON(item));
                 return array;
             } else if constexpr (std::is_same_v<T, ScriptRecordPointer>) {
+                NestingGuard guard(v.get());
                 auto object = nlohmann::json::object();
                 for (const auto& [label, item] : v->fields) object[label] = toReplyJSON(item);
                 return object;
             } else if constexpr (std::is_same_v<T, BridgedObject>) {
-                if (!v.isClass && v.payload) return toReplyJSON(*v.payload);
+                if (!v.isClass && v.payload) {
+                    NestingGuard guard(v.payload.get());
+                    return toReplyJSON(*v.payload);
+                }
                 return v.className;
             } else {
                 return describeValue(value);
@@ -438,11 +490,13 @@ ScriptValue fromJSON(const nlohmann::json& json) {
     case nlohmann::json::value_t::number_float: return numberValue(json.get<double>());
     case nlohmann::json::value_t::string: return json.get<std::string>();
     case nlohmann::json::value_t::array: {
+        NestingGuard guard(&json);
         ScriptList items;
         for (const auto& item : json) items.push_back(fromJSON(item));
         return ScriptValue::list(std::move(items));
     }
     case nlohmann::json::value_t::object: {
+        NestingGuard guard(&json);
         std::vector<std::pair<std::string, ScriptValue>> fields;
         for (const auto& [key, item] : json.items()) fields.emplace_back(key, fromJSON(item));
         return ScriptValue::record(std::move(fields));

@@ -28,6 +28,13 @@ public:
     // "$XDG_CONFIG_HOME/navorel", else "~/.config/navorel".
     static std::filesystem::path defaultFolder();
 
+    // Removes the side files ("<domain>.json.tmp-XXXXXX") that a writer
+    // killed before its rename left in `folder`, those last changed before
+    // `changedBefore`; a writer at work now keeps its own. Answers how many
+    // went.
+    static std::size_t removeStaleWriteFiles(const std::filesystem::path& folder,
+                                             std::filesystem::file_time_type changedBefore);
+
     std::optional<nlohmann::json> object(std::string_view key) const override;
     void set(std::string_view key, nlohmann::json value) override;
     void remove(std::string_view key) override;

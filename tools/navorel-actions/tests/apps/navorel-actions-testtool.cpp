@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
     return navorel::runActionsTool({argv + 1, argv + argc},
                                    {registry, std::cout, std::cerr, [](const nlohmann::json& request) {
                                         return navorel::sendToApplication(request, NAVOREL_TEST_APPLICATION, {"--hidden"});
-                                    }});
+                                    },
+                                    navorel::terminalConfirmation()});
 }

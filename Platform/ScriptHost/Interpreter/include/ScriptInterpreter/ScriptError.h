@@ -14,6 +14,7 @@ inline constexpr int timedOut = -1712;         // the run's time limit passed
 inline constexpr int cantGet = -1728;          // a missing object (or application)
 inline constexpr int userError = -2700;        // `error "…"` without a number
 inline constexpr int divideByZero = -2701;
+inline constexpr int numericOverflow = -2702;
 inline constexpr int stackOverflow = -2706;
 inline constexpr int syntax = -2741;           // the text does not parse
 inline constexpr int variableNotDefined = -2753;

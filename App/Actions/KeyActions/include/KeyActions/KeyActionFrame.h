@@ -1,0 +1,33 @@
+#pragma once
+
+// What the two key actions share: their modifier parameters, the flags those
+// give and the target they bring forward before the keys go out.
+
+#include "BrowserHandling/TargetContext.h"
+#include "Intents/IntentError.h"
+#include "Intents/Parameter.h"
+#include "Keyboard/KeyboardSystem.h"
+#include "KeyActions/KeyboardModifiersStatus.h"
+
+#include <expected>
+
+namespace navorel {
+
+// Defaults to without modifiers.
+ParameterDefinition<KeyboardModifiersStatus> modifiersStatusParameter();
+
+// The switch of one modifier: "Cmd", "Ctrl", "Fn", "Opt" or "Shift", with
+// the key as its help text shows it and the key's name.
+ParameterDefinition<bool> modifierSwitchParameter(const std::string& modifier, const std::string& keyText,
+                                                  const std::string& keyName);
+
+// The flags of the switches that are on, or none at all while modifiers are
+// disabled: a switch left on from an earlier setting must not turn typing
+// into shortcuts.
+CGEventFlags keyActionFlags(KeyboardModifiersStatus status, bool cmd, bool ctrl, bool fn, bool opt, bool shift);
+
+// The browser the keys go to: the frontmost one resolved, any other target
+// as given. Fails only when the frontmost application is not a browser.
+std::expected<TargetContext, IntentError> resolveKeyTarget(const TargetContext& target);
+
+} // namespace navorel

@@ -1,0 +1,52 @@
+#include "KeyActions/QxNv_Release_SimulateNamedKeyPress.h"
+
+#include "AllyKit/Keyboard.h"
+#include "AppIntentsHelpers/NumericAppEnum.h"
+#include "Dependencies/DependencyValues.h"
+#include "Lifecycle/DelayedShutdown.h"
+#include "Workspace/Workspace.h"
+
+namespace navorel {
+
+LocalizedText QxNv_Release_SimulateNamedKeyPress::title() const {
+    return {"intent.SimulateNamedKeyPress.title", "Simulate Specific Key",
+            "Name of the action that presses one named key in a browser"};
+}
+
+ParameterSummary QxNv_Release_SimulateNamedKeyPress::parameterSummary() const {
+    using S = ParameterSummary;
+    const std::string stem = "intent.SimulateNamedKeyPress.parameterSummary.modifiersStatus.";
+    return S::switchOn(
+        modifiersStatus,
+        {S::whenValue(KeyboardModifiersStatus::enabled,
+                      S::sentence(stem + "enabled ",
+                                  "Press ${namedKey} ${modifiersStatus} Cmd ${modCmd} Ctrl ${modCtrl} Fn ${modFn} "
+                                  "Opt ${modOpt} Shift ${modShift} in ${targetContext}",
+                                  {&modCmd, &modCtrl, &modFn, &modifiersStatus, &modOpt, &modShift, &namedKey,
+                                   &targetContext},
+                                  {&delayAfterKeystroke}))},
+        S::sentence(stem + "defaultCase ", "Press ${namedKey} ${modifiersStatus} in ${targetContext}",
+                    {&modifiersStatus, &namedKey, &targetContext}, {&delayAfterKeystroke}));
+}
+
+std::expected<IntentResult, IntentError> QxNv_Release_SimulateNamedKeyPress::perform() {
+    activateDelayedShutdownForAction();
+
+    const CGEventFlags flags = keyActionFlags(modifiersStatus.value(), modCmd.value(), modCtrl.value(), modFn.value(),
+                                              modOpt.value(), modShift.value());
+    const bool frontmost = targetContext.value() == TargetContext::focussed();
+    auto target = resolveKeyTarget(targetContext.value());
+    if (!target) return std::unexpected(target.error());
+    // An application that cannot be brought forward is no failure: the key
+    // goes to whatever has the keyboard focus.
+    target->activateApp();
+    if (frontmost) {
+        if (auto application = dependency<WorkspaceKey>()->frontmostApplication()) application->activate();
+    }
+
+    Keyboard::pressKey(static_cast<CGKeyCode>(namedKey.value().keycode), flags);
+    if (const double seconds = doubleValue(delayAfterKeystroke.value()); seconds > 0) dependency<ActionPauseKey>()(seconds);
+    return IntentResult::result();
+}
+
+} // namespace navorel

@@ -1,0 +1,181 @@
+// The key actions as a workflow runs them: through the front end, which
+// launches the application hidden, into a Qt text field on an X server of
+// the test's own.
+
+#include "BrowserHandling/TargetContext.h"
+#include "Intents/IntentValue.h"
+#include "TestSupport/ScopedEnvironment.h"
+#include "TestSupport/XvfbServer.h"
+#include "support/TextFieldProcess.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace navorel;
+using navorel::testing::TextFieldProcess;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class KeyActionsThroughTheFrontEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (auto started = XvfbServer::start()) server.emplace(std::move(*started));
+        if (!server) GTEST_SKIP() << "Xvfb is not available";
+        char pattern[] = "/tmp/navorel-keyactions-e2e-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder = pattern;
+        fs::create_directory(folder / "run");
+        fs::permissions(folder / "run", fs::perms::owner_all);
+        environment.set("XDG_RUNTIME_DIR", (folder / "run").string());
+        environment.set("XDG_CONFIG_HOME", (folder / "config").string());
+        environment.set("XDG_STATE_HOME", (folder / "state").string());
+        environment.set("NAVOREL_IS_RUNNING_TESTS", "YES");
+        environment.set("NAVOREL_TEST_SHUTDOWN_DELAY", "60");
+        environment.set("NAVOREL_TEST_LAUNCH_RECORD", (folder / "launches").string());
+        environment.set("NAVOREL_TEST_KEYBOARD_DISPLAY", server->display());
+        // The application needs no display of its own, and no session bus.
+        environment.set("DISPLAY", std::nullopt);
+        environment.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/navorel-test-bus");
+        // The hidden application outlives the front end that launched it; as
+        // its subreaper this test ends it.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        if (auto started = TextFieldProcess::start(NAVOREL_QT_TEXT_FIELD, server->display(), folder)) field.emplace(std::move(*started));
+        ASSERT_TRUE(field) << "the text field did not get the focus";
+    }
+
+    void TearDown() override {
+        field.reset();
+        std::ifstream launches(folder / "launches");
+        for (pid_t pid = 0; launches >> pid;) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        std::error_code ignored;
+        if (!folder.empty()) fs::remove_all(folder, ignored);
+    }
+
+    // Runs the front end with standard input that is no terminal.
+    ToolRun tool(std::vector<std::string> arguments) {
+        const auto out = folder / ("out" + std::to_string(runs));
+        const auto err = folder / ("err" + std::to_string(runs++));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int devNull = ::open("/dev/null", O_RDONLY);
+            ::dup2(devNull, STDIN_FILENO);
+            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+            ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+            std::vector<char*> argv{const_cast<char*>(NAVOREL_TEST_TOOL)};
+            for (auto& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            ::execv(NAVOREL_TEST_TOOL, argv.data());
+            ::_exit(127);
+        }
+        ToolRun run;
+        int status = 0;
+        if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+        run.out = contents(out);
+        run.err = contents(err);
+        return run;
+    }
+
+    static std::vector<std::string> typing(const std::string& text, std::vector<std::string> more = {}) {
+        std::vector<std::string> arguments{"run", "QxNv_Release_SimulateTyping", "--param", "targetContext=" + browser(),
+                                           "--param", "characters=" + text};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return arguments;
+    }
+
+    // Never installed here: activating it gives up at once and the keys go
+    // to the focused field.
+    static std::string browser() {
+        return IntentValueTraits<TargetContext>::encode(TargetContext("com.apple.safari", "Safari")).dump();
+    }
+
+    std::optional<XvfbServer> server;
+    fs::path folder;
+    ScopedEnvironment environment;
+    std::optional<TextFieldProcess> field;
+    int runs = 0;
+};
+
+TEST_F(KeyActionsThroughTheFrontEnd, TextAndNamedKeysArrive) {
+    const std::string text = "Gr\u00FC\u00DFe \U0001F600 \u65E5\u672C\n\tend";
+    auto typed = tool(typing(text, {"--param", "keystrokeDelay=0.01"}));
+    ASSERT_EQ(typed.status, 0) << typed.err;
+    EXPECT_EQ(field->waitForText(text, 30), text);
+
+    ASSERT_TRUE(field->clear());
+    ASSERT_EQ(tool(typing("hello world")).status, 0);
+    ASSERT_EQ(field->waitForText("hello world", 30), "hello world");
+    // Shift+Home selects the line, so the next character replaces it.
+    const auto pressed = tool({"run", "QxNv_Release_SimulateNamedKeyPress", "--param", "targetContext=" + browser(),
+                               "--param", "namedKey=115", "--param", "modifiersStatus=enabled", "--param",
+                               "modShift=true"});
+    ASSERT_EQ(pressed.status, 0) << pressed.err;
+    ASSERT_EQ(tool(typing("X")).status, 0);
+    EXPECT_EQ(field->waitForText("X", 30), "X");
+}
+
+TEST_F(KeyActionsThroughTheFrontEnd, LongRunsOfShortcutsNeedConfirmation) {
+    const std::vector<std::string> shift{"--param", "modifiersStatus=enabled", "--param", "modShift=true"};
+    auto with = [&](std::vector<std::string> more) {
+        auto all = shift;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    struct Case {
+        std::string name;
+        std::vector<std::string> arguments;
+        int status;
+        std::string field;
+    };
+    const std::vector<Case> cases{
+        {"six without --confirm, nobody to ask", typing("abcdef", shift), 1, ""},
+        {"six with --confirm", typing("abcdef", with({"--confirm"})), 0, "ABCDEF"},
+        {"five need no confirmation", typing("abcde", shift), 0, "ABCDE"},
+        {"confirmation skipped", typing("abcdef", with({"--param", "isFootGunModeEnabled=true"})), 0, "ABCDEF"},
+    };
+    for (const auto& [name, arguments, status, expected] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(field->clear());
+        const auto run = tool(arguments);
+        EXPECT_EQ(run.status, status) << run.err;
+        if (status != 0) {
+            EXPECT_EQ(json::parse(run.err)["type"], "UserCancelledError");
+            // Nothing may arrive: give a stray key the time to show.
+            ASSERT_EQ(tool(typing("!")).status, 0);
+            EXPECT_EQ(field->waitForText("!", 30), "!");
+        } else {
+            EXPECT_EQ(field->waitForText(expected, 30), expected);
+        }
+    }
+}
+
+} // namespace

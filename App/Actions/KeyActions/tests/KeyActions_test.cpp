@@ -1,0 +1,290 @@
+// The two key actions against a recording keyboard: which events go out,
+// with which flags, when the user is asked first, and the front end's part
+// in asking.
+
+#include "AllyKit/KeyboardLayoutMap.h"
+#include "Catalog/ActionCatalog.h"
+#include "Concurrency/MainExecutor.h"
+#include "Concurrency/ThreadExecutor.h"
+#include "Dependencies/DependencyValues.h"
+#include "Intents/ActionRegistry.h"
+#include "Intents/IntentValue.h"
+#include "KeyActions/QxNv_Release_SimulateNamedKeyPress.h"
+#include "KeyActions/QxNv_Release_SimulateTyping.h"
+#include "Keyboard/FakeKeyboardSystem.h"
+#include "NavorelActions/ActionsTool.h"
+#include "TabActions/BrowserActionFrame.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace navorel;
+using nlohmann::json;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+json absentBrowser() { return IntentValueTraits<TargetContext>::encode(TargetContext("com.apple.safari", "Safari")); }
+
+class KeyActions : public ::testing::Test {
+protected:
+    KeyActions() {
+        // "a" on key 0, "b" on key 11, as on a US keyboard.
+        auto layout = std::make_shared<FakeKeyboardLayout>();
+        layout->set(0, 0, u"a");
+        layout->set(0, shiftModifierKeyState, u"A");
+        layout->set(11, 0, u"b");
+        layout->set(11, shiftModifierKeyState, u"B");
+        keyboard->setInputSource(KeyboardInputSource{"us", layout});
+        KeyboardLayoutMap::shared()->invalidate();
+        registry.add<QxNv_Release_SimulateNamedKeyPress>();
+        registry.add<QxNv_Release_SimulateTyping>();
+    }
+    ~KeyActions() override { KeyboardLayoutMap::shared()->invalidate(); }
+
+    std::expected<IntentResult, ActionFailure> typing(json parameters, std::optional<bool> confirmation = {}) {
+        parameters["targetContext"] = absentBrowser();
+        return runAction(registry, "QxNv_Release_SimulateTyping", parameters, confirmation);
+    }
+
+    std::shared_ptr<FakeKeyboardSystem> keyboard = std::make_shared<FakeKeyboardSystem>();
+    DependencyOverride<KeyboardSystemKey> keyboardOverride{keyboard};
+    DependencyOverride<MainExecutorKey> mainOverride{std::make_shared<ThreadExecutor>()};
+    std::vector<double> pauses;
+    DependencyOverride<ActionPauseKey> pauseOverride{[this](double seconds) { pauses.push_back(seconds); }};
+    ActionRegistry registry;
+};
+
+TEST_F(KeyActions, NamedKeyGoesWithTheSwitchesOnlyWhileModifiersAreEnabled) {
+    struct Case {
+        json parameters;
+        std::string flags;
+    };
+    const Case cases[] = {
+        {json::object(), "0x0"},
+        {{{"modShift", true}}, "0x0"},
+        {{{"modifiersStatus", "disabled"}, {"modCmd", true}, {"modFn", true}}, "0x0"},
+        {{{"modifiersStatus", "enabled"}}, "0x0"},
+        {{{"modifiersStatus", "enabled"}, {"modShift", true}}, "0x20000"},
+        {{{"modifiersStatus", "enabled"},
+          {"modCmd", true},
+          {"modCtrl", true},
+          {"modFn", true},
+          {"modOpt", true},
+          {"modShift", true}},
+         "0x9e0000"},
+    };
+    for (const auto& [given, flags] : cases) {
+        SCOPED_TRACE(given.dump());
+        keyboard->clear();
+        json parameters = given;
+        parameters["targetContext"] = absentBrowser();
+        parameters["namedKey"] = "36";
+        ASSERT_TRUE(runAction(registry, "QxNv_Release_SimulateNamedKeyPress", parameters));
+        EXPECT_THAT(keyboard->descriptions(), ElementsAre("down 36 " + flags, "up 36 " + flags));
+    }
+    EXPECT_THAT(pauses, IsEmpty());
+
+    ASSERT_TRUE(runAction(registry, "QxNv_Release_SimulateNamedKeyPress",
+                          {{"targetContext", absentBrowser()}, {"namedKey", "53"}, {"delayAfterKeystroke", "4.0"}}));
+    EXPECT_THAT(pauses, ElementsAre(4.0));
+}
+
+TEST_F(KeyActions, FrontmostTargetThatIsNoBrowserPostsNothing) {
+    for (const auto& [action, parameters] :
+         {std::pair<std::string, json>{"QxNv_Release_SimulateNamedKeyPress", {{"namedKey", "36"}}},
+          std::pair<std::string, json>{"QxNv_Release_SimulateTyping", {{"characters", "abc"}}}}) {
+        SCOPED_TRACE(action);
+        json given = parameters;
+        given["targetContext"] = IntentValueTraits<TargetContext>::encode(TargetContext::focussed());
+        const auto outcome = runAction(registry, action, given);
+        ASSERT_FALSE(outcome);
+        const auto* error = std::get_if<ActionError>(&outcome.error());
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->code, "frontAppIsNotABrowser");
+        EXPECT_THAT(keyboard->posted(), IsEmpty());
+    }
+}
+
+TEST_F(KeyActions, TypingChoosesItsPathAndCaseFromTheModifierSettings) {
+    struct Case {
+        std::string name;
+        json parameters;
+        std::vector<std::string> posted;
+    };
+    const std::vector<Case> cases{
+        {"plain text keeps its case and goes as text",
+         {{"characters", "Ab"}},
+         {"text-down 41 0x0", "pause 0.001", "text-up 41 0x0", "text-down 62 0x0", "pause 0.001", "text-up 62 0x0"}},
+        {"line feed and tab are their keys",
+         {{"characters", "\n\t"}},
+         {"down 36 0x0", "up 36 0x0", "down 48 0x0", "up 48 0x0"}},
+        {"a carriage return and line feed are one character, typed as text",
+         {{"characters", "\r\n"}},
+         {"text-down d a 0x0", "pause 0.001", "text-up d a 0x0"}},
+        {"switches are ignored while modifiers are disabled",
+         {{"characters", "a\n"}, {"modCmd", true}},
+         {"text-down 61 0x0", "pause 0.001", "text-up 61 0x0", "down 36 0x0", "up 36 0x0"}},
+        {"enabled without a switch: lower case as text",
+         {{"characters", "AB"}, {"modifiersStatus", "enabled"}},
+         {"text-down 61 0x0", "pause 0.001", "text-up 61 0x0", "text-down 62 0x0", "pause 0.001", "text-up 62 0x0"}},
+        {"enabled with Command: the keys of the lower-case letters",
+         {{"characters", "AB\n"}, {"modifiersStatus", "enabled"}, {"modCmd", true}},
+         {"down 0 0x100000", "up 0 0x100000", "down 11 0x100000", "up 11 0x100000", "down 36 0x100000",
+          "up 36 0x100000"}},
+        {"empty text types nothing", {{"characters", ""}}, {}},
+    };
+    for (const auto& [name, parameters, posted] : cases) {
+        SCOPED_TRACE(name);
+        keyboard->clear();
+        ASSERT_TRUE(typing(parameters));
+        EXPECT_EQ(keyboard->descriptions(), posted);
+    }
+    EXPECT_THAT(pauses, IsEmpty());
+    EXPECT_EQ(keyboard->openTextRuns(), 0);
+}
+
+TEST_F(KeyActions, TypingPausesAfterEveryCharacterWithinOneRun) {
+    ASSERT_TRUE(typing({{"characters", "a\nb"}, {"keystrokeDelay", "0.40"}}));
+    EXPECT_THAT(pauses, ElementsAre(0.4, 0.4, 0.4));
+    EXPECT_THAT(keyboard->textRuns(), ElementsAre(u"a\nb"));
+    EXPECT_EQ(keyboard->openTextRuns(), 0);
+}
+
+TEST_F(KeyActions, LongRunsOfShortcutsAreConfirmedFirst) {
+    const json sixShortcuts{{"characters", "abab\u00E9b"}, {"modifiersStatus", "enabled"}, {"modCmd", true}};
+    struct Case {
+        std::string name;
+        json parameters;
+        std::optional<bool> confirmation;
+        std::string outcome;  // "typed", "asked" or "declined"
+    };
+    auto with = [](json parameters, const json& more) {
+        parameters.update(more);
+        return parameters;
+    };
+    const std::vector<Case> cases{
+        {"six shortcuts, not yet asked", sixShortcuts, std::nullopt, "asked"},
+        {"six shortcuts, confirmed", sixShortcuts, true, "typed"},
+        {"six shortcuts, declined", sixShortcuts, false, "declined"},
+        {"five shortcuts", with(sixShortcuts, {{"characters", "ab\u00E9ab"}}), std::nullopt, "typed"},
+        {"six shortcuts, confirmation skipped", with(sixShortcuts, {{"isFootGunModeEnabled", true}}), std::nullopt,
+         "typed"},
+        {"six characters without a switch", with(sixShortcuts, {{"modCmd", false}}), std::nullopt, "typed"},
+        {"switch on while modifiers are disabled", with(sixShortcuts, {{"modifiersStatus", "disabled"}}),
+         std::nullopt, "typed"},
+    };
+    for (const auto& [name, parameters, confirmation, outcome] : cases) {
+        SCOPED_TRACE(name);
+        keyboard->clear();
+        const auto result = typing(parameters, confirmation);
+        if (outcome == "typed") {
+            EXPECT_TRUE(result);
+            EXPECT_THAT(keyboard->posted(), ::testing::Not(IsEmpty()));
+            continue;
+        }
+        ASSERT_FALSE(result);
+        if (outcome == "asked") {
+            EXPECT_TRUE(std::holds_alternative<ConfirmationRequiredError>(result.error()));
+        } else {
+            const auto* error = std::get_if<ActionError>(&result.error());
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(error->type, "UserCancelledError");
+        }
+        EXPECT_THAT(keyboard->posted(), IsEmpty());
+    }
+}
+
+// The front end with the application's service stood in by this process.
+struct FrontEnd {
+    ActionRegistry& registry;
+    std::vector<json> requests;
+    std::string out, err;
+
+    int operator()(std::vector<std::string> arguments, std::function<bool(const std::string&)> ask) {
+        std::ostringstream outStream, errStream;
+        const int status = runActionsTool(
+            arguments, {registry, outStream, errStream,
+                        [this](const json& request) -> std::expected<json, std::string> {
+                            requests.push_back(request);
+                            std::optional<bool> confirmation;
+                            if (request.contains("confirmation")) confirmation = request["confirmation"].get<bool>();
+                            auto outcome = runAction(registry, request["action"].get<std::string>(),
+                                                     request["parameters"], confirmation);
+                            return outcome ? outcome->toJSON() : toJSON(outcome.error());
+                        },
+                        std::move(ask)});
+        out = outStream.str();
+        err = errStream.str();
+        return status;
+    }
+};
+
+TEST_F(KeyActions, FrontEndAnswersTheConfirmationRequest) {
+    const std::vector<std::string> run{"run",   "QxNv_Release_SimulateTyping",
+                                       "--param", "targetContext=" + absentBrowser().dump(),
+                                       "--param", "characters=abcdef",
+                                       "--param", "modifiersStatus=enabled",
+                                       "--param", "modShift=true"};
+    struct Case {
+        std::string name;
+        bool confirmFlag;
+        std::function<bool(const std::string&)> ask;
+        int status;
+        std::size_t requests;
+    };
+    std::vector<std::string> asked;
+    const std::vector<Case> cases{
+        {"--confirm answers beforehand", true, nullptr, exitSuccess, 1},
+        {"the terminal says yes", false,
+         [&](const std::string& title) {
+             asked.push_back(title);
+             return true;
+         },
+         exitSuccess, 2},
+        {"the terminal says no", false, [](const std::string&) { return false; }, exitActionError, 2},
+        {"nobody to ask declines", false, nullptr, exitActionError, 2},
+    };
+    for (const auto& [name, confirmFlag, ask, status, requests] : cases) {
+        SCOPED_TRACE(name);
+        keyboard->clear();
+        FrontEnd tool{registry};
+        auto arguments = run;
+        if (confirmFlag) arguments.push_back("--confirm");
+        EXPECT_EQ(tool(arguments, ask), status) << tool.err;
+        EXPECT_EQ(tool.requests.size(), requests);
+        if (status == exitSuccess) {
+            EXPECT_EQ(keyboard->posted().size(), 16u);
+        } else {
+            EXPECT_EQ(json::parse(tool.err)["type"], "UserCancelledError");
+            EXPECT_THAT(keyboard->posted(), IsEmpty());
+        }
+    }
+    EXPECT_THAT(asked, ElementsAre("Simulate Typing"));
+}
+
+TEST(KeyActionsCatalog, ListsTheKeyActionsWithTheirOptionsAndKeys) {
+    ActionRegistry registry;
+    registerAllActions(registry);
+    std::ostringstream out, err;
+    const ActionsToolEnvironment environment{registry, out, err, nullptr, nullptr};
+    ASSERT_EQ(runActionsTool({"list"}, environment), exitSuccess) << err.str();
+    const json listed = json::parse(out.str());
+    std::vector<std::string> names;
+    for (const auto& action : listed["actions"]) names.push_back(action["name"]);
+    EXPECT_THAT(names, ::testing::IsSupersetOf({"QxNv_Release_SimulateNamedKeyPress", "QxNv_Release_SimulateTyping"}));
+    for (const char* name : {"KeyboardModifiersStatus", "PostActionDelay", "TypingDelay"})
+        EXPECT_TRUE(listed["enums"].contains(name)) << name;
+    EXPECT_TRUE(listed["entities"].contains("NamedKey"));
+
+    out.str("");
+    ASSERT_EQ(runActionsTool({"options", "QxNv_Release_SimulateNamedKeyPress", "namedKey"}, environment), exitSuccess);
+    const json options = json::parse(out.str());
+    ASSERT_EQ(options["sections"].size(), 6u);
+    EXPECT_EQ(options["sections"][0]["items"][0]["value"]["keycode"], 51);
+}
+
+} // namespace

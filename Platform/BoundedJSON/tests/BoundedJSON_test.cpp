@@ -1,0 +1,61 @@
+#include "BoundedJSON/BoundedJSON.h"
+
+#include <gtest/gtest.h>
+
+using namespace navorel;
+using nlohmann::json;
+
+namespace {
+
+std::string nested(std::size_t depth, std::string_view open = "[", std::string_view close = "]") {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += open;
+    for (std::size_t i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+} // namespace
+
+TEST(BoundedJSON, RefusesTextsNestedDeeperThanTheBound) {
+    struct Case {
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {nested(maximumJSONDepth), true},
+        {nested(maximumJSONDepth + 1), false},
+        {nested(60000), false},
+        {"{\"a\":" + nested(60000) + "}", false},
+        // Brackets inside strings are text, not nesting.
+        {"[\"" + nested(1000) + "\"]", true},
+        {"[\"\\\"" + nested(1000) + "\"]", true},
+        {"{\"a\": [1, {\"b\": [true]}]}", true},
+        {"not json", false},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parseBoundedJSON(c.text);
+        EXPECT_EQ(!parsed.is_discarded(), c.accepted) << c.text.substr(0, 80);
+        if (c.accepted) {
+            EXPECT_EQ(parsed, json::parse(c.text));
+        }
+    }
+}
+
+TEST(BoundedJSON, PreviewWritesOnlyWhatItShows) {
+    struct Case {
+        const json& value;
+        std::string preview;
+    };
+    const json small = {{"a", 1}, {"b", {true, nullptr}}};
+    const json text = "text";
+    const json deep = json::parse(nested(100000));
+    json wide = json::array();
+    for (int i = 0; i < 100000; ++i) wide.push_back(i);
+    const Case cases[] = {
+        {small, R"({"a":1,"b":[true,null]})"},
+        {text, "\"text\""},
+        {deep, std::string(57, '[') + "..."},
+        {wide, "[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,..."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(jsonPreview(c.value), c.preview);
+}
