@@ -60,7 +60,7 @@ std::size_t endOfDelimited(std::string_view script, std::size_t at, std::string_
 // Spaces and tabs, not line breaks.
 bool isLineSpace(UChar32 c) { return c == 0x09 || u_charType(c) == U_SPACE_SEPARATOR; }
 
-std::string_view trimmedStart(std::string_view line) {
+std::string_view withoutLeadingSpaces(std::string_view line) {
     const auto size = static_cast<int32_t>(line.size());
     int32_t at = 0;
     while (at < size) {
@@ -73,7 +73,7 @@ std::string_view trimmedStart(std::string_view line) {
     return line.substr(static_cast<std::size_t>(at));
 }
 
-std::string_view trimmedEnd(std::string_view line) {
+std::string_view withoutTrailingSpaces(std::string_view line) {
     int32_t at = static_cast<int32_t>(line.size());
     while (at > 0) {
         int32_t previous = at;
@@ -146,8 +146,8 @@ std::string cleanedScriptLines(std::string_view script, std::vector<std::size_t>
         const bool startsInside = start > 0 && verbatim[start - 1];
         const bool endsInside = end < script.size() && verbatim[end];
         std::string_view line = script.substr(start, end - start);
-        if (!startsInside) line = trimmedStart(line);
-        if (!endsInside) line = trimmedEnd(line);
+        if (!startsInside) line = withoutLeadingSpaces(line);
+        if (!endsInside) line = withoutTrailingSpaces(line);
         const bool dropped = !startsInside && (line.starts_with("--") || (!endsInside && isBlank(line)));
         if (!dropped) {
             if (!first) result += '\n';

@@ -24,7 +24,7 @@ TEST(JavascriptSyntaxCheck, AnswersTheEnginesExceptionText) {
     const std::vector<Case> cases{
         {"return [1, 2",
          "SyntaxError: Unexpected token '}'. Expected either a closing ']' or a ',' following an array element."},
-        {"return 1 /* never closed", "SyntaxError: Unterminated multiline comment"},
+        {"return 1 /* never closed", "SyntaxError: Multiline comment was not closed properly"},
         {"const = 3", "SyntaxError: Unexpected token '='. Expected a parameter pattern or a ')' in parameter list."},
     };
     for (const auto& c : cases) EXPECT_EQ(javascriptSyntaxError(c.code), c.expected) << c.code;

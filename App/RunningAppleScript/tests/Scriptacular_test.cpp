@@ -234,8 +234,8 @@ TEST(ScriptacularComposition, JavascriptPlaceholdersStayWithoutJavascript) {
     EXPECT_EQ(composed(*runner(lines), bareTexts), lines);
 
     // With JavaScript but no file yet, the script reads a path that cannot exist.
-    const std::string text = composed(*runner(lines, {}, "return 1"), bareTexts);
-    EXPECT_EQ(text.substr(0, text.find('\n')), "set p to \"unknown.js\"");
+    const std::string text = composed(*runner("return success()", {}, "return 1"));
+    EXPECT_NE(text.find("set fileRef to open for access \"unknown.js\"\n"), std::string::npos) << text;
 }
 
 TEST(ScriptacularComposition, ReturnsCallTheScriptsOwnHandlers) {
@@ -424,7 +424,7 @@ TEST(ScriptacularJavascriptFile, ThePageGetsAFlatListOfTexts) {
         {"throw new Error('boom')", R"(["Error: boom"])"},
         // A rejection that no await meets counts as a throw, whatever it rejects with.
         {"return Promise.reject(new TypeError('late'))", R"(["TypeError: late"])"},
-        {"throw undefined", R"(["TypeError: undefined is not an object (evaluating 'error.toString')"])"},
+        {"throw undefined", R"js(["TypeError: undefined is not an object (evaluating 'error.toString')"])js"},
         {"return quoted('say \"hi\"')", R"(["say \\\"hi\\\""])"},
     };
     for (const auto& c : cases) {

@@ -17,8 +17,8 @@ public:
         switch (value.type()) {
         case nlohmann::detail::value_t::object: writeObject(value, depth); break;
         case nlohmann::detail::value_t::array: writeArray(value, depth); break;
-        case nlohmann::detail::value_t::string: writeString(value.get_ref<const std::string&>()); break;
-        case nlohmann::detail::value_t::number_float: writeDouble(value.get<double>()); break;
+        case nlohmann::detail::value_t::string: writeString(value.template get_ref<const std::string&>()); break;
+        case nlohmann::detail::value_t::number_float: writeDouble(value.template get<double>()); break;
         default: out_ += value.dump(); break;
         }
     }
