@@ -232,7 +232,7 @@ TEST(BrowserEntities, TravelAsJSONAndComeBackOnlyAsTheObjectTheyWereHandedOutAs)
         {"id", "1539"},
         {"targetContext", tab["targetContext"]},
         {"windowTitle", "Example Domain"},
-        {"tabs", {tab, tab}},
+        {"tabs", json::array({tab})},
         {"activeTab", tab},
         {"isPrivate", false},
         {"isVisible", true},
