@@ -23,10 +23,9 @@ BrowserWindowEntity makeBrowserWindowEntity(const BrowserWindowData& windowData,
     window.isPrivate = windowData.isPrivate;
     window.isVisible = windowData.isVisible;
     window.targetContext = targetContext;
-    window.tabs.reserve(windowData.tabsList.size() + 1);
+    window.tabs.reserve(windowData.tabsList.size());
     for (const auto& tabData : windowData.tabsList) window.tabs.push_back(makeBrowserTabEntity(tabData, targetContext));
     window.windowTitle = windowData.windowTitle;
-    if (window.tabs.size() == 1) window.tabs.push_back(makeBrowserTabEntity(windowData.tabsList.front(), targetContext));
     return window;
 }
 

@@ -138,14 +138,15 @@ TEST(BrowserEntities, BlankOrUnconvertibleSelectionsLeaveTheirValuesOut) {
     EXPECT_EQ(brokenTab.selectionRTFD, std::nullopt);
 }
 
-TEST(BrowserEntities, AWindowWithOneTabListsItTwice) {
+// A workflow that loops over a window's tabs must meet each tab once.
+TEST(BrowserEntities, AWindowListsEachOfItsTabsOnce) {
     struct Case {
         std::vector<std::string> tabIDs;
         std::vector<std::string> listed;
     };
     const std::vector<Case> cases{
         {{}, {}},
-        {{"7"}, {"7", "7"}},
+        {{"7"}, {"7"}},
         {{"7", "8"}, {"7", "8"}},
         {{"7", "8", "9"}, {"7", "8", "9"}},
     };
@@ -231,7 +232,7 @@ TEST(BrowserEntities, TravelAsJSONAndComeBackOnlyAsTheObjectTheyWereHandedOutAs)
         {"id", "1539"},
         {"targetContext", tab["targetContext"]},
         {"windowTitle", "Example Domain"},
-        {"tabs", {tab, tab}},
+        {"tabs", json::array({tab})},
         {"activeTab", tab},
         {"isPrivate", false},
         {"isVisible", true},

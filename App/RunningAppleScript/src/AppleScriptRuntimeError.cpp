@@ -11,7 +11,7 @@ struct Entry {
     std::string_view comment;
 };
 
-constexpr std::array<Entry, 8> entries{{
+constexpr std::array<Entry, 9> entries{{
     {"frontAppIsNotABrowser", "The currently active app is not a supported browser",
      "Shortcuts reports this error when the frontmost application is not a supported browser. Returned by a Navorel "
      "Shortcuts action targeting the frontmost app. Keep Navorel verbatim."},
@@ -37,6 +37,9 @@ constexpr std::array<Entry, 8> entries{{
     {"windowNotFound", "The requested window could not be found",
      "Shortcuts reports this error when a Navorel action cannot find the requested browser window. Keep Navorel "
      "verbatim."},
+    {"javascriptTimedOut", "The JavaScript in the page did not finish in time",
+     "Shortcuts reports this error when JavaScript that a Navorel action runs in a browser page gives no result "
+     "before the action stops waiting for it. Keep Navorel verbatim."},
 }};
 
 const Entry& entryOf(AppleScriptRuntimeError error) { return entries[static_cast<std::size_t>(error)]; }

@@ -38,9 +38,12 @@ std::string utf8(JSStringRef string) {
 
 std::optional<std::string> javascriptSyntaxError(std::string_view code) {
     Context context(JSGlobalContextCreate(nullptr));
-    std::string wrapped = "(function() { ";
+    // The same asynchronous wrapper the page runs the code in, so that what
+    // the page accepts passes (top-level await, a closing line comment) and
+    // what it refuses fails; the closing stays on lines of its own.
+    std::string wrapped = "(async function() {\n  try {\n    ";
     wrapped += code;
-    wrapped += " })";
+    wrapped += "\n  } catch (error) {\n    return error.toString()\n  }\n})";
     const String script = makeString(wrapped);
 
     // Parsing only: code that closes the wrapper early must not get to run

@@ -82,15 +82,18 @@ on replaceNullsInRecord(input)
             (dict's setValue:(missing value) forKey:dictKey)
         else if class of v is record then
             (dict's setValue:(my replaceNullsInRecord(v)) forKey:dictKey)
+        else if class of v is list then
+            (dict's setValue:(my replaceNullsInList(v)) forKey:dictKey)
         end if
     end repeat
     return dict as record
 end replaceNullsInRecord
 
--- The text "null" itself must stay a text; only the constant counts.
+-- Only the constant counts: the text "null", and a list that reads as it,
+-- stay what they are.
 on isNull(var)
     try
-        return var is not "null" and var as text is "null"
+        return class of var is class of null
     on error
         return false
     end try

@@ -158,6 +158,12 @@ ScriptRunResult<std::string> Scriptacular::handleScriptTaskCompletion(const Scri
 
         const std::string_view text = error.description;
         if (contains(text, "-1728")) return std::unexpected(ScriptacularError::browserNotFound);
+        // A script that does not parse is passed on with the host's text, which
+        // names the construct and its line; "Malformed script" alone says neither.
+        if (contains(text, "(-2741)")) {
+            report(error);
+            return std::unexpected(error);
+        }
         if (contains(text, "(-27")) {
             report(error);
             return std::unexpected(ScriptacularError::malformedScript);

@@ -4,6 +4,7 @@
 #include "RunningAppleScript/AppleScriptLiteral.h"
 #include "RunningAppleScript/ReferenceDateClock.h"
 #include "RunningAppleScript/ScriptTexts.h"
+#include "ScriptTextSplicing.h"
 #include "StringExtensions/StringExtensions.h"
 #include "ULID/ULID.h"
 
@@ -11,6 +12,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -26,38 +28,13 @@ constexpr double referenceDateUnixSeconds = 978307200.0;
 
 std::string freshULIDText() { return ULID::generate().string(); }
 
-// Spaces and tabs go from both ends of a line; line breaks stay.
-std::string_view trimmingWhitespace(std::string_view text) {
-    return trimmingCharacters(text, [](char32_t c) {
-        return c == 0x09 || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
-    });
-}
-
-void replaceAll(std::string& text, std::string_view placeholder, std::string_view replacement) {
-    std::size_t from = 0;
-    while ((from = text.find(placeholder, from)) != std::string::npos) {
-        text.replace(from, placeholder.size(), replacement);
-        from += replacement.size();
-    }
-}
-
-// No indentation, no whole-line comments, no blank lines. A trailing comment
-// after code stays: only the script compiler knows where a literal ends.
-std::string cleanedLines(std::string_view text) {
-    std::string result;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = trimmingWhitespace(text.substr(start, end - start));
-        if (!line.starts_with("--") && !isBlank(line)) {
-            if (!result.empty()) result += '\n';
-            result += line;
-        }
-        start = end + 1;
-    }
-    return result;
-}
+// Success and failure are the script's own handlers, also when a line calls
+// them from inside a tell block; an empty success carries an empty list.
+constexpr std::array<TextReplacement, 3> returnRewrites{{
+    {"return success()", "return my success({})"},
+    {"return success(", "return my success("},
+    {"return failure(", "return my failure("},
+}};
 
 Scriptacular::ArgumentPairs sortedPairs(const Scriptacular::Arguments& args) {
     Scriptacular::ArgumentPairs pairs(args.begin(), args.end());
@@ -102,6 +79,9 @@ std::string Scriptacular::Javascript::wrappedSource(const Texts& texts) const {
     source += "    return error.toString()\n";
     source += "  }\n";
     source += "})()\n";
+    // A promise handed back without await rejects past the catch above; its
+    // reason is the result as a thrown error's text is.
+    source += "  .catch(error => String(error))\n";
     source += "  .then(res => {\n";
     source += "    window." + resultVarName + " = (res === undefined || res === null)\n";
     source += "      ? [\"" + returnValueOnEmptyReturnButSuccessfulRun + "\"]\n";
@@ -116,7 +96,7 @@ Scriptacular::Applescript::Applescript(std::string payload)
     : payload(std::move(payload)), mainHandlerName("run" + replacing(freshULIDText(), "[^A-Z]", "")) {}
 
 std::string Scriptacular::Applescript::compose(const ArgumentPairs& argsSorted, const Javascript& javascript,
-                                               const Texts& texts) const {
+                                               const Texts& texts, ActionLineOrigins* actionLineOrigins) const {
     const auto owner = scriptacular.lock();
     if (!owner) return std::string(missingReference);
 
@@ -130,33 +110,66 @@ std::string Scriptacular::Applescript::compose(const ArgumentPairs& argsSorted, 
     const std::string_view library =
         targetID == safariIdentifier ? texts.safariScriptLibrary : texts.chromiumScriptLibrary;
 
-    std::string script;
-    script.reserve(texts.mainScriptTemplate.size() + library.size() + payload.size());
-    script += texts.mainScriptTemplate;
-    script += library;
-
-    // Identifiers and paths stand inside string literals of the template and
-    // the libraries; they must stay one literal whatever they hold.
+    // Placeholders and clean-up belong to the text the system composes; the
+    // values spliced into it and the texts inside the action's lines (a
+    // user's script among them) must reach the host as they are. The system's
+    // own texts take their placeholders anywhere, the action's lines only
+    // outside their literals, and nothing inserted is searched again.
+    const bool hasJavascript = !isBlank(javascript.payload);
     const std::string quotedTarget = appleScriptLiteralContent(targetID);
+    const std::string path = owner->tempJavascriptURL ? owner->tempJavascriptURL->string() : "unknown.js";
+    const std::string quotedPath = appleScriptLiteralContent(path);
+    const std::string executionCode = hasJavascript ? rewriteHandlerNameAndReturns(javascriptExecutionCode()) : "";
 
-    replaceAll(script, "__APPLESCRIPT__", payload);
-    replaceAll(script, "__ARGKEYS__", argumentKeys);
-    replaceAll(script, "__BROWSER_BUNDLE_ID__", quotedTarget);
-    replaceAll(script, "__MAIN_RECEIVER_ID__", quotedTarget);
-    if (!isBlank(javascript.payload)) {
-        const std::string path = owner->tempJavascriptURL ? owner->tempJavascriptURL->string() : "unknown.js";
-        replaceAll(script, "__JAVASCRIPT_PATH__", appleScriptLiteralContent(path));
-        replaceAll(script, "__JAVASCRIPT_EXECUTION_CODE__", javascriptExecutionCode());
+    std::vector<TextReplacement> table{
+        {"__ARGKEYS__", argumentKeys},
+        {"__BROWSER_BUNDLE_ID__", quotedTarget},
+        {"__MAIN_RECEIVER_ID__", quotedTarget},
+    };
+    if (hasJavascript) {
+        table.push_back({"__JAVASCRIPT_PATH__", quotedPath});
+        table.push_back({"__JAVASCRIPT_EXECUTION_CODE__", executionCode});
     }
-    return cleanedLines(rewriteHandlerNameAndReturns(std::move(script)));
+    table.push_back({"__MAIN_HANDLER_NAME__", mainHandlerName});
+    table.insert(table.end(), returnRewrites.begin(), returnRewrites.end());
+
+    const std::vector<bool> payloadLiterals = verbatimBytes(payload);
+    const std::string actionLines = replacingPlaceholders(payload, table, &payloadLiterals);
+
+    std::string systemText;
+    systemText.reserve(texts.mainScriptTemplate.size() + library.size());
+    systemText += texts.mainScriptTemplate;
+    systemText += library;
+    table.insert(table.begin(), TextReplacement{"__APPLESCRIPT__", actionLines});
+    const std::string script = cleanedScriptLines(replacingPlaceholders(systemText, table));
+    if (actionLineOrigins) {
+        // The action's lines follow the lines the text in front of them keeps.
+        const std::size_t at = systemText.find("__APPLESCRIPT__");
+        const std::string front = at == std::string::npos ? std::string() : std::string(systemText.substr(0, at));
+        const std::string keptFront = cleanedScriptLines(replacingPlaceholders(front, table));
+        actionLineOrigins->firstLine =
+            keptFront.empty() ? 1 : static_cast<std::size_t>(std::ranges::count(keptFront, '\n')) + 2;
+        actionLineOrigins->lines.clear();
+        cleanedScriptLines(actionLines, &actionLineOrigins->lines);
+    }
+    return script;
+}
+
+std::optional<std::size_t> Scriptacular::Applescript::actionLineOf(std::size_t composedLine,
+                                                                   const ArgumentPairs& argsSorted,
+                                                                   const Javascript& javascript,
+                                                                   const Texts& texts) const {
+    ActionLineOrigins origins;
+    compose(argsSorted, javascript, texts, &origins);
+    if (composedLine < origins.firstLine || composedLine - origins.firstLine >= origins.lines.size()) return std::nullopt;
+    return origins.lines[composedLine - origins.firstLine];
 }
 
 std::string Scriptacular::Applescript::rewriteHandlerNameAndReturns(std::string text) const {
-    replaceAll(text, "__MAIN_HANDLER_NAME__", mainHandlerName);
-    replaceAll(text, "return success()", "return my success({})");
-    replaceAll(text, "return success(", "return my success(");
-    replaceAll(text, "return failure(", "return my failure(");
-    return text;
+    std::vector<TextReplacement> table{{"__MAIN_HANDLER_NAME__", mainHandlerName}};
+    table.insert(table.end(), returnRewrites.begin(), returnRewrites.end());
+    const std::vector<bool> literals = verbatimBytes(text);
+    return replacingPlaceholders(text, table, &literals);
 }
 
 std::string Scriptacular::Applescript::javascriptExecutionCode() const {
@@ -184,6 +197,8 @@ std::string Scriptacular::Applescript::javascriptExecutionCode() const {
     block += "\n";
     block += "    delay 0.2\n";
     block += "end repeat\n";
+    block += "-- No result within the wait: say so rather than end as if no browser had answered\n";
+    block += "return failure(" + std::to_string(rawValue(AppleScriptRuntimeError::javascriptTimedOut)) + ")\n";
     return block;
 }
 

@@ -6,9 +6,12 @@
 
 using namespace navorel;
 
-TEST(JavascriptSyntaxCheck, AcceptsCodeThatParsesAsAFunctionBody) {
+// Whatever the page runs must pass: its wrapper is an asynchronous function
+// whose closing stands on lines of its own.
+TEST(JavascriptSyntaxCheck, AcceptsWhatThePageRuns) {
     for (const char* code : {"return 42", "", "const a = [1, 2];\nreturn a.map(x => `${x}`)",
-                             "return (async () => { await Promise.resolve(1) })()"}) {
+                             "return (async () => { await Promise.resolve(1) })()", "await 0; return 2",
+                             "return await Promise.resolve(7)", "return 1 // one", "const x = 1\nreturn x // the answer"}) {
         EXPECT_EQ(javascriptSyntaxError(code), std::nullopt) << code;
     }
 }
@@ -21,17 +24,15 @@ TEST(JavascriptSyntaxCheck, AnswersTheEnginesExceptionText) {
     const std::vector<Case> cases{
         {"return [1, 2",
          "SyntaxError: Unexpected token '}'. Expected either a closing ']' or a ',' following an array element."},
-        // The line comment swallows the closing brace and parenthesis of the check's own wrapper.
-        {"return 1 // the answer", "SyntaxError: Unexpected end of script"},
-        // The page runs the code in an asynchronous function, the check in a plain one.
-        {"await x()", "SyntaxError: Unexpected identifier 'x'"},
+        {"return 1 /* never closed", "SyntaxError: Multiline comment was not closed properly"},
+        {"const = 3", "SyntaxError: Unexpected token '='. Expected a parameter pattern or a ')' in parameter list."},
     };
     for (const auto& c : cases) EXPECT_EQ(javascriptSyntaxError(c.code), c.expected) << c.code;
 }
 
 TEST(JavascriptSyntaxCheck, NeverRunsTheCode) {
     // Closing the wrapper early would leave an endless loop at the top level.
-    EXPECT_EQ(javascriptSyntaxError("}); while (true) {} (function() {"), std::nullopt);
+    EXPECT_EQ(javascriptSyntaxError("} catch (e) {} }); while (true) {} (async function() { try {"), std::nullopt);
 }
 
 TEST(JavascriptSyntaxCheck, ChecksOnSeveralThreadsDoNotInterfere) {

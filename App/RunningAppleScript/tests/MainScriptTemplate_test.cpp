@@ -95,8 +95,7 @@ TEST(MainScriptTemplate, WritesJsonPrettyPrintedWithFragmentsAfterSwappingNulls)
                             "set jsonString to NSString's alloc()'s initWithData:jsonData encoding:utf8",
                             "return jsonString as text"));
     EXPECT_THAT(handlerBody(mainScriptTemplate, "isNull"),
-                ElementsAre("try", "return var is not \"null\" and var as text is \"null\"", "on error", "return false",
-                            "end try"));
+                ElementsAre("try", "return class of var is class of null", "on error", "return false", "end try"));
 }
 
 TEST(MainScriptTemplate, ReadsTheJavascriptFileAndNamesItsPathWhenItCannot) {

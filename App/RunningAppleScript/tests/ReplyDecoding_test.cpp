@@ -104,7 +104,8 @@ TEST_F(ReplyDecodingTest, FailureCodesMapToTheirCases) {
         {5, AppleScriptRuntimeError::tabNotFound},
         {6, AppleScriptRuntimeError::unknownError},
         {7, AppleScriptRuntimeError::windowNotFound},
-        {8, AppleScriptRuntimeError::unknownError},
+        {8, AppleScriptRuntimeError::javascriptTimedOut},
+        {9, AppleScriptRuntimeError::unknownError},
         {99, AppleScriptRuntimeError::unknownError},
         {-1, AppleScriptRuntimeError::unknownError},
         {4294967301LL, AppleScriptRuntimeError::unknownError}, // 5 beyond 32 bits

@@ -254,7 +254,10 @@ TEST_F(ScriptExecutionTest, HostErrorTextsMapInOrder) {
     const std::vector<Case> cases{
         {"Can’t get application id \"com.google.chrome\". (-1728)", ScriptacularError::browserNotFound, false},
         {"Can’t get window 1. (-1728) after a syntax error (-2741)", ScriptacularError::browserNotFound, false},
-        {"Expected end of line but found identifier. (-2741)", ScriptacularError::malformedScript, true},
+        // A syntax error keeps its text, which names the construct and its line.
+        {"Expected end of line but found identifier (line 3). (-2741)",
+         ScriptHostError{"Expected end of line but found identifier (line 3). (-2741)"}, true},
+        {"The variable x is not defined. (-2753)", ScriptacularError::malformedScript, true},
         {"Invalid type in JSON write (NSDate). (-10000)", ScriptacularError::jsonEncodingFailed, true},
         {"Executing JavaScript through AppleScript is turned off. Turn on Allow JavaScript from Apple Events. (12)",
          ScriptacularError::javascriptFromAppleEventsDisabled, false},

@@ -48,6 +48,7 @@ TEST(AppleScriptRuntimeError, CasesCarryTheirCodesKeysAndMessages) {
         {"error.AppleScriptRuntimeError.unknownError",
          "An unknown error occurred, this shouldn't have happened, please contact the developer!"},
         {"error.AppleScriptRuntimeError.windowNotFound", "The requested window could not be found"},
+        {"error.AppleScriptRuntimeError.javascriptTimedOut", "The JavaScript in the page did not finish in time"},
     };
     ASSERT_EQ(allAppleScriptRuntimeErrors.size(), expected.size());
     std::vector<std::pair<ErrorValue, Expected>> table;
@@ -63,7 +64,7 @@ TEST(AppleScriptRuntimeError, CasesCarryTheirCodesKeysAndMessages) {
 }
 
 TEST(AppleScriptRuntimeError, CodesOutsideTheRangeMakeNoCase) {
-    for (std::int64_t raw : {-1LL, 8LL, 100LL, static_cast<long long>(INT64_MIN)})
+    for (std::int64_t raw : {-1LL, 9LL, 100LL, static_cast<long long>(INT64_MIN)})
         EXPECT_FALSE(appleScriptRuntimeErrorFromRawValue(raw)) << raw;
 }
 

@@ -134,6 +134,7 @@ TEST(ScriptacularComposition, SafariFrontTabJavascriptRun) {
         "end if\n"
         "delay 0.2\n"
         "end repeat\n"
+        "return my failure(8)\n"
         "return my success({})\n"
         "end tell\n"
         "return my failure(0)\n"
@@ -186,17 +187,45 @@ TEST(ScriptacularComposition, ArgumentPairOrderComparesKeysOnly) {
     EXPECT_TRUE(argumentPairPrecedes(P{"Z", ""}, P{"a", ""}));
 }
 
-TEST(ScriptacularComposition, PlaceholdersInsideTheActionsLinesAreReplacedToo) {
-    const auto r = runner("set k to \"__ARGKEYS__\"\nset b to \"__BROWSER_BUNDLE_ID__\"\n"
-                          "set m to \"__MAIN_RECEIVER_ID__\"\nset p to \"__JAVASCRIPT_PATH__\"\n"
-                          "set h to \"__MAIN_HANDLER_NAME__\"\n__JAVASCRIPT_EXECUTION_CODE__",
+TEST(ScriptacularComposition, PlaceholdersInTheActionsCodeAreReplaced) {
+    const auto r = runner("set k to {__ARGKEYS__}\nmy __MAIN_HANDLER_NAME__()\n__JAVASCRIPT_EXECUTION_CODE__",
                           {{"newUrl", "x"}}, "return 1");
     r->tempJavascriptURL = "/tmp/Temp/1.5.js";
     const std::string text = composed(*r, bareTexts);
     EXPECT_EQ(text.substr(0, text.find("\nmy executeJavascriptTempFileInTab")),
-              "set k to \"newUrl\"\nset b to \"com.google.chrome\"\nset m to \"com.google.chrome\"\n"
-              "set p to \"/tmp/Temp/1.5.js\"\nset h to \"" + r->applescript.mainHandlerName + "\"");
+              "set k to {newUrl}\nmy " + r->applescript.mainHandlerName + "()");
     EXPECT_EQ(text.find("__"), text.find("window.__") + 7) << "only the page globals keep underscores";
+}
+
+// Values spliced into the action's lines and the user's own script stand in
+// texts of the script; clean-up and placeholders are for the system's lines.
+TEST(ScriptacularComposition, TextsInsideTheActionsLinesReachTheHostAsTheyAre) {
+    const std::string payload = "set RETURN_VALUE to {}\n"
+                                "    set s to \"line one\n    indented\n-- dashes line\n\nlast  \n\"  \n"
+                                "set n to \"Work\n--\"\n"
+                                "  set h to \"__MAIN_HANDLER_NAME__ __APPLESCRIPT__ __JAVASCRIPT_EXECUTION_CODE__\"\n"
+                                "set r to \"return success(1) \\\" return failure(2)\"\n"
+                                "set c to “curly\n  -- kept”\n"
+                                "  (* a \"quoted\n   -- block *)\n"
+                                "-- a comment with a \"quote\n"
+                                "set b to |odd\n  name| # a \" in a comment\n"
+                                "return success(s)";
+    const std::string expected = "set RETURN_VALUE to {}\n"
+                                 "set s to \"line one\n    indented\n-- dashes line\n\nlast  \n\"\n"
+                                 "set n to \"Work\n--\"\n"
+                                 "set h to \"__MAIN_HANDLER_NAME__ __APPLESCRIPT__ __JAVASCRIPT_EXECUTION_CODE__\"\n"
+                                 "set r to \"return success(1) \\\" return failure(2)\"\n"
+                                 "set c to “curly\n  -- kept”\n"
+                                 "(* a \"quoted\n   -- block *)\n"
+                                 "set b to |odd\n  name| # a \" in a comment\n"
+                                 "return my success(s)";
+    EXPECT_EQ(composed(*runner(payload, {}, "return 1"), bareTexts), expected);
+
+    // The same through the shipped template: the value's lines stay inside
+    // the main handler as given.
+    const auto r = runner("set x to \"a\n  -- b\n\"\nreturn success(x)");
+    const std::string text = r->applescript.compose(r->argsSorted, r->javascript);
+    EXPECT_NE(text.find("\nset x to \"a\n  -- b\n\"\nreturn my success(x)\nend tell\n"), std::string::npos) << text;
 }
 
 TEST(ScriptacularComposition, JavascriptPlaceholdersStayWithoutJavascript) {
@@ -205,8 +234,8 @@ TEST(ScriptacularComposition, JavascriptPlaceholdersStayWithoutJavascript) {
     EXPECT_EQ(composed(*runner(lines), bareTexts), lines);
 
     // With JavaScript but no file yet, the script reads a path that cannot exist.
-    const std::string text = composed(*runner(lines, {}, "return 1"), bareTexts);
-    EXPECT_EQ(text.substr(0, text.find('\n')), "set p to \"unknown.js\"");
+    const std::string text = composed(*runner("return success()", {}, "return 1"));
+    EXPECT_NE(text.find("set fileRef to open for access \"unknown.js\"\n"), std::string::npos) << text;
 }
 
 TEST(ScriptacularComposition, ReturnsCallTheScriptsOwnHandlers) {
@@ -342,6 +371,7 @@ TEST(ScriptacularJavascriptFile, WrapsTheLibraryAndThePayloadInOneAsynchronousFu
         "    return error.toString()\n"
         "  }\n"
         "})()\n"
+        "  .catch(error => String(error))\n"
         "  .then(res => {\n"
         "    window." + js.resultVarName + " = (res === undefined || res === null)\n"
         "      ? [\"" + js.returnValueOnEmptyReturnButSuccessfulRun + "\"]\n"
@@ -392,6 +422,9 @@ TEST(ScriptacularJavascriptFile, ThePageGetsAFlatListOfTexts) {
         {"return 'x'", R"(["x"])"},
         {"return await Promise.resolve(2.5)", R"(["2.5"])"},
         {"throw new Error('boom')", R"(["Error: boom"])"},
+        // A rejection that no await meets counts as a throw, whatever it rejects with.
+        {"return Promise.reject(new TypeError('late'))", R"(["TypeError: late"])"},
+        {"throw undefined", R"js(["TypeError: undefined is not an object (evaluating 'error.toString')"])js"},
         {"return quoted('say \"hi\"')", R"(["say \\\"hi\\\""])"},
     };
     for (const auto& c : cases) {
@@ -436,6 +469,7 @@ TEST(ScriptacularShippedTexts, ChromiumTabJavascriptRunComposesIntoOneCleanScrip
         "end if",
         "delay 0.2",
         "end repeat",
+        "return my failure(8)",
         "return my failure(3)",
         "end tell",
         "return my failure(0)",

@@ -8,16 +8,17 @@
 namespace navorel {
 
 namespace {
+template <class Json>
 class Writer {
 public:
     explicit Writer(const JSONOutputFormatting& formatting) : formatting_(formatting) {}
 
-    void write(const nlohmann::json& value, int depth) {
+    void write(const Json& value, int depth) {
         switch (value.type()) {
-        case nlohmann::json::value_t::object: writeObject(value, depth); break;
-        case nlohmann::json::value_t::array: writeArray(value, depth); break;
-        case nlohmann::json::value_t::string: writeString(value.get_ref<const std::string&>()); break;
-        case nlohmann::json::value_t::number_float: writeDouble(value.get<double>()); break;
+        case nlohmann::detail::value_t::object: writeObject(value, depth); break;
+        case nlohmann::detail::value_t::array: writeArray(value, depth); break;
+        case nlohmann::detail::value_t::string: writeString(value.template get_ref<const std::string&>()); break;
+        case nlohmann::detail::value_t::number_float: writeDouble(value.template get<double>()); break;
         default: out_ += value.dump(); break;
         }
     }
@@ -31,7 +32,7 @@ private:
         out_.append(static_cast<std::size_t>(depth) * 2, ' ');
     }
 
-    void writeObject(const nlohmann::json& value, int depth) {
+    void writeObject(const Json& value, int depth) {
         if (value.empty()) {
             out_ += "{}";
             return;
@@ -50,7 +51,7 @@ private:
         out_ += '}';
     }
 
-    void writeArray(const nlohmann::json& value, int depth) {
+    void writeArray(const Json& value, int depth) {
         if (value.empty()) {
             out_ += "[]";
             return;
@@ -91,16 +92,25 @@ private:
     const JSONOutputFormatting& formatting_;
     std::string out_;
 };
-} // namespace
 
-std::expected<std::string, JSONEncodingError> JSONEncoder::encode(const nlohmann::json& value) const {
+template <class Json>
+std::expected<std::string, JSONEncodingError> encodeWith(const JSONOutputFormatting& formatting, const Json& value) {
     try {
-        Writer writer(outputFormatting);
+        Writer<Json> writer(formatting);
         writer.write(value, 0);
         return writer.take();
     } catch (const nlohmann::json::exception& error) {
         return std::unexpected(JSONEncodingError{error.what()});
     }
+}
+} // namespace
+
+std::expected<std::string, JSONEncodingError> JSONEncoder::encode(const nlohmann::json& value) const {
+    return encodeWith(outputFormatting, value);
+}
+
+std::expected<std::string, JSONEncodingError> JSONEncoder::encode(const nlohmann::ordered_json& value) const {
+    return encodeWith(outputFormatting, value);
 }
 
 namespace codable_detail {

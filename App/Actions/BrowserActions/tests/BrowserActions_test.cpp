@@ -118,6 +118,8 @@ TEST(RunAppleScript, EveryFailureOfTheRunIsPassedOn) {
         {"a failure code of the user's lines", {json::array({false, "124.0", 5}), std::nullopt},
          "AppleScriptRuntimeError", "tabNotFound"},
         {"a script that does not compile", {std::nullopt, "Expected end of line but found identifier. (-2741)"},
+         "ScriptHostError", "scriptError"},
+        {"a variable the lines never set", {std::nullopt, "The variable x is not defined. (-2753)"},
          "ScriptacularError", "malformedScript"},
         {"an AppleScript error of the user's lines", {std::nullopt, "Can’t make \"x\" into type number. (-1700)"},
          "ScriptHostError", "scriptError"},

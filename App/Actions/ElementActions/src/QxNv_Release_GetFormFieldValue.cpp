@@ -1,6 +1,7 @@
 #include "ElementActions/QxNv_Release_GetFormFieldValue.h"
 
 #include "PageActions/PageActionFrame.h"
+#include "RunningAppleScript/JavascriptError.h"
 
 namespace navorel {
 
@@ -35,8 +36,12 @@ ParameterSummary QxNv_Release_GetFormFieldValue::parameterSummary() const {
 }
 
 std::string QxNv_Release_GetFormFieldValue::javascriptText() const {
-    return returnedInList("getFormFieldValue(\n    " + rawStringLiteral(fieldTargetSpec.value()) + ",\n    \"" +
-                          rawValue(formFieldSelection.value()) + "\"\n  )");
+    // A selector the page refuses throws; caught here it answers two texts
+    // (a field's value is always one), so it cannot pass for a value.
+    return "try {\n" +
+           returnedInList("getFormFieldValue(\n    " + rawStringLiteral(fieldTargetSpec.value()) + ",\n    \"" +
+                          rawValue(formFieldSelection.value()) + "\"\n  )") +
+           "\n} catch (error) {\n  return [null, `${error}`]\n}";
 }
 
 std::expected<IntentResult, IntentError> QxNv_Release_GetFormFieldValue::perform() {
@@ -46,6 +51,9 @@ std::expected<IntentResult, IntentError> QxNv_Release_GetFormFieldValue::perform
     }
     const auto answer = runPageJavascript(javascriptText(), tabSelection.value(), targetTab.value(), targetContext.value());
     if (!answer) return std::unexpected(answer.error());
+    if (answer->texts.size() == 2) {
+        return std::unexpected(actionError(JavascriptError::syntaxException(answer->texts.back())));
+    }
     // Passed on as the page read it, untrimmed.
     return IntentResult::result(answer->texts.front());
 }

@@ -67,9 +67,11 @@ std::expected<std::string, FormFieldsDictionaryError> formFieldsJSONText(std::st
     if (!jsonNestingWithin(fileBytes)) {
         return std::unexpected(FormFieldsDictionaryError{FormFieldsDictionaryError::Case::unreadable});
     }
-    nlohmann::json parsed;
+    // The user's order decides which field is typed into first and which
+    // one submits, so the members keep it.
+    nlohmann::ordered_json parsed;
     try {
-        parsed = nlohmann::json::parse(fileBytes);
+        parsed = nlohmann::ordered_json::parse(fileBytes);
     } catch (const nlohmann::json::exception&) {
         return std::unexpected(FormFieldsDictionaryError{FormFieldsDictionaryError::Case::unreadable});
     }

@@ -90,9 +90,11 @@ TEST(ElementActionScripts, EachActionsJavascriptWrittenOut) {
         {"focus by name", [] { return focus(elementNameAttribute, "email"); },
          "return [\n  focusFormField(\n    String.raw`email`,\n    \"elementNameAttribute\"\n  )\n]"},
         {"read by id, blanks kept", [] { return get(elementIDAttribute, " city "); },
-         "return [\n  getFormFieldValue(\n    String.raw` city `,\n    \"elementIDAttribute\"\n  )\n]"},
+         "try {\nreturn [\n  getFormFieldValue(\n    String.raw` city `,\n    \"elementIDAttribute\"\n  )\n]\n"
+         "} catch (error) {\n  return [null, `${error}`]\n}"},
         {"read by selector", [] { return get(cssSelector, "form#signup input[type='email']"); },
-         "return [\n  getFormFieldValue(\n    String.raw`form#signup input[type='email']`,\n    \"cssSelector\"\n  )\n]"},
+         "try {\nreturn [\n  getFormFieldValue(\n    String.raw`form#signup input[type='email']`,\n    \"cssSelector\"\n  )\n]\n"
+         "} catch (error) {\n  return [null, `${error}`]\n}"},
         {"set, both flags off", [] { return set(elementNameAttribute, "name", "Ada Lovelace", false, false); },
          "return [\n  setFormFieldValue(\n    String.raw`name`,\n    \"elementNameAttribute\",\n    "
          "String.raw`Ada Lovelace`,\n    false,\n    false\n  )\n]"},
@@ -154,9 +156,9 @@ TEST(ElementActionScripts, TheDictionaryReachesThePageAsCompactJSON) {
         std::string expected;
     };
     const std::vector<Case> cases{
-        {"an object, written compactly", "{\n  \"city\" : \"Lisbon\",\n  \"age\" : 42, \"ok\": true\n}",
-         R"({"age":42,"city":"Lisbon","ok":true})"},
-        {"nested values and null stay", R"({"n": {"m": [1, 2.5, null]}, "z": null})", R"({"n":{"m":[1,2.5,null]},"z":null})"},
+        {"an object, written compactly in its own order", "{\n  \"city\" : \"Lisbon\",\n  \"age\" : 42, \"ok\": true\n}",
+         R"({"city":"Lisbon","age":42,"ok":true})"},
+        {"nested values and null stay", R"({"z": null, "n": {"m": [1, 2.5, null], "a": 0}})", R"({"z":null,"n":{"m":[1,2.5,null],"a":0}})"},
         {"a top-level array", R"(["first", "second"])", R"(["first","second"])"},
         {"a slash is written escaped", R"({"url": "https://example.com/"})", R"({"url":"https:\/\/example.com\/"})"},
         {"text beyond ASCII and line separators", "{\"name\": \"Zo\u00eb\u2028\"}", "{\"name\":\"Zo\u00eb\u2028\"}"},

@@ -208,3 +208,37 @@ TEST_F(ElementActionsBrowserTest, WaitForAnElementThatComesLateAndForOneThatNeve
     ASSERT_NE(error, nullptr) << toJSON(never.error());
     EXPECT_EQ(error->code, "pageElementNotFound");
 }
+
+// A selector the page refuses is a failure naming the page's reason, never a
+// field's value.
+TEST_F(ElementActionsBrowserTest, ASelectorThePageRefusesIsAnError) {
+    const auto form = openPage("/form", "Form");
+    struct Refused {
+        const char* mode;
+        const char* field;
+    };
+    for (const auto& refused : {Refused{"elementNameAttribute", "two\nlines"}, Refused{"elementIDAttribute", "mail\n"},
+                                Refused{"cssSelector", "input[name="}}) {
+        SCOPED_TRACE(refused.field);
+        const auto outcome = run("QxNv_Release_GetFormFieldValue", form,
+                                 {{"formFieldSelection", refused.mode}, {"fieldTargetSpec", refused.field}});
+        ASSERT_FALSE(outcome) << outcome->value().value_or(json()).dump();
+        const json error = toJSON(outcome.error());
+        EXPECT_EQ(error.value("code", ""), "syntaxException") << error.dump();
+        EXPECT_THAT(error.value("message", ""), ::testing::HasSubstr("is not a valid selector")) << error.dump();
+    }
+}
+
+// The dictionary's order is the order the fields are filled in: it decides
+// what is typed first and which field's form submits.
+TEST_F(ElementActionsBrowserTest, FieldsAreFilledInTheDictionarysOrder) {
+    const auto form = openPage("/form", "Form");
+    const std::string dictionary = R"({"notes": "n", "mail": "m@example.com", "loose": "l", "city": "c"})";
+
+    EXPECT_EQ(answer("QxNv_Release_SetFormFields", form,
+                     {{"inputDict", IntentFile{"fields.json", "public.json", dictionary}.toJSON()},
+                      {"shouldFireChangeEvent", true}}),
+              true);
+
+    EXPECT_EQ(pageValue(form, "window.changes"), json::array({"notes", "mail", "loose", "city"}));
+}

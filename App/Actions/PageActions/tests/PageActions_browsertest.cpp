@@ -131,3 +131,36 @@ TEST_F(PageActionsBrowserTest, RunJavascriptAnswersTextsAndAThrownErrorsText) {
     EXPECT_EQ(nothing->value(), json::array());
     EXPECT_EQ(pageValue(links, "document.title"), "Ran");
 }
+
+// What the page runs passes the check; a real syntax error is refused with
+// the engine's text before anything reaches the page.
+TEST_F(PageActionsBrowserTest, RunJavascriptRunsWhatThePageAcceptsAndRefusesRealSyntaxErrors) {
+    const auto links = openPage("/links", "Links");
+    struct Case {
+        const char* code;
+        json answer;
+    };
+    for (const auto& c : {Case{"await 0; return 2", json::array({"2"})},
+                          Case{"return await Promise.resolve(7)", json::array({"7"})},
+                          Case{"return 1 // one", json::array({"1"})},
+                          Case{"return Promise.reject(new RangeError('no way'))", json::array({"RangeError: no way"})}}) {
+        const auto outcome = run("QxNv_Release_RunJavascriptInTab", links, {{"jsCode", c.code}});
+        ASSERT_TRUE(outcome) << c.code << ": " << toJSON(outcome.error());
+        EXPECT_EQ(outcome->value(), c.answer) << c.code;
+    }
+
+    const auto refused = run("QxNv_Release_RunJavascriptInTab", links, {{"jsCode", "document.title = 'Ran'; return [1, 2"}});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(toJSON(refused.error()).value("code", json()), json("syntaxException")) << toJSON(refused.error()).dump();
+    EXPECT_THAT(toJSON(refused.error()).value("message", ""), ::testing::HasSubstr("SyntaxError: Unexpected token '}'"));
+    EXPECT_EQ(pageValue(links, "document.title"), "Links");
+}
+
+// JavaScript that outlasts the action's wait says so, naming neither the
+// browser nor the application as the cause.
+TEST_F(PageActionsBrowserTest, RunJavascriptThatNeverFinishesTimesOut) {
+    const auto links = openPage("/links", "Links");
+    const auto outcome = run("QxNv_Release_RunJavascriptInTab", links, {{"jsCode", "await new Promise(() => {})"}});
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(toJSON(outcome.error()).value("code", json()), json("javascriptTimedOut")) << toJSON(outcome.error()).dump();
+}

@@ -33,8 +33,8 @@ json run(const std::string& code) { return {{"targetContext", entityJSON(chrome)
 
 } // namespace
 
-TEST(RunJavascriptInTab, CodeThatDoesNotParseAsAFunctionBodyFailsBeforeAnythingRuns) {
-    for (const std::string code : {"return [1, 2", "const a = await fetch('/x'); return a.status", "}{"}) {
+TEST(RunJavascriptInTab, CodeThatDoesNotParseAsThePageRunsItFailsBeforeAnythingRuns) {
+    for (const std::string code : {"return [1, 2", "const a = await; return a", "}{", "return 1 /* never closed"}) {
         SCOPED_TRACE(code);
         ActionEnvironment env;
         const auto outcome = env.run("QxNv_Release_RunJavascriptInTab", run(code));

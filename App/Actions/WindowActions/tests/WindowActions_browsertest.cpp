@@ -165,3 +165,26 @@ TEST_F(WindowActionsBrowserTest, AClosedWindowLeavesTheBrowser) {
     EXPECT_EQ(failureOf(env.run("QxNv_Release_CloseWindow", {{"targetWindow", entityJSON(window)}})),
               "AppleScriptRuntimeError.windowNotFound");
 }
+
+// A name reaches the browser and comes back exactly as given, however it is
+// laid out or whatever script-like text it holds; a one-tab window lists its
+// tab once, so a workflow looping over the tabs acts on it once.
+TEST_F(WindowActionsBrowserTest, AWindowKeepsItsNameAsGivenAndListsItsOneTabOnce) {
+    for (const std::string name : {"Line one\n  Line two  ", "Work\n--", "Notes\n\n\t-- draft\n", "Tab __MAIN_HANDLER_NAME__",
+                                   "Say \"__APPLESCRIPT__\" return success()"}) {
+        SCOPED_TRACE(name);
+        const auto made = create("/alpha", name);
+        ASSERT_FALSE(made.fullID.empty());
+        EXPECT_EQ(made.windowTitle, name);
+        ASSERT_EQ(made.tabs.size(), 1u);
+        EXPECT_EQ(made.tabs[0].fullID, made.activeTab.fullID);
+
+        const auto listed = list({{"titleFilter", "equals"}, {"title", name}});
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0].fullID, made.fullID);
+        EXPECT_EQ(listed[0].windowTitle, name);
+        EXPECT_EQ(listed[0].tabs.size(), 1u);
+
+        ASSERT_TRUE(env.run("QxNv_Release_CloseWindow", {{"targetWindow", entityJSON(made)}}));
+    }
+}

@@ -19,6 +19,8 @@ enum class AppleScriptRuntimeError : int {
     tabNotFound = 5,
     unknownError = 6,
     windowNotFound = 7,
+    // The page's JavaScript gave no result within the run's wait.
+    javascriptTimedOut = 8,
 };
 
 inline constexpr std::array allAppleScriptRuntimeErrors{
@@ -26,9 +28,10 @@ inline constexpr std::array allAppleScriptRuntimeErrors{
     AppleScriptRuntimeError::noOpenWindows,          AppleScriptRuntimeError::pageElementNotFound,
     AppleScriptRuntimeError::pageLoadDuringExecution, AppleScriptRuntimeError::tabNotFound,
     AppleScriptRuntimeError::unknownError,           AppleScriptRuntimeError::windowNotFound,
+    AppleScriptRuntimeError::javascriptTimedOut,
 };
 
-// The case for a script's failure code; none outside 0...7.
+// The case for a script's failure code; none outside 0...8.
 std::optional<AppleScriptRuntimeError> appleScriptRuntimeErrorFromRawValue(std::int64_t rawValue);
 
 constexpr int rawValue(AppleScriptRuntimeError error) { return static_cast<int>(error); }

@@ -6,8 +6,9 @@
 
 namespace navorel {
 
-// Checks that `code` parses as the body of a plain function, without running
-// any of it: the engine's exception text when it does not, none when it does.
+// Checks that `code` parses as the page runs it, as the body of an
+// asynchronous function, without running any of it: the engine's exception
+// text when it does not, none when it does.
 // Each check has its own engine context, so checks may run on any thread.
 std::optional<std::string> javascriptSyntaxError(std::string_view code);
 

@@ -74,9 +74,26 @@ public:
         // Seconds the script waits for the JavaScript's result.
         Clamped<double> jsExecutionTimeout{1.0, ClosedRange<double>{1.0, 25.0}};
 
+        // Where the action's lines stand in a composed script: the composed
+        // line the first of them takes, and for each kept line the line of
+        // the action's lines (from 1, after their placeholders are filled)
+        // it came from.
+        struct ActionLineOrigins {
+            std::size_t firstLine = 0;
+            std::vector<std::size_t> lines;
+        };
+
         // The final AppleScript of a runner that uses the template.
         std::string compose(const ArgumentPairs& argsSorted, const Javascript& javascript,
-                            const Texts& texts = Texts::shipped()) const;
+                            const Texts& texts = Texts::shipped(), ActionLineOrigins* actionLineOrigins = nullptr) const;
+
+        // The line of the action's lines that line `composedLine` (from 1) of
+        // the composed script came from; none for the template's and the
+        // library's lines. The host names lines of the script it ran, the
+        // person who wrote the action's lines knows their own.
+        std::optional<std::size_t> actionLineOf(std::size_t composedLine, const ArgumentPairs& argsSorted,
+                                                const Javascript& javascript,
+                                                const Texts& texts = Texts::shipped()) const;
 
         // Names the main handler and makes the script's success and failure
         // returns call its own handlers from inside tell blocks.

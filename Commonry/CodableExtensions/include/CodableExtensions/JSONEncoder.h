@@ -31,6 +31,8 @@ public:
 
     // Fails on text that is not valid UTF-8.
     std::expected<std::string, JSONEncodingError> encode(const nlohmann::json& value) const;
+    // The same, keeping object members in the order they were read.
+    std::expected<std::string, JSONEncodingError> encode(const nlohmann::ordered_json& value) const;
 };
 
 } // namespace navorel

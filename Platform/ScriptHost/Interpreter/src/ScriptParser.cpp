@@ -28,6 +28,10 @@ const std::set<std::string> reservedWords = {
     "tell", "try",  "return", "set", "error", "exit", "not",   "my",   "me",     "it",     "its",  "every",
     "true", "false", "null", "whose", "named", "equals", "starts", "begins", "ends", "comes", "isn't", "doesn't"};
 
+// Statements of the language that this interpreter does not run.
+const std::set<std::string> unsupportedStatementWords = {"considering", "ignoring", "using", "with", "script",
+                                                         "property", "continue"};
+
 class Parser {
 public:
     Parser(std::vector<ScriptToken> tokens, const ScriptTerminologyLookup& lookup)
@@ -108,6 +112,15 @@ private:
         throw ScriptError(ScriptErrorNumber::syntax,
                           "Expected " + expected + " but found " + describe(peek()) + " (line " +
                               std::to_string(peek().line) + ").");
+    }
+    // Read as an expression, these would become a lookup in the addressed
+    // application and fail as a missing object or with an unrelated syntax
+    // error; naming them says what the script needs.
+    [[noreturn]] void unsupported(const ScriptToken& t) const {
+        std::string construct = t.text;
+        if ((t.lower == "using" || t.lower == "with") && peek(1).kind == Kind::word) construct += " " + peek(1).text;
+        throw ScriptError(ScriptErrorNumber::syntax, "The statement “" + construct + "” is not supported (line " +
+                                                         std::to_string(t.line) + ").");
     }
     void expectWord(const char* w) {
         if (!acceptWord(w)) fail(std::string("“") + w + "”");
@@ -887,6 +900,7 @@ private:
                 s->expression = expression();
                 return s;
             }
+            if (unsupportedStatementWords.contains(w)) unsupported(t);
         }
         auto s = makeStatement(S::Kind::expression);
         s->expression = expression();
