@@ -87,6 +87,9 @@ protected:
         desktop = AccessibilityDesktop::start(screenWidth, screenHeight, &why);
         if (!desktop) GTEST_SKIP() << why;
         if (!desktop->startWindowManager(&why)) GTEST_SKIP() << why;
+        // Made once the desktop is up: the accessibility connection goes to
+        // the bus found when it is first made.
+        accessibility = std::make_unique<DependencyOverride<AccessibilityKey>>(std::make_shared<LiveAccessibility>());
         recordFile = (desktop->folder() / "activated").string();
     }
 
@@ -98,7 +101,18 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             auto windows = AllyApp::make(application)->windows();
             return windows.size() == 1 && windows.front()->id() && windows.front()->windowFrame();
-        })) << "the fixture's window never showed up";
+        })) << "the fixture's window never showed up: " << describe();
+    }
+
+    // What each side sees, for a failure message.
+    std::string describe() const {
+        std::ostringstream out;
+        for (const auto& w : AllyApp::make(application)->windows())
+            out << "[element \"" << w->title() << "\" number " << (w->id() ? std::to_string(*w->id()) : "none") << "] ";
+        for (const auto& c : windowSystem->clientWindows())
+            out << "[client " << c.id << " pid " << c.pid << " \"" << c.name << "\" " << c.client.x << "," << c.client.y << " "
+                << c.client.width << "x" << c.client.height << "] ";
+        return out.str();
     }
 
     // A fresh handle, as every lookup makes one.
@@ -125,7 +139,7 @@ protected:
 
     std::unique_ptr<AccessibilityDesktop> desktop;
     std::shared_ptr<LiveWindowSystem> windowSystem = std::make_shared<LiveWindowSystem>();
-    DependencyOverride<AccessibilityKey> accessibility{std::make_shared<LiveAccessibility>()};
+    std::unique_ptr<DependencyOverride<AccessibilityKey>> accessibility;
     DependencyOverride<WindowSystemKey> windows{windowSystem};
     std::string recordFile;
     std::unique_ptr<ChildProcess> fixture;
@@ -183,17 +197,18 @@ TEST_P(LiveWindows, MoveAndResizeInPixelsAndPercentWithinTheScreen) {
     ASSERT_TRUE(window()->moveToPixelPosition(std::optional<double>(-50), std::nullopt));
     EXPECT_TRUE(frameIs({{0, 50}, {420, 330}}));
 
+    // 10 % of 768 is 76.8, which the window manager can only take whole.
     ASSERT_TRUE(window()->moveToPercentagePosition(25, 10));
-    EXPECT_TRUE(frameIs({{256, 76}, {420, 330}}));
+    EXPECT_TRUE(frameIs({{256, 77}, {420, 330}}));
 
     ASSERT_TRUE(window()->resizeToScreenPercentage(50, 50));
-    EXPECT_TRUE(frameIs({{256, 76}, {512, 384}}));
+    EXPECT_TRUE(frameIs({{256, 77}, {512, 384}}));
 
     // Wider than the screen is clamped to its width; the height stays.
     ASSERT_TRUE(window()->moveToPixelPosition(std::optional<int>(0), std::nullopt));
-    EXPECT_TRUE(frameIs({{0, 76}, {512, 384}}));
+    EXPECT_TRUE(frameIs({{0, 77}, {512, 384}}));
     ASSERT_TRUE(window()->resizeToPixelSize(std::optional<int>(100000), std::nullopt));
-    EXPECT_TRUE(frameIs({{0, 76}, {screenWidth, 384}}));
+    EXPECT_TRUE(frameIs({{0, 77}, {screenWidth, 384}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, LiveWindows, ::testing::Values(NAVOREL_QT_MENU_FIXTURE, NAVOREL_GTK_MENU_FIXTURE),
