@@ -102,6 +102,7 @@ protected:
             auto windows = AllyApp::make(application)->windows();
             return windows.size() == 1 && windows.front()->id() && windows.front()->windowFrame();
         })) << "the fixture's window never showed up: " << describe();
+        xWindow = static_cast<Window>(*window()->id());
     }
 
     // What each side sees, for a failure message.
@@ -121,11 +122,9 @@ protected:
         return windows.empty() ? nullptr : windows.front();
     }
 
-    Window xWindow() const { return static_cast<Window>(window()->id().value()); }
-
     bool xSays(const std::function<bool(const XWindowFacts&)>& condition) const {
         return waitUntil([&] {
-            auto facts = readBack(desktop->display(), xWindow());
+            auto facts = readBack(desktop->display(), xWindow);
             return facts && condition(*facts);
         });
     }
@@ -144,6 +143,7 @@ protected:
     std::string recordFile;
     std::unique_ptr<ChildProcess> fixture;
     std::shared_ptr<FakeRunningApplication> application;
+    Window xWindow = 0;
 };
 
 TEST_P(LiveWindows, ListFocusMinimiseFullScreenAndMaximise) {
@@ -155,12 +155,13 @@ TEST_P(LiveWindows, ListFocusMinimiseFullScreenAndMaximise) {
 
     ASSERT_TRUE(window()->minimize(true));
     EXPECT_TRUE(xSays([](const XWindowFacts& x) { return x.iconic; }));
-    EXPECT_TRUE(waitUntil([&] { return window()->isMinimized(); }));
-    EXPECT_FALSE(window()->minimize(true)) << "already minimised";
+    // Already minimised: nothing to change.
+    EXPECT_TRUE(waitUntil([&] { return window()->isMinimized() && !window()->minimize(true); })) << describe();
 
     window()->focus();
     EXPECT_TRUE(xSays([](const XWindowFacts& x) { return !x.iconic && x.active; }));
-    EXPECT_TRUE(waitUntil([&] { return window()->isFocused() && window()->isMain() && !window()->isMinimized(); }));
+    EXPECT_TRUE(waitUntil([&] { return window()->isFocused() && window()->isMain() && !window()->isMinimized(); }))
+        << describe();
 
     ASSERT_TRUE(window()->fullscreenize(true));
     EXPECT_TRUE(xSays([](const XWindowFacts& x) {

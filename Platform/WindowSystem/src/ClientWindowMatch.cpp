@@ -13,13 +13,17 @@ std::optional<WindowId> matchClientWindow(const std::vector<ClientWindow>& clien
     }
     if (named.size() == 1) return named.front()->id;
     const auto& candidates = named.empty() ? ofProcess : named;
-    if (!extents) return std::nullopt;
     std::optional<WindowId> found;
-    for (const auto* client : candidates) {
-        if (client->client != *extents && client->frame != *extents) continue;
-        if (found) return std::nullopt;
-        found = client->id;
+    if (extents) {
+        for (const auto* client : candidates) {
+            if (client->client != *extents && client->frame != *extents) continue;
+            if (found) return std::nullopt;
+            found = client->id;
+        }
     }
+    // Some toolkits leave a minimised window's name and extents empty: the one
+    // window of the process is still unmistakable.
+    if (!found && name.empty() && ofProcess.size() == 1) return ofProcess.front()->id;
     return found;
 }
 

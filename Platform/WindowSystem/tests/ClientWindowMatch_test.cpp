@@ -40,6 +40,13 @@ TEST(ClientWindowMatch, OneWindowOrNone) {
     // Two windows that fit equally well: none rather than a guess.
     const std::vector<ClientWindow> twins{{1, 100, "Twin", a, a}, {2, 100, "Twin", a, a}};
     EXPECT_EQ(matchClientWindow(twins, 100, "Twin", a), std::nullopt);
+
+    // A frame without name or extents stands for a process's only window,
+    // never for one of several.
+    const std::vector<ClientWindow> single{{9, 500, "Minimised", a, a}, {10, 600, "Other", b, b}};
+    EXPECT_EQ(matchClientWindow(single, 500, "", std::nullopt), 9u);
+    EXPECT_EQ(matchClientWindow(single, 500, "Named otherwise", std::nullopt), std::nullopt);
+    EXPECT_EQ(matchClientWindow(clients, 100, "", std::nullopt), std::nullopt);
 }
 
 TEST(DisplayGeometry, MonitorsCountUpwardsFromThePrimary) {
