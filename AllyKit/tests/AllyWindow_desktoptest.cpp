@@ -267,21 +267,37 @@ TEST(LiveScreens, TwoMonitorsGiveTheirVisibleBounds) {
         XRRFreeMonitors(monitor);
     }
     XRRFreeScreenResources(resources);
-    XSync(d, False);
-    XCloseDisplay(d);
 
-    ASSERT_TRUE(waitUntil([] { return navorel::Screen::all().size() == 2; })) << navorel::Screen::all().size();
+    // A panel along the top 30 pixels of the left monitor, which the window
+    // manager takes off the work area.
+    const Window panel = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1000, 30, 0, 0, 0);
+    const Atom dock = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dock), 1);
+    const long strut[12] = {0, 0, 30, 0, 0, 0, 0, 0, 0, 999, 0, 0};
+    XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 12);
+    XMapWindow(d, panel);
+    XSync(d, False);
+
+    ASSERT_TRUE(waitUntil([] {
+        const auto screens = navorel::Screen::all();
+        return screens.size() == 2 && screens[0].visibleBounds.size.height == 870;
+    })) << navorel::Screen::all().size();
     const auto screens = navorel::Screen::all();
     EXPECT_EQ(screens[0].name, "LEFT");
     EXPECT_EQ(screens[0].bounds, (CGRect{{0, 0}, {1000, 900}}));
-    EXPECT_EQ(screens[0].visibleBounds, (CGRect{{0, 0}, {1000, 900}}));
+    EXPECT_EQ(screens[0].visibleBounds, (CGRect{{0, 30}, {1000, 870}}));
     EXPECT_EQ(screens[1].name, "RIGHT");
-    // 200 above the primary's bottom edge; the visible bounds count from the
-    // display's own height.
+    // 200 above the primary's bottom edge; its visible part starts below the
+    // panel's band, and its y counts from the display's own height.
     EXPECT_EQ(screens[1].bounds, (CGRect{{1000, 200}, {600, 700}}));
-    EXPECT_EQ(screens[1].visibleBounds, (CGRect{{1000, -200}, {600, 700}}));
+    EXPECT_EQ(screens[1].visibleBounds, (CGRect{{1000, -170}, {600, 670}}));
     // No window is active: the primary is the main screen.
     EXPECT_EQ(navorel::Screen::main()->name, "LEFT");
+
+    XDestroyWindow(d, panel);
+    XCloseDisplay(d);
 }
 
 } // namespace
