@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 namespace navorel {
 
@@ -66,16 +67,27 @@ std::string windowName(Display* display, Window window) {
     return name;
 }
 
-// Windows that vanish between two requests must not end the process.
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+// Windows that vanish between two requests must not end the process. The
+// error handler is one for the whole process: ours stays installed and passes
+// on what other code's requests cause.
+thread_local int quietRequests = 0;
+XErrorHandler previousHandler = nullptr;
+
+int ignoreOurErrors(Display* display, XErrorEvent* event) {
+    if (quietRequests > 0 || !previousHandler) return 0;
+    return previousHandler(display, event);
+}
 
 class QuietErrors {
 public:
-    QuietErrors() : previous_(XSetErrorHandler(&ignoreErrors)) {}
-    ~QuietErrors() { XSetErrorHandler(previous_); }
-
-private:
-    XErrorHandler previous_;
+    QuietErrors() {
+        static std::once_flag installed;
+        std::call_once(installed, [] { previousHandler = XSetErrorHandler(&ignoreOurErrors); });
+        ++quietRequests;
+    }
+    ~QuietErrors() { --quietRequests; }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
 };
 
 std::optional<ClientWindow> describe(Display* display, Window window) {
@@ -156,6 +168,7 @@ std::optional<ClientWindow> LiveWindowSystem::clientWindow(WindowId window) {
 std::optional<WindowId> LiveWindowSystem::activeWindow() {
     auto display = connect();
     if (!display) return std::nullopt;
+    QuietErrors quiet;
     const auto active = cardinals(display.get(), DefaultRootWindow(display.get()), "_NET_ACTIVE_WINDOW", XA_WINDOW);
     if (active.empty() || active.front() == 0) return std::nullopt;
     return static_cast<WindowId>(active.front());
@@ -238,6 +251,7 @@ bool LiveWindowSystem::resizeFrame(WindowId window, double width, double height)
 std::vector<Monitor> LiveWindowSystem::monitors() {
     auto display = connect();
     if (!display) return {};
+    QuietErrors quiet;
     Display* d = display.get();
     std::vector<Monitor> out;
     int eventBase = 0, errorBase = 0;
@@ -261,6 +275,7 @@ std::vector<Monitor> LiveWindowSystem::monitors() {
 std::optional<WindowRect> LiveWindowSystem::workArea() {
     auto display = connect();
     if (!display) return std::nullopt;
+    QuietErrors quiet;
     const Window root = DefaultRootWindow(display.get());
     const auto areas = cardinals(display.get(), root, "_NET_WORKAREA", XA_CARDINAL);
     const auto current = cardinals(display.get(), root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
