@@ -267,6 +267,9 @@ TEST(LiveScreens, TwoMonitorsGiveTheirVisibleBounds) {
         XRRFreeMonitors(monitor);
     }
     XRRFreeScreenResources(resources);
+    XSync(d, False);
+    // The window manager settles on the new monitors before the panel comes.
+    ASSERT_TRUE(waitUntil([] { return navorel::Screen::all().size() == 2; })) << navorel::Screen::all().size();
 
     // A panel along the top 30 pixels of the left monitor, which the window
     // manager takes off the work area.
@@ -283,7 +286,13 @@ TEST(LiveScreens, TwoMonitorsGiveTheirVisibleBounds) {
     ASSERT_TRUE(waitUntil([] {
         const auto screens = navorel::Screen::all();
         return screens.size() == 2 && screens[0].visibleBounds.size.height == 870;
-    })) << navorel::Screen::all().size();
+    })) << [] {
+        std::ostringstream out;
+        for (const auto& screen : navorel::Screen::all())
+            out << screen.name << " " << screen.visibleBounds.origin.x << "," << screen.visibleBounds.origin.y << " "
+                << screen.visibleBounds.size.width << "x" << screen.visibleBounds.size.height << "; ";
+        return out.str();
+    }();
     const auto screens = navorel::Screen::all();
     EXPECT_EQ(screens[0].name, "LEFT");
     EXPECT_EQ(screens[0].bounds, (CGRect{{0, 0}, {1000, 900}}));
