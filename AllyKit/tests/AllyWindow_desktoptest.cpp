@@ -278,14 +278,22 @@ TEST(LiveScreens, TwoMonitorsGiveTheirVisibleBounds) {
     XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&dock), 1);
     const long strut[12] = {0, 0, 30, 0, 0, 0, 0, 0, 0, 999, 0, 0};
-    XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(strut), 12);
+    auto announceStrut = [&] {
+        XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(strut), 12);
+        XSync(d, False);
+    };
+    announceStrut();
     XMapWindow(d, panel);
     XSync(d, False);
 
-    ASSERT_TRUE(waitUntil([] {
+    // openbox now and then misses a strut while it still lays out the new
+    // monitors; it takes it when the panel says it again.
+    ASSERT_TRUE(waitUntil([&] {
         const auto screens = navorel::Screen::all();
-        return screens.size() == 2 && screens[0].visibleBounds.size.height == 870;
+        if (screens.size() == 2 && screens[0].visibleBounds.size.height == 870) return true;
+        announceStrut();
+        return false;
     })) << [] {
         std::ostringstream out;
         for (const auto& screen : navorel::Screen::all())
