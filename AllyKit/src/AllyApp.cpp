@@ -2,6 +2,10 @@
 
 #include "Accessibility/Accessibility.h"
 #include "AllyKit/AllyMenuBar.h"
+#include "AllyKit/AllyWindow.h"
+
+#include <algorithm>
+#include <limits>
 #include "Dependencies/DependencyValues.h"
 
 namespace navorel {
@@ -30,5 +34,46 @@ std::optional<AllyMenuBar> AllyApp::menuBar() {
 bool AllyApp::isFrontmost() const { return getBoolValue(kAXFrontmostAttribute); }
 
 bool AllyApp::isHidden() const { return getBoolValue(kAXHiddenAttribute); }
+
+std::vector<std::shared_ptr<AllyWindow>> AllyApp::windows() {
+    std::vector<std::shared_ptr<AllyWindow>> out;
+    auto elements = valueFor<std::vector<AXUIElement>>(element_, kAXWindowsAttribute);
+    if (!elements) return out;
+    for (auto& element : *elements)
+        if (auto window = AllyWindow::make(shared_from_this(), std::move(element))) out.push_back(std::move(window));
+    return out;
+}
+
+std::shared_ptr<AllyWindow> AllyApp::mainWindow() {
+    auto element = valueFor<AXUIElement>(element_, kAXMainWindowAttribute);
+    return element ? AllyWindow::make(shared_from_this(), *element) : nullptr;
+}
+
+std::shared_ptr<AllyWindow> AllyApp::focusedWindow() {
+    auto element = valueFor<AXUIElement>(element_, kAXFocusedWindowAttribute);
+    return element ? AllyWindow::make(shared_from_this(), *element) : nullptr;
+}
+
+std::shared_ptr<AllyWindow> AllyApp::window(std::uint32_t id) {
+    for (auto& window : windows())
+        if (window->id() == id) return window;
+    return nullptr;
+}
+
+std::shared_ptr<AllyWindow> AllyApp::window(std::string_view id) {
+    bool negative = false;
+    if (!id.empty() && (id.front() == '+' || id.front() == '-')) {
+        negative = id.front() == '-';
+        id.remove_prefix(1);
+    }
+    if (id.empty() || !std::ranges::all_of(id, [](char c) { return c >= '0' && c <= '9'; })) return nullptr;
+    std::uint64_t number = 0;
+    for (char c : id) {
+        number = number * 10 + static_cast<std::uint64_t>(c - '0');
+        if (number > std::numeric_limits<std::uint32_t>::max()) return nullptr;
+    }
+    if (negative && number != 0) return nullptr;
+    return window(static_cast<std::uint32_t>(number));
+}
 
 } // namespace navorel

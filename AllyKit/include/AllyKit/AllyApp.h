@@ -3,12 +3,16 @@
 #include "AllyKit/AllyHelpers.h"
 #include "Workspace/Workspace.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace navorel {
 
 class AllyMenuBar;
+class AllyWindow;
 
 // The handle on one running application, made afresh for every lookup. Its
 // menu bar is read once and kept for the handle's life.
@@ -28,6 +32,19 @@ public:
     // Read afresh on every call; false when unreadable.
     bool isFrontmost() const;
     bool isHidden() const;
+
+    // The application's windows, read afresh on every call: the elements of
+    // its window list that are windows, in list order.
+    std::vector<std::shared_ptr<AllyWindow>> windows();
+    // Null when the application has none (or it is no window).
+    std::shared_ptr<AllyWindow> mainWindow();
+    std::shared_ptr<AllyWindow> focusedWindow();
+    // The first window with this number; null when no window has it.
+    std::shared_ptr<AllyWindow> window(std::uint32_t id);
+    // The number as decimal digits (an optional plus sign before them, a
+    // minus sign only before zeros, nothing else); null when the text is no
+    // such number or no window has it.
+    std::shared_ptr<AllyWindow> window(std::string_view id);
 
 private:
     AllyApp(std::shared_ptr<RunningApplication> app, AXUIElement element);

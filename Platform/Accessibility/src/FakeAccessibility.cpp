@@ -110,6 +110,25 @@ std::expected<void, AXError> FakeElement::performAction(std::string_view action)
     return {};
 }
 
+std::expected<std::vector<std::string>, AXError> FakeElement::copyAttributeNames() {
+    if (!answers()) return std::unexpected(AXError::invalidUIElement);
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names{std::string(kAXChildrenAttribute)};
+    if (parent_.lock()) names.emplace_back(kAXParentAttribute);
+    for (const auto& [name, value] : attributes_) names.push_back(name);
+    return names;
+}
+
+void FakeElement::setMessagingTimeout(float seconds) {
+    std::lock_guard lock(mutex_);
+    timeout_ = seconds;
+}
+
+std::optional<float> FakeElement::messagingTimeout() const {
+    std::lock_guard lock(mutex_);
+    return timeout_;
+}
+
 std::expected<int, AXError> FakeElement::processIdentifier() {
     if (!process_) return std::unexpected(AXError::illegalArgument);
     if (!answers()) return std::unexpected(AXError::invalidUIElement);
@@ -157,6 +176,16 @@ AXUIElement FakeAccessibility::createApplication(int processIdentifier) {
     auto gone = std::make_shared<FakeApplicationProcess>(processIdentifier);
     gone->running = false;
     return make(std::move(gone), kAXApplicationRole, "");
+}
+
+void FakeAccessibility::setGlobalMessagingTimeout(float seconds) {
+    std::lock_guard lock(mutex_);
+    globalTimeout_ = seconds;
+}
+
+std::optional<float> FakeAccessibility::globalMessagingTimeout() const {
+    std::lock_guard lock(mutex_);
+    return globalTimeout_;
 }
 
 } // namespace navorel

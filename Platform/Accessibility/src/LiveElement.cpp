@@ -1,5 +1,7 @@
 #include "LiveElement.h"
 
+#include "LiveWindow.h"
+
 #include <algorithm>
 #include <cctype>
 #include <deque>
@@ -231,16 +233,36 @@ std::expected<AXValue, AXError> LiveElement::copyAttributeValue(std::string_view
         if (!enabled) return std::unexpected(enabled.error());
         return *enabled;
     }
+    if (attribute == kAXDescriptionAttribute && shape_ == ElementShape::plain) {
+        GError* error = nullptr;
+        gchar* description = atspi_accessible_get_description(accessible_.get(), &error);
+        if (error) {
+            clear(error);
+            return std::unexpected(AXError::invalidUIElement);
+        }
+        std::string text = description ? description : "";
+        g_free(description);
+        return text;
+    }
+    if (isWindow() && LiveWindow::handles(attribute)) return LiveWindow(accessible_.get()).copyAttributeValue(attribute);
     return std::unexpected(AXError::attributeUnsupported);
 }
 
-std::expected<void, AXError> LiveElement::setAttributeValue(std::string_view, const AXValue&) {
+bool LiveElement::isWindow() {
+    const auto role = rawRole();
+    return shape_ == ElementShape::plain && role && isWindowRole(*role);
+}
+
+std::expected<void, AXError> LiveElement::setAttributeValue(std::string_view attribute, const AXValue& value) {
+    auto lock = session_->lock();
+    if (isWindow() && LiveWindow::handles(attribute)) return LiveWindow(accessible_.get()).setAttributeValue(attribute, value);
     return std::unexpected(AXError::attributeUnsupported);
 }
 
 std::expected<void, AXError> LiveElement::performAction(std::string_view action) {
     if (shape_ == ElementShape::inlineMenu) return std::unexpected(AXError::actionUnsupported);
     auto lock = session_->lock();
+    if (action == kAXRaiseAction && isWindow()) return LiveWindow(accessible_.get()).raise();
     AtspiAction* actions = atspi_accessible_get_action_iface(accessible_.get());
     if (!actions) return std::unexpected(AXError::actionUnsupported);
     std::optional<gint> index;
@@ -383,6 +405,19 @@ std::expected<AXValue, AXError> LiveApplicationElement::copyAttributeValue(std::
     if (attribute == kAXChildrenAttribute || attribute == kAXWindowsAttribute) return windowElements(app.get());
     if (attribute == kAXMenuBarAttribute) {
         if (auto bar = menuBar(app.get())) return bar;
+        return std::unexpected(AXError::noValue);
+    }
+    if (attribute == kAXMainWindowAttribute || attribute == kAXFocusedWindowAttribute) {
+        // The window manager marks one window active; the toolkit reports it.
+        for (AtspiHandle& window : windows(app.get())) {
+            AtspiStateSet* states = atspi_accessible_get_state_set(window.get());
+            const bool isActive = states && atspi_state_set_contains(states, ATSPI_STATE_ACTIVE);
+            if (states) g_object_unref(states);
+            if (!isActive) break;
+            const auto role = roleOf(window.get());
+            return AXUIElement(std::make_shared<LiveElement>(session_, std::move(window), ElementShape::plain, nullptr,
+                                                             ATSPI_ROLE_APPLICATION, role));
+        }
         return std::unexpected(AXError::noValue);
     }
     if (attribute == kAXFrontmostAttribute) {

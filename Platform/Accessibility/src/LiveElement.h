@@ -45,6 +45,7 @@ private:
     std::expected<std::vector<AXUIElement>, AXError> children();
     std::expected<AXUIElement, AXError> parent();
     std::expected<bool, AXError> isEnabled();
+    bool isWindow();
 
     std::shared_ptr<AtspiSession> session_;
     AtspiHandle accessible_;

@@ -42,15 +42,42 @@ bool hasAccessibilityBus(const std::string& display) {
     return found;
 }
 
+// An EWMH window manager names its check window on the root window, and
+// publishes the work area once it has worked it out.
+bool hasWindowManager(const std::string& display) {
+    Display* connection = XOpenDisplay(display.c_str());
+    if (!connection) return false;
+    bool found = true;
+    for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA"}) {
+        const Atom property = XInternAtom(connection, name, True);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool has = property != 0 &&
+                         XGetWindowProperty(connection, DefaultRootWindow(connection), property, 0, 1024, False,
+                                            AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+                         data && items > 0;
+        if (data) XFree(data);
+        found = found && has;
+    }
+    XCloseDisplay(connection);
+    return found;
+}
+
+constexpr const char* windowManager = "/usr/bin/openbox";
+
 } // namespace
 
-std::unique_ptr<AccessibilityDesktop> AccessibilityDesktop::start(std::string* why) {
+std::unique_ptr<AccessibilityDesktop> AccessibilityDesktop::start(std::string* why) { return start(800, 600, why); }
+
+std::unique_ptr<AccessibilityDesktop> AccessibilityDesktop::start(int width, int height, std::string* why) {
     auto fail = [why](const char* reason) {
         if (why) *why = reason;
         return nullptr;
     };
     if (::access(busLauncher, X_OK) != 0) return fail("at-spi-bus-launcher is not installed");
-    auto xvfb = XvfbServer::start();
+    auto xvfb = XvfbServer::start(width, height);
     if (!xvfb) return fail("Xvfb could not be started");
     std::string pattern = (std::filesystem::temp_directory_path() / "navorel-desktop-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return fail("no temporary folder");
@@ -78,7 +105,29 @@ std::unique_ptr<AccessibilityDesktop> AccessibilityDesktop::start(std::string* w
     return desktop;
 }
 
+bool AccessibilityDesktop::startWindowManager(std::string* why) {
+    auto fail = [why](const char* reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (windowManager_) return true;
+    if (::access(windowManager, X_OK) != 0) return fail("openbox is not installed");
+    const auto settings = folder_ / "window-manager";
+    std::filesystem::create_directories(settings);
+    auto environment = this->environment();
+    environment["XDG_CONFIG_HOME"] = settings.string();
+    environment["XDG_CACHE_HOME"] = settings.string();
+    environment["XDG_DATA_HOME"] = settings.string();
+    environment["HOME"] = settings.string();
+    windowManager_ = ChildProcess::start({windowManager, "--sm-disable"}, environment);
+    if (!windowManager_) return fail("openbox could not be started");
+    if (!waitUntil([&] { return hasWindowManager(display()); }, std::chrono::seconds(20)))
+        return fail("openbox did not start managing windows");
+    return true;
+}
+
 AccessibilityDesktop::~AccessibilityDesktop() {
+    windowManager_.reset();
     accessibilityBus_.reset();
     sessionBus_.reset();
     std::error_code ignored;

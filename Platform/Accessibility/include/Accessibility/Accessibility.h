@@ -15,6 +15,9 @@ public:
     // handle; when no such application takes part in accessibility, every
     // call on it fails.
     virtual AXUIElement createApplication(int processIdentifier) = 0;
+
+    // How long calls on elements without a timeout of their own wait.
+    virtual void setGlobalMessagingTimeout(float seconds) { (void)seconds; }
 };
 
 struct AccessibilityKey {

@@ -53,6 +53,9 @@ public:
     std::expected<AXValue, AXError> copyAttributeValue(std::string_view attribute) override;
     std::expected<void, AXError> setAttributeValue(std::string_view attribute, const AXValue& value) override;
     std::expected<void, AXError> performAction(std::string_view action) override;
+    std::expected<std::vector<std::string>, AXError> copyAttributeNames() override;
+    void setMessagingTimeout(float seconds) override;
+    std::optional<float> messagingTimeout() const;
     std::expected<int, AXError> processIdentifier() override;
     std::string identity() const override;
 
@@ -68,6 +71,7 @@ private:
     std::weak_ptr<FakeElement> parent_;
     std::map<std::string, std::function<void()>, std::less<>> actions_;
     std::vector<std::string> performed_;
+    std::optional<float> timeout_;
 };
 
 // An in-memory desktop: applications by process identifier, each with a
@@ -86,6 +90,8 @@ public:
     long calls(int pid) const;
 
     AXUIElement createApplication(int processIdentifier) override;
+    void setGlobalMessagingTimeout(float seconds) override;
+    std::optional<float> globalMessagingTimeout() const;
 
     // Keeps the element alive as long as this desktop.
     std::shared_ptr<FakeElement> make(std::shared_ptr<FakeApplicationProcess> process, std::string_view role,
@@ -95,6 +101,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<FakeElement>> elements_;
     std::map<int, std::shared_ptr<FakeElement>> applications_;
+    std::optional<float> globalTimeout_;
 };
 
 } // namespace navorel

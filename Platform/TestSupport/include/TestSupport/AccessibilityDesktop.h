@@ -20,6 +20,8 @@ class AccessibilityDesktop {
 public:
     // None when one of the servers cannot be started here; `why` says which.
     static std::unique_ptr<AccessibilityDesktop> start(std::string* why = nullptr);
+    // With an X screen of this size instead of 800 × 600.
+    static std::unique_ptr<AccessibilityDesktop> start(int width, int height, std::string* why = nullptr);
     ~AccessibilityDesktop();
 
     const std::string& display() const { return xvfb_.display(); }
@@ -29,6 +31,11 @@ public:
     // What a program started on this desktop needs in its environment.
     std::map<std::string, std::optional<std::string>> environment() const;
 
+    // Starts openbox on this desktop (with its own default settings, none of
+    // the user's) and waits until it manages windows. False, with `why`,
+    // when it cannot.
+    bool startWindowManager(std::string* why = nullptr);
+
 private:
     AccessibilityDesktop(XvfbServer xvfb, std::filesystem::path folder) : xvfb_(std::move(xvfb)), folder_(std::move(folder)) {}
     XvfbServer xvfb_;
@@ -36,6 +43,7 @@ private:
     std::string busAddress_;
     std::unique_ptr<ChildProcess> sessionBus_;
     std::unique_ptr<ChildProcess> accessibilityBus_;
+    std::unique_ptr<ChildProcess> windowManager_;
     ScopedEnvironment environment_;
 };
 
