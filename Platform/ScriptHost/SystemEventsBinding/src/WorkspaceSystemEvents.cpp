@@ -3,6 +3,8 @@
 #include "Dependencies/DependencyValues.h"
 #include "Workspace/DesktopWindows.h"
 
+#include <algorithm>
+
 namespace navorel {
 
 const char* const noDisplayMessage =
@@ -26,7 +28,13 @@ BindingResult<std::vector<SystemEventsProcess>> WorkspaceSystemEvents::processes
         process.bundleIdentifier = running->bundleIdentifier().value_or("");
         process.frontmost = isFront && !frontListed;
         frontListed = frontListed || isFront;
-        processes.push_back(std::move(process));
+        // Scripts name processes by name, so each name stands once: several
+        // instances of one application are one process, the one in front if
+        // it is among them.
+        auto same = std::find_if(processes.begin(), processes.end(),
+                                 [&](const SystemEventsProcess& listed) { return listed.name == process.name; });
+        if (same == processes.end()) processes.push_back(std::move(process));
+        else if (process.frontmost) *same = std::move(process);
     }
     if (front && !frontListed) {
         SystemEventsProcess process;

@@ -56,6 +56,18 @@ TEST_F(WorkspaceSystemEventsTest, TheFrontmostProcessOwnsTheActiveWindow) {
     EXPECT_EQ(names.reply, nlohmann::json::array({"Text Editor", "Chromium"}));
 }
 
+TEST_F(WorkspaceSystemEventsTest, OfTwoInstancesOfOneApplicationTheOneInFrontIsItsProcess) {
+    auto second = std::make_shared<FakeRunningApplication>("org.chromium.chromium", "Chromium");
+    second->setProcessIdentifier(40);
+    workspace->addRunning(second);
+    workspace->setFrontmost(second);
+    const auto completion = run(frontBundle);
+    ASSERT_FALSE(completion.error) << *completion.error;
+    EXPECT_EQ(completion.reply, nlohmann::json("org.chromium.chromium"));
+    const auto names = run("tell application \"System Events\" to return name of every application process");
+    EXPECT_EQ(names.reply, nlohmann::json::array({"Text Editor", "Chromium"}));
+}
+
 TEST_F(WorkspaceSystemEventsTest, ActivatingAProcessBringsItsApplicationForward) {
     const auto completion = run("tell application \"System Events\" to set frontmost of process \"Chromium\" to true");
     ASSERT_FALSE(completion.error) << *completion.error;
