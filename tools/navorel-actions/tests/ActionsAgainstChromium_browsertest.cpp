@@ -40,7 +40,8 @@ protected:
                                                                    {"newURL", pages.url(path)}});
         EXPECT_EQ(opened.status, 0) << opened.err;
         EXPECT_TRUE(within(20s, [&] { return details(tab).value("title", "") == title; }))
-            << "the tab never showed " << title;
+            << "the tab never showed " << title << ": " << details(tab).dump() << " of "
+            << session.run("QxNv_Release_GetListOfTabs", {{"targetContext", chromium}}).out;
         return tab;
     }
 
