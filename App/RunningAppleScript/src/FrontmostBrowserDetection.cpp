@@ -52,11 +52,16 @@ std::string frontmostBrowserDetectionScript(const TargetContextSet& installedBro
     return script;
 }
 
-std::expected<TargetContext, AppleScriptRuntimeError> detectFrontmostBrowser() {
+std::expected<TargetContext, ScriptRunError> detectFrontmostBrowser() {
     auto runner = Scriptacular::create(frontmostBrowserDetectionScript(), {}, "", TargetContext::focussed(), true);
     const auto answer = runner->runReturningString();
     if (answer) {
         if (auto browser = installedSupportedBrowser(*answer)) return std::move(*browser);
+    } else if (const auto* host = answer.error().as<ScriptHostError>();
+               host && host->description.find("There is no display") != std::string::npos) {
+        // Nothing can be in front: saying the front application is no
+        // browser would send the person looking for the wrong fault.
+        return std::unexpected(answer.error());
     }
     return std::unexpected(AppleScriptRuntimeError::frontAppIsNotABrowser);
 }

@@ -172,6 +172,9 @@ ScriptRunResult<std::string> Scriptacular::handleScriptTaskCompletion(const Scri
             report(error);
             return std::unexpected(ScriptacularError::jsonEncodingFailed);
         }
+        // A browser running without a debugging port: the host's text says
+        // how to start it so that it can be controlled. Not our fault.
+        if (contains(text, "--remote-debugging-port")) return std::unexpected(error);
         if (contains(text, "Apple Events") && contains(text, "JavaScript")) {
             return std::unexpected(ScriptacularError::javascriptFromAppleEventsDisabled);
         }

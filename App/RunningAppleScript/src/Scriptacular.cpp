@@ -70,7 +70,14 @@ Scriptacular::Javascript::Javascript(std::string payload)
 
 std::string Scriptacular::Javascript::wrappedSource(const Texts& texts) const {
     std::string source;
+    // The file's value is a list that holds the result once the payload
+    // has finished; the browser reads it after the promise callbacks the
+    // evaluation queued, so a payload that finishes at once (a click, a
+    // submit) answers in that same call, before a navigation it started
+    // can replace the page.
     source += "window." + canaryVarName + " = \"alive\";\n";
+    source += "(() => {\n";
+    source += "const finished = [];\n";
     source += "(async function() {\n";
     source += "  try {\n";
     source += "    " + escaped(texts.pageHelperLibrary, EscapableCharacter::backslashes) + "\n";
@@ -87,8 +94,11 @@ std::string Scriptacular::Javascript::wrappedSource(const Texts& texts) const {
     source += "      ? [\"" + returnValueOnEmptyReturnButSuccessfulRun + "\"]\n";
     source += "      : [res]\n";
     source += "        .flat(Infinity)\n";
-    source += "        .map(elem => [\"string\", \"number\", \"boolean\"].includes(typeof elem) ? `${elem}` : '')\n";
-    source += "  });";
+    source += "        .map(elem => [\"string\", \"number\", \"boolean\"].includes(typeof elem) ? `${elem}` : '');\n";
+    source += "    finished.push(window." + resultVarName + ");\n";
+    source += "  });\n";
+    source += "return finished;\n";
+    source += "})();";
     return source;
 }
 
@@ -180,8 +190,14 @@ std::string Scriptacular::Applescript::javascriptExecutionCode() const {
     const auto rounds = static_cast<long long>(std::trunc(jsExecutionTimeout.wrappedValue() / pollingPause)) + 1;
 
     std::string block;
-    block += "-- Start the page script, then poll for its result\n";
-    block += "my executeJavascriptTempFileInTab(nativeTab)\n";
+    block += "-- Start the page script; one that finished at once has answered (even\n";
+    block += "-- when what it did is taking the page elsewhere), else poll for its result\n";
+    block += "set started to my executeJavascriptTempFileInTab(nativeTab)\n";
+    block += "if class of started is list then\n";
+    block += "    if (count of started) is 1 then\n";
+    block += "        return success(item 1 of started)\n";
+    block += "    end if\n";
+    block += "end if\n";
     block += "repeat " + std::to_string(rounds) + " times\n";
     block += "    -- The mark is gone once the page that ran the script has unloaded\n";
     block += "    set canary to my executeJavascriptInTab(\"'' + window." + canary + "\", nativeTab)\n";

@@ -68,6 +68,17 @@ TEST_F(FrontmostBrowserDetectionTest, AnythingElseIsNotABrowser) {
     }
 }
 
+TEST_F(FrontmostBrowserDetectionTest, WithoutADisplayTheErrorSaysSo) {
+    const std::string noDisplay =
+        "There is no display, so no application is in front. Choose the browser instead of the frontmost one. (-10000)";
+    env.host->enqueueError(noDisplay);
+
+    const auto detected = detectFrontmostBrowser();
+
+    ASSERT_FALSE(detected);
+    EXPECT_EQ(detected.error(), ScriptHostError{noDisplay});
+}
+
 TEST_F(FrontmostBrowserDetectionTest, AnActionAimedAtTheFrontmostBrowserResolvesItBeforeWritingItsFiles) {
     env.host->enqueueReply(detectionReply("com.google.chrome"));
     env.host->enqueueReply(json::array({true, "124.0", "\"done\""}));

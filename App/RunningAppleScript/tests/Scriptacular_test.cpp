@@ -121,7 +121,12 @@ TEST(ScriptacularComposition, SafariFrontTabJavascriptRun) {
         "end if\n"
         "set {FRONT_WINDOW, FRONT_WINDOW_ID, FRONT_TAB, FRONT_TAB_ID} to my getFrontVars()\n"
         "set nativeTab to FRONT_TAB\n"
-        "my executeJavascriptTempFileInTab(nativeTab)\n"
+        "set started to my executeJavascriptTempFileInTab(nativeTab)\n"
+        "if class of started is list then\n"
+        "if (count of started) is 1 then\n"
+        "return my success(item 1 of started)\n"
+        "end if\n"
+        "end if\n"
         "repeat 6 times\n"
         "set canary to my executeJavascriptInTab(\"'' + window." + canary + "\", nativeTab)\n"
         "if canary is not \"alive\" then\n"
@@ -192,7 +197,7 @@ TEST(ScriptacularComposition, PlaceholdersInTheActionsCodeAreReplaced) {
                           {{"newUrl", "x"}}, "return 1");
     r->tempJavascriptURL = "/tmp/Temp/1.5.js";
     const std::string text = composed(*r, bareTexts);
-    EXPECT_EQ(text.substr(0, text.find("\nmy executeJavascriptTempFileInTab")),
+    EXPECT_EQ(text.substr(0, text.find("\nset started to my executeJavascriptTempFileInTab")),
               "set k to {newUrl}\nmy " + r->applescript.mainHandlerName + "()");
     EXPECT_EQ(text.find("__"), text.find("window.__") + 7) << "only the page globals keep underscores";
 }
@@ -362,6 +367,8 @@ TEST(ScriptacularJavascriptFile, WrapsTheLibraryAndThePayloadInOneAsynchronousFu
     const auto& js = r->javascript;
     const std::string expected =
         "window." + js.canaryVarName + " = \"alive\";\n"
+        "(() => {\n"
+        "const finished = [];\n"
         "(async function() {\n"
         "  try {\n"
         "    function quoted(s) { return s.replace(/\"/g, '\\\\\"') }\n"
@@ -377,8 +384,11 @@ TEST(ScriptacularJavascriptFile, WrapsTheLibraryAndThePayloadInOneAsynchronousFu
         "      ? [\"" + js.returnValueOnEmptyReturnButSuccessfulRun + "\"]\n"
         "      : [res]\n"
         "        .flat(Infinity)\n"
-        "        .map(elem => [\"string\", \"number\", \"boolean\"].includes(typeof elem) ? `${elem}` : '')\n"
-        "  });";
+        "        .map(elem => [\"string\", \"number\", \"boolean\"].includes(typeof elem) ? `${elem}` : '');\n"
+        "    finished.push(window." + js.resultVarName + ");\n"
+        "  });\n"
+        "return finished;\n"
+        "})();";
     EXPECT_EQ(js.wrappedSource(fixtureTexts), expected);
 }
 
@@ -400,10 +410,22 @@ std::string resultInEngine(const Scriptacular::Javascript& js, const Scriptacula
     };
     evaluate("var window = globalThis;");
     // The promise's continuation has run once the evaluation returns.
-    evaluate(js.wrappedSource(texts));
+    JSStringRef file = JSStringCreateWithUTF8CString(js.wrappedSource(texts).c_str());
+    JSValueRef value = JSEvaluateScript(context, file, nullptr, nullptr, 1, nullptr);
+    JSStringRelease(file);
+    JSStringRef json = value ? JSValueCreateJSONString(context, value, 0, nullptr) : nullptr;
+    std::string answered = "none";
+    if (json) {
+        answered.assign(JSStringGetMaximumUTF8CStringSize(json), '\0');
+        answered.resize(JSStringGetUTF8CString(json, answered.data(), answered.size()) - 1);
+        JSStringRelease(json);
+    }
     const std::string canary = evaluate("window." + js.canaryVarName);
     const std::string result = evaluate("JSON.stringify(window." + js.resultVarName + ")");
     JSGlobalContextRelease(context);
+    // The file's own value holds the same result once it is there.
+    if (result != "undefined" && answered != "[" + result + "]") return "answered " + answered + " for " + result;
+    if (result == "undefined" && answered != "[]") return "answered " + answered + " before the result";
     return canary + " " + result;
 }
 } // namespace
@@ -425,6 +447,7 @@ TEST(ScriptacularJavascriptFile, ThePageGetsAFlatListOfTexts) {
         // A rejection that no await meets counts as a throw, whatever it rejects with.
         {"return Promise.reject(new TypeError('late'))", R"(["TypeError: late"])"},
         {"throw undefined", R"js(["TypeError: undefined is not an object (evaluating 'error.toString')"])js"},
+        {"return await new Promise(() => {})", "undefined"},
         {"return quoted('say \"hi\"')", R"(["say \\\"hi\\\""])"},
     };
     for (const auto& c : cases) {
@@ -456,7 +479,12 @@ TEST(ScriptacularShippedTexts, ChromiumTabJavascriptRunComposesIntoOneCleanScrip
         "return my failure(5)",
         "end if",
         "set {nativeTab, nativeWindow} to nativeObjects",
-        "my executeJavascriptTempFileInTab(nativeTab)",
+        "set started to my executeJavascriptTempFileInTab(nativeTab)",
+        "if class of started is list then",
+        "if (count of started) is 1 then",
+        "return my success(item 1 of started)",
+        "end if",
+        "end if",
         "repeat 11 times",
         "set canary to my executeJavascriptInTab(\"'' + window." + canary + "\", nativeTab)",
         "if canary is not \"alive\" then",

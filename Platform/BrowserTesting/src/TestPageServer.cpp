@@ -64,12 +64,20 @@ void TestPageServer::serve() {
 void TestPageServer::answer(int client) {
     std::string request;
     char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos) {
+    // Browsers open connections ahead of their requests and may send one
+    // long after, on a busy machine seconds later: the connection waits for
+    // its request for as long as the server runs, and one that closes
+    // without a request gets no answer.
+    while (request.find("\r\n\r\n") == std::string::npos && !stopping_) {
         pollfd pfd{client, POLLIN, 0};
-        if (poll(&pfd, 1, 2000) <= 0) break;
+        if (poll(&pfd, 1, 100) <= 0) continue;
         const ssize_t n = recv(client, buffer, sizeof buffer, 0);
         if (n <= 0) break;
         request.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (request.find("\r\n\r\n") == std::string::npos) {
+        close(client);
+        return;
     }
     std::string path = "/";
     if (auto start = request.find(' '); start != std::string::npos) {

@@ -133,8 +133,7 @@ void ChromiumBrowser::reconnect(std::shared_ptr<DevToolsConnection> connection, 
             record.lifecycleProbe.reset();
         }
         if (instance != instance_) {
-            // Another browser process: its windows and tabs are new. Tab numbers
-            // keep counting so an identifier never names two tabs.
+            // Another browser process: its windows and tabs are new.
             tabs_.clear();
             windowOrder_.clear();
             windowsListed_ = false;
@@ -240,7 +239,7 @@ ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::fetch
         std::set<std::string> present;
         for (const auto& target : *listed) present.insert(textOf(target, "targetId"));
         std::erase_if(closing_, [&](const std::string& id) { return !present.contains(id); });
-        // Closed tabs are forgotten; their numbers are not given out again.
+        // Closed tabs are forgotten; the browser never gives their ids to another tab.
         // A listing older than a tab we made meanwhile forgets nothing.
         for (auto record = tabs_.begin(); generation == generation_ && record != tabs_.end();) {
             if (present.contains(record->first)) {
@@ -301,7 +300,7 @@ ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::fetch
         const json& target = *row.target;
         const std::string targetId = textOf(target, "targetId");
         auto& record = tabs_[targetId];
-        if (record.id.empty()) record.id = std::to_string(++lastTabNumber_);
+        record.id = targetId;
 
         auto& window = byId[row.windowId];
         window.id = row.windowId;
@@ -667,7 +666,7 @@ ChromiumBrowser::Result<std::string> ChromiumBrowser::waitForNewTab(const std::s
             }
             std::lock_guard lock(mutex_);
             auto& record = tabs_[fresh[i]];
-            if (record.id.empty()) record.id = std::to_string(++lastTabNumber_);
+            record.id = fresh[i];
             ++generation_;
             cached_.reset();
             return record.id;

@@ -37,14 +37,32 @@ std::expected<DevToolsEndpoint, std::string> ChromiumBrowserAccess::launchProces
     return process->endpoint();
 }
 
+const RunningChromiumBrowser* ChromiumBrowserAccess::preferredInstance(const std::vector<RunningChromiumBrowser>& running,
+                                                                        const std::filesystem::path& ownProfile) const {
+    const BrowserHost& host = locator_.host();
+    const std::optional<pid_t> front = host.frontmostWindowProcess ? host.frontmostWindowProcess() : std::nullopt;
+    // The instance the person sees: the one in front, then one showing a
+    // window; then the one we started; else the longest running.
+    auto rank = [&](const RunningChromiumBrowser& browser) {
+        if (front && browser.pid == *front) return 0;
+        if (host.hasWindow && host.hasWindow(browser.pid)) return 1;
+        if (browser.userDataDir.lexically_normal() == ownProfile.lexically_normal()) return 2;
+        return 3;
+    };
+    const RunningChromiumBrowser* chosen = nullptr;
+    for (const auto& browser : running) {
+        if (!browser.endpoint) continue;
+        if (!chosen || rank(browser) < rank(*chosen)) chosen = &browser;
+    }
+    return chosen;
+}
+
 std::expected<DevToolsEndpoint, BrowserAccessError> ChromiumBrowserAccess::endpoint(std::string_view bundleIdentifier) const {
     const ChromiumBrowserKind* kind = chromiumBrowserKind(bundleIdentifier);
     if (!kind) return std::unexpected(BrowserAccessError{BrowserAccessError::Kind::notInstalled, std::string(bundleIdentifier)});
 
     const auto location = locator_.locate(*kind);
-    for (const auto& running : location.running) {
-        if (running.endpoint) return *running.endpoint;
-    }
+    if (auto chosen = preferredInstance(location.running, locator_.ownProfileFolder(*kind))) return *chosen->endpoint;
     if (!location.running.empty()) {
         return std::unexpected(BrowserAccessError{BrowserAccessError::Kind::runningWithoutDebuggingPort, kind->name});
     }

@@ -1,5 +1,7 @@
 #include "ChromiumBrowser/ChromiumBrowserLocator.h"
 
+#include "Workspace/DesktopWindows.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -90,8 +92,13 @@ BrowserHost BrowserHost::current() {
     host.xdgConfigHome = environmentValue("XDG_CONFIG_HOME");
     host.xdgDataHome = environmentValue("XDG_DATA_HOME");
     host.hasDisplay = !environmentValue("DISPLAY").empty() || !environmentValue("WAYLAND_DISPLAY").empty();
+    host.ownBrowsersOnly = environmentValue("NAVOREL_BROWSERS") == "own";
     host.uid = getuid();
     host.endpointAnswers = loopbackPortAnswers;
+    if (desktop_windows::displayAvailable()) {
+        host.frontmostWindowProcess = []() -> std::optional<pid_t> { return desktop_windows::frontmostWindowProcess(); };
+        host.hasWindow = [](pid_t pid) { return desktop_windows::hasWindow(pid); };
+    }
     return host;
 }
 
@@ -187,6 +194,8 @@ std::vector<RunningChromiumBrowser> ChromiumBrowserLocator::running(const Chromi
             userDataDir = fs::path(configHome) / kind.configFolder;
         }
 
+        if (host_.ownBrowsersOnly && !isOwnProfile(userDataDir)) continue;
+
         RunningChromiumBrowser browser{pid, userDataDir, std::nullopt};
         if (auto endpoint = readDevToolsActivePort(userDataDir)) {
             if (host_.endpointAnswers && host_.endpointAnswers(*endpoint)) browser.endpoint = *endpoint;
@@ -201,9 +210,21 @@ ChromiumBrowserLocation ChromiumBrowserLocator::locate(const ChromiumBrowserKind
     return ChromiumBrowserLocation{executable(kind), running(kind)};
 }
 
+namespace {
+fs::path ownBrowsersFolder(const BrowserHost& host) {
+    const fs::path dataHome = host.xdgDataHome.empty() ? fs::path(host.home) / ".local/share" : fs::path(host.xdgDataHome);
+    return dataHome / "navorel" / "browsers";
+}
+} // namespace
+
 fs::path ChromiumBrowserLocator::ownProfileFolder(const ChromiumBrowserKind& kind) const {
-    const fs::path dataHome = host_.xdgDataHome.empty() ? fs::path(host_.home) / ".local/share" : fs::path(host_.xdgDataHome);
-    return dataHome / "navorel" / "browsers" / kind.bundleIdentifier;
+    return ownBrowsersFolder(host_) / kind.bundleIdentifier;
+}
+
+bool ChromiumBrowserLocator::isOwnProfile(const fs::path& userDataDir) const {
+    const fs::path folder = ownBrowsersFolder(host_).lexically_normal();
+    const fs::path inside = userDataDir.lexically_normal().lexically_relative(folder);
+    return !inside.empty() && *inside.begin() != ".." && *inside.begin() != ".";
 }
 
 } // namespace navorel

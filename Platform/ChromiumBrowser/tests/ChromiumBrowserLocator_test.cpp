@@ -214,3 +214,82 @@ TEST(ChromiumBrowserAccess, ReportsAFailedStartAndNeverStartsSafari) {
     EXPECT_EQ(safari.error().kind, BrowserAccessError::Kind::notInstalled);
     EXPECT_EQ(launches, 1);
 }
+
+TEST(ChromiumBrowserAccess, DrivesTheInstanceThePersonSeesThenOurOwn) {
+    // Three instances with ports: 300 an everyday one, 400 another, 500 in our own profile folder.
+    struct Case {
+        const char* name;
+        std::optional<pid_t> front;
+        std::set<pid_t> withWindows;
+        bool ownRuns;
+        unsigned short expected;
+    };
+    const std::vector<Case> cases{
+        {"the one in front", 400, {300, 400}, true, 9401},
+        {"in front beats our own", 500, {}, true, 9501},
+        {"one showing a window", std::nullopt, {400}, true, 9401},
+        {"our own when none shows a window", std::nullopt, {}, true, 9501},
+        {"the oldest otherwise", std::nullopt, {}, false, 9301},
+    };
+    for (const auto& c : cases) {
+        FixtureMachine machine;
+        machine.installExecutable("/usr/lib/chromium/chromium");
+        auto host = machine.host({9301, 9401, 9501});
+        host.xdgDataHome = (machine.root() / "data").string();
+        host.frontmostWindowProcess = [&] { return c.front; };
+        host.hasWindow = [&](pid_t pid) { return c.withWindows.contains(pid); };
+        const fs::path own = machine.root() / "data/navorel/browsers/org.chromium.chromium";
+        const std::vector<std::pair<pid_t, fs::path>> instances{
+            {300, machine.root() / "everyday"}, {400, machine.root() / "other"}, {500, own}};
+        for (const auto& [pid, profile] : instances) {
+            if (pid == 500 && !c.ownRuns) continue;
+            machine.writeActivePort(profile, static_cast<unsigned short>(9001 + pid));
+            machine.addProcess(pid, "/usr/lib/chromium/chromium",
+                               {"/usr/lib/chromium/chromium", "--user-data-dir=" + profile.string()});
+        }
+        ChromiumBrowserAccess access(ChromiumBrowserLocator(host), [](const ChromiumBrowserAccess::LaunchRequest&)
+                                                                       -> std::expected<DevToolsEndpoint, std::string> {
+            return std::unexpected("not here");
+        });
+        auto endpoint = access.endpoint("org.chromium.chromium");
+        ASSERT_TRUE(endpoint) << c.name;
+        EXPECT_EQ(endpoint->port, c.expected) << c.name;
+    }
+}
+
+TEST(ChromiumBrowserAccess, RestrictedToOurOwnBrowsersLeavesEveryOtherBrowserAlone) {
+    FixtureMachine machine;
+    machine.installExecutable("/usr/lib/chromium/chromium");
+    auto host = machine.host({9300, 9400});
+    host.xdgDataHome = (machine.root() / "data").string();
+    host.ownBrowsersOnly = true;
+    const fs::path everyday = machine.root() / "everyday";
+    machine.writeActivePort(everyday, 9300);
+    machine.addProcess(300, "/usr/lib/chromium/chromium", {"/usr/lib/chromium/chromium", "--user-data-dir=" + everyday.string()});
+    // A look-alike folder next to ours is not ours.
+    const fs::path lookalike = machine.root() / "data/navorel/browsers-elsewhere";
+    machine.writeActivePort(lookalike, 9400);
+    machine.addProcess(400, "/usr/lib/chromium/chromium", {"/usr/lib/chromium/chromium", "--user-data-dir=" + lookalike.string()});
+    std::optional<ChromiumBrowserAccess::LaunchRequest> launched;
+    ChromiumBrowserAccess access(ChromiumBrowserLocator(host), [&](const ChromiumBrowserAccess::LaunchRequest& request)
+                                                                   -> std::expected<DevToolsEndpoint, std::string> {
+        launched = request;
+        return DevToolsEndpoint{9777, "/devtools/browser/started"};
+    });
+
+    auto endpoint = access.endpoint("org.chromium.chromium");
+    ASSERT_TRUE(endpoint);
+    EXPECT_EQ(endpoint->port, 9777);
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(launched->userDataDir, machine.root() / "data/navorel/browsers/org.chromium.chromium");
+
+    // A browser started in our folder (by us or by the person) is driven.
+    const fs::path ours = machine.root() / "data/navorel/browsers/org.chromium.chromium";
+    machine.writeActivePort(ours, 9400);
+    machine.addProcess(500, "/usr/lib/chromium/chromium", {"/usr/lib/chromium/chromium", "--user-data-dir=" + ours.string()});
+    launched.reset();
+    endpoint = access.endpoint("org.chromium.chromium");
+    ASSERT_TRUE(endpoint);
+    EXPECT_EQ(endpoint->port, 9400);
+    EXPECT_FALSE(launched);
+}

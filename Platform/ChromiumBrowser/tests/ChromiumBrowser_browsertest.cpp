@@ -159,7 +159,7 @@ TEST_F(ChromiumBrowserTest, ListsWindowsFrontToBackWithTheirTabsInStripOrder) {
     std::set<std::string> ids;
     for (const auto& window : s->windows) {
         for (const auto& tab : window.tabs) {
-            EXPECT_TRUE(!tab.id.empty() && std::all_of(tab.id.begin(), tab.id.end(), ::isdigit)) << tab.id;
+            EXPECT_FALSE(tab.id.empty());
             ids.insert(tab.id);
         }
     }
@@ -178,6 +178,13 @@ TEST_F(ChromiumBrowserTest, ListsWindowsFrontToBackWithTheirTabsInStripOrder) {
 // someone else after that first look comes in front.
 TEST_F(ChromiumBrowserTest, WindowsFoundAtTheFirstLookAreBehindTheOnesWeMade) {
     const std::int64_t existing = snapshot()->windows.at(0).id;
+    // The windows closed while setting up may still be going; another
+    // client would see them until they are gone.
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (raw("Target.getTargets", {{"filter", json::array({{{"type", "tab"}}})}}).value("targetInfos", json::array()).size() > 1 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
     auto connection = testBrowser->connect();
     ASSERT_TRUE(connection) << connection.error().message;
     auto fresh = ChromiumBrowser::create(*connection, testBrowser->endpoint().browserPath);
@@ -478,4 +485,37 @@ TEST_F(ChromiumBrowserTest, TheBrowserQuittingMidCallGivesAnErrorNotAHang) {
     auto after = browser->snapshot();
     ASSERT_FALSE(after);
     EXPECT_EQ(after.error().kind, ChromiumBrowserError::Kind::browserGone);
+}
+
+// Another model over a connection of its own stands for the application
+// after it quit and started again.
+TEST_F(ChromiumBrowserTest, ATabKeepsItsIdentifierAcrossModelsAndAClosedTabsIdentifierNamesNoTab) {
+    const std::int64_t window = snapshot()->windows.at(0).id;
+    const std::string alpha = onlyTab();
+    ASSERT_TRUE(browser->setURL(alpha, pages.url("/alpha")));
+    auto doomed = browser->makeTab(window);
+    ASSERT_TRUE(doomed) << doomed.error().message();
+    ASSERT_TRUE(browser->closeTab(*doomed));
+    ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot& s) { return !s.tab(*doomed); }));
+    // A tab opened after the close must not answer to the closed one's identifier.
+    auto beta = browser->makeTab(window);
+    ASSERT_TRUE(beta) << beta.error().message();
+    ASSERT_TRUE(browser->setURL(*beta, pages.url("/beta")));
+
+    auto connection = testBrowser->connect();
+    ASSERT_TRUE(connection) << connection.error().message;
+    auto restarted = ChromiumBrowser::create(*connection, testBrowser->endpoint().browserPath);
+    ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot&) {
+        auto title = restarted->executeJavascript(*beta, "document.title");
+        return title && *title == "Beta";
+    }));
+    auto alphaTitle = restarted->executeJavascript(alpha, "document.title");
+    ASSERT_TRUE(alphaTitle) << alphaTitle.error().message();
+    EXPECT_EQ(*alphaTitle, "Alpha");
+    for (auto* model : {browser.get(), restarted.get()}) {
+        auto closed = model->executeJavascript(*doomed, "document.title");
+        ASSERT_FALSE(closed);
+        EXPECT_EQ(closed.error().kind, ChromiumBrowserError::Kind::tabNotFound);
+        EXPECT_EQ(model->closeTab(*doomed).error().kind, ChromiumBrowserError::Kind::tabNotFound);
+    }
 }

@@ -2,6 +2,7 @@
 #include "DevTools/DevToolsConnection.h"
 #include "BoundedJSON/BoundedJSON.h"
 
+#include "DevTools/DevToolsMessageText.h"
 #include "Logging/SystemLog.h"
 
 #include <boost/asio/connect.hpp>
@@ -48,6 +49,10 @@ public:
             beast::get_lowest_layer(socket_).expires_after(timeout);
             beast::get_lowest_layer(socket_).connect(*endpoints.begin());
             beast::get_lowest_layer(socket_).expires_never();
+            // A call larger than one WebSocket frame goes out in several
+            // writes; without this the later ones wait for the browser's
+            // delayed acknowledgement of the first (about 40 ms).
+            beast::get_lowest_layer(socket_).socket().set_option(tcp::no_delay(true));
             socket_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
             // Browser pages can be large; the protocol has no framing limit of its own.
             socket_.read_message_max(512ull * 1024 * 1024);
@@ -153,8 +158,10 @@ private:
 
     void dispatch(const std::string& text) {
         auto message = parseBoundedJSON(text);
+        if (message.is_discarded()) message = parseBoundedJSON(withReplacementCharacters(text));
         if (!message.is_object()) {
             logger().error("Unparsable DevTools message");
+            if (auto id = replyIdentifier(text)) failCall(*id, "The browser's answer could not be read.");
             return;
         }
         if (message.contains("id") && message["id"].is_number_integer()) {
@@ -204,6 +211,18 @@ private:
         for (auto& [id, waiter] : pending) {
             waiter.promise->set_value(std::unexpected(DevToolsError{DevToolsError::Kind::connectionClosed, why}));
         }
+    }
+
+    void failCall(std::int64_t id, const std::string& why) {
+        std::shared_ptr<std::promise<Result>> promise;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = pending_.find(id);
+            if (it == pending_.end()) return;
+            promise = it->second.promise;
+            pending_.erase(it);
+        }
+        promise->set_value(std::unexpected(DevToolsError{DevToolsError::Kind::protocolError, why}));
     }
 
     void failSession(const std::string& sessionId) {

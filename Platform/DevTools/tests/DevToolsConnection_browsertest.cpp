@@ -129,3 +129,24 @@ TEST_F(DevToolsConnectionTest, ACallWhoseTabClosesFailsInsteadOfHanging) {
     EXPECT_EQ(answer.error().kind, DevToolsError::Kind::sessionClosed);
     EXPECT_TRUE(c.isOpen());
 }
+
+TEST_F(DevToolsConnectionTest, TextThatIsNotUnicodeIsReadAtOnceWithTheReplacementCharacter) {
+    auto connection = browser->connect();
+    ASSERT_TRUE(connection);
+    auto& c = **connection;
+    auto created = c.call("Target.createTarget", {{"url", "about:blank"}});
+    ASSERT_TRUE(created);
+    const std::string targetId = (*created)["targetId"];
+    auto attached = c.call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}});
+    ASSERT_TRUE(attached);
+    const std::string lone = "document.title = 'a' + String.fromCharCode(0xD800) + 'b'; document.title";
+    // Answered within the call's time limit, not dropped (which would end
+    // in a time-out).
+    auto value = c.call("Runtime.evaluate", {{"expression", lone}, {"returnByValue", true}}, (*attached)["sessionId"],
+                        std::chrono::seconds(10));
+    ASSERT_TRUE(value) << value.error().message;
+    EXPECT_EQ((*value)["result"]["value"], "a\xEF\xBF\xBD" "b");
+    auto targets = c.call("Target.getTargets", nlohmann::json::object(), {}, std::chrono::seconds(10));
+    ASSERT_TRUE(targets) << targets.error().message;
+    c.call("Target.closeTarget", {{"targetId", targetId}});
+}

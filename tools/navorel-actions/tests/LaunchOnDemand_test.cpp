@@ -93,6 +93,7 @@ protected:
         runtime_ = ::mkdtemp(pattern);
         ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         ::setenv("NAVOREL_IS_RUNNING_TESTS", "YES", 1);
+        ::setenv("NAVOREL_BROWSERS", "own", 1);
         setShutdownDelay(longShutdownDelay);
         ::setenv("NAVOREL_TEST_LAUNCH_RECORD", (runtime_ / "launches").c_str(), 1);
         // Applications outlive the front end that launched them; as their

@@ -2,7 +2,7 @@
 
 #include "BrowserHandling/SupportedBrowsers.h"
 #include "BrowserHandling/TargetContext.h"
-#include "RunningAppleScript/AppleScriptRuntimeError.h"
+#include "RunningAppleScript/ScriptRunError.h"
 
 #include <expected>
 #include <string>
@@ -16,9 +16,10 @@ std::string frontmostBrowserDetectionScript();
 // The same script offering the given browsers.
 std::string frontmostBrowserDetectionScript(const TargetContextSet& installedBrowsers);
 
-// The installed supported browser the user is looking at. Any failure of the
-// detection run, and an answer that is no installed supported browser, give
+// The installed supported browser the user is looking at. Without a display
+// the run's own error says so; any other failure of the detection run, and
+// an answer that is no installed supported browser, give
 // `frontAppIsNotABrowser`. Blocks while the detection script runs.
-std::expected<TargetContext, AppleScriptRuntimeError> detectFrontmostBrowser();
+std::expected<TargetContext, ScriptRunError> detectFrontmostBrowser();
 
 } // namespace navorel

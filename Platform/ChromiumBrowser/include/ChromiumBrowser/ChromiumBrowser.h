@@ -22,13 +22,13 @@ namespace navorel {
 
 // One tab as the browser's scripting dictionary shows it.
 struct ChromiumTab {
-    // `id`: a text of decimal digits that the model gives the tab when it
-    // first sees it and never gives another tab while the application runs.
-    // It is a text, not an integer, because scripts compare it with texts
-    // ("id of nativeTab is tabID" with tabID a text) and an integer is never
-    // equal to a text under `is`.
+    // `id`: the protocol's id of the tab's target. The browser keeps it for
+    // the tab's lifetime and never gives it to another tab, so it names the
+    // same tab across our reconnections and restarts, and a closed tab's id
+    // names nothing. It is a text because scripts compare it with texts
+    // ("id of nativeTab is tabID" with tabID a text).
     std::string id;
-    std::string targetId;          // the protocol's tab target
+    std::string targetId;          // the protocol's tab target (the same as `id`)
     std::string browserContextId;  // the protocol's browser context
     std::int64_t windowId = 0;
     int index = 0;                 // 1-based position in its window's tab strip
@@ -220,7 +220,6 @@ private:
 
     std::map<std::string, TabRecord> tabs_;          // by tab target id
     std::map<std::string, std::string> sessionTabs_;  // tab or page session -> tab target id
-    std::uint64_t lastTabNumber_ = 0;
     std::vector<std::int64_t> windowOrder_;          // front to back
     bool windowsListed_ = false;                     // a listing of this browser has been ordered
     std::map<std::int64_t, std::string> givenNames_;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace navorel {
 
@@ -36,6 +37,12 @@ public:
     std::expected<DevToolsEndpoint, BrowserAccessError> endpoint(std::string_view bundleIdentifier) const;
 
 private:
+    // Among instances with a port that answers: the one owning the window in
+    // front, then one with a window, then the one in our own profile folder,
+    // then the oldest (lowest process id).
+    const RunningChromiumBrowser* preferredInstance(const std::vector<RunningChromiumBrowser>& running,
+                                                    const std::filesystem::path& ownProfile) const;
+
     ChromiumBrowserLocator locator_;
     Launcher launcher_;
 };

@@ -25,10 +25,18 @@ struct BrowserHost {
     std::string xdgConfigHome;  // empty: $HOME/.config
     std::string xdgDataHome;    // empty: $HOME/.local/share
     bool hasDisplay = false;
+    // Only browsers in our own profile folders may be driven: a running
+    // browser elsewhere is left alone as if it were not running, and one is
+    // started when none of ours runs. Set by NAVOREL_BROWSERS=own.
+    bool ownBrowsersOnly = false;
     uid_t uid = 0;
     // Whether a browser answers at the endpoint; a DevToolsActivePort file
     // left behind by a browser that is gone names a port nobody answers on.
     std::function<bool(const DevToolsEndpoint&)> endpointAnswers;
+    // The process owning the window in front, and whether a process shows a
+    // window; empty functions: no display.
+    std::function<std::optional<pid_t>()> frontmostWindowProcess;
+    std::function<bool(pid_t)> hasWindow;
 
     static BrowserHost current();
 };
@@ -60,6 +68,9 @@ public:
 
     // The profile folder of our own in which a browser we start runs.
     std::filesystem::path ownProfileFolder(const ChromiumBrowserKind& kind) const;
+    // Whether a profile folder lies in the folder holding our own profile
+    // folders (where a person may also start browsers for us to drive).
+    bool isOwnProfile(const std::filesystem::path& userDataDir) const;
 
 private:
     BrowserHost host_;

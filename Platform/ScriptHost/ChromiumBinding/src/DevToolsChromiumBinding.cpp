@@ -37,12 +37,10 @@ ScriptError scriptError(const BrowserAccessError& error, const std::string& appl
     case Kind::notInstalled:
         return {ScriptErrorNumber::cantGet, "Can’t get application \"" + applicationName + "\"."};
     case Kind::runningWithoutDebuggingPort:
-        // The debugging port is what lets us run JavaScript in the browser at
-        // all; callers recognise this refusal by its two phrases.
-        return {eventNotPermitted,
-                "Executing JavaScript through AppleScript is turned off. To turn it on, quit " + applicationName +
-                    " and let it be started again with its debugging port, which takes the place of "
-                    "'Allow JavaScript from Apple Events'."};
+        // The refusal of a browser that cannot be controlled, with what to do
+        // about it on Linux; it deliberately avoids the wording of the setting
+        // other platforms have, which callers would otherwise point to.
+        return {eventNotPermitted, error.message()};
     case Kind::launchFailed:
     case Kind::connectFailed: break;
     }

@@ -3,6 +3,7 @@
 #include "ChromiumBinding/DevToolsChromiumBinding.h"
 #include "Dependencies/DependencyValues.h"
 #include "ScriptInterpreter/InterpreterScriptHost.h"
+#include "SystemEventsBinding/WorkspaceSystemEvents.h"
 
 namespace navorel {
 
@@ -27,6 +28,8 @@ void addChromiumBindings(ScriptApplications& applications, std::shared_ptr<Chrom
 void installLiveChromiumBindings() {
     InterpreterScriptHost::Configuration configuration;
     addChromiumBindings(*configuration.applications, dependency<ChromiumBrowserRegistryKey>());
+    // The frontmost browser is found through System Events.
+    addSystemEventsBinding(*configuration.applications);
     installLiveScriptInterpreter(std::move(configuration));
 }
 

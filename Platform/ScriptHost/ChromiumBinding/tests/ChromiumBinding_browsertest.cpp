@@ -309,6 +309,35 @@ TEST_F(ChromiumBindingTest, ThePageNavigatingAwayDuringTheRunAnswersThePageLoadF
     EXPECT_TRUE(eventually([&] { return browserTabs().contains({"Second", away}); }));
 }
 
+// Each action's page function leaves for another site, so the browser
+// swaps the page's renderer and holds every later look until the new page
+// is there: the run must have its answer before that.
+TEST_F(ChromiumBindingTest, ANavigationThePageScriptStartedIsItsSuccess) {
+    const std::string elsewhere = "http://localhost:" + std::to_string(pages->port()) + "/third";
+    pages->setPage("/start", {.body = "<title>Start</title><a href=\"" + elsewhere + "?via=link\">Onward</a>"
+                                      "<button id=go onclick=\"location.href='" + elsewhere + "?via=button'\">Go</button>"
+                                      "<form action=\"" + elsewhere + "\"><input type=text name=via></form>"});
+    struct Case {
+        std::string payload;
+        std::string landsOn;
+    };
+    const std::vector<Case> cases{
+        {"return [clickPageElement('#go')]", elsewhere + "?via=button"},
+        {"return [clickLinkLabelled('Onward')]", elsewhere + "?via=link"},
+        {"return [setFormFieldValue('via', 'elementNameAttribute', 'form', false, true)]", elsewhere + "?via=form"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload);
+        const std::string tab = openPage("/start", "Start");
+        auto answer = Scriptacular::create(specificTabJavascriptPayload("org.chromium.chromium:" + tab), {}, c.payload,
+                                           chromium, false)
+                          ->runReturningStrings();
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_EQ(*answer, std::vector<std::string>{"true"});
+        EXPECT_TRUE(eventually([&] { return browserTabs().contains({"Third", c.landsOn}); }));
+    }
+}
+
 TEST_F(ChromiumBindingTest, AResultThatOutlastsItsRoundsAnswersFailureZero) {
     const std::string tab = openPage("/first", "First");
 

@@ -40,13 +40,16 @@ TEST_F(UnreachableChromium, ABrowserThatIsNotInstalledIsAMissingApplication) {
     EXPECT_EQ(tabs.error(), ScriptacularError::browserNotFound);
 }
 
-TEST_F(UnreachableChromium, ABrowserRunningWithoutDebuggingPortRefusesJavascript) {
+TEST_F(UnreachableChromium, ABrowserRunningWithoutDebuggingPortSaysHowToStartItOnLinux) {
     // Our own process stands in for the browser: it has no DevToolsActivePort.
     machine.addRunningChromium(::getpid(), machine.root / "profile");
 
     auto tabs = listTabs();
     ASSERT_FALSE(tabs);
-    EXPECT_EQ(tabs.error(), ScriptacularError::javascriptFromAppleEventsDisabled);
+    const std::string message = errorDescription(tabs.error());
+    EXPECT_NE(message.find("--user-data-dir"), std::string::npos) << message;
+    EXPECT_NE(message.find("--remote-debugging-port"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Apple Events"), std::string::npos) << message;
 }
 
 } // namespace

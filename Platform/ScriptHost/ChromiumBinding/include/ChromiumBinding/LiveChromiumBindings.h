@@ -13,7 +13,8 @@ namespace navorel {
 void addChromiumBindings(ScriptApplications& applications, std::shared_ptr<ChromiumBrowserRegistry> registry);
 
 // Makes the interpreter the process's script host, with every
-// Chromium-family browser bound through the process's browser registry.
+// Chromium-family browser bound through the process's browser registry and
+// System Events bound to the process's workspace.
 void installLiveChromiumBindings();
 
 } // namespace navorel

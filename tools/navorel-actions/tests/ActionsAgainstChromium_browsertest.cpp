@@ -1,0 +1,120 @@
+// The front end and the application as a person runs them, against the
+// headless Chromium the application starts in its own profile folder.
+#include "BrowserTesting/TestPageServer.h"
+#include "support/ActionsSession.h"
+
+#include <gtest/gtest.h>
+
+using namespace navorel;
+using namespace navorel::testing;
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string chromium = "org.chromium.chromium";
+
+class ActionsAgainstChromium : public ::testing::Test {
+protected:
+    ActionsAgainstChromium() {
+        pages.setPage("/alpha", {.body = "<title>Alpha</title><p>alpha</p>"});
+        pages.setPage("/beta", {.body = "<title>Beta</title><p>beta</p>"});
+        pages.setPage("/third", {.body = "<title>Third</title>"});
+    }
+
+    static json inTab(const json& tab, json parameters = json::object()) {
+        parameters["targetContext"] = chromium;
+        parameters["tabSelection"] = "specificTab";
+        parameters["targetTab"] = tab;
+        return parameters;
+    }
+
+    // A new tab showing the page, once the browser shows its title.
+    json openTab(const std::string& path, const std::string& title) {
+        const auto created = session.run("QxNv_Release_CreateTab", {{"targetContext", chromium}});
+        EXPECT_EQ(created.status, 0) << created.err;
+        const json tab = created.value();
+        const auto opened = session.run("QxNv_Release_OpenInTab", {{"targetContext", chromium},
+                                                                   {"targetSelection", "specificTab"},
+                                                                   {"targetTab", tab},
+                                                                   {"newURL", pages.url(path)}});
+        EXPECT_EQ(opened.status, 0) << opened.err;
+        EXPECT_TRUE(within(20s, [&] { return details(tab).value("title", "") == title; }))
+            << "the tab never showed " << title << ": " << details(tab).dump() << " of "
+            << session.run("QxNv_Release_GetListOfTabs", {{"targetContext", chromium}}).out;
+        return tab;
+    }
+
+    json details(const json& tab) {
+        const auto run = session.run("QxNv_Release_GetDetailsOfTab", inTab(tab));
+        return run.status == 0 && run.value().is_object() ? run.value() : json::object();
+    }
+
+    TestPageServer pages;
+    ActionsSession session;
+};
+
+TEST_F(ActionsAgainstChromium, ATabKeepsItsIdentifierAfterTheApplicationQuitAndAClosedTabIsNotFound) {
+    const json alpha = openTab("/alpha", "Alpha");
+    const json doomed = openTab("/beta", "Beta");
+    const auto closed = session.run("QxNv_Release_CloseTab", inTab(doomed));
+    ASSERT_EQ(closed.status, 0) << closed.err;
+    // A tab opened after the close must not answer to the closed one's identifier.
+    openTab("/third", "Third");
+
+    ASSERT_TRUE(session.quitApplication());
+
+    EXPECT_EQ(details(alpha).value("title", ""), "Alpha");
+    const auto gone = session.run("QxNv_Release_GetDetailsOfTab", inTab(doomed));
+    EXPECT_EQ(gone.status, 1) << gone.out;
+    EXPECT_EQ(gone.errorMessage(), "The requested tab could not be found");
+}
+
+TEST_F(ActionsAgainstChromium, AnActionWhoseClickLoadsAnotherPageSucceeds) {
+    // Another site, so the browser swaps the page's renderer on the way.
+    const std::string elsewhere = "http://localhost:" + std::to_string(pages.port()) + "/third";
+    pages.setPage("/start", {.body = "<title>Start</title><a href=\"" + elsewhere + "?via=link\">Onward</a>"
+                                     "<button id=go onclick=\"location.href='" + elsewhere + "?via=button'\">Go</button>"
+                                     "<form action=\"" + elsewhere + "\"><input type=text name=via></form>"});
+    struct Case {
+        std::string action;
+        json parameters;
+        std::string landsOn;
+    };
+    const std::vector<Case> cases{
+        {"QxNv_Release_ClickElement", {{"cssSelector", "#go"}}, elsewhere + "?via=button"},
+        {"QxNv_Release_ClickLink", {{"label", "Onward"}}, elsewhere + "?via=link"},
+        {"QxNv_Release_SetFormFieldValue",
+         {{"formFieldSelection", "elementNameAttribute"}, {"targetField", "via"}, {"newValue", "form"},
+          {"shouldSubmitParentForm", true}},
+         elsewhere + "?via=form"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        const json tab = openTab("/start", "Start");
+        const auto run = session.run(c.action, inTab(tab, c.parameters));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(within(20s, [&] { return details(tab).value("url", "") == c.landsOn; }));
+    }
+}
+
+TEST_F(ActionsAgainstChromium, APageTitleThatIsNotUnicodeIsReadAtOnce) {
+    pages.setPage("/lone", {.body = "<title>x</title><script>document.title = 'a' + String.fromCharCode(0xD800) + "
+                                    "'b'</script>"});
+    const json tab = openTab("/alpha", "Alpha");
+    const auto opened = session.run("QxNv_Release_OpenInTab", {{"targetContext", chromium},
+                                                               {"targetSelection", "specificTab"},
+                                                               {"targetTab", tab},
+                                                               {"newURL", pages.url("/lone")}});
+    ASSERT_EQ(opened.status, 0) << opened.err;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(within(20s, [&] { return details(tab).value("title", "") == "a\xEF\xBF\xBD" "b"; }));
+    // Each read answers at once instead of waiting out its time limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+    const auto javascript = session.run("QxNv_Release_RunJavascriptInTab",
+                                        inTab(tab, {{"jsCode", "return document.title"}}));
+    ASSERT_EQ(javascript.status, 0) << javascript.err;
+    EXPECT_NE(javascript.value().dump().find("a\xEF\xBF\xBD" "b"), std::string::npos) << javascript.out;
+}
+
+} // namespace

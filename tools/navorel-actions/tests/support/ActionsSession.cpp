@@ -1,0 +1,180 @@
+#include "support/ActionsSession.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace navorel::testing {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct ProcessStat {
+    pid_t parent = 0;
+    std::string command;
+};
+
+std::optional<ProcessStat> statOf(pid_t pid) {
+    const std::string stat = contents("/proc/" + std::to_string(pid) + "/stat");
+    const auto open = stat.find('(');
+    const auto close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return std::nullopt;
+    std::istringstream rest(stat.substr(close + 2));
+    char state = 0;
+    ProcessStat info;
+    rest >> state >> info.parent;
+    info.command = stat.substr(open + 1, close - open - 1);
+    return info;
+}
+
+bool gone(pid_t pid) {
+    int status = 0;
+    const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+    return reaped == pid || (reaped < 0 && ::kill(pid, 0) != 0);
+}
+
+} // namespace
+
+bool within(std::chrono::milliseconds limit, const std::function<bool()>& condition) {
+    const auto deadline = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+nlohmann::json FrontEndRun::value() const {
+    auto parsed = nlohmann::json::parse(out, nullptr, false);
+    return parsed.is_object() && parsed.contains("value") ? parsed["value"] : nlohmann::json();
+}
+
+std::string FrontEndRun::errorMessage() const {
+    auto parsed = nlohmann::json::parse(err, nullptr, false);
+    return parsed.is_object() && parsed.contains("message") && parsed["message"].is_string()
+               ? parsed["message"].get<std::string>()
+               : std::string();
+}
+
+ActionsSession::ActionsSession(std::optional<std::string> display) {
+    char pattern[] = "/tmp/navorel-actions-session-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+    for (const char* folder : {"runtime", "data", "config", "out"}) fs::create_directories(root_ / folder);
+    ::chmod((root_ / "runtime").c_str(), 0700);
+    // Applications and browsers outlive the front end that started them;
+    // they come to this process, which ends them.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+
+    const std::vector<std::string> replaced{"XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
+                                            "NAVOREL_BROWSERS", "NAVOREL_IS_RUNNING_TESTS", "DISPLAY",
+                                            "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text(*entry);
+        const std::string name = text.substr(0, text.find('='));
+        if (std::find(replaced.begin(), replaced.end(), name) == replaced.end()) environment_.push_back(text);
+    }
+    environment_.push_back("XDG_RUNTIME_DIR=" + (root_ / "runtime").string());
+    environment_.push_back("XDG_DATA_HOME=" + (root_ / "data").string());
+    environment_.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
+    environment_.push_back("XDG_STATE_HOME=" + (root_ / "state").string());
+    environment_.push_back("NAVOREL_BROWSERS=own");
+    environment_.push_back("QT_QPA_PLATFORM=offscreen");
+    if (display) environment_.push_back("DISPLAY=" + *display);
+}
+
+ActionsSession::~ActionsSession() {
+    // The application first (it may still start a browser), then whatever
+    // came to us: each browser with its process group.
+    quitApplication();
+    for (pid_t pid : ownChildren({})) {
+        // Only the session's browsers: their profiles lie in its folder.
+        if (contents("/proc/" + std::to_string(pid) + "/cmdline").find(root_.string()) == std::string::npos) continue;
+        if (::getpgid(pid) == pid) ::kill(-pid, SIGKILL);
+        else ::kill(pid, SIGKILL);
+        within(std::chrono::seconds(5), [&] { return gone(pid); });
+    }
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+std::vector<pid_t> ActionsSession::ownChildren(const std::string& command) const {
+    std::vector<pid_t> children;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+        const pid_t pid = std::stoi(name);
+        const auto info = statOf(pid);
+        if (!info || info->parent != ::getpid()) continue;
+        if (!command.empty() && info->command != command) continue;
+        children.push_back(pid);
+    }
+    return children;
+}
+
+bool ActionsSession::quitApplication() {
+    const auto applications = ownChildren("navorel");
+    for (pid_t pid : applications) ::kill(pid, SIGTERM);
+    bool allGone = true;
+    for (pid_t pid : applications) allGone = within(std::chrono::seconds(10), [&] { return gone(pid); }) && allGone;
+    return allGone;
+}
+
+fs::path ActionsSession::ownProfile(const std::string& bundleIdentifier) const {
+    return root_ / "data" / "navorel" / "browsers" / bundleIdentifier;
+}
+
+FrontEndRun ActionsSession::run(const std::string& action, const nlohmann::json& parameters) {
+    const fs::path out = root_ / "out" / (std::to_string(runs_) + ".out");
+    const fs::path err = root_ / "out" / (std::to_string(runs_++) + ".err");
+    std::vector<std::string> argv{NAVOREL_ACTIONS, "run", action, "--params", parameters.dump()};
+    std::vector<char*> arguments;
+    for (auto& argument : argv) arguments.push_back(argument.data());
+    arguments.push_back(nullptr);
+    std::vector<char*> variables;
+    for (auto& variable : environment_) variables.push_back(variable.data());
+    variables.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, arguments[0], &files, nullptr, arguments.data(), variables.data());
+    posix_spawn_file_actions_destroy(&files);
+    FrontEndRun run;
+    if (failed) return run;
+    int status = 0;
+    const bool finished = within(std::chrono::seconds(90), [&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+    if (!finished) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    run.status = finished && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = contents(out);
+    run.err = contents(err);
+    return run;
+}
+
+} // namespace navorel::testing

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace navorel::testing {
+
+// What one run of the front end printed.
+struct FrontEndRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+    nlohmann::json value() const;        // "value" of standard output, null when there is none
+    std::string errorMessage() const;    // "message" of standard error, empty when there is none
+};
+
+// A session of its own for the real front end and application: runtime,
+// data and settings folders in a temporary folder, the application limited
+// to browsers in its own profile folders (NAVOREL_BROWSERS=own), and
+// optionally a display. Everything the session's processes started (the
+// application, the browsers) ends with it: the test process is their
+// subreaper.
+class ActionsSession {
+public:
+    explicit ActionsSession(std::optional<std::string> display = std::nullopt);
+    ~ActionsSession();
+    ActionsSession(const ActionsSession&) = delete;
+    ActionsSession& operator=(const ActionsSession&) = delete;
+
+    FrontEndRun run(const std::string& action, const nlohmann::json& parameters);
+
+    // The profile folder in which the application starts a browser.
+    std::filesystem::path ownProfile(const std::string& bundleIdentifier) const;
+    const std::filesystem::path& root() const { return root_; }
+    const std::vector<std::string>& environment() const { return environment_; }
+
+    // Ends the running application (as its idle quit would) and waits until it is gone.
+    bool quitApplication();
+
+private:
+    std::vector<pid_t> ownChildren(const std::string& command) const;
+
+    std::filesystem::path root_;
+    std::vector<std::string> environment_;
+    int runs_ = 0;
+};
+
+// Polls `condition` every 50 ms until it holds or `limit` has passed.
+bool within(std::chrono::milliseconds limit, const std::function<bool()>& condition);
+
+} // namespace navorel::testing
