@@ -7,6 +7,10 @@
 #include "ElementActions/QxNv_Release_SetFormFieldValue.h"
 #include "ElementActions/QxNv_Release_SetFormFields.h"
 #include "ElementActions/QxNv_Release_WaitForElement.h"
+#include "MenuActions/QxNv_Release_GetMenuItemReference.h"
+#include "MenuActions/QxNv_Release_SelectMenuItem.h"
+#include "MenuActions/QxNv_Release_SelectMenuItemEitherOr.h"
+#include "MenuActions/QxNv_Release_TestMenuItemForX.h"
 #include "PageActions/QxNv_Release_ClickElement.h"
 #include "PageActions/QxNv_Release_ClickLink.h"
 #include "PageActions/QxNv_Release_RunJavascriptInTab.h"
@@ -61,6 +65,10 @@ void registerAllActions(ActionRegistry& registry) {
     registry.add<QxNv_Release_SetFormFieldValue>();
     registry.add<QxNv_Release_SetFormFields>();
     registry.add<QxNv_Release_WaitForElement>();
+    registry.add<QxNv_Release_GetMenuItemReference>();
+    registry.add<QxNv_Release_SelectMenuItem>();
+    registry.add<QxNv_Release_SelectMenuItemEitherOr>();
+    registry.add<QxNv_Release_TestMenuItemForX>();
     registry.addEnum<WindowTitleFilterEnum>();
 }
 
