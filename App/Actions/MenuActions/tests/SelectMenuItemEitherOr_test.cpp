@@ -1,5 +1,7 @@
 #include "support/MenuActionEnvironment.h"
 
+#include <algorithm>
+
 using namespace navorel;
 using namespace navorel::testing;
 using nlohmann::json;
@@ -44,7 +46,7 @@ TEST_F(SelectMenuItemEitherOr, PressesTheFirstThatExistsAndIsEnabled) {
         const auto before = pressed();
         const auto pausesBefore = env.pauses.size();
         json parameters = c.parameters;
-        parameters["postActionDelay"] = "s0_5";
+        parameters["postActionDelay"] = "0.5";
         EXPECT_EQ(run(action, withTarget(example, parameters)), c.expected);
 
         auto now = pressed();

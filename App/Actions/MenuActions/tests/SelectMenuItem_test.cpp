@@ -2,6 +2,8 @@
 
 #include "ScriptHost/ScriptHost.h"
 
+#include <algorithm>
+
 using namespace navorel;
 using namespace navorel::testing;
 using nlohmann::json;
@@ -24,12 +26,12 @@ TEST_F(SelectMenuItem, PressesTheItemFoundEachWayThenPauses) {
     const std::vector<Case> cases{
         {{{"title", "New"}}, "item: File > New", {"File > New"}, {}},
         {{{"title", "cop"}, {"titleFilterSelection", "beginsWith"}, {"isFilterCaseInsensitive", true},
-          {"postActionDelay", "s1_5"}},
+          {"postActionDelay", "1.5"}},
          "item: Edit > Copy",
          {"Edit > Copy"},
          {1.5}},
         // Pressed whether or not it is enabled.
-        {{{"title", "Disabled Item"}, {"postActionDelay", "s4_0"}}, "item: File > Disabled Item", {"File > Disabled Item"}, {4.0}},
+        {{{"title", "Disabled Item"}, {"postActionDelay", "4.0"}}, "item: File > Disabled Item", {"File > Disabled Item"}, {4.0}},
         {{{"selectionOption", "path"}, {"path", "Edit>Paste"}}, "item: Edit > Paste", {"Edit > Paste"}, {}},
         {{{"selectionOption", "segmentedPath"}, {"mainMenuItem", "File"}, {"pathSegment1", "Recent"},
           {"pathSegment2", "Alpha"}},
@@ -37,8 +39,8 @@ TEST_F(SelectMenuItem, PressesTheItemFoundEachWayThenPauses) {
          {"File > Recent > Alpha"},
          {}},
         // A failed lookup presses nothing and does not pause.
-        {{{"title", "Nowhere"}, {"postActionDelay", "s2_0"}}, notFound, {}, {}},
-        {{{"selectionOption", "segmentedPath"}, {"postActionDelay", "s2_0"}}, notFound, {}, {}},
+        {{{"title", "Nowhere"}, {"postActionDelay", "2.0"}}, notFound, {}, {}},
+        {{{"selectionOption", "segmentedPath"}, {"postActionDelay", "2.0"}}, notFound, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parameters.dump());

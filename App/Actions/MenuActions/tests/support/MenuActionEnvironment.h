@@ -1,9 +1,16 @@
 #pragma once
 
 #include "Accessibility/FakeAccessibility.h"
+#include "BrowserHandling/TargetContext.h"
 #include "BrowserHandling/TaskWait.h"
+#include "Concurrency/MainExecutor.h"
+#include "Concurrency/QueueExecutor.h"
 #include "Dependencies/DependencyValues.h"
-#include "support/ActionEnvironment.h"
+#include "Intents/ActionRegistry.h"
+#include "Lifecycle/DelayedShutdown.h"
+#include "RunningAppleScript/ApplicationScriptsFolder.h"
+#include "ScriptHost/ScriptHost.h"
+#include "TabActions/BrowserActionFrame.h"
 #include "Workspace/FakeWorkspace.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +23,38 @@
 
 namespace navorel::testing {
 
-// The menu actions' world in memory: the tab actions' environment (hidden
-// application, scripted host for the frontmost browser, recorded pauses) and
-// one installed, running application "Example" (org.example.app) whose menu
-// bar reads
+// What an action reaches, replaced for one test: a hidden application whose
+// delayed shutdown runs on a queue of this thread, a scripted script host
+// (which answers the frontmost-browser detection), a scripts folder of its
+// own and a pause that only records its seconds. The four menu actions are
+// registered as the front end registers them.
+class MenuActionEnvironment {
+public:
+    MenuActionEnvironment();
+    ~MenuActionEnvironment();
+
+    ActionRegistry registry;
+    std::shared_ptr<QueueExecutor> main = std::make_shared<QueueExecutor>();
+    std::shared_ptr<DelayedShutdown> shutdown;
+    std::shared_ptr<FakeScriptHost> host = std::make_shared<FakeScriptHost>();
+    std::vector<double> pauses;
+
+    std::expected<IntentResult, ActionFailure> run(const std::string& action, const nlohmann::json& parameters) const {
+        return runAction(registry, action, parameters);
+    }
+
+private:
+    std::filesystem::path scriptsFolder_;
+    DependencyOverride<MainExecutorKey> mainOverride_{main};
+    DependencyOverride<DelayedShutdownKey> shutdownOverride_;
+    DependencyOverride<ScriptHostKey> hostOverride_{host};
+    DependencyOverride<ApplicationScriptsFolderKey> folderOverride_;
+    DependencyOverride<ActionPauseKey> pauseOverride_;
+};
+
+// The menu actions' world in memory: the environment above, Google Chrome
+// installed as a supported browser, and one installed, running application
+// "Example" (org.example.app) whose menu bar reads
 //
 //   File: New, Open…, Disabled Item (disabled), Recent > Alpha
 //   Edit: Copy, Paste
@@ -42,7 +77,7 @@ protected:
 
     std::shared_ptr<FakeElement> item(const std::string& path) const { return items_.at(path); }
 
-    ActionEnvironment env;
+    MenuActionEnvironment env;
     std::shared_ptr<FakeAccessibility> accessibility = std::make_shared<FakeAccessibility>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<FakeRunningApplication> running = std::make_shared<FakeRunningApplication>("org.example.app", "Example");
@@ -59,6 +94,8 @@ private:
     std::map<std::string, std::shared_ptr<FakeElement>> items_;
     nlohmann::json lastValue_;
 };
+
+nlohmann::json entityJSON(const TargetContext& target);
 
 // A parameter object with the target set to `target`.
 nlohmann::json withTarget(const TargetContext& target, nlohmann::json parameters);
