@@ -58,10 +58,16 @@ protected:
         folder = desktop->folder();
         recordFile = folder / "activated";
 
+        // The workspace knows running programs by their file; a copy under a
+        // name of this test's own keeps fixtures of other tests on the
+        // machine from passing for this one.
+        fixtureProgram = folder / ("menu-fixture-" + std::to_string(::getpid()));
+        fs::copy_file(NAVOREL_QT_MENU_FIXTURE, fixtureProgram);
+        fs::permissions(fixtureProgram, fs::perms::owner_all, fs::perm_options::add);
         // The fixture is an installed application to the workspace.
         fs::create_directories(folder / "data" / "applications");
         std::ofstream(folder / "data" / "applications" / "org.navorel.menufixture.desktop")
-            << "[Desktop Entry]\nType=Application\nName=Menu Fixture\nExec=" << NAVOREL_QT_MENU_FIXTURE
+            << "[Desktop Entry]\nType=Application\nName=Menu Fixture\nExec=" << fixtureProgram.string()
             << " --record " << recordFile.string() << "\n";
         fs::create_directories(folder / "runtime");
         ::chmod((folder / "runtime").c_str(), 0700);
@@ -78,7 +84,7 @@ protected:
         // subreaper this test can end it.
         ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 
-        fixture = ChildProcess::start({NAVOREL_QT_MENU_FIXTURE, "--record", recordFile.string()}, desktop->environment());
+        fixture = ChildProcess::start({fixtureProgram.string(), "--record", recordFile.string()}, desktop->environment());
         ASSERT_TRUE(fixture);
         auto seen = std::make_shared<FakeRunningApplication>("org.navorel.menufixture", "Menu Fixture");
         seen->setProcessIdentifier(fixture->pid());
@@ -144,6 +150,7 @@ protected:
     ScopedEnvironment environment_;
     fs::path folder;
     fs::path recordFile;
+    fs::path fixtureProgram;
     std::unique_ptr<ChildProcess> fixture;
     json lastValue;
     int counter = 0;
