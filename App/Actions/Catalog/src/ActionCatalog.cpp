@@ -9,6 +9,10 @@
 #include "ElementActions/QxNv_Release_WaitForElement.h"
 #include "KeyActions/QxNv_Release_SimulateNamedKeyPress.h"
 #include "KeyActions/QxNv_Release_SimulateTyping.h"
+#include "MenuActions/QxNv_Release_GetMenuItemReference.h"
+#include "MenuActions/QxNv_Release_SelectMenuItem.h"
+#include "MenuActions/QxNv_Release_SelectMenuItemEitherOr.h"
+#include "MenuActions/QxNv_Release_TestMenuItemForX.h"
 #include "PageActions/QxNv_Release_ClickElement.h"
 #include "PageActions/QxNv_Release_ClickLink.h"
 #include "PageActions/QxNv_Release_RunJavascriptInTab.h"
@@ -65,6 +69,10 @@ void registerAllActions(ActionRegistry& registry) {
     registry.add<QxNv_Release_WaitForElement>();
     registry.add<QxNv_Release_SimulateNamedKeyPress>();
     registry.add<QxNv_Release_SimulateTyping>();
+    registry.add<QxNv_Release_GetMenuItemReference>();
+    registry.add<QxNv_Release_SelectMenuItem>();
+    registry.add<QxNv_Release_SelectMenuItemEitherOr>();
+    registry.add<QxNv_Release_TestMenuItemForX>();
     registry.addEnum<WindowTitleFilterEnum>();
 }
 

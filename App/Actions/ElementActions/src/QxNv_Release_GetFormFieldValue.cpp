@@ -1,6 +1,7 @@
 #include "ElementActions/QxNv_Release_GetFormFieldValue.h"
 
 #include "PageActions/PageActionFrame.h"
+#include "TabActions/BrowserActionFrame.h"
 #include "RunningAppleScript/JavascriptError.h"
 
 namespace navorel {

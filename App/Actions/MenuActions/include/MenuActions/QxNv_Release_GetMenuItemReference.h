@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Intents/AppIntent.h"
+#include "MenuActions/MenuActionFrame.h"
+
+#include <string_view>
+#include <vector>
+
+namespace navorel {
+
+// Get Menu Item: finds one item in the target application's menu bar, by
+// title, path or path segments, and answers it without pressing it. A failed
+// lookup fails the action or answers nothing, as the user chose.
+class QxNv_Release_GetMenuItemReference final : public AppIntent {
+public:
+    static constexpr std::string_view typeName = "QxNv_Release_GetMenuItemReference";
+    static constexpr std::string_view actionName = "Get Menu Item Reference";
+
+    Parameter<TargetContext> targetContext{menuTargetContextParameter()};
+    Parameter<MenuItemBasicsSelection> menuItemBasicsSelection{{
+        .name = "menuItemBasicsSelection",
+        .title = {"intent.general.parameter.menuItemBasicsSelection.title", "Targeting options",
+                  "Shared Shortcuts label for choosing the menu item basics selection used by an action; displayed as "
+                  "\"Targeting options\"."},
+        .description = LocalizedText{"intent.general.parameter.menuItemBasicsSelection.description",
+                                     menuSelectionDescription(false),
+                                     sharedInputHelpComment("menu item basics selection",
+                                                            menuSelectionDescription(false))},
+        .defaultValue = MenuItemBasicsSelection::title,
+    }};
+    // The parameter "title"; the member has another name because an
+    // action's `title()` is its own name.
+    TextParameter titleText{menuTextParameter(
+        actionName, "GetMenuItemReference", "title", "title", "Menu item title",
+        "intent.GetMenuItemReference.parameter.title.description",
+        "The menu item label as it occurs in the actual menu. Depending on the selected filter criteria, a partial "
+        "title might be enough.")};
+    Parameter<StringFilterEnum> titleFilterSelection{{
+        .name = "titleFilterSelection",
+        .title = {"intent.GetMenuItemReference.parameter.titleFilterSelection.title", "Title filter criteria",
+                  inputLabelComment(actionName, "title filter selection", "Title filter criteria")},
+        .description = LocalizedText{"intent.GetMenuItemReference.parameter.titleFilterSelection.description",
+                                     "Only available when searching by title.",
+                                     inputHelpComment(actionName, "title filter selection",
+                                                      "Only available when searching by title.")},
+        .defaultValue = StringFilterEnum::isExactly,
+    }};
+    TextParameter path{menuTextParameter(actionName, "GetMenuItemReference", "path", "path", "Menu item path",
+                                         std::string(menuItemPathDescriptionKey), std::string(menuItemPathDescription))};
+    Parameter<bool> isFilterCaseInsensitive{{
+        .name = "isFilterCaseInsensitive",
+        .title = {"intent.GetMenuItemReference.parameter.isFilterCaseInsensitive.title", "Case-insensitive lookup",
+                  inputLabelComment(actionName, "is filter case insensitive", "Case-insensitive lookup")},
+        .description = LocalizedText{"intent.GetMenuItemReference.parameter.isFilterCaseInsensitive.description",
+                                     "Enable if lowercase and uppercase shouldn't make a difference. Only available "
+                                     "when searching by title or path.",
+                                     inputHelpComment(actionName, "is filter case insensitive",
+                                                      "Enable if lowercase and uppercase shouldn't make a difference. "
+                                                      "Only available when searching by title or path.")},
+        .defaultValue = false,
+    }};
+    TextParameter mainMenuItem{menuTextParameter(
+        actionName, "GetMenuItemReference", "mainMenuItem", "main menu item", "Main menu title",
+        "intent.GetMenuItemReference.parameter.mainMenuItem.description",
+        "The first segment of a menu item's path, e.g. `View` or `Edit` etc.")};
+    TextParameter pathSegment1{segmentParameter(1)};
+    TextParameter pathSegment2{segmentParameter(2)};
+    TextParameter pathSegment3{segmentParameter(3)};
+    TextParameter pathSegment4{segmentParameter(4)};
+    Parameter<ErrorHandlingSelection> errorHandlingOption{{
+        .name = "errorHandlingOption",
+        .title = {"intent.GetMenuItemReference.parameter.errorHandlingOption.title", "If menu item can't be found",
+                  inputLabelComment(actionName, "error handling option", "If menu item can't be found")},
+        .description = LocalizedText{"intent.GetMenuItemReference.parameter.errorHandlingOption.description",
+                                     std::string(errorHandlingDescription),
+                                     inputHelpComment(actionName, "error handling option", errorHandlingDescription)},
+        .defaultValue = ErrorHandlingSelection::raiseError,
+    }};
+
+    LocalizedText title() const override;
+    ParameterSummary parameterSummary() const override;
+    std::vector<ParameterBase*> parameters() override {
+        return {&targetContext, &menuItemBasicsSelection, &titleText,        &titleFilterSelection, &path,
+                &isFilterCaseInsensitive, &mainMenuItem, &pathSegment1, &pathSegment2, &pathSegment3,
+                &pathSegment4, &errorHandlingOption};
+    }
+    std::expected<IntentResult, IntentError> perform() override;
+
+private:
+    static constexpr std::string_view errorHandlingDescription =
+        "If the specified menu item couldn't be found, the action can either cancel the workflow and raise an error, "
+        "or it could silently and gracefully just return nothing. This might be preferable if you don't want the "
+        "workflow to stop while being able to check for its return value in an \"If\" block down the line.\n\n"
+        "On success, it returns a menu item reference which can be used as input in other menu actions of Navorel.";
+
+    static ParameterDefinition<std::optional<std::string>> segmentParameter(int number);
+};
+
+} // namespace navorel

@@ -1,0 +1,183 @@
+#include "MenuActions/MenuActionFrame.h"
+
+#include "AppIntentsHelpers/NumericAppEnum.h"
+#include "BrowserHandling/BrowserTargetContextsProvider.h"
+#include "Dependencies/DependencyValues.h"
+#include "Diagnosing/DiagnosticsManager.h"
+#include "Logging/SystemLog.h"
+#include "RunningAppleScript/FrontmostBrowserDetection.h"
+#include "StringExtensions/StringExtensions.h"
+#include "TabActions/BrowserActionFrame.h"
+
+#include <algorithm>
+
+namespace navorel {
+
+namespace {
+
+std::string lineFeedsAsBlanks(std::string_view text) {
+    std::string out(text);
+    std::ranges::replace(out, '\n', ' ');
+    return out;
+}
+
+std::string_view caseName(AllyError error) {
+    switch (error) {
+    case AllyError::appCouldNotBeActivated: return "appCouldNotBeActivated";
+    case AllyError::appHasNoMenuBar: return "appHasNoMenuBar";
+    case AllyError::windowNotFound: return "windowNotFound";
+    case AllyError::windowsNotFound: return "windowsNotFound";
+    case AllyError::menuItemNotFound: return "menuItemNotFound";
+    case AllyError::menuItemInactive: return "menuItemInactive";
+    case AllyError::buttonNotFound: return "buttonNotFound";
+    case AllyError::buttonInactive: return "buttonInactive";
+    case AllyError::elementNotFound: return "elementNotFound";
+    case AllyError::cantFullscreenFloatingWindows: return "cantFullscreenFloatingWindows";
+    }
+    return {};
+}
+
+constexpr std::string_view selectionHelpStart = "You can look up a menu item or sub menu by either \u2026\n\n"
+                                                "- its \"title\", e.g. `Contacts\u2026`\n"
+                                                "- its \"path\", e.g. `Edit > AutoFill > Contacts\u2026`\n"
+                                                "- its \"segmented path\", e.g. `Edit`, `AutoFill`, `Contacts\u2026`";
+constexpr std::string_view selectionHelpReference =
+    "\n- its \"reference\", i.e. a \u27eaMenu Item\u27eb object returned by another Shortcuts action.";
+constexpr std::string_view selectionHelpEnd =
+    "\n\nA menu path is a single string containing the path segments separated by \">\".\n\n"
+    "Leading and trailing whitespace in segments is trimmed. The lookup deals gracefully with segments ending in "
+    "either an ellipses or triple dots, if either variant exists in the menu structure, it'll be found.";
+
+} // namespace
+
+std::string inputLabelComment(std::string_view action, std::string_view input, std::string_view english) {
+    return "Label for the " + std::string(input) + " input of the " + std::string(action) +
+           " action; Shortcuts displays it as \"" + std::string(english) + "\".";
+}
+
+std::string inputHelpComment(std::string_view action, std::string_view input, std::string_view english) {
+    std::string comment = "Help text for the " + std::string(input) + " input of the " + std::string(action) +
+                          " action; it tells the user: " + lineFeedsAsBlanks(english);
+    if (english.find("Navorel") != std::string_view::npos) comment += " Keep Navorel verbatim.";
+    return comment;
+}
+
+std::string sharedInputHelpComment(std::string_view input, std::string_view english) {
+    return "Instructions for configuring the shared " + std::string(input) + " input; the text explains: " +
+           lineFeedsAsBlanks(english);
+}
+
+ParameterDefinition<std::optional<std::string>> menuTextParameter(std::string_view action, std::string_view actionKey,
+                                                                  std::string name, std::string_view inputWords,
+                                                                  std::string title, std::string descriptionKey,
+                                                                  std::string description) {
+    std::string descriptionComment =
+        descriptionKey == menuItemPathDescriptionKey ? sharedInputHelpComment("menu item path", description)
+                                                     : inputHelpComment(action, inputWords, description);
+    std::string titleKey = "intent." + std::string(actionKey) + ".parameter." + name + ".title";
+    std::string titleComment = inputLabelComment(action, inputWords, title);
+    return {
+        .name = std::move(name),
+        .title = {std::move(titleKey), std::move(title), std::move(titleComment)},
+        .description = LocalizedText{std::move(descriptionKey), std::move(description), std::move(descriptionComment)},
+        .inputOptions = InputOptions{.keyboardType = KeyboardType::asciiCapable,
+                                     .capitalizationType = CapitalizationType::none,
+                                     .multiline = false,
+                                     .autocorrect = false,
+                                     .smartQuotes = false,
+                                     .smartDashes = false},
+    };
+}
+
+std::string menuSelectionDescription(bool withReference) {
+    std::string text(selectionHelpStart);
+    if (withReference) text += selectionHelpReference;
+    text += selectionHelpEnd;
+    return text;
+}
+
+ParameterDefinition<TargetContext> menuTargetContextParameter() {
+    return {
+        .name = "targetContext",
+        .title = {"intent.general.parameter.targetContext.title", "Browser",
+                  "Shared Shortcuts label for choosing the target context used by an action; displayed as "
+                  "\"Browser\"."},
+        .description = LocalizedText{"intent.general.parameter.targetContext.description",
+                                     "The browser to work with.\n\nSelecting \"frontmost browser\" will only work if "
+                                     "the application currently in the foreground is a supported browser.",
+                                     sharedInputHelpComment("target context",
+                                                            "The browser to work with.\n\nSelecting \"frontmost "
+                                                            "browser\" will only work if the application currently in "
+                                                            "the foreground is a supported browser.")},
+        .requestValueDialog = LocalizedText{"requestValueDialog.targetContext", "Please specify the browser to use",
+                                            "Question displayed if Shortcuts is missing the target context value; it "
+                                            "asks the user: Please specify the browser to use"},
+        .optionsProvider = std::make_shared<BrowserTargetContextsProvider>(),
+    };
+}
+
+std::expected<void, IntentError> requireText(const TextParameter& text) {
+    if (!text.value() || isBlank(*text.value())) return std::unexpected(text.needsValueError());
+    return {};
+}
+
+ActionError actionError(AllyError error) {
+    return ActionError{"AllyError", std::string(caseName(error)), errorDescription(error)};
+}
+
+std::expected<TargetContext, IntentError> resolveFrontmostBrowser(const TargetContext& target) {
+    if (target != TargetContext::focussed()) return target;
+    auto browser = detectFrontmostBrowser();
+    if (!browser) return std::unexpected(actionError(ScriptRunError(browser.error())));
+    return std::move(*browser);
+}
+
+std::expected<std::shared_ptr<RunningApplication>, IntentError>
+activateMenuTarget(const TargetContext& target, std::optional<std::string_view> logCategory, std::source_location where) {
+    auto application = target.activateApp();
+    if (application) return application;
+    if (logCategory) {
+        DiagnosticsManager::log("\U0001F534 App could not be found", where);
+        SystemLog(std::string(*logCategory)).error("App could not be found", where);
+    }
+    return std::unexpected(actionError(AllyError::appCouldNotBeActivated));
+}
+
+std::expected<AllyMenuItem, AllyError> findMenuItem(const std::shared_ptr<RunningApplication>& application,
+                                                    const MenuItemQuery& query) {
+    switch (query.selection) {
+    case MenuItemBasicsSelection::path:
+        return AllyMenuItem::fromPath(application, query.path.value_or(""), query.isCaseInsensitive);
+    case MenuItemBasicsSelection::segmentedPath:
+        return AllyMenuItem::fromPathSegments(application, query.pathSegments, query.isCaseInsensitive);
+    case MenuItemBasicsSelection::title:
+        break;
+    }
+    return AllyMenuItem::fromTitle(application, query.title.value_or(""), query.isCaseInsensitive,
+                                   stringMatcher(query.titleFilter));
+}
+
+ParameterDefinition<PostActionDelay> postActionDelayParameter(std::string_view action, std::string_view actionKey) {
+    const std::string prefix = "intent." + std::string(actionKey) + ".parameter.postActionDelay.";
+    return {
+        .name = "postActionDelay",
+        .title = {prefix + "title", "Pause after selecting",
+                  inputLabelComment(action, "post action delay", "Pause after selecting")},
+        .description = LocalizedText{prefix + "description", "This adds a short pause after selecting the menu item.",
+                                     inputHelpComment(action, "post action delay",
+                                                      "This adds a short pause after selecting the menu item.")},
+        .defaultValue = PostActionDelay::none,
+    };
+}
+
+void pauseAfterSelecting(PostActionDelay delay) {
+    const double seconds = doubleValue(delay);
+    if (seconds > 0) dependency<ActionPauseKey>()(seconds);
+}
+
+IntentResult menuItemResult(const AllyMenuItem& item) {
+    if (auto entity = MenuItemEntity::make(item)) return IntentResult::result(*entity);
+    return IntentResult::result();
+}
+
+} // namespace navorel

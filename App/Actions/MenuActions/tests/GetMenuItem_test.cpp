@@ -1,0 +1,90 @@
+#include "support/MenuActionEnvironment.h"
+
+using namespace navorel;
+using namespace navorel::testing;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* action = "QxNv_Release_GetMenuItemReference";
+const std::string notFound = "AllyError.menuItemNotFound: The requested menu item couldn't be found";
+
+class GetMenuItem : public MenuActionTest {};
+
+TEST_F(GetMenuItem, FindsByEachWayOfNamingWithoutPressing) {
+    struct Case {
+        json parameters;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {{{"title", "New"}}, "item: File > New"},
+        // Looked up as entered; the lookup trims.
+        {{{"title", "  Paste  "}}, "item: Edit > Paste"},
+        {{{"title", "open..."}, {"isFilterCaseInsensitive", true}}, "item: File > Open\u2026"},
+        {{{"title", "^Al"}, {"titleFilterSelection", "regex"}}, "item: File > Recent > Alpha"},
+        {{{"title", "aste"}, {"titleFilterSelection", "endsWith"}}, "item: Edit > Paste"},
+        // A disabled item is answered like any other.
+        {{{"title", "Disabled Item"}}, "item: File > Disabled Item"},
+        {{{"menuItemBasicsSelection", "path"}, {"path", "file > recent > alpha"}, {"isFilterCaseInsensitive", true}},
+         "item: File > Recent > Alpha"},
+        // The other ways' values are ignored.
+        {{{"menuItemBasicsSelection", "path"}, {"path", "Edit > Copy"}, {"title", "New"}}, "item: Edit > Copy"},
+        {{{"menuItemBasicsSelection", "segmentedPath"}, {"mainMenuItem", "File"}, {"pathSegment1", "Recent"},
+          {"pathSegment3", "Alpha"}},
+         "item: File > Recent > Alpha"},
+        {{{"title", "Nowhere"}}, notFound},
+        {{{"title", "Nowhere"}, {"errorHandlingOption", "returnNothing"}}, "nothing"},
+        {{{"menuItemBasicsSelection", "segmentedPath"}}, notFound},
+        {{{"menuItemBasicsSelection", "segmentedPath"}, {"errorHandlingOption", "returnNothing"}}, "nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parameters.dump());
+        EXPECT_EQ(run(action, withTarget(example, c.parameters)), c.expected);
+    }
+    EXPECT_EQ(pressed(), std::vector<std::string>{});
+    EXPECT_EQ(activations(), static_cast<int>(cases.size()));
+    EXPECT_TRUE(env.pauses.empty());
+}
+
+TEST_F(GetMenuItem, AMissingTextStopsBeforeAnythingIsActivated) {
+    for (const auto& [parameters, expected] : std::vector<std::pair<json, std::string>>{
+             {json::object(), "needs: title"},
+             {{{"title", " \n\t"}}, "needs: title"},
+             {{{"menuItemBasicsSelection", "path"}, {"title", "New"}}, "needs: path"},
+             {{{"menuItemBasicsSelection", "path"}, {"path", "\n"}}, "needs: path"},
+         }) {
+        EXPECT_EQ(run(action, withTarget(example, parameters)), expected) << parameters.dump();
+    }
+    EXPECT_EQ(activations(), 0);
+    EXPECT_TRUE(workspace->openedLocations().empty());
+}
+
+TEST_F(GetMenuItem, FailuresOfTheApplication) {
+    const std::string noMenuBar = "AllyError.appHasNoMenuBar: The app doesn't have a menu bar";
+    const std::string notActivated = "AllyError.appCouldNotBeActivated: The app couldn't be activated or launched";
+    const TargetContext missing{"org.example.missing", "Missing"};
+    // The choice of what a failed lookup does leaves a failed activation alone.
+    EXPECT_EQ(run(action, withTarget(missing, {{"title", "New"}, {"errorHandlingOption", "returnNothing"}})),
+              notActivated);
+
+    application->remove(kAXMenuBarAttribute);
+    EXPECT_EQ(run(action, withTarget(example, {{"title", "New"}})), noMenuBar);
+    EXPECT_EQ(run(action, withTarget(example, {{"title", "New"}, {"errorHandlingOption", "returnNothing"}})), "nothing");
+}
+
+TEST_F(GetMenuItem, TheFrontmostTargetIsWhateverApplicationIsInFront) {
+    // No browser detection: the application in front is searched as it is.
+    workspace->setFrontmost(running);
+    EXPECT_EQ(run(action, withTarget(TargetContext::focussed(), {{"title", "Copy"}})), "item: Edit > Copy");
+    EXPECT_TRUE(env.host->calls().empty());
+}
+
+TEST_F(GetMenuItem, TheAnsweredItemTravelsAsTheEntity) {
+    ASSERT_EQ(run(action, withTarget(example, {{"title", "Alpha"}})), "item: File > Recent > Alpha");
+    const json item = lastValue();
+    EXPECT_EQ(item["pathSegments"], json({"File", "Recent", "Alpha"}));
+    EXPECT_EQ(item["app"]["id"], "org.example.app");
+    EXPECT_EQ(item["displayTitle"], "Example: File > Recent > Alpha");
+}
+
+} // namespace
