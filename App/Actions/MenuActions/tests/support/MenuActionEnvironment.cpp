@@ -107,6 +107,7 @@ std::string MenuActionTest::run(const std::string& action, nlohmann::json parame
                 if constexpr (std::is_same_v<F, NeedsValueError>) return "needs: " + failure.parameter;
                 else if constexpr (std::is_same_v<F, ActionError>)
                     return failure.type + "." + failure.code + ": " + failure.message;
+                else if constexpr (std::is_same_v<F, ConfirmationRequiredError>) return "confirmation";
                 else return "usage: " + failure.message;
             },
             result.error());
