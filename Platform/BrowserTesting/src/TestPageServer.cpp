@@ -64,12 +64,22 @@ void TestPageServer::serve() {
 void TestPageServer::answer(int client) {
     std::string request;
     char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos) {
+    // Browsers open connections ahead of their requests: one may stay idle
+    // for long on a busy machine. It waits for its request; one that ends
+    // without a request gets no answer, since an answer nobody asked for
+    // would be read as the answer to the connection's next request.
+    while (request.find("\r\n\r\n") == std::string::npos && !stopping_) {
         pollfd pfd{client, POLLIN, 0};
-        if (poll(&pfd, 1, 2000) <= 0) break;
+        const int ready = poll(&pfd, 1, 100);
+        if (ready == 0) continue;
+        if (ready < 0) break;
         const ssize_t n = recv(client, buffer, sizeof buffer, 0);
         if (n <= 0) break;
         request.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (request.find("\r\n\r\n") == std::string::npos) {
+        close(client);
+        return;
     }
     std::string path = "/";
     if (auto start = request.find(' '); start != std::string::npos) {
