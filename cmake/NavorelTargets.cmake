@@ -1,23 +1,54 @@
-# navorel_module(<target> [DEPS <targets...>] [TEST_DEPS <targets...>])
+# navorel_module(<target> [DEPS <targets...>] [PUBLIC_DEPS <targets...>] [TEST_DEPS <targets...>])
 #   A library from the calling folder: headers under include/<Module>/, sources
 #   under src/. A folder without sources becomes a header-only library.
+#
+#   DEPS are private: a module's users do not see them. A module of this tree
+#   listed in DEPS whose headers the module's own public headers include is
+#   passed on to the module's users all the same (navorel_pass_on_dependencies
+#   finds those after every folder is read), so DEPS is all most modules need.
+#   PUBLIC_DEPS is for the rest: a third-party library whose headers appear in
+#   the module's public headers and whose include folder or definitions users
+#   need (Qt, JavaScriptCore). Header-only modules pass everything on.
+#
 #   Tests under tests/ are picked up by name:
 #     *_test.cpp          label unit     (no processes, no network)
 #     *_browsertest.cpp   label browser  (a private headless Chromium)
 #     *_desktoptest.cpp   label desktop  (Xvfb, D-Bus, accessibility bus)
-#   each label becoming one executable <target>_<label>_tests.
+#   each label becoming one executable <target>_<label>_tests, linked with the
+#   module, its DEPS and its TEST_DEPS. Sources under tests/support/ become
+#   the object library <target>TestSupport, compiled once for every label and
+#   for other modules' tests (list it in their TEST_DEPS); it offers tests/ as
+#   include folder, so its headers are included as "support/<Name>.h".
 function(navorel_module target)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                          PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+    navorel_precompile(${target})
+    set_property(GLOBAL APPEND PROPERTY NAVOREL_MODULES ${target})
+    set_target_properties(${target} PROPERTIES NAVOREL_PRIVATE_DEPS "${ARG_DEPS}")
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
-    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    target_link_libraries(${target} INTERFACE ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
+  endif()
+  set_target_properties(${target} PROPERTIES NAVOREL_MODULE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
+  set(test_deps ${target} ${ARG_PUBLIC_DEPS} ${ARG_DEPS} ${ARG_TEST_DEPS})
+  if(support)
+    # Objects rather than an archive: support files that register with
+    # GoogleTest when loaded (global environments, printers) are referenced
+    # by nothing, and a linker would leave them out of an archive.
+    add_library(${target}TestSupport OBJECT ${support})
+    target_include_directories(${target}TestSupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    target_link_libraries(${target}TestSupport PUBLIC ${test_deps} GTest::gtest GTest::gmock)
+    target_compile_definitions(${target}TestSupport PRIVATE NAVOREL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    navorel_precompile(${target}TestSupport)
+    list(APPEND test_deps ${target}TestSupport)
   endif()
 
   foreach(label unit browser desktop)
@@ -27,10 +58,7 @@ function(navorel_module target)
       file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_${label}test.cpp)
     endif()
     if(tests)
-      file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
-      navorel_tests(${target}_${label}_tests LABEL ${label}
-        SOURCES ${tests} ${support}
-        DEPS ${target} ${ARG_TEST_DEPS})
+      navorel_tests(${target}_${label}_tests LABEL ${label} SOURCES ${tests} DEPS ${test_deps})
       target_include_directories(${target}_${label}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     endif()
   endforeach()
@@ -49,6 +77,7 @@ function(navorel_tests target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE NAVOREL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  navorel_precompile(${target} TESTS)
   # Each browser test starts a Chromium of its own: count it as four
   # processors so a small machine is not flooded with browsers.
   set(processors 1)
@@ -59,4 +88,92 @@ function(navorel_tests target)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${processors}
                ENVIRONMENT "NAVOREL_IS_RUNNING_TESTS=YES")
+endfunction()
+
+# Precompiled headers: the standard library and nlohmann-json (and GoogleTest
+# for tests) weigh more than most of our own sources, so they are parsed once
+# per build and shared by every target instead of once per source file.
+# NAVOREL_PRECOMPILED_HEADERS=OFF builds without them (e.g. to check that each
+# file includes what it uses).
+option(NAVOREL_PRECOMPILED_HEADERS "Share precompiled standard, JSON and test headers across targets" ON)
+
+set(navorel_precompiled_headers
+  <algorithm> <array> <atomic> <charconv> <chrono> <condition_variable> <cstddef> <cstdint> <cstdlib>
+  <cstring> <deque> <expected> <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional>
+  <set> <sstream> <string> <string_view> <system_error> <thread> <unordered_map> <utility> <variant>
+  <vector> <nlohmann/json.hpp>)
+
+if(NAVOREL_PRECOMPILED_HEADERS)
+  set(navorel_pch_source ${CMAKE_BINARY_DIR}/navorel_pch.cpp)
+  file(CONFIGURE OUTPUT ${navorel_pch_source} CONTENT "// Only here to own the shared precompiled headers.\n")
+  add_library(NavorelPrecompiled STATIC ${navorel_pch_source})
+  target_link_libraries(NavorelPrecompiled PRIVATE nlohmann_json::nlohmann_json)
+  target_precompile_headers(NavorelPrecompiled PRIVATE ${navorel_precompiled_headers})
+
+  # Test programs are executables, compiled as position-independent
+  # executables rather than library code: their precompiled headers must come
+  # from an executable too, or the compiler rejects them.
+  add_executable(NavorelTestPrecompiled ${navorel_pch_source})
+  target_link_libraries(NavorelTestPrecompiled PRIVATE nlohmann_json::nlohmann_json GTest::gtest GTest::gmock
+                                                       GTest::gtest_main)
+  target_precompile_headers(NavorelTestPrecompiled PRIVATE ${navorel_precompiled_headers}
+    <gtest/gtest.h> <gmock/gmock.h>)
+endif()
+
+# navorel_precompile(<target> [TESTS])
+#   Lets <target> use the shared precompiled headers: a library the library
+#   set, a test program (TESTS) the test set.
+function(navorel_precompile target)
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  if(NOT NAVOREL_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  if(ARG_TESTS)
+    target_precompile_headers(${target} REUSE_FROM NavorelTestPrecompiled)
+  else()
+    target_precompile_headers(${target} REUSE_FROM NavorelPrecompiled)
+  endif()
+endfunction()
+
+# navorel_pass_on_dependencies()
+#   Called once every module is defined: each private dependency on a module
+#   of this tree whose headers a module's public headers include becomes part
+#   of the module's interface, since its users cannot compile those headers
+#   without it.
+function(navorel_pass_on_dependencies)
+  get_property(modules GLOBAL PROPERTY NAVOREL_MODULES)
+  foreach(module IN LISTS modules)
+    get_target_property(module_dir ${module} NAVOREL_MODULE_DIR)
+    file(GLOB_RECURSE headers ${module_dir}/include/*.h ${module_dir}/include/*.hpp)
+    set(included_folders "")
+    foreach(header IN LISTS headers)
+      file(STRINGS ${header} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^/\"]+/")
+      foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^/\"]+)/.*" "\\1" folder "${line}")
+        list(APPEND included_folders ${folder})
+      endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES included_folders)
+    # A public header that starts to include another module's header must
+    # pass that module on at the next build, not only after a fresh configure.
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${headers})
+
+    get_target_property(private_deps ${module} NAVOREL_PRIVATE_DEPS)
+    foreach(dep IN LISTS private_deps)
+      if(NOT TARGET ${dep})
+        continue()
+      endif()
+      get_target_property(dep_dir ${dep} NAVOREL_MODULE_DIR)
+      if(NOT dep_dir)
+        continue()
+      endif()
+      file(GLOB dep_folders RELATIVE ${dep_dir}/include ${dep_dir}/include/*)
+      foreach(folder IN LISTS dep_folders)
+        if(folder IN_LIST included_folders)
+          target_link_libraries(${module} INTERFACE ${dep})
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
 endfunction()

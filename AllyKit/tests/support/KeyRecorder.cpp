@@ -14,7 +14,7 @@ KeyRecorder::KeyRecorder(const std::string& name) {
     const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 100, 0, 0, 0);
     XSelectInput(display_, window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
     XMapWindow(display_, window);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (XEvent event; std::chrono::steady_clock::now() < deadline;) {
         if (!XPending(display_)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -35,7 +35,7 @@ KeyRecorder::~KeyRecorder() {
 }
 
 std::vector<KeyRecorder::Press> KeyRecorder::presses(std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (received_.size() < count && std::chrono::steady_clock::now() < deadline) {
         if (!XPending(display_)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

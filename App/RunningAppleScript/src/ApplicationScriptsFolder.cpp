@@ -3,9 +3,11 @@
 #include "Dependencies/DependencyValues.h"
 #include "PrivateDirectory.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
-#include <mutex>
 #include <string>
+#include <system_error>
 
 namespace navorel {
 
@@ -29,15 +31,37 @@ ApplicationScriptsFolderKey::Value ApplicationScriptsFolderKey::liveValue() {
     };
 }
 
+namespace {
+
+// The test process's folder, made on first use and removed when the process
+// ends. A forked child that exits normally leaves it to its parent.
+class ProcessScriptsFolder {
+public:
+    ProcessScriptsFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "navorel-scripts-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~ProcessScriptsFolder() {
+        if (!path_ || ::getpid() != owner_) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(*path_, ignored);
+    }
+    ProcessScriptsFolder(const ProcessScriptsFolder&) = delete;
+    ProcessScriptsFolder& operator=(const ProcessScriptsFolder&) = delete;
+
+    const std::optional<std::filesystem::path>& path() const { return path_; }
+
+private:
+    const pid_t owner_ = ::getpid();
+    std::optional<std::filesystem::path> path_;
+};
+
+} // namespace
+
 ApplicationScriptsFolderKey::Value ApplicationScriptsFolderKey::testValue() {
     return []() -> std::optional<std::filesystem::path> {
-        static std::once_flag once;
-        static std::optional<std::filesystem::path> folder;
-        std::call_once(once, [] {
-            std::string pattern = (std::filesystem::temp_directory_path() / "navorel-scripts-XXXXXX").string();
-            if (::mkdtemp(pattern.data())) folder = pattern;
-        });
-        return folder;
+        static const ProcessScriptsFolder folder;
+        return folder.path();
     };
 }
 

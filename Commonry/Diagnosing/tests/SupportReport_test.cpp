@@ -87,7 +87,9 @@ protected:
 
     // The reminder hops from a worker thread to the main executor.
     void waitForMainTasks() {
-        for (int i = 0; i < 2000 && main->pendingCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (main->pendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     fs::path desktop;

@@ -33,11 +33,13 @@ TEST(TaskWait, FractionalSecondsCountInFullUntilAStopRequestCutsThemShort) {
     EXPECT_GE(ContinuousClock::now() - start, 0.05);
 
     std::stop_source source;
+    // Timed from before the stopper starts: however late it runs, the stop
+    // comes at least 50 ms after this.
+    start = ContinuousClock::now();
     std::jthread stopper([&] {
         std::this_thread::sleep_for(50ms);
         source.request_stop();
     });
-    start = ContinuousClock::now();
     Task::wait(5.0, source.get_token());
     const double waited = ContinuousClock::now() - start;
     EXPECT_GE(waited, 0.04);

@@ -30,8 +30,13 @@ std::expected<std::unique_ptr<TestBrowser>, std::string> TestBrowser::start() {
     // A blank first tab is ready at once; the new-tab page would still be
     // changing its title and address while the first test looks.
     options.extraArguments = {"about:blank"};
+    // Chromium keeps its single-instance socket in a folder of TMPDIR, which
+    // a browser stopped with SIGKILL leaves behind: keep it in ours.
+    std::error_code made;
+    std::filesystem::create_directory(root / "tmp", made);
     options.environment = {{"XDG_CONFIG_HOME", (root / "config").string()},
-                           {"XDG_CACHE_HOME", (root / "cache").string()}};
+                           {"XDG_CACHE_HOME", (root / "cache").string()},
+                           {"TMPDIR", (root / "tmp").string()}};
     auto process = ChromiumProcess::start(options);
     if (!process) {
         std::error_code ec;
@@ -44,6 +49,12 @@ std::expected<std::unique_ptr<TestBrowser>, std::string> TestBrowser::start() {
 TestBrowser::~TestBrowser() {
     stop();
     std::error_code ec;
+    // The single-instance socket's folder is linked from the profile; should
+    // it lie outside ours after all (a browser that did not take our TMPDIR),
+    // it goes too.
+    const auto socket = std::filesystem::read_symlink(root_ / "profile" / "SingletonSocket", ec);
+    if (!ec && socket.parent_path().filename().string().starts_with("org.chromium.Chromium."))
+        std::filesystem::remove_all(socket.parent_path(), ec);
     std::filesystem::remove_all(root_, ec);
 }
 

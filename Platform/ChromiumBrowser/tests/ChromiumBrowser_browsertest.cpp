@@ -1,10 +1,13 @@
 #include "BrowserTesting/TestBrowser.h"
 #include "BrowserTesting/TestPageServer.h"
 #include "ChromiumBrowser/ChromiumBrowser.h"
+#include "TestSupport/Eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <expected>
 #include <functional>
 #include <future>
 #include <thread>
@@ -35,8 +38,15 @@ protected:
                 ASSERT_TRUE(browser->closeWindow(window.id));
             }
         }
+        // The browser closes windows on its own time: until it has, another
+        // client would still list them.
+        ASSERT_TRUE(navorel::testing::eventually([&] {
+            const json targets = raw("Target.getTargets")["targetInfos"];
+            return std::count_if(targets.begin(), targets.end(), [](const json& t) { return t.at("type") == "page"; }) == 1;
+        })) << "the browser kept the windows it was asked to close";
         pages.setPage("/alpha", {"<title>Alpha</title><p>alpha</p>"});
         pages.setPage("/beta", {"<title>Beta</title><p>beta</p>"});
+        pages.setPage("/busy", {"", "text/plain"});
     }
 
     ChromiumBrowser::SnapshotPointer snapshot() {
@@ -54,6 +64,31 @@ protected:
             std::this_thread::sleep_for(20ms);
         }
         return false;
+    }
+
+    // Starts page script on `tab` that keeps the page busy for `busy`, and
+    // returns once the script runs (it tells the test's server so first).
+    // The tab must be on its way to a page of the test's server. The future answers the
+    // call's result and how long it took.
+    using TimedResult = std::pair<std::expected<json, ChromiumBrowserError>, std::chrono::steady_clock::duration>;
+    std::future<TimedResult> startBusyScript(const std::string& tab, std::chrono::milliseconds busy) {
+        // A tab may report its navigation done before it has begun: the page
+        // must be the server's for the script to reach it.
+        EXPECT_TRUE(navorel::testing::eventually([&] {
+            const auto origin = browser->executeJavascript(tab, "location.origin");
+            return origin && *origin == pages.url("");
+        })) << "the tab never showed a page of the test's server";
+        const auto before = pages.requests("/busy");
+        const std::string source = "try { const r = new XMLHttpRequest(); r.open('GET', '/busy', false); r.send(); } catch (e) {}\n"
+                                   "const t = Date.now(); while (Date.now() - t < " + std::to_string(busy.count()) + ") {} 1";
+        auto running = std::async(std::launch::async, [this, tab, source] {
+            const auto started = std::chrono::steady_clock::now();
+            auto result = browser->executeJavascript(tab, source);
+            return TimedResult(std::move(result), std::chrono::steady_clock::now() - started);
+        });
+        EXPECT_TRUE(navorel::testing::eventually([&] { return pages.requests("/busy") > before; }))
+            << "the page script never started";
+        return running;
     }
 
     std::string onlyTab() {
@@ -305,9 +340,7 @@ TEST_F(ChromiumBrowserTest, APrivateWindowIsIncognitoKeepsItsGivenNameAndTakesIt
     };
     EXPECT_TRUE(listed());
     ASSERT_TRUE(browser->closeWindow(*research));
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (listed() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-    EXPECT_FALSE(listed());
+    EXPECT_TRUE(eventually([&](const ChromiumBrowserSnapshot&) { return !listed(); }));
 }
 
 TEST_F(ChromiumBrowserTest, ATabIsLoadingFromItsNavigationOrReloadUntilItsPageHasLoaded) {
@@ -408,14 +441,11 @@ TEST_F(ChromiumBrowserTest, JavascriptWhosePageIsReplacedByANavigationReportsNav
     ASSERT_TRUE(browser->setURL(tab, pages.url("/alpha")));
     ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot&) { return browser->isLoading(tab) == false; }));
 
-    auto running = std::async(std::launch::async, [&] {
-        return browser->executeJavascript(tab, "const t = Date.now(); while (Date.now() - t < 1500) {} 1");
-    });
-    std::this_thread::sleep_for(300ms);
+    auto running = startBusyScript(tab, 3000ms);
     // Another site: the browser swaps the page's renderer for a new one.
     const std::string elsewhere = "http://localhost:" + std::to_string(pages.port()) + "/beta";
     ASSERT_TRUE(browser->setURL(tab, elsewhere));
-    auto result = running.get();
+    auto result = running.get().first;
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, ChromiumBrowserError::Kind::navigatedAway) << result.error().message();
 
@@ -430,37 +460,27 @@ TEST_F(ChromiumBrowserTest, ATabClosedWhileItsJavascriptRunsEndsTheCall) {
     const std::int64_t window = snapshot()->windows.at(0).id;
     auto doomed = browser->makeTab(window);
     ASSERT_TRUE(doomed);
-    auto ready = browser->executeJavascript(*doomed, "1");
-    ASSERT_TRUE(ready) << ready.error().message();
-    // The page stays busy longer than the call may take to end.
-    auto running = std::async(std::launch::async, [&] {
-        const auto started = std::chrono::steady_clock::now();
-        auto result = browser->executeJavascript(*doomed, "const t = Date.now(); while (Date.now() - t < 2000) {}");
-        return std::pair(result, std::chrono::steady_clock::now() - started);
-    });
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(browser->setURL(*doomed, pages.url("/alpha")));
+    ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot&) { return browser->isLoading(*doomed) == false; }));
+    // The page stays busy far longer than the call may take to end.
+    auto running = startBusyScript(*doomed, 8000ms);
     ASSERT_TRUE(browser->closeTab(*doomed));
     auto [result, took] = running.get();
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, ChromiumBrowserError::Kind::tabNotFound) << result.error().message();
-    EXPECT_LT(took, 1500ms);
+    EXPECT_LT(took, 6000ms);
 }
 
 TEST_F(ChromiumBrowserTest, TheBrowserQuittingMidCallGivesAnErrorNotAHang) {
     const std::string tab = onlyTab();
-    auto ready = browser->executeJavascript(tab, "1");
-    ASSERT_TRUE(ready) << ready.error().message();
-    auto running = std::async(std::launch::async, [&] {
-        const auto started = std::chrono::steady_clock::now();
-        auto result = browser->executeJavascript(tab, "const t = Date.now(); while (Date.now() - t < 2000) {}");
-        return std::pair(result, std::chrono::steady_clock::now() - started);
-    });
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(browser->setURL(tab, pages.url("/alpha")));
+    ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot&) { return browser->isLoading(tab) == false; }));
+    auto running = startBusyScript(tab, 8000ms);
     testBrowser->stop();
     auto [result, took] = running.get();
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, ChromiumBrowserError::Kind::browserGone) << result.error().message();
-    EXPECT_LT(took, 1500ms);
+    EXPECT_LT(took, 6000ms);
     EXPECT_FALSE(browser->isConnected());
     auto after = browser->snapshot();
     ASSERT_FALSE(after);

@@ -1,12 +1,18 @@
 #include "BrowserTesting/TestBrowser.h"
 #include "BrowserTesting/TestPageServer.h"
 #include "DevTools/DevToolsConnection.h"
+#include "TestSupport/Eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
 
 using namespace navorel;
+using navorel::testing::eventually;
 
 namespace {
 class DevToolsConnectionTest : public ::testing::Test {
@@ -20,6 +26,28 @@ protected:
         delete browser;
         browser = nullptr;
     }
+    // A new tab showing `url`, loaded, and the flattened session attached to it.
+    struct OpenedPage {
+        std::string targetId;
+        std::string session;
+    };
+    static std::optional<OpenedPage> openPage(DevToolsConnection& c, const std::string& url) {
+        auto created = c.call("Target.createTarget", {{"url", "about:blank"}});
+        if (!created) return std::nullopt;
+        const std::string targetId = (*created)["targetId"];
+        auto attached = c.call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}});
+        if (!attached) return std::nullopt;
+        const std::string session = (*attached)["sessionId"];
+        // Shared with the handler, which outlives this call.
+        auto loaded = std::make_shared<std::atomic_bool>(false);
+        c.addEventHandler([loaded, session](const std::string& method, const nlohmann::json&, const std::string& sessionId) {
+            if (method == "Page.loadEventFired" && sessionId == session) *loaded = true;
+        });
+        if (!c.call("Page.enable", {}, session) || !c.call("Page.navigate", {{"url", url}}, session)) return std::nullopt;
+        if (!eventually([&] { return loaded->load(); })) return std::nullopt;
+        return OpenedPage{targetId, session};
+    }
+
     static TestBrowser* browser;
 };
 TestBrowser* DevToolsConnectionTest::browser = nullptr;
@@ -32,21 +60,10 @@ TEST_F(DevToolsConnectionTest, EvaluatesInAFlattenedPageSessionAndReceivesItsEve
     ASSERT_TRUE(connection) << connection.error().message;
     auto& c = **connection;
 
-    auto created = c.call("Target.createTarget", {{"url", "about:blank"}});
-    ASSERT_TRUE(created) << created.error().message;
-    const std::string targetId = (*created)["targetId"];
-    auto attached = c.call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}});
-    ASSERT_TRUE(attached);
-    const std::string session = (*attached)["sessionId"];
-
-    std::atomic_bool loaded{false};
-    c.addEventHandler([&](const std::string& method, const nlohmann::json&, const std::string& sessionId) {
-        if (method == "Page.loadEventFired" && sessionId == session) loaded = true;
-    });
-    ASSERT_TRUE(c.call("Page.enable", {}, session));
-    ASSERT_TRUE(c.call("Page.navigate", {{"url", server.url("/hello")}}, session));
-    for (int i = 0; i < 500 && !loaded; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(loaded);
+    const auto page = openPage(c, server.url("/hello"));
+    ASSERT_TRUE(page) << "the page never loaded";
+    const std::string& targetId = page->targetId;
+    const std::string& session = page->session;
 
     auto value = c.call("Runtime.evaluate",
                         {{"expression", "document.title + ' ' + document.getElementById('x').textContent"}, {"returnByValue", true}},
@@ -77,14 +94,11 @@ TEST(DevToolsConnection, BrowserGoingAwayMidCallFailsThePendingCallInsteadOfHang
     ASSERT_TRUE(created);
     auto attached = c.call("Target.attachToTarget", {{"targetId", (*created)["targetId"]}, {"flatten", true}});
     ASSERT_TRUE(attached);
-    std::thread killer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        browser->stop();
-    });
     // A promise that never settles keeps the call pending until the browser dies.
-    auto pending = c.call("Runtime.evaluate", {{"expression", "new Promise(() => {})"}, {"awaitPromise", true}},
-                          (*attached)["sessionId"], std::chrono::seconds(20));
-    killer.join();
+    auto call = c.send("Runtime.evaluate", {{"expression", "new Promise(() => {})"}, {"awaitPromise", true}},
+                       (*attached)["sessionId"]);
+    browser->stop();
+    auto pending = c.await(call, std::chrono::steady_clock::now() + std::chrono::seconds(20), "Runtime.evaluate");
     ASSERT_FALSE(pending);
     EXPECT_EQ(pending.error().kind, DevToolsError::Kind::connectionClosed);
     EXPECT_FALSE(c.isOpen());
@@ -97,17 +111,20 @@ TEST_F(DevToolsConnectionTest, ACallWhoseTabClosesFailsInsteadOfHanging) {
     auto connection = browser->connect();
     ASSERT_TRUE(connection);
     auto& c = **connection;
-    auto created = c.call("Target.createTarget", {{"url", "about:blank"}});
-    ASSERT_TRUE(created);
-    const std::string targetId = (*created)["targetId"];
-    auto attached = c.call("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}});
-    ASSERT_TRUE(attached);
-    // A page busy in a script never answers once its tab is closed.
-    auto busy = c.send("Runtime.evaluate", {{"expression", "const t = Date.now(); while (Date.now() - t < 3000) {}"}},
-                       (*attached)["sessionId"]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(c.call("Target.closeTarget", {{"targetId", targetId}}));
-    auto answer = c.await(busy, std::chrono::steady_clock::now() + std::chrono::seconds(2), "Runtime.evaluate");
+    TestPageServer server;
+    server.setPage("/page", {"<title>Page</title>"});
+    server.setPage("/busy", {"", "text/plain"});
+    const auto page = openPage(c, server.url("/page"));
+    ASSERT_TRUE(page) << "the page never loaded";
+    // A page busy in a script never answers once its tab is closed. The
+    // script tells the server when it starts, so the tab closes mid-script.
+    auto busy = c.send("Runtime.evaluate",
+                       {{"expression", "try { const r = new XMLHttpRequest(); r.open('GET', '/busy', false); r.send(); } catch (e) {}\n"
+                                       "const t = Date.now(); while (Date.now() - t < 8000) {}"}},
+                       page->session);
+    ASSERT_TRUE(eventually([&] { return server.requests("/busy") > 0; })) << "the page script never started";
+    ASSERT_TRUE(c.call("Target.closeTarget", {{"targetId", page->targetId}}));
+    auto answer = c.await(busy, std::chrono::steady_clock::now() + std::chrono::seconds(5), "Runtime.evaluate");
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error().kind, DevToolsError::Kind::sessionClosed);
     EXPECT_TRUE(c.isOpen());

@@ -5,7 +5,6 @@
 #include "ChromiumBrowser/ChromiumBrowserLocator.h"
 #include "ScriptInterpreter/InterpreterScriptHost.h"
 
-#include <thread>
 
 namespace navorel::testing {
 
@@ -17,15 +16,6 @@ std::expected<DevToolsEndpoint, std::string> refusingLauncher(const ChromiumBrow
 }
 
 } // namespace
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 std::expected<std::unique_ptr<ScriptedChromium>, std::string> ScriptedChromium::start() {
     auto started = TestBrowser::start();
@@ -45,10 +35,11 @@ std::expected<std::unique_ptr<ScriptedChromium>, std::string> ScriptedChromium::
     if (!connected) return std::unexpected("no DevTools connection: " + connected.error().message);
     chromium->raw_ = *connected;
 
-    // The browser's first tab may still be on its way to its start page.
+    // The browser's first tab may still be on its way to its start page, and
+    // shows its title a moment after its address.
     eventually([&] {
         const auto tabs = chromium->pageTabs();
-        return !tabs.empty() && std::ranges::none_of(tabs, [](const PageTab& tab) { return tab.second.empty(); });
+        return !tabs.empty() && std::ranges::none_of(tabs, [](const PageTab& tab) { return tab.first.empty() || tab.second.empty(); });
     });
     return chromium;
 }

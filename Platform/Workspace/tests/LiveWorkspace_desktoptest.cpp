@@ -1,5 +1,6 @@
 #include "Workspace/LiveWorkspace.h"
 
+#include "TestSupport/Eventually.h"
 #include "TestSupport/ScopedEnvironment.h"
 #include "TestSupport/XvfbServer.h"
 
@@ -14,27 +15,24 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 using namespace navorel;
 
 namespace {
 std::optional<std::vector<std::string>> linesWhenWritten(const std::filesystem::path& file) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
+    std::vector<std::string> lines;
+    const bool written = navorel::testing::eventually([&] {
         std::ifstream stream(file);
         std::stringstream text;
         text << stream.rdbuf();
         // The programs write their arguments, then a last line "end".
-        std::vector<std::string> lines;
+        lines.clear();
         for (std::string line; std::getline(text, line);) lines.push_back(line);
-        if (!lines.empty() && lines.back() == "end") {
-            lines.pop_back();
-            return lines;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::nullopt;
+        return !lines.empty() && lines.back() == "end";
+    });
+    if (!written) return std::nullopt;
+    lines.pop_back();
+    return lines;
 }
 
 void writeFile(const std::filesystem::path& file, const std::string& text, bool executable = false) {
@@ -61,7 +59,7 @@ protected:
                   "sleep 30 &\nwait\n",
                   true);
         writeFile(root / "bin/xdg-open",
-                  "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo end; } > \"$0.args\"\n", true);
+                  "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo end; } >> \"$0.args\"\n", true);
         writeFile(root / "share/applications/chromium.desktop",
                   "[Desktop Entry]\nType=Application\nName=Chromium Web Browser\n"
                   "Exec=chromium --flag \"two words\" '$(touch " + (root / "pwned").string() + ")' %U\n");
@@ -128,8 +126,7 @@ TEST_F(OwnDesktop, LaunchesTheProgramWithItsArgumentsAsWrittenAndFindsItRunning)
     EXPECT_EQ((*again)->processIdentifier(), pid);
 
     ::kill(-::getpgid(pid), SIGKILL);
-    for (int i = 0; i < 100 && browser->isFinishedLaunching(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(browser->isFinishedLaunching());
+    EXPECT_TRUE(navorel::testing::eventually([&] { return !browser->isFinishedLaunching(); }));
 }
 
 TEST_F(OwnDesktop, HandsAURLToXdgOpenAsOneArgument) {
@@ -139,8 +136,11 @@ TEST_F(OwnDesktop, HandsAURLToXdgOpenAsOneArgument) {
 
     std::filesystem::remove(root / "bin/xdg-open.args");
     for (const auto* notURL : {"--help", "-h", "", "example.com"}) EXPECT_FALSE(workspace.openURL(notURL)) << notURL;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(std::filesystem::exists(root / "bin/xdg-open.args"));
+    // xdg-open keeps a record of every start: once a later URL's record is
+    // there, a start for a refused one would have left its own.
+    const std::string later = "https://example.com/later";
+    EXPECT_TRUE(workspace.openURL(later));
+    EXPECT_EQ(linesWhenWritten(root / "bin/xdg-open.args"), std::vector<std::string>{later});
 }
 
 TEST_F(OwnDesktop, TheFrontmostApplicationOwnsTheActiveWindow) {

@@ -2,6 +2,7 @@
 
 #include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/FrontmostBrowserDetection.h"
+#include "TabActions/BrowserActionFrame.h"
 
 namespace navorel {
 

@@ -1,6 +1,7 @@
 #include "BrowserActions/QxNv_Release_RunAppleScript.h"
 
 #include "Lifecycle/DelayedShutdown.h"
+#include "TabActions/BrowserActionFrame.h"
 
 #include <charconv>
 

@@ -2,6 +2,7 @@
 
 #include "Intents/OptionTexts.h"
 #include "PageActions/PageActionFrame.h"
+#include "TabActions/BrowserActionFrame.h"
 
 namespace navorel {
 

@@ -3,6 +3,7 @@
 #include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "StringExtensions/StringExtensions.h"
+#include "TabActions/BrowserActionFrame.h"
 
 namespace navorel {
 

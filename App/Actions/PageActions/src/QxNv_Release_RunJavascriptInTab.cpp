@@ -1,6 +1,7 @@
 #include "PageActions/QxNv_Release_RunJavascriptInTab.h"
 
 #include "RunningAppleScript/JavascriptSyntaxCheck.h"
+#include "TabActions/BrowserActionFrame.h"
 
 namespace navorel {
 

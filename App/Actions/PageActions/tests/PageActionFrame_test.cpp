@@ -1,6 +1,7 @@
 // The page action frame: how user text enters the JavaScript, the AppleScript
 // that runs it in a tab, the runner it fills and what it makes of the reply.
 #include "PageActions/PageActionFrame.h"
+#include "TabActions/BrowserActionFrame.h"
 #include "support/ActionEnvironment.h"
 #include "support/JavaScriptContext.h"
 

@@ -2,6 +2,7 @@
 
 #include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
+#include "TabActions/BrowserActionFrame.h"
 
 namespace navorel {
 

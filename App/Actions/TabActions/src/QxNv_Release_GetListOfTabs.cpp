@@ -1,7 +1,8 @@
 #include "TabActions/QxNv_Release_GetListOfTabs.h"
 
-#include "Lifecycle/DelayedShutdown.h"
 #include "Intents/OptionTexts.h"
+#include "Lifecycle/DelayedShutdown.h"
+#include "TabActions/BrowserActionFrame.h"
 #include "TabActions/SystemRandom.h"
 
 #include <algorithm>

@@ -1,9 +1,10 @@
 #include "TabActions/QxNv_Release_OpenInTab.h"
 
-#include "Lifecycle/DelayedShutdown.h"
 #include "Intents/OptionTexts.h"
+#include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "StringExtensions/StringExtensions.h"
+#include "TabActions/BrowserActionFrame.h"
 
 namespace navorel {
 

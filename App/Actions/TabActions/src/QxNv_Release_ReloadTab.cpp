@@ -3,6 +3,7 @@
 #include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "RunningAppleScript/JavascriptError.h"
+#include "TabActions/BrowserActionFrame.h"
 
 namespace navorel {
 

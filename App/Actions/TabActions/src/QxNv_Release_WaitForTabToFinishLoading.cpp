@@ -1,8 +1,9 @@
 #include "TabActions/QxNv_Release_WaitForTabToFinishLoading.h"
 
-#include "Lifecycle/DelayedShutdown.h"
 #include "Intents/OptionTexts.h"
+#include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
+#include "TabActions/BrowserActionFrame.h"
 
 namespace navorel {
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
+#include <string>
 
 using namespace navorel;
 using namespace navorel::testing;
@@ -64,6 +66,12 @@ protected:
     DependencyOverride<ScriptHostKey> interpreter{harness ? harness->scriptHost() : nullptr};
 };
 
+std::string shown(const std::multiset<ScriptedChromium::PageTab>& tabs) {
+    std::string text;
+    for (const auto& [title, url] : tabs) text += "\n  \"" + title + "\" " + url;
+    return text;
+}
+
 } // namespace
 
 // A fast server replaces the page before the run first looks for its
@@ -81,15 +89,26 @@ TEST_F(ReloadAndWaitBrowserTest, ReloadReplacesThePage) {
         ASSERT_TRUE(outcome) << toJSON(outcome.error());
         EXPECT_FALSE(outcome->value());
         EXPECT_EQ(env.pauses, std::vector<double>{0.5});
-        EXPECT_TRUE(eventually([&] { return pageValue(tab, "typeof window.reloadMark") == "undefined"; }))
-            << "the page was not reloaded";
-        EXPECT_TRUE(harness->pageTabs().contains({title, pages->url(path)}));
+        // The reloaded document arrives on the server's time; until it has
+        // replaced the old one (and set its title) the page answers as before
+        // or not at all.
+        EXPECT_TRUE(eventually([&] {
+            const auto mark = harness->evaluate(tab.id(), "typeof window.reloadMark");
+            return mark && *mark == "undefined";
+        })) << "the page was not reloaded";
+        EXPECT_TRUE(eventually([&] { return harness->pageTabs().contains({title, pages->url(path)}); }))
+            << "the reloaded page never showed its title; the tabs: " << shown(harness->pageTabs());
     }
 }
 
 TEST_F(ReloadAndWaitBrowserTest, WaitReturnsOnceTheSlowPageReachesTheChosenState) {
     const auto started = std::chrono::steady_clock::now();
     const auto tab = openPage("/slow", "Slow");
+    // The title shows while the document may still be parsing.
+    ASSERT_TRUE(eventually([&] {
+        const auto state = harness->evaluate(tab.id(), "document.readyState");
+        return state && *state != "loading";
+    }));
     ASSERT_EQ(pageValue(tab, "document.readyState"), "interactive") << "the image came too early for this test";
 
     const auto interactive = run("QxNv_Release_WaitForTabToFinishLoading", tab, {{"readyState", "interactive"}});

@@ -1,6 +1,7 @@
 #include "WindowActions/QxNv_Release_CloseWindow.h"
 
 #include "Lifecycle/DelayedShutdown.h"
+#include "TabActions/BrowserActionFrame.h"
 
 namespace navorel {
 

@@ -1,11 +1,12 @@
 #include "WindowActions/QxNv_Release_CreateWindow.h"
 
+#include "Intents/OptionTexts.h"
 #include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "RunningAppleScript/AppleScriptLiteral.h"
 #include "State/UserDefaultsManager.h"
 #include "StringExtensions/StringExtensions.h"
-#include "Intents/OptionTexts.h"
+#include "TabActions/BrowserActionFrame.h"
 
 namespace navorel {
 

@@ -1,6 +1,7 @@
 #include "WindowActions/QxNv_Release_FocusWindow.h"
 
 #include "Lifecycle/DelayedShutdown.h"
+#include "TabActions/BrowserActionFrame.h"
 
 namespace navorel {
 

@@ -1,10 +1,11 @@
 #include "WindowActions/QxNv_Release_GetListOfWindows.h"
 
+#include "Intents/OptionTexts.h"
 #include "Lifecycle/DelayedShutdown.h"
 #include "State/SharedKeys.h"
 #include "State/UserDefaultsManager.h"
+#include "TabActions/BrowserActionFrame.h"
 #include "TabActions/SystemRandom.h"
-#include "Intents/OptionTexts.h"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,6 +28,9 @@ public:
     void setPage(const std::string& path, Page page);
     unsigned short port() const { return port_; }
     std::string url(const std::string& path) const;
+    // How often `path` was asked for: lets a test wait until a page (or a
+    // request its script makes) has reached the server.
+    std::size_t requests(const std::string& path) const;
 
 private:
     void serve();
@@ -35,8 +39,9 @@ private:
     int listener_ = -1;
     unsigned short port_ = 0;
     std::atomic_bool stopping_{false};
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::map<std::string, Page> pages_;
+    std::map<std::string, std::size_t> requests_;
     std::thread thread_;
 };
 

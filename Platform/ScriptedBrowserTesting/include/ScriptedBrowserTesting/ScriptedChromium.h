@@ -6,6 +6,7 @@
 #include "DevTools/DevToolsConnection.h"
 #include "ScriptHost/ScriptHost.h"
 #include "ScriptedBrowserTesting/BrowserMachine.h"
+#include "TestSupport/Eventually.h"
 
 #include <chrono>
 #include <expected>
@@ -60,8 +61,5 @@ private:
     std::shared_ptr<DevToolsConnection> raw_;
     std::shared_ptr<ScriptHost> scriptHost_;
 };
-
-// Polls `condition` every 50 ms until it holds or `limit` has passed.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 } // namespace navorel::testing

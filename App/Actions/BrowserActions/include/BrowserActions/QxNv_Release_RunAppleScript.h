@@ -2,7 +2,7 @@
 
 #include "Intents/AppIntent.h"
 #include "RunningAppleScript/AppleScriptPlaygroundData.h"
-#include "TabActions/BrowserActionFrame.h"
+#include "TabActions/BrowserActionParameters.h"
 
 #include <string>
 #include <string_view>

@@ -9,8 +9,7 @@
 #include "BrowserHandling/TargetContext.h"
 #include "Intents/IntentError.h"
 #include "Intents/Parameter.h"
-#include "RunningAppleScript/Scriptacular.h"
-#include "TabActions/BrowserActionFrame.h"
+#include "TabActions/BrowserActionParameters.h"
 
 #include <expected>
 #include <memory>
@@ -20,6 +19,8 @@
 #include <vector>
 
 namespace navorel {
+
+class Scriptacular;
 
 // How the workflow tool lets the user type every text of a page action:
 // plain ASCII keyboard, one line, no capitals, corrections or smart marks.

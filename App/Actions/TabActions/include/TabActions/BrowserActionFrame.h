@@ -1,62 +1,20 @@
 #pragma once
 
-// What every action that drives a browser shares: its common parameters, the
-// check that a "specific" choice comes with its tab or window, the runner it
-// fills, the error it hands on and the pause after success.
+// What every action that drives a browser shares: its common parameters (see
+// TabActions/BrowserActionParameters.h), the runner it fills and the error it
+// hands on.
 
-#include "BrowserHandling/BrowserTabEntity.h"
-#include "BrowserHandling/BrowserWindowEntity.h"
 #include "BrowserHandling/TargetContext.h"
 #include "Intents/IntentError.h"
-#include "Intents/Parameter.h"
 #include "RunningAppleScript/ScriptRunError.h"
 #include "RunningAppleScript/Scriptacular.h"
-#include "TabActions/PauseOption.h"
-#include "TabActions/TabSelectionOption.h"
+#include "TabActions/BrowserActionParameters.h"
 
-#include <expected>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace navorel {
-
-// Which help text the browser parameter shows: the plain one, or one that
-// says the browser is ignored while a specific tab or window is chosen.
-enum class TargetContextDescription { plain, tabSelection, targetWindow };
-
-ParameterDefinition<TargetContext> targetContextParameter(TargetContextDescription description);
-// Defaults to the front tab.
-ParameterDefinition<TabSelectionOption> tabSelectionParameter();
-// Without a request dialog the workflow tool asks for the tab without a
-// question of the action's own.
-ParameterDefinition<std::optional<BrowserTabEntity>> targetTabParameter(bool withRequestDialog = true);
-ParameterDefinition<std::optional<BrowserWindowEntity>> targetWindowParameter();
-// Defaults to no pause.
-ParameterDefinition<PauseOption> pauseAfterSucessParameter();
-
-// The check of a "specific" choice: the needs-value error of `entity` when it
-// holds none; otherwise the browser the entity belongs to becomes the
-// action's browser, whatever the user picked there.
-template <class Entity>
-std::expected<void, IntentError> adoptBrowserOf(const Parameter<std::optional<Entity>>& entity,
-                                                Parameter<TargetContext>& targetContext) {
-    if (!entity.value()) return std::unexpected(entity.needsValueError());
-    targetContext.set(entity.value()->targetContext);
-    return {};
-}
-
-// A tab's own identifier, ready to stand between the double quotes of an
-// AppleScript string literal: whatever it holds, it stays one literal.
-// (Window identifiers go to `specificWindowSnippet`, which quotes them.)
-std::string identifierLiteralContent(const BrowserTabEntity& tab);
-
-// Lines that find the given tab by its own identifier and set `nativeTab` and
-// `nativeWindow`, or answer failure code 5 when the browser has no such tab.
-std::string specificTabLookupLines(const BrowserTabEntity& tab);
 
 // A fresh runner for the action's lines (joined with line breaks) against
 // `targetContext`, with its arguments and, for actions that run some in a
@@ -67,16 +25,5 @@ std::shared_ptr<Scriptacular> makeActionRunner(const std::vector<std::string>& l
 // A failed run as the workflow tool receives it: the error's type, case and
 // localised message, unchanged.
 ActionError actionError(const ScriptRunError& error);
-
-// The wait behind the pause after success, on the continuous clock; tests
-// replace it to see the pause without sleeping through it.
-struct ActionPauseKey {
-    using Value = std::function<void(double seconds)>;
-    static Value liveValue();
-    static Value testValue() { return liveValue(); }
-};
-
-// Waits the option's seconds; no pause returns at once.
-void pauseAfterSuccess(PauseOption pause);
 
 } // namespace navorel

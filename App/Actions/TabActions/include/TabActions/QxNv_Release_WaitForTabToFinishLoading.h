@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Intents/AppIntent.h"
-#include "TabActions/BrowserActionFrame.h"
+#include "TabActions/BrowserActionParameters.h"
 
 #include <string>
 #include <string_view>
