@@ -16,9 +16,9 @@
 #     *_desktoptest.cpp   label desktop  (Xvfb, D-Bus, accessibility bus)
 #   each label becoming one executable <target>_<label>_tests, linked with the
 #   module, its DEPS and its TEST_DEPS. Sources under tests/support/ become
-#   the library <target>TestSupport, built once for every label and for other
-#   modules' tests (list it in their TEST_DEPS); it offers tests/ as include
-#   folder, so its headers are included as "support/<Name>.h".
+#   the object library <target>TestSupport, compiled once for every label and
+#   for other modules' tests (list it in their TEST_DEPS); it offers tests/ as
+#   include folder, so its headers are included as "support/<Name>.h".
 function(navorel_module target)
   cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
@@ -40,7 +40,10 @@ function(navorel_module target)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
   set(test_deps ${target} ${ARG_PUBLIC_DEPS} ${ARG_DEPS} ${ARG_TEST_DEPS})
   if(support)
-    add_library(${target}TestSupport STATIC ${support})
+    # Objects rather than an archive: support files that register with
+    # GoogleTest when loaded (global environments, printers) are referenced
+    # by nothing, and a linker would leave them out of an archive.
+    add_library(${target}TestSupport OBJECT ${support})
     target_include_directories(${target}TestSupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${target}TestSupport PUBLIC ${test_deps} GTest::gtest GTest::gmock)
     target_compile_definitions(${target}TestSupport PRIVATE NAVOREL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")

@@ -64,13 +64,15 @@ void TestPageServer::serve() {
 void TestPageServer::answer(int client) {
     std::string request;
     char buffer[4096];
-    // Browsers open connections ahead of their requests and may send one
-    // long after, on a busy machine seconds later: the connection waits for
-    // its request for as long as the server runs, and one that closes
-    // without a request gets no answer.
+    // Browsers open connections ahead of their requests: one may stay idle
+    // for long on a busy machine. It waits for its request; one that ends
+    // without a request gets no answer, since an answer nobody asked for
+    // would be read as the answer to the connection's next request.
     while (request.find("\r\n\r\n") == std::string::npos && !stopping_) {
         pollfd pfd{client, POLLIN, 0};
-        if (poll(&pfd, 1, 100) <= 0) continue;
+        const int ready = poll(&pfd, 1, 100);
+        if (ready == 0) continue;
+        if (ready < 0) break;
         const ssize_t n = recv(client, buffer, sizeof buffer, 0);
         if (n <= 0) break;
         request.append(buffer, static_cast<std::size_t>(n));

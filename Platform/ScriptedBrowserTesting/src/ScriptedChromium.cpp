@@ -35,10 +35,11 @@ std::expected<std::unique_ptr<ScriptedChromium>, std::string> ScriptedChromium::
     if (!connected) return std::unexpected("no DevTools connection: " + connected.error().message);
     chromium->raw_ = *connected;
 
-    // The browser's first tab may still be on its way to its start page.
+    // The browser's first tab may still be on its way to its start page, and
+    // shows its title a moment after its address.
     eventually([&] {
         const auto tabs = chromium->pageTabs();
-        return !tabs.empty() && std::ranges::none_of(tabs, [](const PageTab& tab) { return tab.second.empty(); });
+        return !tabs.empty() && std::ranges::none_of(tabs, [](const PageTab& tab) { return tab.first.empty() || tab.second.empty(); });
     });
     return chromium;
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
+#include <string>
 
 using namespace navorel;
 using namespace navorel::testing;
@@ -64,6 +66,12 @@ protected:
     DependencyOverride<ScriptHostKey> interpreter{harness ? harness->scriptHost() : nullptr};
 };
 
+std::string shown(const std::multiset<ScriptedChromium::PageTab>& tabs) {
+    std::string text;
+    for (const auto& [title, url] : tabs) text += "\n  \"" + title + "\" " + url;
+    return text;
+}
+
 } // namespace
 
 // A fast server replaces the page before the run first looks for its
@@ -89,7 +97,7 @@ TEST_F(ReloadAndWaitBrowserTest, ReloadReplacesThePage) {
             return mark && *mark == "undefined";
         })) << "the page was not reloaded";
         EXPECT_TRUE(eventually([&] { return harness->pageTabs().contains({title, pages->url(path)}); }))
-            << "the reloaded page never showed its title";
+            << "the reloaded page never showed its title; the tabs: " << shown(harness->pageTabs());
     }
 }
 
