@@ -338,7 +338,7 @@ TEST_F(ChromiumBindingTest, ANavigationThePageScriptStartedIsItsSuccess) {
     }
 }
 
-TEST_F(ChromiumBindingTest, AResultThatOutlastsItsRoundsAnswersFailureZero) {
+TEST_F(ChromiumBindingTest, AResultThatOutlastsItsRoundsAnswersTheTimeOut) {
     const std::string tab = openPage("/first", "First");
 
     auto runner = Scriptacular::create(specificTabJavascriptPayload("org.chromium.chromium:" + tab), {},
@@ -349,8 +349,9 @@ TEST_F(ChromiumBindingTest, AResultThatOutlastsItsRoundsAnswersFailureZero) {
     const auto took = std::chrono::steady_clock::now() - started;
 
     ASSERT_FALSE(answer);
-    // The rounds end without a result and the script falls through to code 0.
-    EXPECT_EQ(answer.error(), AppleScriptRuntimeError::frontAppIsNotABrowser);
+    // The rounds end without a result: the run says it timed out rather than
+    // blaming the browser.
+    EXPECT_EQ(answer.error(), AppleScriptRuntimeError::javascriptTimedOut);
     // Six rounds with a fifth of a second between them.
     EXPECT_GE(took, std::chrono::milliseconds(1000));
     EXPECT_LT(took, std::chrono::seconds(5));
