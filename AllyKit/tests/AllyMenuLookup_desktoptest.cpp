@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(fixture);
         application = std::make_shared<FakeRunningApplication>("org.navorel.menufixture", "Menu Fixture");
         application->setProcessIdentifier(fixture->pid());
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(navorel::testing::eventually([&] {
             auto app = AllyApp::make(application);
             if (withMenuBar) return app->menuBar().has_value();
             return !childrenOf(app->element()).empty();
@@ -91,7 +91,7 @@ TEST_P(LiveMenus, PressingAnItemOfAClosedSubmenuActivatesIt) {
     ASSERT_TRUE(item);
     EXPECT_FALSE(item->isSubMenu());
     item->click();
-    EXPECT_TRUE(waitUntil([&] { return recorded() == "File > Recent > More > Deep Item\n"; })) << recorded();
+    EXPECT_TRUE(navorel::testing::eventually([&] { return recorded() == "File > Recent > More > Deep Item\n"; })) << recorded();
 }
 
 TEST_P(LiveMenus, EnabledFollowsTheItem) {

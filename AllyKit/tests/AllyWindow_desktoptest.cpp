@@ -98,7 +98,7 @@ protected:
         ASSERT_TRUE(fixture);
         application = std::make_shared<FakeRunningApplication>("org.navorel.menufixture", "Menu Fixture");
         application->setProcessIdentifier(fixture->pid());
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(navorel::testing::eventually([&] {
             auto windows = AllyApp::make(application)->windows();
             return windows.size() == 1 && windows.front()->id() && windows.front()->windowFrame();
         })) << "the fixture's window never showed up: " << describe();
@@ -123,7 +123,7 @@ protected:
     }
 
     bool xSays(const std::function<bool(const XWindowFacts&)>& condition) const {
-        return waitUntil([&] {
+        return navorel::testing::eventually([&] {
             auto facts = readBack(desktop->display(), xWindow);
             return facts && condition(*facts);
         });
@@ -156,18 +156,18 @@ TEST_P(LiveWindows, ListFocusMinimiseFullScreenAndMaximise) {
     ASSERT_TRUE(window()->minimize(true));
     EXPECT_TRUE(xSays([](const XWindowFacts& x) { return x.iconic; }));
     // Already minimised: nothing to change.
-    EXPECT_TRUE(waitUntil([&] { return window()->isMinimized() && !window()->minimize(true); })) << describe();
+    EXPECT_TRUE(navorel::testing::eventually([&] { return window()->isMinimized() && !window()->minimize(true); })) << describe();
 
     window()->focus();
     EXPECT_TRUE(xSays([](const XWindowFacts& x) { return !x.iconic && x.active; }));
-    EXPECT_TRUE(waitUntil([&] { return window()->isFocused() && window()->isMain() && !window()->isMinimized(); }))
+    EXPECT_TRUE(navorel::testing::eventually([&] { return window()->isFocused() && window()->isMain() && !window()->isMinimized(); }))
         << describe();
 
     ASSERT_TRUE(window()->fullscreenize(true));
     EXPECT_TRUE(xSays([](const XWindowFacts& x) {
         return x.has("_NET_WM_STATE_FULLSCREEN") && x.frame == CGRect{{0, 0}, {screenWidth, screenHeight}};
     }));
-    EXPECT_TRUE(waitUntil([&] { return window()->isFullScreen(); }));
+    EXPECT_TRUE(navorel::testing::eventually([&] { return window()->isFullScreen(); }));
     ASSERT_TRUE(window()->fullscreenize(false));
     EXPECT_TRUE(xSays([](const XWindowFacts& x) { return !x.has("_NET_WM_STATE_FULLSCREEN"); }));
 
@@ -178,7 +178,7 @@ TEST_P(LiveWindows, ListFocusMinimiseFullScreenAndMaximise) {
         return x.has("_NET_WM_STATE_MAXIMIZED_VERT") && x.has("_NET_WM_STATE_MAXIMIZED_HORZ") &&
                x.frame == CGRect{{0, 0}, {screenWidth, screenHeight}};
     }));
-    EXPECT_TRUE(waitUntil([&] { return window()->isMaximized(); }));
+    EXPECT_TRUE(navorel::testing::eventually([&] { return window()->isMaximized(); }));
     EXPECT_FALSE(window()->maximize(true)) << "already maximised";
     ASSERT_TRUE(window()->maximize(false));
     EXPECT_TRUE(xSays([](const XWindowFacts& x) { return !x.has("_NET_WM_STATE_MAXIMIZED_VERT"); }));
@@ -188,7 +188,7 @@ TEST_P(LiveWindows, MoveAndResizeInPixelsAndPercentWithinTheScreen) {
     startFixture(GetParam());
     auto frameIs = [&](CGRect expected) {
         return xSays([&](const XWindowFacts& x) { return x.frame == expected; }) &&
-               waitUntil([&] { return window()->windowFrame() == expected; });
+               navorel::testing::eventually([&] { return window()->windowFrame() == expected; });
     };
     ASSERT_TRUE(window()->resizeToPixelSize(std::optional<int>(420), std::optional<int>(330)));
     ASSERT_TRUE(window()->moveToPixelPosition(std::optional<int>(100), std::optional<int>(50)));
@@ -222,7 +222,7 @@ TEST_F(LiveButtons, FindAndClickATitledButton) {
     auto found = window()->findButton("Apply Changes", false, false);
     ASSERT_TRUE(found) << rawValue(found.error());
     (*found)->click();
-    EXPECT_TRUE(waitUntil([&] { return recorded() == "button > Apply Changes\n"; })) << recorded();
+    EXPECT_TRUE(navorel::testing::eventually([&] { return recorded() == "button > Apply Changes\n"; })) << recorded();
 
     EXPECT_TRUE(window()->findButton("Apply", true, false));
     EXPECT_EQ(window()->findButton("Apply", false, false).error(), AllyError::buttonNotFound);
@@ -269,7 +269,7 @@ TEST(LiveScreens, TwoMonitorsGiveTheirVisibleBounds) {
     XRRFreeScreenResources(resources);
     XSync(d, False);
     // The window manager settles on the new monitors before the panel comes.
-    ASSERT_TRUE(waitUntil([] { return navorel::Screen::all().size() == 2; })) << navorel::Screen::all().size();
+    ASSERT_TRUE(navorel::testing::eventually([] { return navorel::Screen::all().size() == 2; })) << navorel::Screen::all().size();
 
     // A panel along the top 30 pixels of the left monitor, which the window
     // manager takes off the work area.
@@ -289,7 +289,7 @@ TEST(LiveScreens, TwoMonitorsGiveTheirVisibleBounds) {
 
     // openbox now and then misses a strut while it still lays out the new
     // monitors; it takes it when the panel says it again.
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(navorel::testing::eventually([&] {
         const auto screens = navorel::Screen::all();
         if (screens.size() == 2 && screens[0].visibleBounds.size.height == 870) return true;
         announceStrut();

@@ -47,7 +47,7 @@ protected:
         fixture = ChildProcess::start({GetParam()}, desktop->environment());
         ASSERT_TRUE(fixture);
         accessibility = std::make_shared<LiveAccessibility>();
-        ASSERT_TRUE(waitUntil([&] { return menuBarOf(accessibility->createApplication(fixture->pid())) != nullptr; }))
+        ASSERT_TRUE(navorel::testing::eventually([&] { return menuBarOf(accessibility->createApplication(fixture->pid())) != nullptr; }))
             << "the fixture's menu bar never appeared";
     }
 

@@ -87,7 +87,7 @@ std::unique_ptr<AccessibilityDesktop> AccessibilityDesktop::start(int width, int
     desktop->sessionBus_ = ChildProcess::start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"},
                                                {}, addressFile.string());
     if (!desktop->sessionBus_) return fail("dbus-daemon could not be started");
-    if (!waitUntil([&] { return !firstLine(addressFile).empty(); }, std::chrono::seconds(10)))
+    if (!testing::eventually([&] { return !firstLine(addressFile).empty(); }, std::chrono::seconds(10)))
         return fail("the session bus did not start");
     desktop->busAddress_ = firstLine(addressFile);
 
@@ -100,7 +100,7 @@ std::unique_ptr<AccessibilityDesktop> AccessibilityDesktop::start(int width, int
 
     desktop->accessibilityBus_ = ChildProcess::start({busLauncher, "--launch-immediately"}, desktop->environment());
     if (!desktop->accessibilityBus_) return fail("at-spi-bus-launcher could not be started");
-    if (!waitUntil([&] { return hasAccessibilityBus(desktop->display()); }, std::chrono::seconds(20)))
+    if (!testing::eventually([&] { return hasAccessibilityBus(desktop->display()); }, std::chrono::seconds(20)))
         return fail("the accessibility bus did not start");
     return desktop;
 }
@@ -121,7 +121,7 @@ bool AccessibilityDesktop::startWindowManager(std::string* why) {
     environment["HOME"] = settings.string();
     windowManager_ = ChildProcess::start({windowManager, "--sm-disable"}, environment);
     if (!windowManager_) return fail("openbox could not be started");
-    if (!waitUntil([&] { return hasWindowManager(display()); }, std::chrono::seconds(20)))
+    if (!testing::eventually([&] { return hasWindowManager(display()); }, std::chrono::seconds(20)))
         return fail("openbox did not start managing windows");
     return true;
 }

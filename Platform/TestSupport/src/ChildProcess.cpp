@@ -56,7 +56,7 @@ bool ChildProcess::isRunning() {
 void ChildProcess::stop(std::chrono::milliseconds grace) {
     if (pid_ <= 0) return;
     ::kill(-pid_, SIGTERM);
-    if (!waitUntil([this] { return !isRunning(); }, grace)) {
+    if (!testing::eventually([this] { return !isRunning(); }, grace)) {
         ::kill(-pid_, SIGKILL);
         if (!reaped_) ::waitpid(pid_, nullptr, 0);
     }
@@ -64,15 +64,6 @@ void ChildProcess::stop(std::chrono::milliseconds grace) {
     ::kill(-pid_, SIGKILL);
     reaped_ = true;
     pid_ = -1;
-}
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 } // namespace navorel

@@ -89,7 +89,7 @@ protected:
         auto seen = std::make_shared<FakeRunningApplication>("org.navorel.menufixture", "Menu Fixture");
         seen->setProcessIdentifier(fixture->pid());
         DependencyOverride<AccessibilityKey> live(std::make_shared<LiveAccessibility>());
-        ASSERT_TRUE(waitUntil([&] { return AllyApp::make(seen)->menuBar().has_value(); })) << "the fixture never showed up";
+        ASSERT_TRUE(navorel::testing::eventually([&] { return AllyApp::make(seen)->menuBar().has_value(); })) << "the fixture never showed up";
     }
 
     void TearDown() override {
@@ -159,13 +159,13 @@ protected:
 TEST_F(MenuActionsEndToEnd, SelectMenuItemPressesTheItemInTheApplication) {
     EXPECT_EQ(outcome("QxNv_Release_SelectMenuItem", {{"selectionOption", "path"}, {"path", "File > Recent > More > Deep Item"}}),
               "item: File > Recent > More > Deep Item");
-    EXPECT_TRUE(waitUntil([&] { return recorded() == "File > Recent > More > Deep Item\n"; })) << recorded();
+    EXPECT_TRUE(navorel::testing::eventually([&] { return recorded() == "File > Recent > More > Deep Item\n"; })) << recorded();
 
     // The answered item, handed back in by reference, is pressed again.
     const json deepItem = lastValue;
     EXPECT_EQ(outcome("QxNv_Release_SelectMenuItem", {{"selectionOption", "reference"}, {"menuItem", deepItem}}),
               "item: File > Recent > More > Deep Item");
-    EXPECT_TRUE(waitUntil([&] { return recorded() == "File > Recent > More > Deep Item\nFile > Recent > More > Deep Item\n"; }))
+    EXPECT_TRUE(navorel::testing::eventually([&] { return recorded() == "File > Recent > More > Deep Item\nFile > Recent > More > Deep Item\n"; }))
         << recorded();
 
     EXPECT_EQ(outcome("QxNv_Release_SelectMenuItem", {{"title", "Nowhere"}}),
@@ -196,7 +196,7 @@ TEST_F(MenuActionsEndToEnd, GetEitherOrAndIsEnabledAgainstTheApplication) {
     EXPECT_EQ(recorded(), "");
     EXPECT_EQ(outcome("QxNv_Release_SelectMenuItemEitherOr", {{"title1", "Disabled Item"}, {"title2", "Save"}}),
               "item: File > Save");
-    EXPECT_TRUE(waitUntil([&] { return recorded() == "File > Save\n"; })) << recorded();
+    EXPECT_TRUE(navorel::testing::eventually([&] { return recorded() == "File > Save\n"; })) << recorded();
 
     // The application has quit since the item was found.
     fixture->stop();

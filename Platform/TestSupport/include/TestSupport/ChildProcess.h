@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport/Eventually.h"
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -35,9 +37,5 @@ private:
     int pid_ = -1;
     bool reaped_ = false;
 };
-
-// Polls `condition` every few milliseconds until it holds or `timeout`
-// passes; answers whether it held.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 } // namespace navorel

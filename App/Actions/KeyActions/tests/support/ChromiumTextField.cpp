@@ -2,6 +2,8 @@
 
 #include "BrowserTesting/TestBrowser.h"
 
+#include "TestSupport/Eventually.h"
+
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -16,15 +18,6 @@ constexpr const char* page =
     "<textarea id=field autofocus style='width:95%25;height:90vh' onkeydown=\""
     "if (event.key === 'Tab') { event.preventDefault(); "
     "this.setRangeText('\\t', this.selectionStart, this.selectionEnd, 'end'); }\"></textarea>";
-
-bool waitUntil(double seconds, auto condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 } // namespace
 
@@ -49,7 +42,7 @@ std::unique_ptr<ChromiumTextField> ChromiumTextField::start(const std::string& d
     if (!connection) return nullptr;
 
     std::string session;
-    waitUntil(20, [&] {
+    eventually([&] {
         auto targets = (*connection)->call("Target.getTargets");
         if (!targets) return false;
         for (const auto& target : (*targets)["targetInfos"]) {
@@ -60,17 +53,17 @@ std::unique_ptr<ChromiumTextField> ChromiumTextField::start(const std::string& d
             return attached.has_value();
         }
         return false;
-    });
+    }, std::chrono::seconds(20));
     if (session.empty()) return nullptr;
     std::unique_ptr<ChromiumTextField> field(
         new ChromiumTextField(std::move(*process), std::move(*connection), session, options.userDataDir));
-    const bool focused = waitUntil(30, [&] {
+    const bool focused = eventually([&] {
         auto answer = field->evaluate("document.hasFocus() && document.activeElement && "
                                       "document.activeElement.id === 'field'");
         if (answer && *answer == true) return true;
         field->evaluate("document.getElementById('field') && document.getElementById('field').focus()");
         return false;
-    });
+    }, std::chrono::seconds(30));
     if (!focused) return nullptr;
     return field;
 }
@@ -80,7 +73,7 @@ ChromiumTextField::~ChromiumTextField() {
     process_.terminate();
     // Some helpers leave the browser's process group; the profile is free
     // once no process names it any more.
-    waitUntil(10, [&] {
+    eventually([&] {
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
             std::ifstream in(entry.path() / "cmdline", std::ios::binary);
@@ -88,7 +81,7 @@ ChromiumTextField::~ChromiumTextField() {
             if (commandLine.find(profile_.string()) != std::string::npos) return false;
         }
         return true;
-    });
+    }, std::chrono::seconds(10));
 }
 
 std::optional<nlohmann::json> ChromiumTextField::evaluate(const std::string& expression) const {
@@ -106,7 +99,7 @@ std::string ChromiumTextField::text() const {
 
 bool ChromiumTextField::clear() const {
     evaluate("document.getElementById('field').value = ''");
-    return waitUntil(10, [&] { return text().empty(); });
+    return eventually([&] { return text().empty(); }, std::chrono::seconds(10));
 }
 
 } // namespace navorel::testing

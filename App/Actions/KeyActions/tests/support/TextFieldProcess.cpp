@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "TestSupport/Eventually.h"
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -16,15 +18,6 @@ namespace navorel::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool waitUntil(double seconds, auto condition) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 } // namespace
 
@@ -53,7 +46,7 @@ std::optional<TextFieldProcess> TextFieldProcess::start(const std::string& execu
     TextFieldProcess process(pid, file);
     auto ready = file;
     ready += ".ready";
-    if (!waitUntil(30, [&] { return std::filesystem::exists(ready); })) return std::nullopt;
+    if (!eventually([&] { return std::filesystem::exists(ready); }, std::chrono::seconds(30))) return std::nullopt;
     return process;
 }
 
@@ -89,7 +82,7 @@ bool TextFieldProcess::clear() const {
     std::error_code ignored;
     std::filesystem::remove(cleared, ignored);
     ::kill(pid_, SIGUSR1);
-    return waitUntil(10, [&] { return std::filesystem::exists(cleared) && text().empty(); });
+    return eventually([&] { return std::filesystem::exists(cleared) && text().empty(); }, std::chrono::seconds(10));
 }
 
 } // namespace navorel::testing
