@@ -1,9 +1,6 @@
 #include "support/TextFieldProcess.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "TestSupport/Eventually.h"
@@ -25,40 +22,24 @@ std::optional<TextFieldProcess> TextFieldProcess::start(const std::string& execu
                                                             const std::filesystem::path& folder) {
     const auto file = folder / ("field-" + std::to_string(::getpid()) + "-" +
                                 std::to_string(Clock::now().time_since_epoch().count()) + ".txt");
-    const pid_t pid = ::fork();
-    if (pid < 0) return std::nullopt;
-    if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ::setpgid(0, 0);
-        const int devNull = ::open("/dev/null", O_RDWR);
-        ::dup2(devNull, STDIN_FILENO);
-        ::dup2(devNull, STDOUT_FILENO);
-        ::dup2(devNull, STDERR_FILENO);
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::setenv("GDK_BACKEND", "x11", 1);
-        ::setenv("NO_AT_BRIDGE", "1", 1);
-        // No session bus: nothing may reach, or start, one outside the test.
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/navorel-test-bus", 1);
-        ::execl(executable.c_str(), executable.c_str(), file.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    TextFieldProcess process(pid, file);
+    auto process = ChildProcess::start({executable, file.string()},
+                                       {{"DISPLAY", display},
+                                        {"QT_QPA_PLATFORM", "xcb"},
+                                        {"GDK_BACKEND", "x11"},
+                                        {"NO_AT_BRIDGE", "1"},
+                                        // No session bus: nothing may reach, or start, one outside the test.
+                                        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/navorel-test-bus"}});
+    if (!process) return std::nullopt;
+    TextFieldProcess field(std::move(process), file);
     auto ready = file;
     ready += ".ready";
     if (!eventually([&] { return std::filesystem::exists(ready); }, std::chrono::seconds(30))) return std::nullopt;
-    return process;
-}
-
-TextFieldProcess::TextFieldProcess(TextFieldProcess&& other) noexcept
-    : pid_(other.pid_), file_(std::move(other.file_)) {
-    other.pid_ = -1;
+    return field;
 }
 
 TextFieldProcess::~TextFieldProcess() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+    if (!process_) return;
+    process_.reset();
     std::error_code ignored;
     std::filesystem::remove(file_, ignored);
     auto ready = file_;
@@ -81,7 +62,7 @@ bool TextFieldProcess::clear() const {
     cleared += ".cleared";
     std::error_code ignored;
     std::filesystem::remove(cleared, ignored);
-    ::kill(pid_, SIGUSR1);
+    ::kill(process_->pid(), SIGUSR1);
     return eventually([&] { return std::filesystem::exists(cleared) && text().empty(); }, std::chrono::seconds(10));
 }
 

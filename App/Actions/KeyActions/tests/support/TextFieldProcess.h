@@ -2,7 +2,10 @@
 
 #include "support/TextField.h"
 
+#include "TestSupport/ChildProcess.h"
+
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,15 +20,16 @@ public:
     static std::optional<TextFieldProcess> start(const std::string& executable, const std::string& display,
                                                    const std::filesystem::path& folder);
     ~TextFieldProcess();
-    TextFieldProcess(TextFieldProcess&& other) noexcept;
+    TextFieldProcess(TextFieldProcess&& other) noexcept = default;
     TextFieldProcess& operator=(TextFieldProcess&&) = delete;
 
     std::string text() const override;
     bool clear() const override;
 
 private:
-    TextFieldProcess(int pid, std::filesystem::path file) : pid_(pid), file_(std::move(file)) {}
-    int pid_ = -1;
+    TextFieldProcess(std::unique_ptr<ChildProcess> process, std::filesystem::path file)
+        : process_(std::move(process)), file_(std::move(file)) {}
+    std::unique_ptr<ChildProcess> process_;
     std::filesystem::path file_;
 };
 
