@@ -288,13 +288,13 @@ TEST(LiveScreens, TwoMonitorsGiveTheirVisibleBounds) {
     XSync(d, False);
 
     // openbox now and then misses a strut while it still lays out the new
-    // monitors; it takes it when the panel says it again.
+    // monitors; it takes it when the panel says it again, so it is said often.
     ASSERT_TRUE(navorel::testing::eventually([&] {
         const auto screens = navorel::Screen::all();
         if (screens.size() == 2 && screens[0].visibleBounds.size.height == 870) return true;
         announceStrut();
         return false;
-    })) << [] {
+    }, std::chrono::seconds(20), std::chrono::milliseconds(10))) << [] {
         std::ostringstream out;
         for (const auto& screen : navorel::Screen::all())
             out << screen.name << " " << screen.visibleBounds.origin.x << "," << screen.visibleBounds.origin.y << " "
