@@ -1,8 +1,6 @@
 #include "KeyActions/KeyActionFrame.h"
 
 #include "AllyKit/Keyboard.h"
-#include "RunningAppleScript/FrontmostBrowserDetection.h"
-#include "TabActions/BrowserActionFrame.h"
 
 namespace navorel {
 
@@ -35,13 +33,6 @@ ParameterDefinition<bool> modifierSwitchParameter(const std::string& modifier, c
 CGEventFlags keyActionFlags(KeyboardModifiersStatus status, bool cmd, bool ctrl, bool fn, bool opt, bool shift) {
     if (status != KeyboardModifiersStatus::enabled) return 0;
     return Keyboard::modifierFlags(cmd, ctrl, fn, opt, shift);
-}
-
-std::expected<TargetContext, IntentError> resolveKeyTarget(const TargetContext& target) {
-    if (target != TargetContext::focussed()) return target;
-    auto frontmost = detectFrontmostBrowser();
-    if (!frontmost) return std::unexpected(actionError(frontmost.error()));
-    return *frontmost;
 }
 
 } // namespace navorel

@@ -4,6 +4,7 @@
 #include "AppIntentsHelpers/NumericAppEnum.h"
 #include "Dependencies/DependencyValues.h"
 #include "Lifecycle/DelayedShutdown.h"
+#include "TabActions/BrowserActionFrame.h"
 #include "Workspace/Workspace.h"
 
 namespace navorel {
@@ -35,7 +36,7 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateNamedKeyPress::per
     const CGEventFlags flags = keyActionFlags(modifiersStatus.value(), modCmd.value(), modCtrl.value(), modFn.value(),
                                               modOpt.value(), modShift.value());
     const bool frontmost = targetContext.value() == TargetContext::focussed();
-    auto target = resolveKeyTarget(targetContext.value());
+    auto target = resolveFrontmostBrowser(targetContext.value());
     if (!target) return std::unexpected(target.error());
     // An application that cannot be brought forward is no failure: the key
     // goes to whatever has the keyboard focus.

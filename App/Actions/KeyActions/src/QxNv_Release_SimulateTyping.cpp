@@ -5,6 +5,7 @@
 #include "Dependencies/DependencyValues.h"
 #include "Lifecycle/DelayedShutdown.h"
 #include "StringExtensions/StringExtensions.h"
+#include "TabActions/BrowserActionFrame.h"
 
 namespace navorel {
 
@@ -50,7 +51,7 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateTyping::perform() 
     }
     activateDelayedShutdownForAction();
 
-    auto target = resolveKeyTarget(targetContext.value());
+    auto target = resolveFrontmostBrowser(targetContext.value());
     if (!target) return std::unexpected(target.error());
 
     const bool enabled = modifiersStatus.value() == KeyboardModifiersStatus::enabled;

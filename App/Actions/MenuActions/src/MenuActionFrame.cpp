@@ -5,7 +5,6 @@
 #include "Dependencies/DependencyValues.h"
 #include "Diagnosing/DiagnosticsManager.h"
 #include "Logging/SystemLog.h"
-#include "RunningAppleScript/FrontmostBrowserDetection.h"
 #include "StringExtensions/StringExtensions.h"
 #include "TabActions/BrowserActionFrame.h"
 
@@ -123,13 +122,6 @@ std::expected<void, IntentError> requireText(const TextParameter& text) {
 
 ActionError actionError(AllyError error) {
     return ActionError{"AllyError", std::string(caseName(error)), errorDescription(error)};
-}
-
-std::expected<TargetContext, IntentError> resolveFrontmostBrowser(const TargetContext& target) {
-    if (target != TargetContext::focussed()) return target;
-    auto browser = detectFrontmostBrowser();
-    if (!browser) return std::unexpected(actionError(ScriptRunError(browser.error())));
-    return std::move(*browser);
 }
 
 std::expected<std::shared_ptr<RunningApplication>, IntentError>

@@ -1,6 +1,7 @@
 #include "MenuActions/QxNv_Release_SelectMenuItemEitherOr.h"
 
 #include "Lifecycle/DelayedShutdown.h"
+#include "TabActions/BrowserActionFrame.h"
 
 namespace navorel {
 

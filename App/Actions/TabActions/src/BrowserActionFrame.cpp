@@ -3,6 +3,7 @@
 #include "BrowserHandling/BrowserTargetContextsProvider.h"
 #include "Dependencies/DependencyValues.h"
 #include "RunningAppleScript/AppleScriptLiteral.h"
+#include "RunningAppleScript/FrontmostBrowserDetection.h"
 #include "TaskExtensions/Task.h"
 
 namespace navorel {
@@ -134,5 +135,12 @@ ActionPauseKey::Value ActionPauseKey::liveValue() {
 }
 
 void pauseAfterSuccess(PauseOption pause) { dependency<ActionPauseKey>()(doubleValue(pause)); }
+
+std::expected<TargetContext, IntentError> resolveFrontmostBrowser(const TargetContext& target) {
+    if (target != TargetContext::focussed()) return target;
+    auto browser = detectFrontmostBrowser();
+    if (!browser) return std::unexpected(actionError(browser.error()));
+    return std::move(*browser);
+}
 
 } // namespace navorel

@@ -26,8 +26,5 @@ ParameterDefinition<bool> modifierSwitchParameter(const std::string& modifier, c
 // into shortcuts.
 CGEventFlags keyActionFlags(KeyboardModifiersStatus status, bool cmd, bool ctrl, bool fn, bool opt, bool shift);
 
-// The browser the keys go to: the frontmost one resolved, any other target
-// as given. Fails only when the frontmost application is not a browser.
-std::expected<TargetContext, IntentError> resolveKeyTarget(const TargetContext& target);
 
 } // namespace navorel

@@ -77,9 +77,6 @@ std::expected<void, IntentError> requireText(const TextParameter& text);
 // An accessibility failure as the workflow tool shows it.
 ActionError actionError(AllyError error);
 
-// The frontmost pseudo-target becomes the browser in front; any other target
-// stays as it is. The detection's failure is handed on unchanged.
-std::expected<TargetContext, IntentError> resolveFrontmostBrowser(const TargetContext& target);
 
 // Launches or brings forward the target. When nothing comes of it the action
 // fails with `appCouldNotBeActivated`, after the two log lines under

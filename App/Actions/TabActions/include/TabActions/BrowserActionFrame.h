@@ -10,6 +10,7 @@
 #include "RunningAppleScript/Scriptacular.h"
 #include "TabActions/BrowserActionParameters.h"
 
+#include <expected>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,5 +26,9 @@ std::shared_ptr<Scriptacular> makeActionRunner(const std::vector<std::string>& l
 // A failed run as the workflow tool receives it: the error's type, case and
 // localised message, unchanged.
 ActionError actionError(const ScriptRunError& error);
+
+// The frontmost pseudo-target becomes the browser in front; any other target
+// stays as it is. The detection's failure is handed on unchanged.
+std::expected<TargetContext, IntentError> resolveFrontmostBrowser(const TargetContext& target);
 
 } // namespace navorel
