@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace navorel;
 using Status = AssistiveAccessStatus;
 
@@ -88,4 +90,37 @@ TEST_F(AppStateTest, TheFlagFollowsStatusChangesOnTheMainExecutorAndNotifiesOnly
     main->drain();
     EXPECT_TRUE(AppState::shared().allPermissionsGranted());
     EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(AppStateTest, SelectingATabNotifiesOnlyWhenItChanges) {
+    auto& state = AppState::shared();
+    state.setSelectedTab(RootViewTab::home);
+    std::vector<RootViewTab> seen;
+    auto subscription = state.observeSelectedTab([&](RootViewTab tab) { seen.push_back(tab); });
+
+    state.setSelectedTab(RootViewTab::home);
+    state.setSelectedTab(RootViewTab::about);
+    state.setSelectedTab(RootViewTab::about);
+    state.setSelectedTab(RootViewTab::docsLinks);
+    EXPECT_EQ(seen, (std::vector<RootViewTab>{RootViewTab::about, RootViewTab::docsLinks}));
+    EXPECT_EQ(state.selectedTab(), RootViewTab::docsLinks);
+
+    // From another thread the write waits for the main executor.
+    std::thread writer([&] { state.setSelectedTab(RootViewTab::home); });
+    while (main->pendingCount() == 0 && state.selectedTab() != RootViewTab::home) std::this_thread::yield();
+    main->drain();
+    writer.join();
+    EXPECT_EQ(state.selectedTab(), RootViewTab::home);
+    EXPECT_EQ(seen.back(), RootViewTab::home);
+    state.setSelectedTab(RootViewTab::home);
+}
+
+TEST(RootViewTab, RawValuesAreTheCaseNamesInTabBarOrder) {
+    std::vector<std::string_view> names;
+    for (const auto tab : allRootViewTabs) {
+        names.push_back(rawValue(tab));
+        EXPECT_EQ(rootViewTab(rawValue(tab)), tab);
+    }
+    EXPECT_EQ(names, (std::vector<std::string_view>{"home", "docsLinks", "about"}));
+    EXPECT_EQ(rootViewTab("Home"), std::nullopt);
 }
