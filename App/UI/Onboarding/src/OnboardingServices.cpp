@@ -1,0 +1,60 @@
+#include "Onboarding/OnboardingServices.h"
+
+#include "DesktopUI/VisiblePresentationPolicy.h"
+#include "Localization/Localization.h"
+#include "Opening/Opening.h"
+#include "State/UserDefaultsManager.h"
+
+#include <algorithm>
+
+namespace navorel {
+
+OnboardingServices OnboardingServices::withDefaults() const {
+    OnboardingServices filled = *this;
+    if (!filled.probeBrowser) filled.probeBrowser = [](const TargetContext&) { return false; };
+    if (!filled.installedBrowsers) filled.installedBrowsers = [] { return installedSupportedBrowsers(); };
+    if (!filled.runningBrowserNames) {
+        filled.runningBrowserNames = [] {
+            std::vector<std::string> names;
+            for (const auto& browser : runningSupportedBrowsers()) names.push_back(browser.name());
+            return names;
+        };
+    }
+    if (!filled.openAccessibilitySettings) {
+        filled.openAccessibilitySettings = [] {
+            Opening::openURL("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility", "");
+        };
+    }
+    if (!filled.prepareForVisiblePresentation) {
+        filled.prepareForVisiblePresentation = [] { VisiblePresentationPolicy::shared().prepareForVisiblePresentation(); };
+    }
+    return filled;
+}
+
+void requestBrowserAutomationAccess(const OnboardingServices& services) {
+    auto& manager = UserDefaultsManager::shared();
+    for (const auto& browser : supportedBrowsers()) manager.setAssistiveAccess(AssistiveAccessStatus::unknown, browser);
+    const auto installed = services.installedBrowsers();
+    for (const auto& browser : supportedBrowsers()) {
+        const bool isInstalled = std::any_of(installed.begin(), installed.end(),
+                                             [&](const TargetContext& candidate) { return candidate.id() == browser.id(); });
+        if (!isInstalled) {
+            manager.setAssistiveAccess(AssistiveAccessStatus::appNotInstalled, browser);
+            continue;
+        }
+        manager.setAssistiveAccess(AssistiveAccessStatus::requesting, browser);
+        const bool granted = services.probeBrowser(browser);
+        manager.setAssistiveAccess(granted ? AssistiveAccessStatus::granted : AssistiveAccessStatus::denied, browser);
+    }
+}
+
+std::string listText(const std::vector<std::string>& items) {
+    if (items.empty()) return "";
+    if (items.size() == 1) return items[0];
+    if (items.size() == 2) return items[0] + " and " + items[1];
+    std::string text;
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) text += items[i] + ", ";
+    return text + "and " + items.back();
+}
+
+} // namespace navorel
