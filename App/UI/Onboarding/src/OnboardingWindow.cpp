@@ -110,6 +110,12 @@ OnboardingView::OnboardingView(std::vector<OnboardingStep> steps, QWidget* paren
     refresh();
 }
 
+// The pages observe the flow, a member: they go before it does.
+OnboardingView::~OnboardingView() {
+    subscription_.cancel();
+    delete scroll_;
+}
+
 QWidget* OnboardingView::currentPage() const { return pages_->currentWidget(); }
 
 void OnboardingView::refresh() {

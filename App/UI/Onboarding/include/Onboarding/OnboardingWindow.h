@@ -22,6 +22,7 @@ namespace navorel {
 class OnboardingView : public QWidget {
 public:
     explicit OnboardingView(std::vector<OnboardingStep> steps, QWidget* parent = nullptr);
+    ~OnboardingView() override;
 
     OnboardingFlow& flow() { return flow_; }
     QScrollArea* stepHost() const { return scroll_; }
