@@ -1,0 +1,127 @@
+#include "MainWindow/HomeTab.h"
+
+#include "AppDetails/AppDetails.h"
+#include "Localization/Localization.h"
+#include "MarkdownExtensions/MarkdownView.h"
+#include "State/AppState.h"
+
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace navorel {
+
+namespace {
+
+std::string withName(std::string text) {
+    for (auto at = text.find("%@"); at != std::string::npos; at = text.find("%@", at + AppDetails::name().size()))
+        text.replace(at, 2, AppDetails::name());
+    return text;
+}
+
+MarkdownView* message(const std::string& markdown, QWidget* parent) {
+    auto* view = new MarkdownView(parent);
+    view->setTheme(MarkdownTheme::basicEnhanced());
+    view->setFrameShape(QFrame::NoFrame);
+    view->setSizesToContent(true);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    view->setMarkdown(markdown);
+    return view;
+}
+
+} // namespace
+
+HomeTab::HomeTab(MainWindowServices services, QWidget* parent)
+    : QWidget(parent), services_(services.withDefaults()) {
+    faces_ = new QStackedWidget(this);
+
+    auto* requiredFace = new QWidget;
+    auto* requiredLayout = new QVBoxLayout(requiredFace);
+    requiredLayout->setContentsMargins(20, 20, 20, 20);
+    requiredLayout->setSpacing(16);
+    required_ = message(withName(localized("ui.home.setup.required.message",
+                                           "\U0001F6A8 **IMPORTANT:** Before you can use the Shortcuts actions, you "
+                                           "need to prepare %@ for work.",
+                                           "Home-tab message shown before setup. Keep the bold markers and Navorel "
+                                           "verbatim; use the locale's name of the Shortcuts app.")),
+                        requiredFace);
+    setup_ = new QPushButton(QString::fromStdString(withName(
+                                 localized("ui.home.setup.action", "Set up %@",
+                                           "Home-tab button that opens Navorel setup. Navorel remains verbatim."))),
+                             requiredFace);
+    setup_->setObjectName("setupButton");
+    setup_->setDefault(true);
+    setup_->setMinimumHeight(36);
+    requiredLayout->addWidget(required_);
+    requiredLayout->addWidget(setup_, 0, Qt::AlignHCenter);
+    requiredLayout->addStretch(1);
+
+    auto* setUpFace = new QWidget;
+    auto* setUpLayout = new QVBoxLayout(setUpFace);
+    setUpLayout->setContentsMargins(0, 20, 0, 20);
+    setUpLayout->setSpacing(32);
+    auto* shortcutsBlock = new QWidget(setUpFace);
+    auto* shortcutsLayout = new QVBoxLayout(shortcutsBlock);
+    shortcutsLayout->setContentsMargins(20, 0, 20, 0);
+    shortcutsLayout->setSpacing(12);
+    shortcutsLayout->addWidget(message(
+        withName(localized("ui.home.shortcuts.available.message",
+                           "The app has added its new actions to the macOS Shortcuts app. Find all the goods there! "
+                           "\U0001F600\n\nWhen creating a new shortcut, click on the \"Apps\" tab in the right "
+                           "sidebar, then on **%@**.",
+                           "Home-tab message that tells where Navorel's actions are found in Shortcuts. Keep the bold "
+                           "markers and Navorel verbatim; use the locale's name of the Shortcuts app.")),
+        shortcutsBlock));
+    shortcuts_ = new QPushButton(QString::fromStdString(localized(
+                                     "ui.home.shortcuts.open.action", "Open Shortcuts app",
+                                     "Home-tab button that opens the macOS Shortcuts app.")),
+                                 shortcutsBlock);
+    shortcuts_->setObjectName("shortcutsButton");
+    shortcutsLayout->addWidget(shortcuts_, 0, Qt::AlignHCenter);
+    auto* rerunBlock = new QWidget(setUpFace);
+    auto* rerunLayout = new QVBoxLayout(rerunBlock);
+    rerunLayout->setContentsMargins(20, 0, 20, 0);
+    rerunLayout->setSpacing(16);
+    rerunLayout->addWidget(message(
+        withName(localized("ui.home.setup.complete.message",
+                           "You've successfully set up %@. Thanks! If your list of browsers has changed, re-run the "
+                           "setup.",
+                           "Home-tab message shown after setup succeeds. Navorel remains verbatim.")),
+        rerunBlock));
+    rerun_ = new QPushButton(QString::fromStdString(localized(
+                                 "ui.home.setup.rerun.action", "Re-run Setup",
+                                 "Home-tab button that restarts Navorel setup after browser changes. Keep Navorel "
+                                 "verbatim.")),
+                             rerunBlock);
+    rerun_->setObjectName("rerunButton");
+    rerunLayout->addWidget(rerun_, 0, Qt::AlignHCenter);
+    setUpLayout->addWidget(shortcutsBlock);
+    setUpLayout->addWidget(rerunBlock);
+    setUpLayout->addStretch(1);
+
+    faces_->addWidget(requiredFace);
+    faces_->addWidget(setUpFace);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(faces_);
+
+    connect(setup_, &QPushButton::clicked, this, [this] { services_.openSetup(); });
+    connect(rerun_, &QPushButton::clicked, this, [this] { services_.openSetup(); });
+    // The Shortcuts page gets an empty "ref": it is no web page of ours.
+    connect(shortcuts_, &QPushButton::clicked, this, [this] { services_.openURL("shortcuts://", ""); });
+
+    auto& state = AppState::shared();
+    subscription_ = state.observeAllPermissionsGranted([this](bool granted) { showFace(granted); });
+    showFace(state.allPermissionsGranted());
+}
+
+bool HomeTab::showsSetUpFace() const { return faces_->currentIndex() == 1; }
+
+void HomeTab::showFace(bool allPermissionsGranted) {
+    faces_->setCurrentIndex(allPermissionsGranted ? 1 : 0);
+    // Prominent only on the set-up face, which is the only one showing it.
+    shortcuts_->setDefault(allPermissionsGranted);
+    shortcuts_->setMinimumHeight(allPermissionsGranted ? 36 : 0);
+}
+
+} // namespace navorel
