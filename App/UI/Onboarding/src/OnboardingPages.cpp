@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QThreadPool>
@@ -53,6 +54,33 @@ QString withBold(const std::string& text) {
     return html;
 }
 
+// Two windows side by side and an arrow between them: the settings list on
+// the left, the file manager with the application on the right.
+QPixmap assistiveAccessIllustration() {
+    QPixmap pixmap(520, 220);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const int left : {10, 290}) {
+        painter.setPen(QPen(QColor(180, 180, 180), 2));
+        painter.setBrush(QColor(250, 250, 250));
+        painter.drawRoundedRect(QRectF(left, 10, 220, 200), 10, 10);
+        painter.setBrush(QColor(230, 230, 230));
+        painter.drawRoundedRect(QRectF(left, 10, 220, 28), 10, 10);
+        painter.setPen(Qt::NoPen);
+        for (int row = 0; row < 4; ++row) {
+            painter.setBrush(left == 290 && row == 1 ? QColor(10, 132, 255) : QColor(215, 215, 215));
+            painter.drawRoundedRect(QRectF(left + 16, 56 + row * 36, 188, 22), 6, 6);
+        }
+    }
+    painter.setPen(QPen(QColor(10, 132, 255), 4, Qt::DashLine));
+    painter.drawLine(QPointF(300, 103), QPointF(190, 190));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(10, 132, 255));
+    painter.drawPolygon(QPolygonF({QPointF(180, 198), QPointF(186, 180), QPointF(198, 192)}));
+    return pixmap;
+}
+
 QWidget* introPage() {
     auto* page = new QWidget;
     pageLayout(page)->addWidget(markdownText(onboardingIntroductionText(), page));
@@ -89,6 +117,20 @@ QWidget* assistiveAccessPage(const OnboardingServices& services) {
                           "markers as they are.");
     if (const auto at = drag.find("%@"); at != std::string::npos) drag.replace(at, 2, appName);
     layout->addWidget(markdownText(drag, page));
+    auto* screenshot = new QLabel(page);
+    screenshot->setObjectName("assistiveAccessScreenshot");
+    screenshot->setPixmap(assistiveAccessIllustration());
+    screenshot->setScaledContents(false);
+    screenshot->setAlignment(Qt::AlignCenter);
+    auto description = localized("onboarding.accessibility.screenshot.accessibilityLabel",
+                                 "Screenshot of the macOS System Settings window, the section *Privacy & Security* "
+                                 "\u2192 *Accessibility* is open. Next to that is a Finder window with %@ highlighted. An "
+                                 "illustration shows the drag and drop sequence.",
+                                 "Accessibility label of the onboarding accessibility screenshot. Keep the application "
+                                 "name and the system's own setting names as they are.");
+    if (const auto at = description.find("%@"); at != std::string::npos) description.replace(at, 2, AppDetails::name());
+    screenshot->setAccessibleName(QString::fromStdString(description));
+    layout->addWidget(screenshot);
     return page;
 }
 
