@@ -13,6 +13,7 @@
 #include "UserDefaults/UserDefaults.h"
 
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -174,4 +175,9 @@ TEST_F(MainWindowViewsTest, ShowingSelectsTheTabAndSizesTheWindowKeepingItsTop) 
     EXPECT_EQ(main.window(), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(tabs->currentIndex(), 0);
+
+    main.show(RootViewTab::docsLinks, /*center=*/true);
+    const QRect visible = window->screen()->availableGeometry();
+    EXPECT_LE(std::abs(window->frameGeometry().center().x() - visible.center().x()), 1);
+    EXPECT_LE(std::abs(window->frameGeometry().center().y() - visible.center().y()), 1);
 }
