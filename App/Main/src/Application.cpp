@@ -4,7 +4,6 @@
 #include "ActionTransport/ActionProtocol.h"
 #include "ActionTransport/ActionServer.h"
 #include "ActionTransport/RuntimeFolder.h"
-#include "AutomaticAppUpdates/NavorelVestibar.h"
 #include "ChromiumBinding/LiveChromiumBindings.h"
 #include "Concurrency/ContinuousClock.h"
 #include "Concurrency/MainExecutor.h"
@@ -12,14 +11,20 @@
 #include "Dependencies/DependencyValues.h"
 #include "Lifecycle/DelayedShutdown.h"
 #include "Logging/SystemLog.h"
+#include "AppDetails/AppDetails.h"
+#include "Diagnosing/DiagnosticsManager.h"
 #include "Main/ActionService.h"
+#include "Main/MainDelegate.h"
 #include "Main/QtMainExecutor.h"
 #include "RunningAppleScript/ApplicationScriptsFolder.h"
+#include "Shell/CommandMenus.h"
+#include "Shell/LaunchOptions.h"
+#include "Shell/MenuCommands.h"
 #include "UserDefaults/LiveUserDefaults.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMainWindow>
+#include <QMenuBar>
 #include <QWidget>
 
 #include <cstdio>
@@ -39,11 +44,11 @@ const SystemLog& applicationLog() {
     return log;
 }
 
-bool hasArgument(int argc, char** argv, std::string_view wanted) {
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i] == wanted) return true;
-    }
-    return false;
+// The command menus of the running application, shared by every menu bar
+// and the tray icon.
+std::vector<CommandMenu>& commandMenus() {
+    static std::vector<CommandMenu> menus;
+    return menus;
 }
 
 // Tests shorten the delay so that a hidden launch quits within a test's time;
@@ -87,24 +92,38 @@ bool anyWindowVisible() {
     return false;
 }
 
-void showMainWindow() {
-    dependency<DelayedShutdownKey>()->deactivate();
-    static QMainWindow* window = nullptr;
-    if (!window) {
-        window = new QMainWindow();
-        window->setWindowTitle(QStringLiteral("Navorel"));
-        window->resize(720, 480);
+// A second start by a person: the running application reopens.
+void reopen(MainDelegate& delegate) {
+    if (!delegate.applicationShouldHandleReopen(anyWindowVisible())) return;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible()) continue;
+        widget->raise();
+        widget->activateWindow();
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+}
+
+// The program's identification line, once at start.
+void logIdentification() {
+    if (AppDetails::isPreviewBuild()) return;
+    static const SystemLog log("Main");
+    DiagnosticsManager::log(AppDetails::details());
+    log.info(AppDetails::details());
 }
 
 } // namespace
 
+QMenuBar* makeApplicationMenuBar(QWidget* parent) { return makeMenuBar(commandMenus(), parent); }
+
 int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     const auto startedAt = std::filesystem::file_time_type::clock::now();
-    const bool hidden = hasArgument(argc, argv, "--hidden");
+    // Before any socket, lock or display is touched: asking for help or the
+    // version must work anywhere, also beside a running application.
+    const auto options = parseLaunchOptions(std::vector<std::string>(argv, argv + argc));
+    if (!options) {
+        (options.error().toStandardError ? std::cerr : std::cout) << options.error().text << std::flush;
+        return options.error().status;
+    }
+    const bool hidden = options->hidden;
 
     auto folder = actionRuntimeFolder();
     if (!folder) {
@@ -140,8 +159,22 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
             .log = &DelayedShutdown::writeLogLine,
         },
         shutdownDelay()));
-    QObject::connect(&application, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive) dependency<DelayedShutdownKey>()->deactivate();
+    logIdentification();
+
+    MainDelegate delegate(setup.hooks,
+                          {
+                              .isApplicationHidden = [hidden] { return hidden; },
+                              // Test runners drive a delegate of their own; an
+                              // application process that a test starts is a
+                              // whole launch and must behave as one.
+                              .isTestProcess = [] { return false; },
+                              .prepareDiagnostics = &MainDelegate::prepareLiveDiagnostics,
+                              .schedulePostLaunchWork = [mainExecutor](std::function<void()> work) {
+                                  mainExecutor->post(std::move(work));
+                              },
+                          });
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, [&delegate](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
     });
 
     // Browser scripts run in our own interpreter, which drives the browsers
@@ -150,7 +183,7 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
 
     ActionRegistry registry;
     if (setup.registerActions) setup.registerActions(registry);
-    ActionService service(registry, [mainExecutor] { mainExecutor->post(showMainWindow); });
+    ActionService service(registry, [mainExecutor, &delegate] { mainExecutor->post([&delegate] { reopen(delegate); }); });
     auto server = ActionServer::start(socket, [&service](const nlohmann::json& request) { return service.answer(request); },
                                       WorkerPool::shared());
     if (!server) {
@@ -159,17 +192,11 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     }
     applicationLog().info(hidden ? "Launched hidden to serve actions" : "Launched");
 
-    // The update library is composed and started once per process, before
-    // the launch's own presentation.
-    mainExecutor->post([hidden] {
-        auto& updates = NavorelVestibar::shared();
-        updates.recordLaunch(hidden);
-        updates.bootstrap([hidden] {
-            if (!hidden) NavorelVestibar::shared().markLaunchPresentationReady();
-        });
-    });
-    if (hidden) mainExecutor->post([] { dependency<DelayedShutdownKey>()->activate({}); });
-    else mainExecutor->post(showMainWindow);
+    delegate.applicationWillFinishLaunching();
+    commandMenus() = makeMenuCommands(setup.hooks);
+    ShellTrayIcon tray(commandMenus(), [&delegate] { reopen(delegate); });
+    const bool fromNotification = options->launchedFromNotification;
+    mainExecutor->post([&delegate, fromNotification] { delegate.applicationDidFinishLaunching(fromNotification); });
 
     const int status = QApplication::exec();
     (*server)->stop();
