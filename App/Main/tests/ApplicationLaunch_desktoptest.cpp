@@ -29,6 +29,7 @@
 extern char** environ;
 
 using namespace navorel;
+using navorel::testing::eventually;
 namespace fs = std::filesystem;
 
 namespace {

@@ -43,7 +43,10 @@ protected:
     static void SetUpTestSuite() {
         server = new std::optional<XvfbServer>(XvfbServer::start());
         if (!*server) return;
+        std::string pattern = (fs::temp_directory_path() / "navorel-shell-runtime-XXXXXX").string();
+        runtime = new fs::path(::mkdtemp(pattern.data()));
         static ScopedEnvironment environment;
+        environment.set("XDG_RUNTIME_DIR", runtime->string());
         environment.set("DISPLAY", (*server)->display());
         environment.set("QT_QPA_PLATFORM", "xcb");
         static int argc = 1;
@@ -56,6 +59,12 @@ protected:
         application = nullptr;
         delete server;
         server = nullptr;
+        if (runtime) {
+            std::error_code ignored;
+            fs::remove_all(*runtime, ignored);
+            delete runtime;
+            runtime = nullptr;
+        }
     }
 
     void SetUp() override {
@@ -88,6 +97,7 @@ protected:
 
     inline static std::optional<XvfbServer>* server = nullptr;
     inline static QApplication* application = nullptr;
+    inline static fs::path* runtime = nullptr;
 
     fs::path desktop;
     std::shared_ptr<QueueExecutor> main = std::make_shared<QueueExecutor>();
@@ -173,7 +183,7 @@ TEST_F(ShellMenusTest, SupportReportFromTheMenuHasEverySectionAndNoPagePayload) 
     onMain([contact] { contact->trigger(); });
 
     const fs::path report = desktop / DiagnosticsManager::reportFilename(AppDetails::name());
-    ASSERT_TRUE(eventually([&] { return fs::exists(report); }));
+    ASSERT_TRUE(navorel::testing::eventually([&] { return fs::exists(report); }));
     std::stringstream html;
     html << std::ifstream(report).rdbuf();
     const std::string text = html.str();
