@@ -32,7 +32,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace navorel {
@@ -183,7 +185,14 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
 
     ActionRegistry registry;
     if (setup.registerActions) setup.registerActions(registry);
-    ActionService service(registry, [mainExecutor, &delegate] { mainExecutor->post([&delegate] { reopen(delegate); }); });
+    // A hidden launch shows nothing, its tray icon included, until a person
+    // brings the application up.
+    std::optional<ShellTrayIcon> tray;
+    std::function<void()> reopenForPerson = [&tray, &delegate, &reopenForPerson] {
+        if (!tray) tray.emplace(commandMenus(), reopenForPerson);
+        reopen(delegate);
+    };
+    ActionService service(registry, [mainExecutor, &reopenForPerson] { mainExecutor->post(reopenForPerson); });
     auto server = ActionServer::start(socket, [&service](const nlohmann::json& request) { return service.answer(request); },
                                       WorkerPool::shared());
     if (!server) {
@@ -194,7 +203,7 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
 
     delegate.applicationWillFinishLaunching();
     commandMenus() = makeMenuCommands(setup.hooks);
-    ShellTrayIcon tray(commandMenus(), [&delegate] { reopen(delegate); });
+    if (!hidden) tray.emplace(commandMenus(), reopenForPerson);
     const bool fromNotification = options->launchedFromNotification;
     mainExecutor->post([&delegate, fromNotification] { delegate.applicationDidFinishLaunching(fromNotification); });
 
