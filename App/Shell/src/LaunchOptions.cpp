@@ -16,7 +16,11 @@ std::expected<LaunchOptions, LaunchExit> parseLaunchOptions(const std::vector<st
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Serves browser actions to the workflow tool."));
-    const QCommandLineOption help = parser.addHelpOption();
+    // Not the parser's own help option: it also offers a help on Qt's
+    // options, which this program does not read.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays help on commandline options."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption hidden(QStringLiteral("hidden"),
                                     QStringLiteral("Start without a window to serve actions; quit a while after the last one."));

@@ -39,6 +39,7 @@ TEST(LaunchOptions, HelpVersionAndUnreadableCommandLinesEndTheStart) {
         {{"navorel", "--hidden", "--version"}, 0, false, AppDetails::name() + " " + AppDetails::versionWithBuild()},
         {{"navorel", "--hiden"}, 2, true, "hiden"},
         {{"navorel", "somefile"}, 2, true, "somefile"},
+        {{"navorel", "--help-all"}, 2, true, "help-all"},
     };
     for (const auto& c : cases) {
         const auto options = parseLaunchOptions(c.arguments);
