@@ -66,15 +66,16 @@ double shutdownDelay() {
     return DelayedShutdown::standardDelay;
 }
 
-// A second start: the running application takes the request over.
-int handOver(const std::filesystem::path& socket, bool hidden) {
+// A second start: the running application takes the request over; only a
+// person's start asks it to come up.
+int handOver(const std::filesystem::path& socket, bool quietly) {
     const double deadline = ContinuousClock::now() + 5;
     std::string lastError;
     while (ContinuousClock::now() < deadline) {
         // The running application may still be setting up its socket.
         auto connection = connectToActionSocket(socket);
         if (connection) {
-            auto answer = exchangeRequest(std::move(*connection), hidden ? ActionProtocol::pingRequest()
+            auto answer = exchangeRequest(std::move(*connection), quietly ? ActionProtocol::pingRequest()
                                                                           : ActionProtocol::activateRequest());
             if (answer) return EXIT_SUCCESS;
             lastError = answer.error();
@@ -138,7 +139,9 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
         std::cerr << "Navorel cannot take its instance lock: " << instanceLock.error() << '\n';
         return EXIT_FAILURE;
     }
-    if (!instanceLock->has_value()) return handOver(socket, hidden);
+    // A start from a notification leaves what appears to the notification's
+    // own routing in the running application: it only hands over.
+    if (!instanceLock->has_value()) return handOver(socket, hidden || options->launchedFromNotification);
     // The only instance now: what a killed one left behind goes (its scripts
     // hold user selectors and code). Anything written from now on is newer.
     removeStaleTemporaryScripts(startedAt);

@@ -186,21 +186,26 @@ TEST_F(ApplicationLaunchTest, PersonsStartShowsTheMainWindow) {
     EXPECT_TRUE(application.isRunning());
 }
 
-TEST_F(ApplicationLaunchTest, HiddenStartShowsNothingAndASecondStartHandsOverToIt) {
+TEST_F(ApplicationLaunchTest, HiddenStartShowsNothingAndLaterStartsHandOverToIt) {
     auto& first = launch({"--hidden"});
     ASSERT_TRUE(eventually([&] { return serving(); }));
     EXPECT_FALSE(windowShown(display(), "Navorel"));
     EXPECT_FALSE(fs::exists(root / "hooks"));
 
-    std::vector<std::string> second{NAVOREL_TEST_APPLICATION};
-    const auto finished = runToEnd(second, environment(), root / "output");
+    // A start from a notification hands over without bringing anything up.
+    const auto fromNotification =
+        runToEnd({NAVOREL_TEST_APPLICATION, "--launched-from-notification"}, environment(), root / "output");
+    ASSERT_TRUE(fromNotification) << "the start from a notification did not end";
+    EXPECT_EQ(fromNotification->status, 0);
+
+    const auto finished = runToEnd({NAVOREL_TEST_APPLICATION}, environment(), root / "output");
 
     ASSERT_TRUE(finished) << "the second start did not end";
     EXPECT_EQ(finished->status, 0);
     // The running application shows its window for the person who started it again.
     ASSERT_TRUE(eventually([&] { return windowShown(display(), "Navorel"); }));
     EXPECT_EQ(lines(root / "hooks"), std::vector<std::string>{"showMainWindowOnHome"});
-    EXPECT_EQ(lines(root / "launches").size(), 2u);
+    EXPECT_EQ(lines(root / "launches").size(), 3u);
     EXPECT_TRUE(first.isRunning());
 }
 
