@@ -4,7 +4,6 @@
 #include "ActionTransport/ActionProtocol.h"
 #include "ActionTransport/ActionServer.h"
 #include "ActionTransport/RuntimeFolder.h"
-#include "AutomaticAppUpdates/NavorelVestibar.h"
 #include "ChromiumBinding/LiveChromiumBindings.h"
 #include "Concurrency/ContinuousClock.h"
 #include "Concurrency/MainExecutor.h"
@@ -12,14 +11,20 @@
 #include "Dependencies/DependencyValues.h"
 #include "Lifecycle/DelayedShutdown.h"
 #include "Logging/SystemLog.h"
+#include "AppDetails/AppDetails.h"
+#include "Diagnosing/DiagnosticsManager.h"
 #include "Main/ActionService.h"
+#include "Main/MainDelegate.h"
 #include "Main/QtMainExecutor.h"
 #include "RunningAppleScript/ApplicationScriptsFolder.h"
+#include "Shell/CommandMenus.h"
+#include "Shell/LaunchOptions.h"
+#include "Shell/MenuCommands.h"
 #include "UserDefaults/LiveUserDefaults.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMainWindow>
+#include <QMenuBar>
 #include <QWidget>
 
 #include <cstdio>
@@ -27,7 +32,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace navorel {
@@ -39,11 +46,11 @@ const SystemLog& applicationLog() {
     return log;
 }
 
-bool hasArgument(int argc, char** argv, std::string_view wanted) {
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i] == wanted) return true;
-    }
-    return false;
+// The command menus of the running application, shared by every menu bar
+// and the tray icon.
+std::vector<CommandMenu>& commandMenus() {
+    static std::vector<CommandMenu> menus;
+    return menus;
 }
 
 // Tests shorten the delay so that a hidden launch quits within a test's time;
@@ -59,15 +66,16 @@ double shutdownDelay() {
     return DelayedShutdown::standardDelay;
 }
 
-// A second start: the running application takes the request over.
-int handOver(const std::filesystem::path& socket, bool hidden) {
+// A second start: the running application takes the request over; only a
+// person's start asks it to come up.
+int handOver(const std::filesystem::path& socket, bool quietly) {
     const double deadline = ContinuousClock::now() + 5;
     std::string lastError;
     while (ContinuousClock::now() < deadline) {
         // The running application may still be setting up its socket.
         auto connection = connectToActionSocket(socket);
         if (connection) {
-            auto answer = exchangeRequest(std::move(*connection), hidden ? ActionProtocol::pingRequest()
+            auto answer = exchangeRequest(std::move(*connection), quietly ? ActionProtocol::pingRequest()
                                                                           : ActionProtocol::activateRequest());
             if (answer) return EXIT_SUCCESS;
             lastError = answer.error();
@@ -87,24 +95,38 @@ bool anyWindowVisible() {
     return false;
 }
 
-void showMainWindow() {
-    dependency<DelayedShutdownKey>()->deactivate();
-    static QMainWindow* window = nullptr;
-    if (!window) {
-        window = new QMainWindow();
-        window->setWindowTitle(QStringLiteral("Navorel"));
-        window->resize(720, 480);
+// A second start by a person: the running application reopens.
+void reopen(MainDelegate& delegate) {
+    if (!delegate.applicationShouldHandleReopen(anyWindowVisible())) return;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible()) continue;
+        widget->raise();
+        widget->activateWindow();
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+}
+
+// The program's identification line, once at start.
+void logIdentification() {
+    if (AppDetails::isPreviewBuild()) return;
+    static const SystemLog log("Main");
+    DiagnosticsManager::log(AppDetails::details());
+    log.info(AppDetails::details());
 }
 
 } // namespace
 
+QMenuBar* makeApplicationMenuBar(QWidget* parent) { return makeMenuBar(commandMenus(), parent); }
+
 int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     const auto startedAt = std::filesystem::file_time_type::clock::now();
-    const bool hidden = hasArgument(argc, argv, "--hidden");
+    // Before any socket, lock or display is touched: asking for help or the
+    // version must work anywhere, also beside a running application.
+    const auto options = parseLaunchOptions(std::vector<std::string>(argv, argv + argc));
+    if (!options) {
+        (options.error().toStandardError ? std::cerr : std::cout) << options.error().text << std::flush;
+        return options.error().status;
+    }
+    const bool hidden = options->hidden;
 
     auto folder = actionRuntimeFolder();
     if (!folder) {
@@ -117,7 +139,9 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
         std::cerr << "Navorel cannot take its instance lock: " << instanceLock.error() << '\n';
         return EXIT_FAILURE;
     }
-    if (!instanceLock->has_value()) return handOver(socket, hidden);
+    // A start from a notification leaves what appears to the notification's
+    // own routing in the running application: it only hands over.
+    if (!instanceLock->has_value()) return handOver(socket, hidden || options->launchedFromNotification);
     // The only instance now: what a killed one left behind goes (its scripts
     // hold user selectors and code). Anything written from now on is newer.
     removeStaleTemporaryScripts(startedAt);
@@ -140,8 +164,22 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
             .log = &DelayedShutdown::writeLogLine,
         },
         shutdownDelay()));
-    QObject::connect(&application, &QGuiApplication::applicationStateChanged, [](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive) dependency<DelayedShutdownKey>()->deactivate();
+    logIdentification();
+
+    MainDelegate delegate(setup.hooks,
+                          {
+                              .isApplicationHidden = [hidden] { return hidden; },
+                              // Test runners drive a delegate of their own; an
+                              // application process that a test starts is a
+                              // whole launch and must behave as one.
+                              .isTestProcess = [] { return false; },
+                              .prepareDiagnostics = &MainDelegate::prepareLiveDiagnostics,
+                              .schedulePostLaunchWork = [mainExecutor](std::function<void()> work) {
+                                  mainExecutor->post(std::move(work));
+                              },
+                          });
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, [&delegate](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
     });
 
     // Browser scripts run in our own interpreter, which drives the browsers
@@ -150,7 +188,14 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
 
     ActionRegistry registry;
     if (setup.registerActions) setup.registerActions(registry);
-    ActionService service(registry, [mainExecutor] { mainExecutor->post(showMainWindow); });
+    // A hidden launch shows nothing, its tray icon included, until a person
+    // brings the application up.
+    std::optional<ShellTrayIcon> tray;
+    std::function<void()> reopenForPerson = [&tray, &delegate, &reopenForPerson] {
+        if (!tray) tray.emplace(commandMenus(), reopenForPerson);
+        reopen(delegate);
+    };
+    ActionService service(registry, [mainExecutor, &reopenForPerson] { mainExecutor->post(reopenForPerson); });
     auto server = ActionServer::start(socket, [&service](const nlohmann::json& request) { return service.answer(request); },
                                       WorkerPool::shared());
     if (!server) {
@@ -159,17 +204,11 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     }
     applicationLog().info(hidden ? "Launched hidden to serve actions" : "Launched");
 
-    // The update library is composed and started once per process, before
-    // the launch's own presentation.
-    mainExecutor->post([hidden] {
-        auto& updates = NavorelVestibar::shared();
-        updates.recordLaunch(hidden);
-        updates.bootstrap([hidden] {
-            if (!hidden) NavorelVestibar::shared().markLaunchPresentationReady();
-        });
-    });
-    if (hidden) mainExecutor->post([] { dependency<DelayedShutdownKey>()->activate({}); });
-    else mainExecutor->post(showMainWindow);
+    delegate.applicationWillFinishLaunching();
+    commandMenus() = makeMenuCommands(setup.hooks);
+    if (!hidden) tray.emplace(commandMenus(), reopenForPerson);
+    const bool fromNotification = options->launchedFromNotification;
+    mainExecutor->post([&delegate, fromNotification] { delegate.applicationDidFinishLaunching(fromNotification); });
 
     const int status = QApplication::exec();
     (*server)->stop();

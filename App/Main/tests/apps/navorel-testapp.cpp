@@ -7,11 +7,35 @@
 #include "Dependencies/DependencyValues.h"
 #include "Keyboard/LiveKeyboardSystem.h"
 #include "Main/Application.h"
+#include "Main/CurrentShellHooks.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <string>
+
+namespace {
+
+// Each hook that a test watches also writes its name to the file that the
+// test names, so that the test sees the operation happen.
+navorel::ShellHooks hooksForTests() {
+    auto hooks = navorel::currentShellHooks();
+    const char* record = std::getenv("NAVOREL_TEST_HOOK_RECORD");
+    if (!record) return hooks;
+    const auto recording = [path = std::string(record)](const char* name, std::function<void()> operation) {
+        return [path, name, operation] {
+            std::ofstream(path, std::ios::app) << name << '\n';
+            if (operation) operation();
+        };
+    };
+    hooks.showMainWindowOnHome = recording("showMainWindowOnHome", hooks.showMainWindowOnHome);
+    hooks.checkForUpdatesByUser = recording("checkForUpdatesByUser", hooks.checkForUpdatesByUser);
+    return hooks;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (const char* record = std::getenv("NAVOREL_TEST_LAUNCH_RECORD")) {
@@ -22,8 +46,11 @@ int main(int argc, char** argv) {
         navorel::DependencyValues::set<navorel::KeyboardSystemKey>(
             std::make_shared<navorel::LiveKeyboardSystem>(display));
     }
-    return navorel::runApplication(argc, argv, {.registerActions = [](navorel::ActionRegistry& registry) {
-                                                    navorel::registerAllActions(registry);
-                                                    navorel::diagnostics::registerDiagnosticActions(registry);
-                                                }});
+    return navorel::runApplication(argc, argv,
+                                   {.registerActions =
+                                        [](navorel::ActionRegistry& registry) {
+                                            navorel::registerAllActions(registry);
+                                            navorel::diagnostics::registerDiagnosticActions(registry);
+                                        },
+                                    .hooks = hooksForTests()});
 }

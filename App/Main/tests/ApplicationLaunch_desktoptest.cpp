@@ -1,0 +1,212 @@
+// The application process as a person and the front end start it, under a
+// private X server: what each start shows, and how a second start ends.
+#include "TestSupport/ChildProcess.h"
+#include "TestSupport/Eventually.h"
+#include "TestSupport/XvfbServer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+using namespace navorel;
+using navorel::testing::eventually;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contents(const fs::path& file) {
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines(const fs::path& file) {
+    std::vector<std::string> found;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) found.push_back(line);
+    return found;
+}
+
+struct Finished {
+    int status = -1;
+    std::string output;
+    std::chrono::milliseconds took{};
+};
+
+// Runs a program to its end, with these variables added to the test's own;
+// none when it is still running after `limit`.
+std::optional<Finished> runToEnd(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& added,
+                                 const fs::path& output, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text(*entry);
+        if (!added.contains(text.substr(0, text.find('=')))) environment.push_back(text);
+    }
+    for (const auto& [name, value] : added) environment.push_back(name + "=" + value);
+    std::vector<char*> argv, envp;
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const auto started = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) return std::nullopt;
+    int status = 0;
+    const bool ended = eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limit);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return std::nullopt;
+    }
+    return Finished{WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(output),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)};
+}
+
+// Whether a window with this name is shown on the display.
+bool windowShown(const std::string& display, const std::string& name) {
+    Display* connection = XOpenDisplay(display.c_str());
+    if (!connection) return false;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    bool shown = false;
+    if (XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !shown; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(connection, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+            char* title = nullptr;
+            if (XFetchName(connection, children[i], &title) && title) {
+                shown = name == title;
+                XFree(title);
+            }
+        }
+        if (children) XFree(children);
+    }
+    XCloseDisplay(connection);
+    return shown;
+}
+
+class ApplicationLaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.emplace(XvfbServer::start());
+        if (!*server) GTEST_SKIP() << "Xvfb cannot be started here";
+        std::string pattern = (fs::temp_directory_path() / "navorel-launch-XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+        for (const char* folder : {"runtime", "config", "state", "data", "home"}) fs::create_directories(root / folder);
+        ::chmod((root / "runtime").c_str(), 0700);
+    }
+    void TearDown() override {
+        applications.clear();
+        std::error_code ignored;
+        if (!root.empty()) fs::remove_all(root, ignored);
+    }
+
+    std::map<std::string, std::string> environment() const {
+        return {{"DISPLAY", display()},
+                {"QT_QPA_PLATFORM", "xcb"},
+                {"XDG_RUNTIME_DIR", (root / "runtime").string()},
+                {"XDG_CONFIG_HOME", (root / "config").string()},
+                {"XDG_STATE_HOME", (root / "state").string()},
+                {"XDG_DATA_HOME", (root / "data").string()},
+                {"HOME", (root / "home").string()},
+                {"NAVOREL_IS_RUNNING_TESTS", "YES"},
+                {"NAVOREL_BROWSERS", "own"},
+                {"NAVOREL_TEST_LAUNCH_RECORD", (root / "launches").string()},
+                {"NAVOREL_TEST_HOOK_RECORD", (root / "hooks").string()}};
+    }
+
+    ChildProcess& launch(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{NAVOREL_TEST_APPLICATION};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        std::map<std::string, std::optional<std::string>> added;
+        for (const auto& [name, value] : environment()) added[name] = value;
+        applications.push_back(ChildProcess::start(command, added));
+        return *applications.back();
+    }
+
+    bool serving() const { return fs::exists(root / "runtime" / "navorel" / "actions.sock"); }
+
+    // The server is made in SetUp: a test that cannot have one is skipped.
+    std::optional<std::optional<XvfbServer>> server;
+    const std::string& display() const { return (**server).display(); }
+    fs::path root;
+    std::vector<std::unique_ptr<ChildProcess>> applications;
+};
+
+TEST_F(ApplicationLaunchTest, HelpAndVersionPrintAndEndAtOnceWithoutTouchingTheRuntimeFolder) {
+    struct Case {
+        const char* option;
+        std::string printed;
+    };
+    const Case cases[] = {{"--help", "--launched-from-notification"}, {"--version", "Navorel "}};
+    auto added = environment();
+    // A runtime folder that cannot be made: a start that reached it would fail.
+    added["XDG_RUNTIME_DIR"] = "/proc/navorel-nonexistent";
+    added["XDG_CONFIG_HOME"] = "/proc/navorel-nonexistent";
+    for (const auto& c : cases) {
+        const auto finished = runToEnd({NAVOREL_APPLICATION, c.option}, added, root / "output");
+        ASSERT_TRUE(finished) << c.option << " did not end";
+        EXPECT_EQ(finished->status, 0) << c.option;
+        EXPECT_NE(finished->output.find(c.printed), std::string::npos) << finished->output;
+        EXPECT_LT(finished->took, std::chrono::seconds(10)) << c.option;
+    }
+}
+
+TEST_F(ApplicationLaunchTest, PersonsStartShowsTheMainWindow) {
+    auto& application = launch({});
+    ASSERT_TRUE(eventually([&] { return windowShown(display(), "Navorel"); }));
+    EXPECT_EQ(lines(root / "hooks"), std::vector<std::string>{"showMainWindowOnHome"});
+    EXPECT_TRUE(application.isRunning());
+}
+
+TEST_F(ApplicationLaunchTest, HiddenStartShowsNothingAndLaterStartsHandOverToIt) {
+    auto& first = launch({"--hidden"});
+    ASSERT_TRUE(eventually([&] { return serving(); }));
+    EXPECT_FALSE(windowShown(display(), "Navorel"));
+    EXPECT_FALSE(fs::exists(root / "hooks"));
+
+    // A start from a notification hands over without bringing anything up.
+    const auto fromNotification =
+        runToEnd({NAVOREL_TEST_APPLICATION, "--launched-from-notification"}, environment(), root / "output");
+    ASSERT_TRUE(fromNotification) << "the start from a notification did not end";
+    EXPECT_EQ(fromNotification->status, 0);
+
+    const auto finished = runToEnd({NAVOREL_TEST_APPLICATION}, environment(), root / "output");
+
+    ASSERT_TRUE(finished) << "the second start did not end";
+    EXPECT_EQ(finished->status, 0);
+    // The running application shows its window for the person who started it again.
+    ASSERT_TRUE(eventually([&] { return windowShown(display(), "Navorel"); }));
+    EXPECT_EQ(lines(root / "hooks"), std::vector<std::string>{"showMainWindowOnHome"});
+    EXPECT_EQ(lines(root / "launches").size(), 3u);
+    EXPECT_TRUE(first.isRunning());
+}
+
+} // namespace
