@@ -1,36 +1,46 @@
 #include "Main/CurrentShellHooks.h"
 
-#include "Dependencies/DependencyValues.h"
-#include "Lifecycle/DelayedShutdown.h"
+#include "AutomaticAppUpdates/NavorelVestibar.h"
 #include "Logging/SystemLog.h"
 #include "Main/Application.h"
+#include "MainWindow/MainWindow.h"
+#include "Onboarding/OnboardingWindow.h"
+#include "RunningAppleScript/BrowserPermissionProbe.h"
 
-#include <QMainWindow>
-#include <QPointer>
+#include <QLayout>
+#include <QMenuBar>
+#include <QWidget>
 
 namespace navorel {
 
 namespace {
 
-void showPlainMainWindow() {
-    dependency<DelayedShutdownKey>()->deactivate();
-    static QPointer<QMainWindow> window;
-    if (!window) {
-        window = new QMainWindow();
-        window->setWindowTitle(QStringLiteral("Navorel"));
-        window->setMenuBar(makeApplicationMenuBar(window));
-        window->resize(720, 480);
+// The windows are made on their first show; what they need of the rest of
+// the application is handed in before that.
+void prepareWindowsOnce() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    MainWindow::shared().setServices({.showChangelog = [] { NavorelVestibar::shared().presentChangelog(); }});
+    OnboardingWindow::shared().setServices({.probeBrowser = probeBrowserWithScript});
+}
+
+void showMainWindowOnHome() {
+    prepareWindowsOnce();
+    auto& mainWindow = MainWindow::shared();
+    mainWindow.show(RootViewTab::home, false);
+    // The menu commands live in the window on a desktop without a global
+    // menu bar.
+    if (QWidget* window = mainWindow.window(); window && window->layout() && !window->layout()->menuBar()) {
+        window->layout()->setMenuBar(makeApplicationMenuBar(window));
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
 }
 
 } // namespace
 
 ShellHooks currentShellHooks() {
     return {
-        .showMainWindowOnHome = showPlainMainWindow,
+        .showMainWindowOnHome = showMainWindowOnHome,
         .checkForUpdatesByUser = [] {
             static const SystemLog log("Updates");
             log.info("Update check asked for");

@@ -68,7 +68,20 @@ std::vector<BrowserPermissionOutcome> requestBrowserAutomationAccess() {
     return requestBrowserAutomationAccess(installedSupportedBrowsers());
 }
 
+bool probeBrowserWithScript(const TargetContext& browser) {
+    auto runner = Scriptacular::create(browserPermissionProbeScript(browser.id()), {}, "", TargetContext::focussed(), true);
+    const auto answer = runner->runReturningBool();
+    // A refusal and a run that failed are both a browser that cannot be
+    // driven: neither may pass for permission.
+    return answer && *answer;
+}
+
 std::vector<BrowserPermissionOutcome> requestBrowserAutomationAccess(const TargetContextSet& installedBrowsers) {
+    return requestBrowserAutomationAccess(installedBrowsers, probeBrowserWithScript);
+}
+
+std::vector<BrowserPermissionOutcome> requestBrowserAutomationAccess(const TargetContextSet& installedBrowsers,
+                                                                     const BrowserProbe& probe) {
     auto& manager = UserDefaultsManager::shared();
     manager.resetBrowserStates();
     std::vector<BrowserPermissionOutcome> outcomes;
@@ -82,12 +95,7 @@ std::vector<BrowserPermissionOutcome> requestBrowserAutomationAccess(const Targe
             continue;
         }
         manager.setAssistiveAccess(AssistiveAccessStatus::requesting, browser);
-        auto runner = Scriptacular::create(browserPermissionProbeScript(browser.id()), {}, "", TargetContext::focussed(),
-                                           true);
-        const auto answer = runner->runReturningBool();
-        // A refusal and a run that failed are both a browser that cannot be
-        // driven: neither may pass for permission.
-        const auto status = answer && *answer ? AssistiveAccessStatus::granted : AssistiveAccessStatus::denied;
+        const auto status = probe(browser) ? AssistiveAccessStatus::granted : AssistiveAccessStatus::denied;
         manager.setAssistiveAccess(status, browser);
         outcomes.push_back({browser, status});
     }

@@ -4,8 +4,8 @@
 
 namespace navorel {
 
-// The shell's operations as the application provides them today: a plain
-// main window, and update checks that only say they were asked for.
+// The shell's operations as the application provides them: the main window
+// with its tabs and onboarding, and the update library's checks.
 ShellHooks currentShellHooks();
 
 } // namespace navorel

@@ -4,6 +4,7 @@
 #include "BrowserHandling/TargetContext.h"
 #include "State/AssistiveAccessStatus.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +36,13 @@ struct BrowserPermissionOutcome {
 std::vector<BrowserPermissionOutcome> requestBrowserAutomationAccess();
 // The same over the given installed browsers.
 std::vector<BrowserPermissionOutcome> requestBrowserAutomationAccess(const TargetContextSet& installedBrowsers);
+
+// Asks one browser; true when it answered. The live one runs the probe
+// script; the onboarding's tests hand in their own.
+using BrowserProbe = std::function<bool(const TargetContext& browser)>;
+bool probeBrowserWithScript(const TargetContext& browser);
+// The same flow with the given probe for each installed browser.
+std::vector<BrowserPermissionOutcome> requestBrowserAutomationAccess(const TargetContextSet& installedBrowsers,
+                                                                     const BrowserProbe& probe);
 
 } // namespace navorel

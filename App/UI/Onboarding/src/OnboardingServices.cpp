@@ -3,6 +3,7 @@
 #include "DesktopUI/VisiblePresentationPolicy.h"
 #include "Localization/Localization.h"
 #include "Opening/Opening.h"
+#include "RunningAppleScript/BrowserPermissionProbe.h"
 #include "State/UserDefaultsManager.h"
 
 #include <algorithm>
@@ -32,20 +33,7 @@ OnboardingServices OnboardingServices::withDefaults() const {
 }
 
 void requestBrowserAutomationAccess(const OnboardingServices& services) {
-    auto& manager = UserDefaultsManager::shared();
-    for (const auto& browser : supportedBrowsers()) manager.setAssistiveAccess(AssistiveAccessStatus::unknown, browser);
-    const auto installed = services.installedBrowsers();
-    for (const auto& browser : supportedBrowsers()) {
-        const bool isInstalled = std::any_of(installed.begin(), installed.end(),
-                                             [&](const TargetContext& candidate) { return candidate.id() == browser.id(); });
-        if (!isInstalled) {
-            manager.setAssistiveAccess(AssistiveAccessStatus::appNotInstalled, browser);
-            continue;
-        }
-        manager.setAssistiveAccess(AssistiveAccessStatus::requesting, browser);
-        const bool granted = services.probeBrowser(browser);
-        manager.setAssistiveAccess(granted ? AssistiveAccessStatus::granted : AssistiveAccessStatus::denied, browser);
-    }
+    requestBrowserAutomationAccess(services.installedBrowsers(), services.probeBrowser);
 }
 
 std::string listText(const std::vector<std::string>& items) {
