@@ -5,6 +5,7 @@
 #include "ActionTransport/ActionServer.h"
 #include "ActionTransport/RuntimeFolder.h"
 #include "AutomaticAppUpdates/NavorelVestibar.h"
+#include "AutomaticAppUpdates/UpdateLaunchSteps.h"
 #include "ChromiumBinding/LiveChromiumBindings.h"
 #include "Concurrency/ContinuousClock.h"
 #include "Concurrency/MainExecutor.h"
@@ -161,11 +162,13 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
 
     // The update library is composed and started once per process, before
     // the launch's own presentation.
-    mainExecutor->post([hidden] {
-        auto& updates = NavorelVestibar::shared();
-        updates.recordLaunch(hidden);
-        updates.bootstrap([hidden] {
-            if (!hidden) NavorelVestibar::shared().markLaunchPresentationReady();
+    const bool fromNotification = hasArgument(argc, argv, launchedFromNotificationArgument);
+    mainExecutor->post([hidden, fromNotification] {
+        auto& updates = UpdateLaunchSteps::shared();
+        updates.registerNotifications();
+        updates.didFinishLaunching(hidden);
+        updates.runPostLaunch(hidden, fromNotification, [hidden, fromNotification] {
+            if (!hidden && !fromNotification) NavorelVestibar::shared().markLaunchPresentationReady();
         });
     });
     if (hidden) mainExecutor->post([] { dependency<DelayedShutdownKey>()->activate({}); });
