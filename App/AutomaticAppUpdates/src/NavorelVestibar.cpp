@@ -12,7 +12,6 @@
 #include "ErrorTracking/ErrorReporter.h"
 #include "Localization/Localization.h"
 #include "Vestibar/ChangelogDocument.h"
-#include "VestibarNotifications/LiveUserNotificationCenterClient.h"
 
 namespace navorel {
 
@@ -38,7 +37,7 @@ NavorelVestibar& NavorelVestibar::shared() {
         .defaults = dependency<UserDefaultsKey>(),
         .changelogDocument = LiveBundle::main().pathForResource("Changelog-Production.md"),
         .mainExecutor = dependency<MainExecutorKey>(),
-        .notificationCenter = LiveUserNotificationCenterClient::current(),
+        .notificationCenter = dependency<UserNotificationCenterClientKey>(),
         .updatePresentation = [](const UpdateServiceEvent& event) { UpdatePresentationRouter::shared().handle(event); },
     });
     return *instance;

@@ -1,6 +1,7 @@
 #include "VestibarNotifications/LiveUserNotificationCenterClient.h"
 
 #include "DesktopNotificationSignals.h"
+#include "VestibarNotifications/FakeUserNotificationCenterClient.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -67,6 +68,14 @@ struct LiveUserNotificationCenterClient::State {
 std::shared_ptr<LiveUserNotificationCenterClient> LiveUserNotificationCenterClient::current() {
     static auto client = std::make_shared<LiveUserNotificationCenterClient>(QDBusConnection::sessionBus());
     return client;
+}
+
+UserNotificationCenterClientKey::Value UserNotificationCenterClientKey::liveValue() {
+    return LiveUserNotificationCenterClient::current();
+}
+
+UserNotificationCenterClientKey::Value UserNotificationCenterClientKey::testValue() {
+    return std::make_shared<FakeUserNotificationCenterClient>();
 }
 
 LiveUserNotificationCenterClient::LiveUserNotificationCenterClient(const QDBusConnection& connection)

@@ -1,6 +1,6 @@
 #include "VestibarNotifications/UpdateNotificationAdapter.h"
 
-#include "support/FakeUserNotificationCenterClient.h"
+#include "VestibarNotifications/FakeUserNotificationCenterClient.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -39,6 +40,14 @@ public:
     // Unknown identifiers are ignored; nothing is reported back.
     virtual void removeDelivered(const std::set<std::string>& identifiers) = 0;
     virtual void removePending(const std::set<std::string>& identifiers) = 0;
+};
+
+// The process's notification centre: the desktop notification service on
+// the session bus, or a centre in memory in tests.
+struct UserNotificationCenterClientKey {
+    using Value = std::shared_ptr<UserNotificationCenterClient>;
+    static Value liveValue();
+    static Value testValue();
 };
 
 } // namespace navorel

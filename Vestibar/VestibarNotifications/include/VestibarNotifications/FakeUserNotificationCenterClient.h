@@ -9,7 +9,8 @@
 
 namespace navorel {
 
-// A notification centre in memory that logs every call in order.
+// A notification centre in memory, for tests: it shows every notice it is
+// given (or refuses with `addFailure`) and logs every call in order.
 class FakeUserNotificationCenterClient final : public UserNotificationCenterClient {
 public:
     void add(const UpdateNotificationRequest& request, AddCompletion completion) override {
