@@ -9,6 +9,8 @@
 #include "Vestibar/ChangelogDocument.h"
 #include "VestibarFeedUpdates/FeedUpdaterSettings.h"
 
+#include "TestSupport/Eventually.h"
+
 #include <gtest/gtest.h>
 
 using namespace navorel;
@@ -80,9 +82,8 @@ TEST_F(NavorelVestibarTest, StartUpMigratesTheLegacyMarkerAsTheShippedChangelogA
     defaults->set("6055e27a", NavorelLegacyChangelogSource::marker);
     NavorelVestibar vestibar({defaults, changelog, main});
     EXPECT_EQ(vestibar.controller()->configuration().changelog->documentURL, changelog);
-    vestibar.recordLaunch(true);
     bool started = false;
-    vestibar.bootstrap([&] { started = true; });
+    vestibar.bootstrap(true, [&] { started = true; });
     main->drain();
     ASSERT_TRUE(started);
     // The migrated checksum survives the migration's own clearing of "changelog".
@@ -92,7 +93,7 @@ TEST_F(NavorelVestibarTest, StartUpMigratesTheLegacyMarkerAsTheShippedChangelogA
     EXPECT_EQ(reportedDescriptions(), Strings{"Vestibar operation category: vestibar.start"});
     EXPECT_EQ(errorTracking->captures().front().contexts["Custom Metadata"], nlohmann::json::object());
     // The service the controller drives is the composition's own.
-    EXPECT_EQ(vestibar.updateService()->listenerCount(), 1u);
+    EXPECT_EQ(vestibar.updateService()->listenerCount(), 2u) << "the controller and the update loop";
 
     int presented = 0;
     vestibar.setChangelogPresenter([&] { ++presented; });
@@ -163,4 +164,69 @@ TEST(ChangelogPresentationRouter, PresentsOnceWhenAnUnreadChangelogMeetsAReadyLa
         }
         EXPECT_EQ(effects, c.effects);
     }
+}
+
+namespace {
+
+// Records which update events the presentation saw, as a kind name each.
+std::string kindOf(const UpdateServiceEvent& event) {
+    if (auto changed = std::get_if<UpdateServiceEvent::AvailabilityChanged>(&event.value)) {
+        if (changed->availability.is<UpdateAvailability::Checking>()) return "checking";
+        if (changed->availability.is<UpdateAvailability::Failed>()) return "failed";
+        return "availability";
+    }
+    return "other";
+}
+
+// A notification centre whose listing answers only when the test lets it.
+class HeldNotificationCenter final : public UserNotificationCenterClient {
+public:
+    void add(const UpdateNotificationRequest&, AddCompletion completion) override { completion({}); }
+    void deliveredIdentifiers(IdentifiersCompletion completion) override { held.push_back(std::move(completion)); }
+    void pendingIdentifiers(IdentifiersCompletion completion) override { completion({}); }
+    void removeDelivered(const std::set<std::string>&) override {}
+    void removePending(const std::set<std::string>&) override {}
+    std::vector<IdentifiersCompletion> held;
+};
+
+} // namespace
+
+TEST_F(NavorelVestibarTest, TheUpdateLoopTakesTheNextEventOnlyWhenTheAdapterIsDone) {
+    auto center = std::make_shared<HeldNotificationCenter>();
+    Strings presented;
+    NavorelVestibar vestibar({defaults, changelog, main, center,
+                              [&](const UpdateServiceEvent& event) { presented.push_back(kindOf(event)); }});
+    int started = 0;
+    vestibar.bootstrap(false, [&] { ++started; });
+    vestibar.bootstrap(false, [&] { ++started; });
+    main->drain();
+    EXPECT_EQ(started, 2) << "both calls return once the one start-up has ended";
+    EXPECT_EQ(vestibar.updateService()->listenerCount(), 2u) << "started once: one controller and one update loop";
+
+    // Before the adapter exists only the presentation sees an event.
+    vestibar.updateService()->checkForUpdates(UpdateCheckOrigin::scheduled);
+    main->drain();
+    EXPECT_EQ(presented, Strings{"checking"});
+
+    vestibar.prepareNotificationAdapterIfNeeded();
+    const auto adapter = vestibar.notificationAdapter();
+    ASSERT_TRUE(adapter);
+    vestibar.prepareNotificationAdapterIfNeeded();
+    EXPECT_EQ(vestibar.notificationAdapter(), adapter) << "the first adapter stays";
+
+    // The unreachable feed fails the check; withdrawing the notices waits on the centre.
+    ASSERT_TRUE(navorel::testing::eventually([&] {
+        main->drain();
+        return center->held.size() == 1;
+    }));
+    EXPECT_EQ(presented, (Strings{"checking", "failed"}));
+
+    vestibar.updateService()->checkForUpdates(UpdateCheckOrigin::scheduled);
+    main->drain();
+    EXPECT_EQ(presented, (Strings{"checking", "failed"})) << "the next event waits for the adapter";
+    auto release = std::move(center->held.front());
+    center->held.clear();
+    release({});
+    main->drain();
+    EXPECT_EQ(presented, (Strings{"checking", "failed", "checking"}));
 }

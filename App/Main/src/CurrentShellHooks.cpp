@@ -1,7 +1,9 @@
 #include "Main/CurrentShellHooks.h"
 
 #include "AutomaticAppUpdates/NavorelVestibar.h"
-#include "Logging/SystemLog.h"
+#include "AutomaticAppUpdates/UpdateLaunchSteps.h"
+#include "AutomaticAppUpdates/UpdatePresentationRouter.h"
+#include "DesktopUI/VisiblePresentationPolicy.h"
 #include "Main/Application.h"
 #include "MainWindow/MainWindow.h"
 #include "Onboarding/OnboardingWindow.h"
@@ -41,10 +43,19 @@ void showMainWindowOnHome() {
 ShellHooks currentShellHooks() {
     return {
         .showMainWindowOnHome = showMainWindowOnHome,
-        .checkForUpdatesByUser = [] {
-            static const SystemLog log("Updates");
-            log.info("Update check asked for");
-        },
+        .checkForUpdatesByUser = [] { UpdatePresentationRouter::shared().checkForUpdatesByUser(); },
+        .registerUpdateNotifications =
+            [] {
+                // Update alerts come forward like every other window.
+                UpdatePresentationRouter::shared().setPrepareForVisiblePresentation(
+                    [] { VisiblePresentationPolicy::shared().prepareForVisiblePresentation(); });
+                UpdateLaunchSteps::shared().registerNotifications();
+            },
+        .prepareUpdatesAfterLaunch = [](bool hidden) { UpdateLaunchSteps::shared().didFinishLaunching(hidden); },
+        .runUpdateStartUp =
+            [](bool hidden, bool fromNotification, std::function<void()> done) {
+                UpdateLaunchSteps::shared().runPostLaunch(hidden, fromNotification, std::move(done));
+            },
     };
 }
 

@@ -44,33 +44,19 @@ void MainDelegate::applicationDidFinishLaunching(bool launchedFromNotification) 
     const bool hidden = environment_.isApplicationHidden();
     const bool fromNotification = launchedFromNotification;
     vestibar_.recordLaunch(hidden);
-    if (hooks_.prepareNotificationAdapterIfNeeded) hooks_.prepareNotificationAdapterIfNeeded();
-    if (hidden) {
-        // Taken before the shutdown is armed below, so that a due discovery
-        // is not cut short.
-        if (hooks_.prepareScheduledDiscoveryIfNeeded) hooks_.prepareScheduledDiscoveryIfNeeded();
-        log("Launched by action/service");
-    }
+    if (hooks_.prepareUpdatesAfterLaunch) hooks_.prepareUpdatesAfterLaunch(hidden);
+    if (hidden) log("Launched by action/service");
 
     environment_.schedulePostLaunchWork([this, hidden, fromNotification] {
-        vestibar_.bootstrap([this, hidden, fromNotification] {
-            requestNotificationAuthorizationIfNeeded(hidden);
-            if (hooks_.handleUpdateLaunch) hooks_.handleUpdateLaunch(hidden);
+        auto presentationReady = [this, hidden, fromNotification] {
             if (!hidden && !fromNotification) vestibar_.markLaunchPresentationReady();
-        });
+        };
+        if (hooks_.runUpdateStartUp) hooks_.runUpdateStartUp(hidden, fromNotification, presentationReady);
+        else vestibar_.bootstrap(hidden, presentationReady);
     });
 
     if (hidden) delayedShutdown_->activate({});
     else if (!fromNotification && hooks_.showMainWindowOnHome) hooks_.showMainWindowOnHome();
-}
-
-void MainDelegate::requestNotificationAuthorizationIfNeeded(bool hidden) {
-    if (hidden || didRequestNotificationAuthorization_) return;
-    didRequestNotificationAuthorization_ = true;
-    if (!hooks_.requestNotificationAuthorization) return;
-    const auto answer = hooks_.requestNotificationAuthorization();
-    if (!answer) log("Notification authorization failed: " + answer.error(), true);
-    else if (hooks_.prepareNotificationAdapterIfNeeded) hooks_.prepareNotificationAdapterIfNeeded();
 }
 
 void MainDelegate::applicationDidBecomeActive() { delayedShutdown_->deactivate(); }

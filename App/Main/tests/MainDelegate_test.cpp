@@ -19,7 +19,9 @@ protected:
     MainDelegateTest() {
         hooks.showMainWindowOnHome = [this] { ran.push_back("showMainWindowOnHome"); };
         hooks.registerUpdateNotifications = [this] { ran.push_back("registerUpdateNotifications"); };
-        hooks.prepareScheduledDiscoveryIfNeeded = [this] { ran.push_back("prepareScheduledDiscoveryIfNeeded"); };
+        hooks.prepareUpdatesAfterLaunch = [this](bool hidden) {
+            ran.push_back(hidden ? "prepareUpdatesAfterLaunch(hidden)" : "prepareUpdatesAfterLaunch(visible)");
+        };
     }
 
     MainDelegate::Environment environment(bool hidden, bool testProcess = false) {
@@ -53,10 +55,10 @@ TEST_F(MainDelegateTest, EachLaunchKindShowsArmsAndSchedulesWhatItShould) {
         bool terminatesAfterTheDelay;
     };
     const Case cases[] = {
-        {"person", false, false, {"schedulePostLaunchWork", "showMainWindowOnHome"}, false},
-        {"notification", false, true, {"schedulePostLaunchWork"}, false},
-        {"hidden", true, false, {"prepareScheduledDiscoveryIfNeeded", "schedulePostLaunchWork"}, true},
-        {"hidden from a notification", true, true, {"prepareScheduledDiscoveryIfNeeded", "schedulePostLaunchWork"}, true},
+        {"person", false, false, {"prepareUpdatesAfterLaunch(visible)", "schedulePostLaunchWork", "showMainWindowOnHome"}, false},
+        {"notification", false, true, {"prepareUpdatesAfterLaunch(visible)", "schedulePostLaunchWork"}, false},
+        {"hidden", true, false, {"prepareUpdatesAfterLaunch(hidden)", "schedulePostLaunchWork"}, true},
+        {"hidden from a notification", true, true, {"prepareUpdatesAfterLaunch(hidden)", "schedulePostLaunchWork"}, true},
     };
     for (const auto& c : cases) {
         ran.clear();

@@ -5,11 +5,14 @@
 #include "Vestibar/EventStream.h"
 #include "Vestibar/VestibarController.h"
 #include "VestibarFeedUpdates/FeedUpdateService.h"
+#include "VestibarNotifications/UpdateNotificationAdapter.h"
+#include "VestibarNotifications/UserNotificationCenterClient.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace navorel {
 
@@ -26,6 +29,11 @@ public:
         std::shared_ptr<UserDefaults> defaults;
         std::optional<std::filesystem::path> changelogDocument;
         std::shared_ptr<Executor> mainExecutor;
+        // Where update notices go; none posts nothing.
+        std::shared_ptr<UserNotificationCenterClient> notificationCenter = nullptr;
+        // Sees every update event before the notice adapter does; may hold
+        // the update loop (a modal alert) until it returns.
+        std::function<void(const UpdateServiceEvent&)> updatePresentation = nullptr;
     };
 
     // Made on first use, on the main executor, and kept for the process.
@@ -43,10 +51,18 @@ public:
     // hidden one counts only while no visible one was recorded.
     void recordLaunch(bool hidden);
 
-    // Starts the library once with the recorded launch (a user's launch when
-    // none was recorded) and routes its changelog announcements; `completion`
-    // runs once the start-up has ended. Later calls only run `completion`.
-    void bootstrap(std::function<void()> completion = {});
+    // Records the launch, then starts the library once (after both event
+    // loops listen); `completion` runs once that start-up has ended, for a
+    // later call too.
+    void bootstrap(bool launchedHidden, std::function<void()> completion = {});
+    // The controller's loop routes changelog announcements; the update loop
+    // hands each update event to the update presentation, then to the notice
+    // adapter, and takes the next only when both are done with it.
+    void startEventLoopsIfNeeded();
+    // Builds the notice adapter once: once a day per version, under the
+    // bundle identifier, its record under "updates".
+    void prepareNotificationAdapterIfNeeded();
+    const std::shared_ptr<UpdateNotificationAdapter>& notificationAdapter() const { return notificationAdapter_; }
     // The visible launch can show the changelog now.
     void markLaunchPresentationReady();
 
@@ -58,12 +74,21 @@ public:
     static void recordVestibarDiagnostic(const AccessDiagnosticEvent& event);
 
 private:
+    struct UpdateEventLoop;
+
     std::shared_ptr<Executor> executor_;
+    std::shared_ptr<UserDefaults> defaults_;
+    std::shared_ptr<UserNotificationCenterClient> notificationCenter_;
+    std::function<void(const UpdateServiceEvent&)> updatePresentation_;
+    std::shared_ptr<UpdateNotificationAdapter> notificationAdapter_;
     std::shared_ptr<FeedUpdateService> updateService_;
     std::shared_ptr<VestibarController> controller_;
     std::optional<LaunchContext> startupContext_;
-    bool didBootstrap_ = false;
-    EventListening eventTask_;
+    enum class Startup { notStarted, running, finished };
+    Startup startup_ = Startup::notStarted;
+    std::vector<std::function<void()>> startupWaiters_;
+    std::optional<EventListening> eventTask_;
+    std::shared_ptr<UpdateEventLoop> updateEventTask_;
     std::function<void()> changelogPresenter_;
 };
 

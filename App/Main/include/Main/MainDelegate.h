@@ -43,14 +43,12 @@ public:
     static void prepareLiveDiagnostics();
 
 private:
-    void requestNotificationAuthorizationIfNeeded(bool hidden);
     void log(std::string_view message, bool isError = false) const;
 
     ShellHooks hooks_;
     Environment environment_;
     NavorelVestibar& vestibar_;
     std::shared_ptr<DelayedShutdown> delayedShutdown_;
-    bool didRequestNotificationAuthorization_ = false;
 };
 
 } // namespace navorel

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <expected>
 #include <functional>
 #include <string>
 
@@ -16,15 +15,15 @@ struct ShellHooks {
     // The update notifications' delegate and categories, registered once
     // before the launch finishes.
     std::function<void()> registerUpdateNotifications;
-    // Asks the person, once, whether the application may show notifications;
-    // answers whether they allowed it, or why the question failed.
-    std::function<std::expected<bool, std::string>()> requestNotificationAuthorization;
-    // The update notifications' adapter, made once it may be used.
-    std::function<void()> prepareNotificationAdapterIfNeeded;
-    // The update lifecycle coordinator: the hold that keeps a hidden launch
-    // alive for a due scheduled discovery, and its part of the launch.
-    std::function<void()> prepareScheduledDiscoveryIfNeeded;
-    std::function<void(bool hidden)> handleUpdateLaunch;
+    // When launching has finished: the update notices' adapter and, on a
+    // hidden launch, the hold that keeps it alive for a due scheduled
+    // discovery (taken before the automatic shutdown is armed).
+    std::function<void(bool hidden)> prepareUpdatesAfterLaunch;
+    // The update library's start-up after launching, in its order: bootstrap,
+    // the one notification permission request of a visible launch, the
+    // scheduled discovery's launch step, the click of a launch from a notice.
+    // Calls `done` at the end. Empty: only the library's bootstrap runs.
+    std::function<void(bool hidden, bool fromNotification, std::function<void()> done)> runUpdateStartUp;
 };
 
 } // namespace navorel

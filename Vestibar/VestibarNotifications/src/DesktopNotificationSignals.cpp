@@ -1,0 +1,1 @@
+#include "DesktopNotificationSignals.h"
