@@ -200,7 +200,7 @@ std::string ratioText(double frontEnd, double minimal) {
 
 } // namespace
 
-int bench(int argc, char** argv) {
+int runBench(int argc, char** argv) {
     if (argc == 6 && std::string(argv[1]) == "raw-evaluate")
         return rawEvaluate(static_cast<unsigned short>(std::atoi(argv[2])), argv[3], argv[4], argv[5]);
     if (argc == 4 && std::string(argv[1]) == "raw-list")
@@ -315,7 +315,7 @@ int bench(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     try {
-        return bench(argc, argv);
+        return runBench(argc, argv);
     } catch (const BenchFailure& failure) {
         std::fprintf(stderr, "navorel-bench: %s\n", failure.what.c_str());
         return 1;
