@@ -37,7 +37,9 @@ std::string utf8(JSStringRef string) {
 } // namespace
 
 std::optional<std::string> javascriptSyntaxError(std::string_view code) {
-    Context context(JSGlobalContextCreate(nullptr));
+    // A context costs far more than a check, and checking runs nothing in
+    // it, so each thread keeps one.
+    thread_local const Context context(JSGlobalContextCreate(nullptr));
     // The same asynchronous wrapper the page runs the code in, so that what
     // the page accepts passes (top-level await, a closing line comment) and
     // what it refuses fails; the closing stays on lines of its own.

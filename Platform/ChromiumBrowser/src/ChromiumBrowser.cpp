@@ -62,6 +62,10 @@ const ChromiumTab* ChromiumWindow::activeTab() const {
 }
 
 const ChromiumWindow* ChromiumBrowserSnapshot::window(std::int64_t id) const {
+    if (indexed_) {
+        auto found = windowsById_.find(id);
+        return found != windowsById_.end() ? &windows[found->second] : nullptr;
+    }
     for (const auto& window : windows) {
         if (window.id == id) return &window;
     }
@@ -69,12 +73,28 @@ const ChromiumWindow* ChromiumBrowserSnapshot::window(std::int64_t id) const {
 }
 
 std::optional<ChromiumBrowserSnapshot::TabPlace> ChromiumBrowserSnapshot::tab(std::string_view id) const {
+    if (indexed_) {
+        auto found = tabsById_.find(id);
+        if (found == tabsById_.end()) return std::nullopt;
+        const auto& window = windows[found->second.first];
+        return TabPlace{&window, &window.tabs[found->second.second]};
+    }
     for (const auto& window : windows) {
         for (const auto& tab : window.tabs) {
             if (tab.id == id) return TabPlace{&window, &tab};
         }
     }
     return std::nullopt;
+}
+
+void ChromiumBrowserSnapshot::buildIndex() {
+    tabsById_.clear();
+    windowsById_.clear();
+    for (std::size_t w = 0; w < windows.size(); ++w) {
+        windowsById_.emplace(windows[w].id, w);
+        for (std::size_t t = 0; t < windows[w].tabs.size(); ++t) tabsById_.emplace(windows[w].tabs[t].id, std::pair{w, t});
+    }
+    indexed_ = true;
 }
 
 std::shared_ptr<ChromiumBrowser> ChromiumBrowser::create(std::shared_ptr<DevToolsConnection> connection,
@@ -348,6 +368,7 @@ ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::fetch
         window.title = !window.givenName.empty() ? window.givenName : active ? active->title : std::string();
         snapshot->windows.push_back(std::move(window));
     }
+    snapshot->buildIndex();
     return SnapshotPointer(std::move(snapshot));
 }
 

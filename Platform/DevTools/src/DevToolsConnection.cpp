@@ -54,6 +54,9 @@ public:
             // delayed acknowledgement of the first (about 40 ms).
             beast::get_lowest_layer(socket_).socket().set_option(tcp::no_delay(true));
             socket_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+            // Every page action's call carries the page library (several
+            // kilobytes): one frame, one write, rather than 4 KB pieces.
+            socket_.auto_fragment(false);
             // Browser pages can be large; the protocol has no framing limit of its own.
             socket_.read_message_max(512ull * 1024 * 1024);
             socket_.handshake(host + ":" + std::to_string(port), path);

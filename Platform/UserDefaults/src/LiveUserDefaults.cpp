@@ -81,6 +81,11 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Equal as stored: the same kinds too (1 and 1.0 are written differently).
+bool sameValue(const nlohmann::json& stored, const nlohmann::json& value) {
+    return stored.type() == value.type() && stored.dump() == value.dump();
+}
+
 bool makeFolder(const std::filesystem::path& folder) {
     std::error_code error;
     if (std::filesystem::is_directory(folder, error)) return true;
@@ -274,8 +279,14 @@ void LiveUserDefaults::change(std::string_view key, const std::optional<nlohmann
         if (value) values[std::string(key)] = *value;
         else if (auto it = values.find(key); it != values.end()) values.erase(it);
     };
-    // The change stays visible in this process even when it cannot be stored.
     refreshIfChanged();
+    // Actions store the same settings on every run: a file that already
+    // holds the change is left as it is (no rewrite, no fsync).
+    const auto stored = values_.find(key);
+    const bool alreadyStored = value ? stored != values_.end() && sameValue(stored->second, *value) && stamp_
+                                     : stored == values_.end();
+    if (loadedOnce_ && alreadyStored) return;
+    // The change stays visible in this process even when it cannot be stored.
     apply(values_);
 
     if (!ensureFolder()) return;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -224,4 +225,54 @@ TEST(LiveUserDefaults, SideFilesOfAKilledWriterGoButThoseOfAWriterAtWorkStay) {
     EXPECT_EQ(filesIn(folder.path()),
               (std::vector<std::filesystem::path>{"com.x.json", "com.x.json.corrupt-2026-01-01T00:00:00Z",
                                                   "com.x.json.lock", "com.x.json.tmp-d4E5f6"}));
+}
+
+TEST(LiveUserDefaults, AWriteOfWhatTheFileHoldsLeavesItUntouched) {
+    const auto inodeOf = [](const std::filesystem::path& path) {
+        struct stat info {};
+        ::stat(path.c_str(), &info);
+        return info.st_ino;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(LiveUserDefaults&)> write;
+        bool replaced;
+        nlohmann::json stored;  // "key" afterwards; null when absent
+    };
+    const std::vector<Case> cases{
+        {"the same text", [](LiveUserDefaults& d) { d.set("key", "same"); }, false, "same"},
+        {"another text", [](LiveUserDefaults& d) { d.set("key", "other"); }, true, "other"},
+        {"an absent key removed", [](LiveUserDefaults& d) { d.remove("absent"); }, false, "same"},
+        {"the key removed", [](LiveUserDefaults& d) { d.remove("key"); }, true, nullptr},
+        {"a number of another kind", [](LiveUserDefaults& d) { d.set("count", 1.0); }, true, "same"},
+        {"the same list", [](LiveUserDefaults& d) { d.set("list", nlohmann::json::array({1, "two"})); }, false, "same"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder temp;
+        LiveUserDefaults defaults("domain", temp.path());
+        defaults.set("key", "same");
+        defaults.set("count", 1);
+        defaults.set("list", nlohmann::json::array({1, "two"}));
+        const auto before = inodeOf(defaults.file());
+
+        c.write(defaults);
+
+        EXPECT_EQ(inodeOf(defaults.file()) != before, c.replaced);
+        LiveUserDefaults reader("domain", temp.path());
+        EXPECT_EQ(reader.object("key").value_or(nullptr), c.stored);
+        EXPECT_EQ(reader.object("count")->is_number_float(), std::string(c.name) == "a number of another kind");
+    }
+}
+
+TEST(LiveUserDefaults, AValueAnotherWriterChangedMeanwhileIsWrittenAgain) {
+    TemporaryFolder temp;
+    LiveUserDefaults first("domain", temp.path());
+    LiveUserDefaults second("domain", temp.path());
+    first.set("version", "120");
+    second.set("version", "121");
+
+    first.set("version", "120");
+
+    EXPECT_EQ(LiveUserDefaults("domain", temp.path()).object("version"), nlohmann::json("120"));
 }

@@ -65,6 +65,15 @@ struct ChromiumBrowserSnapshot {
         const ChromiumTab* tab;
     };
     std::optional<TabPlace> tab(std::string_view id) const;
+
+    // Scripts read one tab property at a time, hundreds per listing: once
+    // the windows are final, lookups go through an index instead of a scan.
+    void buildIndex();
+
+private:
+    bool indexed_ = false;
+    std::map<std::string, std::pair<std::size_t, std::size_t>, std::less<>> tabsById_;  // window, tab position
+    std::map<std::int64_t, std::size_t> windowsById_;
 };
 
 // `make window with properties {mode: …, given name: …}`.

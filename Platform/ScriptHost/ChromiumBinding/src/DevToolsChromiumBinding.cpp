@@ -63,14 +63,27 @@ BindingResult<std::vector<ChromiumBindingWindow>> DevToolsChromiumBinding::windo
         bound.mode = window.mode();
         bound.visible = window.visible;
         bound.activeTabIndex = window.activeTabIndex;
-        for (const auto& tab : window.tabs) {
-            // A tab closed since the snapshot is still listed by it; it
-            // loads nothing any more.
-            auto loading = browser_->isLoading(tab.id);
-            bound.tabs.push_back({tab.id, tab.title, tab.url, loading.value_or(false)});
-        }
+        bound.tabs.reserve(window.tabs.size());
+        for (const auto& tab : window.tabs) bound.tabs.push_back({tab.id, tab.title, tab.url});
     }
     return windows;
+}
+
+BindingResult<std::optional<ChromiumBindingTabPlace>> DevToolsChromiumBinding::findTab(const std::string& tabID) {
+    auto snapshot = browser_->snapshot();
+    if (!snapshot) return failed<std::optional<ChromiumBindingTabPlace>>(snapshot.error());
+    auto place = (*snapshot)->tab(tabID);
+    if (!place) return std::nullopt;
+    return ChromiumBindingTabPlace{place->window->id, place->tab->index, {place->tab->id, place->tab->title, place->tab->url}};
+}
+
+BindingResult<bool> DevToolsChromiumBinding::tabLoading(const std::string& tabID) {
+    auto loading = browser_->isLoading(tabID);
+    if (loading) return *loading;
+    // A tab closed since the snapshot is still listed by it; it loads
+    // nothing any more.
+    if (loading.error().kind == ChromiumBrowserError::Kind::tabNotFound) return false;
+    return failed<bool>(loading.error());
 }
 
 BindingResult<void> DevToolsChromiumBinding::setActiveTabIndex(std::int64_t windowID, std::int64_t index) {

@@ -21,17 +21,8 @@ ChromiumBindingWindow findWindow(ChromiumBinding& browser, std::int64_t id, std:
     throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get window id " + std::to_string(id) + ".");
 }
 
-struct TabLocation {
-    ChromiumBindingWindow window;
-    ChromiumBindingTab tab;
-    std::int64_t index = 0;
-};
-
-TabLocation findTab(ChromiumBinding& browser, const std::string& id) {
-    for (auto& window : unwrap(browser.windows())) {
-        for (std::size_t i = 0; i < window.tabs.size(); ++i)
-            if (window.tabs[i].id == id) return {window, window.tabs[i], static_cast<std::int64_t>(i) + 1};
-    }
+ChromiumBindingTabPlace findTab(ChromiumBinding& browser, const std::string& id) {
+    if (auto place = unwrap(browser.findTab(id))) return std::move(*place);
     throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get tab id \"" + id + "\".");
 }
 
@@ -132,7 +123,11 @@ const Table& table() {
                      unwrap(b.setTabURL(t.keys.at(0), coerceToText(v)));
                  }},
                 {"loading", "tab",
-                 [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).tab.loading; }},
+                 [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue {
+                     const std::string& id = t.keys.at(0);
+                     findTab(b, id);
+                     return unwrap(b.tabLoading(id));
+                 }},
                 {"index", "tab",
                  [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).index; }},
             },
@@ -205,6 +200,18 @@ const Table& table() {
 }
 
 } // namespace
+
+BindingResult<std::optional<ChromiumBindingTabPlace>> ChromiumBinding::findTab(const std::string& tabID) {
+    auto windows = this->windows();
+    if (!windows) return std::unexpected(windows.error());
+    for (auto& window : *windows) {
+        for (std::size_t i = 0; i < window.tabs.size(); ++i) {
+            if (window.tabs[i].id == tabID)
+                return ChromiumBindingTabPlace{window.id, static_cast<std::int64_t>(i) + 1, std::move(window.tabs[i])};
+        }
+    }
+    return std::nullopt;
+}
 
 const std::vector<ChromiumFamilyMember>& chromiumFamily() {
     static const std::vector<ChromiumFamilyMember> members = {

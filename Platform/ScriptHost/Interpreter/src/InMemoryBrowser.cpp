@@ -178,10 +178,21 @@ BindingResult<std::vector<ChromiumBindingWindow>> InMemoryBrowser::windows() {
         w.mode = window.isPrivate ? "incognito" : "normal";
         w.visible = window.visible;
         w.activeTabIndex = window.tabs.empty() ? 0 : window.activeTabIndex;
-        for (const auto& tab : window.tabs) w.tabs.push_back({tab.id, tab.title, tab.url, tab.loading});
+        for (const auto& tab : window.tabs) w.tabs.push_back({tab.id, tab.title, tab.url});
         result.push_back(std::move(w));
     }
     return result;
+}
+
+BindingResult<bool> InMemoryBrowser::tabLoading(const std::string& tabID) {
+    std::lock_guard lock(mutex_);
+    for (const auto& window : windows_) {
+        if (window.closedButListed) continue;
+        for (const auto& tab : window.tabs) {
+            if (tab.id == tabID) return tab.loading;
+        }
+    }
+    return bindingError(ScriptErrorNumber::cantGet, "Can’t get tab id \"" + tabID + "\".");
 }
 
 BindingResult<void> InMemoryBrowser::setActiveTabIndex(std::int64_t windowID, std::int64_t index) {

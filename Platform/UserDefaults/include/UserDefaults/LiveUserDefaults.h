@@ -15,8 +15,9 @@ namespace navorel {
 // The defaults of one domain in one JSON file, "<folder>/<domain>.json"
 // (mode 0600, folder 0700). Every write takes an exclusive lock on
 // "<domain>.json.lock", reads the file afresh, applies the change and replaces
-// the file atomically, so writers in several processes lose no key. Reads
-// follow changes other processes made to the file.
+// the file atomically, so writers in several processes lose no key; a write
+// of what the file already holds leaves it untouched. Reads follow changes
+// other processes made to the file.
 //
 // A file that does not parse, or that cannot be read, is never overwritten:
 // it is moved aside as "<domain>.json.corrupt-<UTC time>", the log says so,

@@ -16,7 +16,13 @@ struct ChromiumBindingTab {
     std::string id;  // the browser's own identifier, a text
     std::string title;
     std::string url;
-    bool loading = false;
+};
+
+// Where a tab is: its window and its 1-based place in that window's tabs.
+struct ChromiumBindingTabPlace {
+    std::int64_t windowID = 0;
+    std::int64_t index = 0;
+    ChromiumBindingTab tab;
 };
 
 struct ChromiumBindingWindow {
@@ -41,6 +47,13 @@ public:
     // Every window, front to back, developer-tools windows included, each
     // with its tabs in tab order.
     virtual BindingResult<std::vector<ChromiumBindingWindow>> windows() = 0;
+    // Scripts read a tab's properties one at a time, so a binding over many
+    // tabs answers these from an index rather than through `windows()`.
+    // None when no window holds the tab.
+    virtual BindingResult<std::optional<ChromiumBindingTabPlace>> findTab(const std::string& tabID);
+    // `loading`: kept out of `windows()` because a live browser may have to
+    // attach to a tab to know it.
+    virtual BindingResult<bool> tabLoading(const std::string& tabID) = 0;
 
     virtual BindingResult<void> setActiveTabIndex(std::int64_t windowID, std::int64_t index) = 0;
     // Index 1 brings the window to the front.

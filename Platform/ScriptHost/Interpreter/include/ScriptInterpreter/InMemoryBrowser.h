@@ -86,6 +86,7 @@ public:
 
     // ChromiumBinding
     BindingResult<std::vector<ChromiumBindingWindow>> windows() override;
+    BindingResult<bool> tabLoading(const std::string& tabID) override;
     BindingResult<void> setActiveTabIndex(std::int64_t windowID, std::int64_t index) override;
     BindingResult<void> setWindowIndex(std::int64_t windowID, std::int64_t index) override;
     BindingResult<void> setGivenName(std::int64_t windowID, const std::string& name) override;

@@ -1,0 +1,323 @@
+// Timings of the action front end against a warm application and a private
+// headless Chromium, beside a minimal DevTools client doing the same step:
+//
+//   taskset -c 2-7 navorel-bench [--samples N] [--tabs 1,51,501]
+//
+// Every sample is a fresh process, as a workflow step is; the table shows
+// medians. The browser runs in the application's own profile folder of a
+// temporary session (NAVOREL_BROWSERS=own), so nothing else is touched.
+#include "BrowserTesting/TestBrowser.h"
+#include "BrowserTesting/TestPageServer.h"
+#include "DevTools/ChromiumProcess.h"
+#include "DevTools/DevToolsConnection.h"
+#include "MinimalClient.h"
+#include "TimedProcess.h"
+
+#include <nlohmann/json.hpp>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace navorel;
+using namespace navorel::bench;
+using nlohmann::json;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string chromium = "org.chromium.chromium";
+const std::string fieldExpression = "document.querySelector('[name=\"city\"]').value";
+
+struct BenchFailure {
+    std::string what;
+};
+
+// Unwinds, so the session's application, browser and folder go.
+[[noreturn]] void fail(const std::string& what) { throw BenchFailure{what}; }
+
+bool within(std::chrono::seconds limit, const std::function<bool()>& condition) {
+    const auto deadline = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The temporary session: its folders, the environment every child inherits,
+// and the applications that come to us once their front end has ended.
+class Session {
+public:
+    Session() {
+        char pattern[] = "/tmp/navorel-bench-XXXXXX";
+        if (!::mkdtemp(pattern)) fail("cannot make a temporary folder");
+        root_ = pattern;
+        for (const char* folder : {"runtime", "data", "config", "state", "browser-config", "browser-cache", "tmp"})
+            fs::create_directories(root_ / folder);
+        ::chmod((root_ / "runtime").c_str(), 0700);
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        ::setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
+        ::setenv("NAVOREL_BROWSERS", "own", 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+    }
+
+    ~Session() {
+        for (pid_t pid : children()) ::kill(pid, SIGTERM);
+        within(std::chrono::seconds(10), [&] {
+            while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            return children().empty();
+        });
+        for (pid_t pid : children()) ::kill(pid, SIGKILL);
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    const fs::path& root() const { return root_; }
+    fs::path profile() const { return root_ / "data" / "navorel" / "browsers" / chromium; }
+
+private:
+    // Applications the front end left to us (the browser is a child of ours
+    // anyway and ends with its process group).
+    static std::vector<pid_t> children() {
+        std::vector<pid_t> found;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const std::string stat = contents(entry.path() / "stat");
+            const auto close = stat.rfind(')');
+            const auto open = stat.find('(');
+            if (close == std::string::npos || open == std::string::npos) continue;
+            std::istringstream rest(stat.substr(close + 2));
+            char state = 0;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            if (parent == ::getpid() && stat.substr(open + 1, close - open - 1) == "navorel") found.push_back(std::stoi(name));
+        }
+        return found;
+    }
+
+    fs::path root_;
+};
+
+json tabTargets(DevToolsConnection& control) {
+    auto listed = control.call("Target.getTargets", {{"filter", json::array({{{"type", "tab"}}})}});
+    return listed && listed->contains("targetInfos") ? (*listed)["targetInfos"] : json::array();
+}
+
+// Opens tabs until the browser has `count`, each with a page of its own, and
+// waits until every one shows its title.
+void openTabs(DevToolsConnection& control, TestPageServer& pages, std::size_t count) {
+    std::size_t have = tabTargets(control).size();
+    std::vector<DevToolsConnection::PendingCall> pending;
+    for (std::size_t i = have; i < count; ++i) {
+        const std::string path = "/tab/" + std::to_string(i);
+        pages.setPage(path, {.body = "<title>Tab " + std::to_string(i) + "</title><p>tab " + std::to_string(i) + "</p>"});
+        pending.push_back(control.send("Target.createTarget", {{"url", pages.url(path)}}));
+        if (pending.size() == 25) {
+            for (auto& call : pending) control.await(call, Clock::now() + std::chrono::seconds(60), "Target.createTarget");
+            pending.clear();
+        }
+    }
+    for (auto& call : pending) control.await(call, Clock::now() + std::chrono::seconds(60), "Target.createTarget");
+    const bool ready = within(std::chrono::seconds(180), [&] {
+        const json tabs = tabTargets(control);
+        if (tabs.size() != count) return false;
+        for (const auto& tab : tabs) {
+            const std::string title = tab.value("title", "");
+            if (!title.starts_with("Tab ") && title != "Form") return false;
+        }
+        return true;
+    });
+    if (!ready) fail("the browser did not show " + std::to_string(count) + " loaded tabs in time");
+}
+
+struct Row {
+    std::string step;
+    double frontEnd = 0;
+    double minimal = 0;  // 0: no minimal counterpart
+    std::string goal;
+};
+
+std::vector<double> sample(int samples, const std::vector<std::string>& arguments, const std::function<bool(const ProcessRun&)>& check) {
+    std::vector<double> times;
+    for (int i = 0; i < samples; ++i) {
+        const ProcessRun run = runTimed(arguments);
+        if (!check(run)) fail("a sample went wrong: " + arguments.at(1) + " " + (arguments.size() > 2 ? arguments[2] : "") +
+                              " (exit " + std::to_string(run.status) + "): " + run.out.substr(0, 300));
+        times.push_back(run.milliseconds);
+    }
+    return times;
+}
+
+json valueOf(const ProcessRun& run) {
+    auto parsed = json::parse(run.out, nullptr, false);
+    return parsed.is_object() && parsed.contains("value") ? parsed["value"] : json();
+}
+
+std::vector<std::size_t> parseCounts(const std::string& text) {
+    std::vector<std::size_t> counts;
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) counts.push_back(std::stoul(item));
+    return counts;
+}
+
+std::string ratioText(double frontEnd, double minimal) {
+    if (minimal <= 0) return "";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f×", frontEnd / minimal);
+    return text;
+}
+
+} // namespace
+
+int runBench(int argc, char** argv) {
+    if (argc == 6 && std::string(argv[1]) == "raw-evaluate")
+        return rawEvaluate(static_cast<unsigned short>(std::atoi(argv[2])), argv[3], argv[4], argv[5]);
+    if (argc == 4 && std::string(argv[1]) == "raw-list")
+        return rawListTabs(static_cast<unsigned short>(std::atoi(argv[2])), argv[3]);
+
+    int samples = 15;
+    std::vector<std::size_t> counts{1, 51, 501};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--samples") samples = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--tabs") counts = parseCounts(argv[i + 1]);
+        else fail("usage: navorel-bench [--samples N] [--tabs 1,51,501]");
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string actions = NAVOREL_ACTIONS;
+
+    Session session;
+    TestPageServer pages;
+    pages.setPage("/form", {.body = "<!doctype html><title>Form</title><input name=city value=Lisbon>"});
+    auto executable = TestBrowser::chromiumExecutable();
+    if (!executable) fail("Chromium is not installed");
+    ChromiumProcess::Options options;
+    options.executable = *executable;
+    options.userDataDir = session.profile();
+    options.headless = true;
+    options.dieWithParent = true;
+    options.extraArguments = {pages.url("/form")};
+    options.environment = {{"XDG_CONFIG_HOME", (session.root() / "browser-config").string()},
+                           {"XDG_CACHE_HOME", (session.root() / "browser-cache").string()},
+                           {"TMPDIR", (session.root() / "tmp").string()}};
+    auto browser = ChromiumProcess::start(options);
+    if (!browser) fail(browser.error());
+    struct BrowserStop {
+        ChromiumProcess& process;
+        ~BrowserStop() { process.terminate(); }
+    } stop{*browser};
+    const auto endpoint = browser->endpoint();
+    auto control = DevToolsConnection::connect("127.0.0.1", endpoint.port, endpoint.browserPath);
+    if (!control) fail(control.error().message);
+
+    std::string pageTarget;
+    if (!within(std::chrono::seconds(30), [&] {
+            auto listed = (*control)->call("Target.getTargets");
+            if (!listed) return false;
+            for (const auto& info : (*listed)["targetInfos"]) {
+                if (info.value("type", "") == "page" && info.value("title", "") == "Form")
+                    pageTarget = info.value("targetId", "");
+            }
+            return !pageTarget.empty();
+        }))
+        fail("the form page did not load");
+
+    const std::string port = std::to_string(endpoint.port);
+    const std::vector<std::string> help{actions, "--help"};
+    const std::vector<std::string> list{actions, "run", "QxNv_Release_GetListOfTabs", "--param", "targetContext=" + chromium};
+    const std::vector<std::string> rawList{self, "raw-list", port, endpoint.browserPath};
+    const std::vector<std::string> rawEvaluate{self, "raw-evaluate", port, endpoint.browserPath, pageTarget, fieldExpression};
+
+    // The first run starts the application; the form's tab comes out of a listing.
+    ProcessRun first = runTimed(list);
+    std::printf("first action (starts the application): %.0f ms\n", first.milliseconds);
+    json formTab;
+    for (const auto& tab : valueOf(first)) {
+        if (tab.is_object() && tab.value("url", "") == pages.url("/form")) formTab = tab;
+    }
+    if (formTab.is_null()) fail("the application did not list the form's tab: " + first.out.substr(0, 300));
+    json fieldParameters{{"targetContext", chromium},        {"tabSelection", "specificTab"},
+                         {"targetTab", formTab},             {"formFieldSelection", "elementNameAttribute"},
+                         {"fieldTargetSpec", "city"}};
+    const std::vector<std::string> field{actions, "run", "QxNv_Release_GetFormFieldValue", "--params", fieldParameters.dump()};
+    const auto answersLisbon = [](const ProcessRun& run) { return run.status == 0 && valueOf(run) == "Lisbon"; };
+    const auto printsLisbon = [](const ProcessRun& run) { return run.status == 0 && run.out == "\"Lisbon\"\n"; };
+    // Warm: the application has made its connection and attached to the page.
+    sample(3, field, answersLisbon);
+
+    std::vector<Row> rows;
+    rows.push_back({"navorel-actions --help", median(sample(samples, help, [](const ProcessRun&) { return true; })), 0, ""});
+    for (std::size_t count : counts) {
+        openTabs(**control, pages, count);
+        const std::string tabs = std::to_string(count) + (count == 1 ? " tab" : " tabs");
+        const auto listsAll = [count](const ProcessRun& run) { return run.status == 0 && valueOf(run).size() == count; };
+        const auto countsAll = [count](const ProcessRun& run) {
+            return run.status == 0 && run.out == std::to_string(count) + "\n";
+        };
+        // The first listing after the tabs appeared meets them for the first time.
+        rows.push_back({"Get Browser Tabs, first after opening, " + tabs, median(sample(1, list, listsAll)), 0, ""});
+        const int listSamples = count > 100 ? std::max(3, samples / 2) : samples;
+        const double listing = median(sample(listSamples, list, listsAll));
+        const double rawListing = median(sample(listSamples, rawList, countsAll));
+        std::string listGoal = count > 100 ? (listing < 200 ? "< 200 ms: met" : "< 200 ms: missed")
+                                           : (count > 1 ? (listing <= 2 * rawListing ? "≤ 2×: met" : "≤ 2×: missed") : "");
+        rows.push_back({"Get Browser Tabs, " + tabs, listing, rawListing, listGoal});
+        const double action = median(sample(samples, field, answersLisbon));
+        const double rawAction = median(sample(samples, rawEvaluate, printsLisbon));
+        rows.push_back({"Get Form Field Value, " + tabs, action, rawAction,
+                        action <= 2 * rawAction ? "≤ 2×: met" : "≤ 2×: missed"});
+    }
+
+    std::printf("\nmedians of %d fresh processes (fewer at 501 tabs)\n", samples);
+    std::printf("%-46s %16s %16s %8s  %s\n", "step", "navorel-actions", "minimal client", "ratio", "goal");
+    for (const auto& row : rows) {
+        char minimal[32] = "";
+        if (row.minimal > 0) std::snprintf(minimal, sizeof minimal, "%.1f ms", row.minimal);
+        char frontEnd[32];
+        std::snprintf(frontEnd, sizeof frontEnd, "%.1f ms", row.frontEnd);
+        std::printf("%-46s %16s %16s %8s  %s\n", row.step.c_str(), frontEnd, minimal,
+                    ratioText(row.frontEnd, row.minimal).c_str(), row.goal.c_str());
+    }
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return runBench(argc, argv);
+    } catch (const BenchFailure& failure) {
+        std::fprintf(stderr, "navorel-bench: %s\n", failure.what.c_str());
+        return 1;
+    }
+}
