@@ -21,13 +21,16 @@ namespace {
 // value a script or a page sensibly builds, ends the walk as AppleScript ends
 // runaway recursion, with a stack overflow the script can catch.
 // A list may also hold one other list many times (`set L to {L, L}` in a
-// loop): shallow, yet twice as large to walk at every level. One walk, from
-// its outermost container down, therefore visits at most as many values as
-// the largest list a script may make, and ends with "Out of memory." beyond.
+// loop): shallow, yet twice as large to walk at every level, and the walks
+// run outside the run's time limit (the reply is made after it). One walk,
+// from its outermost container down, therefore visits a bounded number of
+// values (far more than a reply or a message holds; a reply's JSON of that
+// many is already some hundred megabytes) and ends with "Out of memory."
+// beyond.
 class NestingGuard {
 public:
     static constexpr std::size_t maximumDepth = 200;
-    static constexpr std::size_t maximumValuesPerWalk = 16u << 20;
+    static constexpr std::size_t maximumValuesPerWalk = 4u << 20;
 
     NestingGuard(const void* container, std::size_t heldValues) {
         auto& path = containersOnTheWay();

@@ -88,6 +88,7 @@ TEST(HostileScripts, ValuesBuiltAtRunTimeBeyondTheWalksAreLetGoWithTheRun) {
         {handler(buildList + "error L"), "(-2706)"},
         {handler(buildList + "return 1"), std::nullopt},
         {handler(buildList + "set L to 0\nreturn 1"), std::nullopt},
+        {handler("set L to {}\nrepeat 1000000 times\nset L to {L}\nend repeat\nreturn 1"), std::nullopt},
         {handler(buildRecord + "return R"), "(-2706)"},
         {handler(buildRecord + "return 1"), std::nullopt},
         {handler(buildMixed + "return L"), "(-2706)"},
