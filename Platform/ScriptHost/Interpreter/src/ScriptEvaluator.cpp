@@ -2,6 +2,7 @@
 
 #include "ScriptInterpreter/FoundationBridge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -728,12 +729,13 @@ ScriptValue ScriptEvaluator::openForAccess(const ScriptValue& file) {
 ScriptValue ScriptEvaluator::readFile(const ScriptValue& reference) {
     auto it = openFiles_.find(coerceToInteger(reference));
     if (it == openFiles_.end()) throw ScriptError(-38, "File " + describeValue(reference) + " is not open.");
+    const std::size_t limit = std::min(limits_.maximumReadBytes, maximumTextBytes);
     std::string content;
     char buffer[65536];
     std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, it->second)) > 0) {
+    while ((read = std::fread(buffer, 1, std::min(sizeof buffer, limit + 1 - content.size()), it->second)) > 0) {
         content.append(buffer, read);
-        if (content.size() > maximumTextBytes) throw ScriptError(-108, "Out of memory.");
+        if (content.size() > limit) throw ScriptError(-108, "Out of memory.");
     }
     if (content.empty()) throw ScriptError(-39, "End of file error.");
     return content;

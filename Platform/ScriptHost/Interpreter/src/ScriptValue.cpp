@@ -20,15 +20,27 @@ namespace {
 // guard: a container already on the way down, or a way down deeper than any
 // value a script or a page sensibly builds, ends the walk as AppleScript ends
 // runaway recursion, with a stack overflow the script can catch.
+// A list may also hold one other list many times (`set L to {L, L}` in a
+// loop): shallow, yet twice as large to walk at every level, and the walks
+// run outside the run's time limit (the reply is made after it). One walk,
+// from its outermost container down, therefore visits a bounded number of
+// values (far more than a reply or a message holds; a reply's JSON of that
+// many is already some hundred megabytes) and ends with "Out of memory."
+// beyond.
 class NestingGuard {
 public:
     static constexpr std::size_t maximumDepth = 200;
+    static constexpr std::size_t maximumValuesPerWalk = 4u << 20;
 
-    explicit NestingGuard(const void* container) {
+    NestingGuard(const void* container, std::size_t heldValues) {
         auto& path = containersOnTheWay();
+        auto& visited = valuesVisited();
+        if (path.empty()) visited = 0;
         if (path.size() >= maximumDepth) overflow();
         for (const void* seen : path)
             if (seen == container) overflow();
+        visited += heldValues;
+        if (visited > maximumValuesPerWalk) throw ScriptError(-108, "Out of memory.");
         path.push_back(container);
     }
     ~NestingGuard() { containersOnTheWay().pop_back(); }
@@ -40,6 +52,10 @@ private:
     static std::vector<const void*>& containersOnTheWay() {
         thread_local std::vector<const void*> path;
         return path;
+    }
+    static std::size_t& valuesVisited() {
+        thread_local std::size_t visited = 0;
+        return visited;
     }
 };
 
@@ -78,7 +94,43 @@ ScriptValue numberValue(double value) {
     return value;
 }
 
+// Moves out what a container holds when `value` is its last owner, so that
+// the caller releases those values itself instead of the container releasing
+// them inside its own release. A container shared with another owner stays
+// as it is: that owner releases it later, through this same path.
+void takeHeldValues(ScriptValue& value, std::vector<ScriptValue>& pending) {
+    if (auto* list = std::get_if<ScriptListPointer>(&value.storage)) {
+        if (*list && list->use_count() == 1) {
+            for (auto& item : **list) pending.push_back(std::move(item));
+            (*list)->clear();
+        }
+    } else if (auto* record = std::get_if<ScriptRecordPointer>(&value.storage)) {
+        if (*record && record->use_count() == 1) {
+            for (auto& field : (*record)->fields) pending.push_back(std::move(field.second));
+            (*record)->fields.clear();
+        }
+    } else if (auto* object = std::get_if<BridgedObject>(&value.storage)) {
+        if (object->payload && object->payload.use_count() == 1) pending.push_back(std::move(*object->payload));
+    }
+}
+
+bool mayHoldValues(const ScriptValue& value) {
+    return value.isList() || value.isRecord() || value.is<BridgedObject>();
+}
+
 } // namespace
+
+ScriptValue::~ScriptValue() {
+    if (!mayHoldValues(*this)) return;
+    std::vector<ScriptValue> pending;
+    takeHeldValues(*this, pending);
+    while (!pending.empty()) {
+        ScriptValue next = std::move(pending.back());
+        pending.pop_back();
+        takeHeldValues(next, pending);
+        // `next` goes here holding nothing more, one level deep.
+    }
+}
 
 ScriptValue ScriptValue::list(ScriptList items) { return std::make_shared<ScriptList>(std::move(items)); }
 
@@ -170,12 +222,12 @@ std::string describeValue(const ScriptValue& value) {
             else if constexpr (std::is_same_v<T, double>) return formatReal(v);
             else if constexpr (std::is_same_v<T, std::string>) return quoted(v);
             else if constexpr (std::is_same_v<T, ScriptListPointer>) {
-                NestingGuard guard(v.get());
+                NestingGuard guard(v.get(), v->size());
                 std::string out = "{";
                 for (std::size_t i = 0; i < v->size(); ++i) out += (i ? ", " : "") + describeValue((*v)[i]);
                 return out + "}";
             } else if constexpr (std::is_same_v<T, ScriptRecordPointer>) {
-                NestingGuard guard(v.get());
+                NestingGuard guard(v.get(), v->fields.size());
                 std::string out = "{";
                 for (std::size_t i = 0; i < v->fields.size(); ++i)
                     out += (i ? ", " : "") + v->fields[i].first + ":" + describeValue(v->fields[i].second);
@@ -201,7 +253,7 @@ std::string coerceToText(const ScriptValue& value) {
     if (value.isMissing()) return "missing value";
     if (value.is<ClassValue>()) return value.as<ClassValue>().name;
     if (value.isList()) {
-        NestingGuard guard(&value.items());
+        NestingGuard guard(&value.items(), value.items().size());
         std::string out;
         for (const auto& item : value.items()) out += coerceToText(item);
         return out;
@@ -209,7 +261,7 @@ std::string coerceToText(const ScriptValue& value) {
     if (value.is<BridgedObject>()) {
         const auto& object = value.as<BridgedObject>();
         if (!object.isClass && object.payload && object.className == "NSString") {
-            NestingGuard guard(object.payload.get());
+            NestingGuard guard(object.payload.get(), 1);
             return coerceToText(*object.payload);
         }
     }
@@ -223,7 +275,7 @@ double coerceToNumber(const ScriptValue& value) {
         if (auto number = parseNumber(value.text())) return *number;
     }
     if (value.isList() && value.items().size() == 1) {
-        NestingGuard guard(&value.items());
+        NestingGuard guard(&value.items(), 1);
         return coerceToNumber(value.items()[0]);
     }
     cantMake(value, "number");
@@ -254,7 +306,7 @@ bool coerceToBoolean(const ScriptValue& value) {
         if (value.as<std::int64_t>() == 0) return false;
     }
     if (value.isList() && value.items().size() == 1) {
-        NestingGuard guard(&value.items());
+        NestingGuard guard(&value.items(), 1);
         return coerceToBoolean(value.items()[0]);
     }
     cantMake(value, "boolean");
@@ -325,7 +377,7 @@ bool valuesEqual(const ScriptValue& a, const ScriptValue& b) {
         const auto& y = b.items();
         if (&x == &y) return true;
         if (x.size() != y.size()) return false;
-        NestingGuard guard(&x);
+        NestingGuard guard(&x, x.size());
         for (std::size_t i = 0; i < x.size(); ++i)
             if (!valuesEqual(x[i], y[i])) return false;
         return true;
@@ -335,7 +387,7 @@ bool valuesEqual(const ScriptValue& a, const ScriptValue& b) {
         const auto& y = b.fields();
         if (&x == &y.fields) return true;
         if (x.size() != y.fields.size()) return false;
-        NestingGuard guard(&x);
+        NestingGuard guard(&x, x.size());
         for (const auto& [label, value] : x) {
             const ScriptValue* other = y.find(label);
             if (!other || !valuesEqual(value, *other)) return false;
@@ -352,7 +404,7 @@ bool valuesEqual(const ScriptValue& a, const ScriptValue& b) {
     if (x.className != y.className || x.isClass != y.isClass) return false;
     if (x.isClass) return true;
     if (!x.payload || !y.payload) return false;
-    NestingGuard guard(x.payload.get());
+    NestingGuard guard(x.payload.get(), 1);
     return valuesEqual(*x.payload, *y.payload);
 }
 
@@ -453,18 +505,18 @@ nlohmann::json toReplyJSON(const ScriptValue& value) {
                                std::is_same_v<T, std::string>)
                 return v;
             else if constexpr (std::is_same_v<T, ScriptListPointer>) {
-                NestingGuard guard(v.get());
+                NestingGuard guard(v.get(), v->size());
                 auto array = nlohmann::json::array();
                 for (const auto& item : *v) array.push_back(toReplyJSON(item));
                 return array;
             } else if constexpr (std::is_same_v<T, ScriptRecordPointer>) {
-                NestingGuard guard(v.get());
+                NestingGuard guard(v.get(), v->fields.size());
                 auto object = nlohmann::json::object();
                 for (const auto& [label, item] : v->fields) object[label] = toReplyJSON(item);
                 return object;
             } else if constexpr (std::is_same_v<T, BridgedObject>) {
                 if (!v.isClass && v.payload) {
-                    NestingGuard guard(v.payload.get());
+                    NestingGuard guard(v.payload.get(), 1);
                     return toReplyJSON(*v.payload);
                 }
                 return v.className;
@@ -490,13 +542,13 @@ ScriptValue fromJSON(const nlohmann::json& json) {
     case nlohmann::json::value_t::number_float: return numberValue(json.get<double>());
     case nlohmann::json::value_t::string: return json.get<std::string>();
     case nlohmann::json::value_t::array: {
-        NestingGuard guard(&json);
+        NestingGuard guard(&json, json.size());
         ScriptList items;
         for (const auto& item : json) items.push_back(fromJSON(item));
         return ScriptValue::list(std::move(items));
     }
     case nlohmann::json::value_t::object: {
-        NestingGuard guard(&json);
+        NestingGuard guard(&json, json.size());
         std::vector<std::pair<std::string, ScriptValue>> fields;
         for (const auto& [key, item] : json.items()) fields.emplace_back(key, fromJSON(item));
         return ScriptValue::record(std::move(fields));

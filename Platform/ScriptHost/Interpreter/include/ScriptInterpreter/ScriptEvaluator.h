@@ -19,6 +19,10 @@ struct ScriptRunLimits {
     double timeLimitSeconds = 120;
     // Nested handler calls before "Stack overflow." (-2706).
     int maximumCallDepth = 400;
+    // Bytes one `read` may answer; a longer file (or an endless one such as a
+    // device) ends the read with "Out of memory." (-108) instead of taking
+    // the process's memory. As large as the largest request a script serves.
+    std::size_t maximumReadBytes = 64u << 20;
 };
 
 // Runs handlers of one parsed script. One evaluator serves one run: it holds

@@ -83,6 +83,16 @@ struct ScriptValue {
     ScriptValue(ObjectSpecifier v) : storage(std::move(v)) {}
     ScriptValue(BridgedObject v) : storage(std::move(v)) {}
 
+    ScriptValue(const ScriptValue&) = default;
+    ScriptValue(ScriptValue&&) noexcept = default;
+    ScriptValue& operator=(const ScriptValue&) = default;
+    ScriptValue& operator=(ScriptValue&&) noexcept = default;
+    // A script can nest lists, records and bridged objects as deep as it
+    // likes (`set L to {L}` in a loop); releasing such a value one level per
+    // stack frame would overflow the stack, so the last owner of a container
+    // releases what it holds level by level instead.
+    ~ScriptValue();
+
     static ScriptValue list(ScriptList items = {});
     static ScriptValue record(std::vector<std::pair<std::string, ScriptValue>> fields = {});
 
