@@ -57,7 +57,7 @@ std::expected<nlohmann::json, std::string> withEntityFound(const ParameterBase& 
 // The run request's values as JSON: "parameters" as they stand, with
 // "arguments" (command-line text) converted by each parameter's kind on top.
 // Values of a fixed list are checked here, so that the error lists them.
-std::expected<nlohmann::json, std::string> requestedValues(const AppIntent& action, const std::string& name,
+std::expected<nlohmann::json, std::string> requestedValues(AppIntent& action, const std::string& name,
                                                             const nlohmann::json& request) {
     nlohmann::json values = request.value("parameters", nlohmann::json::object());
     if (!values.is_object()) return std::unexpected(std::string("the parameters are a JSON object of names and values"));

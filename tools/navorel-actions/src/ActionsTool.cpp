@@ -60,7 +60,7 @@ int unavailable(const ActionsToolEnvironment& environment, const std::string& me
 }
 
 // A command line of no known form: the usage text, as text.
-int usageText(const ActionsToolEnvironment& environment, const std::string& problem) {
+int unknownForm(const ActionsToolEnvironment& environment, const std::string& problem) {
     environment.err << "navorel-actions: " << problem << "\n\n" << usageText;
     return exitUsageError;
 }
@@ -85,7 +85,7 @@ std::expected<nlohmann::json, int> ask(const ActionsToolEnvironment& environment
                              " but the running application speaks " + dumped(answer->value("protocol", nlohmann::json())) +
                              "; quit it (or let it quit) so that the matching one starts"));
     }
-    return answer;
+    return *std::move(answer);
 }
 
 // A failure answered by the application, with its exit status; a value that
@@ -163,8 +163,8 @@ std::expected<void, std::string> addParameters(RunRequest& run, const std::strin
                                                const ActionsToolEnvironment& environment) {
     std::expected<std::string, std::string> text = operand;
     if (operand == "-") {
-        text = environment.readStandardInput ? environment.readStandardInput()
-                                             : std::unexpected(std::string("standard input cannot be read"));
+        if (environment.readStandardInput) text = environment.readStandardInput();
+        else text = std::unexpected(std::string("standard input cannot be read"));
     } else if (operand.starts_with('@')) {
         const std::filesystem::path path = operand.substr(1);
         text = readFile(path.is_absolute() ? path : environment.workingDirectory / path);
@@ -258,7 +258,7 @@ std::expected<std::string, std::string> readAllOfStandardInput() {
 }
 
 int runActionsTool(const std::vector<std::string>& arguments, const ActionsToolEnvironment& environment) {
-    if (arguments.empty()) return usageText(environment, "a command is needed");
+    if (arguments.empty()) return unknownForm(environment, "a command is needed");
     const std::string& command = arguments[0];
     if (command == "-h" || command == "--help" || command == "help") return print(environment, usageText);
     if (command == "--version") {
@@ -272,7 +272,7 @@ int runActionsTool(const std::vector<std::string>& arguments, const ActionsToolE
         if (arguments.size() != 2) return usage(environment, "describe needs one action");
         return describe(arguments[1], environment);
     }
-    return usageText(environment, "unknown command \"" + command + "\"");
+    return unknownForm(environment, "unknown command \"" + command + "\"");
 }
 
 } // namespace navorel

@@ -201,7 +201,9 @@ TEST(ActionsToolRun, EachFailureHasItsExitCodeAndMessage) {
         const json error = json::parse(tool.err, nullptr, false);
         ASSERT_TRUE(error.is_object()) << tool.err;
         for (const auto& [key, value] : c.expectedError.items()) EXPECT_EQ(error[key], value) << key;
-        if (!c.messagePart.empty()) EXPECT_NE(error.value("message", "").find(c.messagePart), std::string::npos) << tool.err;
+        if (!c.messagePart.empty()) {
+            EXPECT_NE(error.value("message", "").find(c.messagePart), std::string::npos) << tool.err;
+        }
     }
 }
 
