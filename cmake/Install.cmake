@@ -1,3 +1,8 @@
+# The two programs side by side in the build tree as well (build/bin), so that
+# a front end run from the build finds its application as an installed one
+# does: beside itself.
+set_target_properties(navorel navorel-actions PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
 # `cmake --install`: both programs on the prefix's bin (the front end finds
 # the application beside itself), the application's desktop entry and icon
 # under share, where desktops look for them.
