@@ -101,13 +101,13 @@ nlohmann::json ActionService::answer(const nlohmann::json& request) const {
     }
     if (*kind == "ping") return nlohmann::json::object();
 
+    if (*kind != "run" && *kind != "list" && *kind != "describe" && *kind != "options") {
+        return ActionProtocol::badRequest("unknown request " + kind->dump());
+    }
     const auto protocol = request.value("protocol", nlohmann::json());
     if (protocol != ActionProtocol::version) return ActionProtocol::protocolMismatch(protocol);
 
     if (*kind == "list") return {{"value", registry_.describe()}};
-    if (*kind != "run" && *kind != "describe" && *kind != "options") {
-        return ActionProtocol::badRequest("unknown request " + kind->dump());
-    }
     const auto given = stringMember(request, "action");
     if (!given) return ActionProtocol::badRequest("a " + kind->get<std::string>() + " request names its \"action\"");
     const auto name = resolveActionName(registry_, *given);

@@ -241,9 +241,9 @@ TEST(ActionsToolCommandLine, AnActionsHelpShowsItsParametersTypesDefaultsAndAllo
         ASSERT_EQ(tool(arguments), exitSuccess) << tool.err;
         EXPECT_TRUE(tool.out.starts_with("QxNv_Release_SimulateTyping: Simulate Typing\n")) << tool.out;
         EXPECT_NE(tool.out.find("  characters  text, required\n"), std::string::npos) << tool.out;
-        EXPECT_NE(tool.out.find("  modifiersStatus  enum KeyboardModifiersStatus, optional, default \"disabled\"\n"),
+        EXPECT_NE(tool.out.find("  modifiersStatus  enum KeyboardModifiersStatus, required, default \"disabled\"\n"),
                   std::string::npos) << tool.out;
-        EXPECT_NE(tool.out.find("allowed: disabled ("), std::string::npos) << tool.out;
+        EXPECT_NE(tool.out.find("allowed: enabled ("), std::string::npos) << tool.out;
     }
 }
 

@@ -123,7 +123,8 @@ protected:
         const auto err = runtime_ / ("err" + std::to_string(counter_++));
         const pid_t pid = spawn(NAVOREL_TEST_TOOL, arguments, *out, err, in);
         const auto status = waitForExit(pid, 20);
-        return {status.value_or(-1), contents(*out), contents(err)};
+        // A device (/dev/full reads as endless zeros) has nothing to show.
+        return {status.value_or(-1), fs::is_regular_file(*out) ? contents(*out) : std::string(), contents(err)};
     }
 
     std::vector<pid_t> launches() const {
