@@ -1,7 +1,11 @@
 #include "Main/ActionService.h"
 
 #include "ActionTransport/ActionProtocol.h"
+#include "BrowserHandling/BrowserEntityQuery.h"
+#include "Intents/IntentValue.h"
 #include "Logging/SystemLog.h"
+#include "Main/ActionNames.h"
+#include "Main/CommandLineValues.h"
 
 namespace navorel {
 
@@ -23,6 +27,64 @@ std::string outcomeSummary(const nlohmann::json& answer) {
     return "returned nothing";
 }
 
+nlohmann::json usage(const std::string& message) { return toJSON(ActionFailure(UsageError{message})); }
+
+std::optional<std::string> stringMember(const nlohmann::json& request, const char* key) {
+    const auto found = request.find(key);
+    if (found == request.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+// A tab or a window given by its identifier, as the JSON object an action
+// takes it back as; other values as they are.
+std::expected<nlohmann::json, std::string> withEntityFound(const ParameterBase& parameter, nlohmann::json value) {
+    const auto kind = parameter.kind();
+    if (!value.is_string() || kind.value("kind", "") != "entity") return value;
+    const std::string type = kind.value("type", "");
+    const auto identifier = value.get<std::string>();
+    std::optional<nlohmann::json> found;
+    if (type == "BrowserTabEntity") {
+        if (auto tab = browserTabForIdentifier(identifier)) found = IntentValueTraits<BrowserTabEntity>::encode(*tab);
+    } else if (type == "BrowserWindowEntity") {
+        if (auto window = browserWindowForIdentifier(identifier)) found = IntentValueTraits<BrowserWindowEntity>::encode(*window);
+    } else {
+        return value;  // the entity's own query finds it, if it has one
+    }
+    if (!found) return std::unexpected("no " + type + " has the identifier " + value.dump());
+    return *found;
+}
+
+// The run request's values as JSON: "parameters" as they stand, with
+// "arguments" (command-line text) converted by each parameter's kind on top.
+// Values of a fixed list are checked here, so that the error lists them.
+std::expected<nlohmann::json, std::string> requestedValues(AppIntent& action, const std::string& name,
+                                                            const nlohmann::json& request) {
+    nlohmann::json values = request.value("parameters", nlohmann::json::object());
+    if (!values.is_object()) return std::unexpected(std::string("the parameters are a JSON object of names and values"));
+    const auto arguments = request.value("arguments", nlohmann::json::object());
+    if (!arguments.is_object()) return std::unexpected(std::string("the arguments are a JSON object of names and texts"));
+    const std::filesystem::path workingDirectory = request.value("workingDirectory", std::string("/"));
+    for (const auto& [key, text] : arguments.items()) {
+        const auto* parameter = action.parameter(key);
+        if (!parameter) return std::unexpected(name + " has no parameter \"" + key + "\"");
+        if (!text.is_string()) return std::unexpected("the argument \"" + key + "\" is not text");
+        auto value = commandLineValue(*parameter, text.get<std::string>(), workingDirectory);
+        if (!value) return std::unexpected("parameter \"" + key + "\": " + value.error());
+        values[key] = std::move(*value);
+    }
+    for (auto& [key, value] : values.items()) {
+        const auto* parameter = action.parameter(key);
+        if (!parameter) continue;  // named as such by the preparation
+        if (auto allowed = checkAllowedValue(*parameter, value); !allowed) {
+            return std::unexpected("parameter \"" + key + "\": " + allowed.error());
+        }
+        auto found = withEntityFound(*parameter, value);
+        if (!found) return std::unexpected("parameter \"" + key + "\": " + found.error());
+        value = std::move(*found);
+    }
+    return values;
+}
+
 } // namespace
 
 ActionService::ActionService(const ActionRegistry& registry, ActivateApplication activateApplication)
@@ -32,27 +94,51 @@ nlohmann::json ActionService::answer(const nlohmann::json& request) const {
     const auto kind = request.find("request");
     if (kind == request.end() || !kind->is_string()) return ActionProtocol::badRequest("the request names no \"request\"");
 
-    if (*kind == "run") {
-        const auto action = request.find("action");
-        if (action == request.end() || !action->is_string()) return ActionProtocol::badRequest("a run request names its \"action\"");
-        const auto parameters = request.value("parameters", nlohmann::json::object());
-        const auto name = action->get<std::string>();
-        serviceLog().info("Running " + name);
-        // The user's answer when the front end asked for a confirmation.
-        std::optional<bool> confirmation;
-        if (const auto answer = request.find("confirmation"); answer != request.end() && answer->is_boolean())
-            confirmation = answer->get<bool>();
-        auto outcome = runAction(registry_, name, parameters, confirmation);
-        nlohmann::json answer = outcome ? outcome->toJSON() : toJSON(outcome.error());
-        serviceLog().info(name + " " + outcomeSummary(answer));
-        return answer;
-    }
+    // Asked by every start of the application, whatever its version.
     if (*kind == "activate") {
         if (activateApplication_) activateApplication_();
         return nlohmann::json::object();
     }
     if (*kind == "ping") return nlohmann::json::object();
-    return ActionProtocol::badRequest("unknown request " + kind->dump());
+
+    if (*kind != "run" && *kind != "list" && *kind != "describe" && *kind != "options") {
+        return ActionProtocol::badRequest("unknown request " + kind->dump());
+    }
+    const auto protocol = request.value("protocol", nlohmann::json());
+    if (protocol != ActionProtocol::version) return ActionProtocol::protocolMismatch(protocol);
+
+    if (*kind == "list") return {{"value", registry_.describe()}};
+    const auto given = stringMember(request, "action");
+    if (!given) return ActionProtocol::badRequest("a " + kind->get<std::string>() + " request names its \"action\"");
+    const auto name = resolveActionName(registry_, *given);
+    if (!name) return usage(name.error());
+    if (*kind == "describe") return {{"value", registry_.describe(*name)}};
+    auto action = registry_.make(*name);
+
+    if (*kind == "options") {
+        const auto parameterName = stringMember(request, "parameter");
+        if (!parameterName) return ActionProtocol::badRequest("an options request names its \"parameter\"");
+        const auto* parameter = action->parameter(*parameterName);
+        if (!parameter) return usage(*name + " has no parameter \"" + *parameterName + "\"");
+        if (!parameter->hasOptions()) return usage("the parameter \"" + *parameterName + "\" offers no options");
+        return {{"value", parameter->optionsJSON()}};
+    }
+
+    auto values = requestedValues(*action, *name, request);
+    if (!values) return usage(values.error());
+    serviceLog().info("Running " + *name);
+    // The user's answer when the front end asked for a confirmation.
+    std::optional<bool> confirmation;
+    if (const auto answer = request.find("confirmation"); answer != request.end() && answer->is_boolean())
+        confirmation = answer->get<bool>();
+    auto outcome = runAction(registry_, *name, *values, confirmation);
+    nlohmann::json answer = outcome ? outcome->toJSON() : toJSON(outcome.error());
+    // The front end asks the person at its terminal by the action's title.
+    if (!outcome && std::holds_alternative<ConfirmationRequiredError>(outcome.error())) {
+        answer["title"] = action->title().resolved();
+    }
+    serviceLog().info(*name + " " + outcomeSummary(answer));
+    return answer;
 }
 
 } // namespace navorel

@@ -2,7 +2,9 @@
 
 #include <syslog.h>
 #include <systemd/sd-journal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,15 +22,59 @@ int priorityOf(LogLevel level) {
     return LOG_INFO;
 }
 
+const char* levelName(LogLevel level) {
+    switch (level) {
+    case LogLevel::debug: return "debug";
+    case LogLevel::info: return "info";
+    case LogLevel::notice: return "notice";
+    case LogLevel::error: return "error";
+    case LogLevel::fault: return "fault";
+    }
+    return "info";
+}
+
+bool environmentIs(const char* name, const char* value) {
+    const char* set = std::getenv(name);
+    return set && std::strcmp(set, value) == 0;
+}
+
 // Tests run thousands of log lines; keep them out of the user's journal
-// unless asked for.
+// and off standard error unless asked for.
+bool runningTests() {
+    static const bool tests = environmentIs("NAVOREL_IS_RUNNING_TESTS", "YES");
+    return tests;
+}
+
 bool journalEnabled() {
-    static const bool enabled = [] {
-        const char* tests = std::getenv("NAVOREL_IS_RUNNING_TESTS");
-        const char* force = std::getenv("NAVOREL_LOG_IN_TESTS");
-        return !(tests && std::strcmp(tests, "YES") == 0) || (force && std::strcmp(force, "1") == 0);
-    }();
+    static const bool enabled = !runningTests() || environmentIs("NAVOREL_LOG_IN_TESTS", "1");
     return enabled;
+}
+
+bool stderrRequested() {
+    static const bool requested = environmentIs("NAVOREL_LOG_STDERR", "1");
+    return requested;
+}
+
+// Where journald listens; without it (a container, a system without
+// systemd) sd_journal_send drops every line.
+bool journalReachable() {
+    static const bool reachable = ::access("/run/systemd/journal/socket", W_OK) == 0;
+    return reachable;
+}
+
+void writeToStandardError(LogLevel level, const std::string& category, std::string_view message) {
+    std::string line = std::string(program_invocation_short_name) + "[" + std::to_string(::getpid()) + "] " +
+                       levelName(level) + " " + category + ": ";
+    line.append(message);
+    line += '\n';
+    // One write, so that lines of several threads do not interleave.
+    std::size_t written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        written += static_cast<std::size_t>(n);
+    }
 }
 } // namespace
 
@@ -39,16 +85,25 @@ const std::string& SystemLog::subsystem() {
     return value;
 }
 
+// To journald; to standard error as well with NAVOREL_LOG_STDERR=1, and
+// instead when no journal takes the line, so that nothing is lost unseen.
 void SystemLog::log(LogLevel level, std::string_view message, std::source_location where) const {
-    if (!journalEnabled()) return;
-    std::string file = "CODE_FILE=" + std::string(where.file_name());
-    std::string line = "CODE_LINE=" + std::to_string(where.line());
-    sd_journal_send_with_location(file.c_str(), line.c_str(), where.function_name(),
-                                  "MESSAGE=%.*s", static_cast<int>(message.size()), message.data(),
-                                  "PRIORITY=%i", priorityOf(level),
-                                  "SUBSYSTEM=%s", subsystem().c_str(),
-                                  "CATEGORY=%s", category_.c_str(),
-                                  nullptr);
+    bool toStandardError = stderrRequested();
+    if (journalEnabled()) {
+        bool sent = false;
+        if (journalReachable()) {
+            std::string file = "CODE_FILE=" + std::string(where.file_name());
+            std::string line = "CODE_LINE=" + std::to_string(where.line());
+            sent = sd_journal_send_with_location(file.c_str(), line.c_str(), where.function_name(),
+                                                 "MESSAGE=%.*s", static_cast<int>(message.size()), message.data(),
+                                                 "PRIORITY=%i", priorityOf(level),
+                                                 "SUBSYSTEM=%s", subsystem().c_str(),
+                                                 "CATEGORY=%s", category_.c_str(),
+                                                 nullptr) >= 0;
+        }
+        toStandardError = toStandardError || !sent;
+    }
+    if (toStandardError) writeToStandardError(level, category_, message);
 }
 
 } // namespace navorel

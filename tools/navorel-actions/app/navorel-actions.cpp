@@ -1,37 +1,22 @@
-#include "Catalog/ActionCatalog.h"
 #include "NavorelActions/ActionsTool.h"
 #include "NavorelActions/ApplicationLauncher.h"
 
-#include <unistd.h>
-
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 
-namespace {
-
-// The application next to this executable when installed together, else the
-// one of the build tree, else `navorel` from the PATH.
-std::filesystem::path applicationExecutable() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const auto sibling = self.parent_path() / "navorel";
-        if (::access(sibling.c_str(), X_OK) == 0) return sibling;
-    }
-    if (::access(NAVOREL_BUILD_TREE_APPLICATION, X_OK) == 0) return NAVOREL_BUILD_TREE_APPLICATION;
-    return "navorel";
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
-    navorel::ActionRegistry registry;
-    navorel::registerAllActions(registry);
-    const auto executable = applicationExecutable();
+    // A reader that went away is a failed write, reported as such, not a
+    // silent death by signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::error_code error;
+    const auto executable = navorel::applicationBeside(std::filesystem::read_symlink("/proc/self/exe", error));
+    const auto workingDirectory = std::filesystem::current_path(error);
     return navorel::runActionsTool(
         {argv + 1, argv + argc},
-        {registry, std::cout, std::cerr, [&executable](const nlohmann::json& request) {
+        {std::cout, std::cerr,
+         [&executable](const nlohmann::json& request) {
              return navorel::sendToApplication(request, executable, {"--hidden"});
          },
-         navorel::terminalConfirmation()});
+         navorel::terminalConfirmation(), navorel::readAllOfStandardInput, workingDirectory});
 }

@@ -1,7 +1,8 @@
 #include "NavorelActions/ActionsTool.h"
-#include "BoundedJSON/BoundedJSON.h"
 
-#include "Intents/IntentFile.h"
+#include "ActionTransport/ActionProtocol.h"
+#include "BoundedJSON/BoundedJSON.h"
+#include "NavorelActions/ActionDescription.h"
 
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <iostream>
 #include <iterator>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 namespace navorel {
@@ -16,135 +18,225 @@ namespace navorel {
 namespace {
 
 constexpr const char* usageText =
-    "usage: navorel-actions list\n"
-    "       navorel-actions options <Action> <parameter>\n"
-    "       navorel-actions run <Action> [--param name=value ...] [--params JSON] [--confirm]\n";
+    "usage: navorel-actions [-h | --help] [--version] <command> [<arguments>]\n"
+    "\n"
+    "commands:\n"
+    "  list                           every action with its parameters, as JSON\n"
+    "  describe <Action>              an action's parameters, types, defaults and allowed values\n"
+    "  options <Action> <parameter>   a parameter's choices, as JSON\n"
+    "  run <Action> [<options>]       runs the action and prints {\"value\": ...} or {}\n"
+    "\n"
+    "run options:\n"
+    "  --param <name>=<value>, --param=<name>=<value>\n"
+    "                                 one parameter as text; an entity by its identifier or\n"
+    "                                 JSON object, a file by its path\n"
+    "  --params <JSON> | @<file> | -  parameters as a JSON object, given, read from a file or\n"
+    "                                 from standard input\n"
+    "  --confirm                      answers yes to the action's confirmation request\n"
+    "  -h, --help                     describes the action instead of running it\n"
+    "  --                             ends the options: every argument after it is <name>=<value>\n"
+    "\n"
+    "An action name may leave out its \"QxNv_Release_\" prefix.\n"
+    "\n"
+    "exit status: 0 done, 1 action error, 2 usage error, 3 a required parameter needs a value,\n"
+    "4 the application could not be reached, 5 standard output could not be written;\n"
+    "failures print a JSON object with \"error\" on standard error.\n";
 
 std::string dumped(const nlohmann::json& json, int indent = -1) {
     return json.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-int fail(const ActionsToolEnvironment& environment, const ActionFailure& failure) {
-    environment.err << dumped(toJSON(failure)) << '\n';
-    if (std::holds_alternative<NeedsValueError>(failure)) return exitNeedsValue;
-    if (std::holds_alternative<ActionError>(failure)) return exitActionError;
-    return exitUsageError;
+int failWith(const ActionsToolEnvironment& environment, const nlohmann::json& error, int status) {
+    environment.err << dumped(error) << '\n';
+    return status;
 }
 
 int usage(const ActionsToolEnvironment& environment, const std::string& message) {
-    return fail(environment, UsageError{message});
+    return failWith(environment, {{"error", "usage"}, {"message", message}}, exitUsageError);
 }
 
 int unavailable(const ActionsToolEnvironment& environment, const std::string& message) {
-    environment.err << dumped({{"error", "unavailable"}, {"message", message}}) << '\n';
-    return exitUnavailable;
+    return failWith(environment, {{"error", "unavailable"}, {"message", message}}, exitUnavailable);
 }
 
-// A value typed on the command line, in the JSON form of the parameter's kind.
-std::expected<nlohmann::json, std::string> commandLineValue(const ParameterBase& parameter, const std::string& text) {
-    const std::string kind = parameter.kind().value("kind", "");
-    auto parsed = [&text]() -> std::expected<nlohmann::json, std::string> {
-        auto value = parseBoundedJSON(text);
-        if (value.is_discarded()) return std::unexpected("\"" + text + "\" is not JSON");
-        return value;
-    };
-    if (kind == "text" || kind == "enum") return nlohmann::json(text);
-    if (kind == "boolean") {
-        if (text == "true") return true;
-        if (text == "false") return false;
-        return std::unexpected("expected true or false, got \"" + text + "\"");
-    }
-    if (kind == "entity") return text.starts_with('{') ? parsed() : nlohmann::json(text);
-    if (kind == "file") {
-        if (text.starts_with('{')) return parsed();
-        std::ifstream in(text, std::ios::binary);
-        if (!in) return std::unexpected("cannot read the file " + text);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string filename = text.substr(text.find_last_of('/') + 1);
-        return IntentFile{filename, typeIdentifierForFilename(filename), std::move(bytes)}.toJSON();
-    }
-    return parsed();
+// A command line of no known form: the usage text, as text.
+int unknownForm(const ActionsToolEnvironment& environment, const std::string& problem) {
+    environment.err << "navorel-actions: " << problem << "\n\n" << usageText;
+    return exitUsageError;
 }
 
-int list(const ActionsToolEnvironment& environment) {
-    environment.out << dumped(environment.registry.describe(), 2) << '\n';
+// Writes and flushes; a full disk or a closed pipe must not pass for success.
+int print(const ActionsToolEnvironment& environment, const std::string& text) {
+    environment.out << text << std::flush;
+    if (!environment.out) {
+        return failWith(environment, {{"error", "output"}, {"message", "cannot write to standard output"}},
+                        exitOutputFailed);
+    }
     return exitSuccess;
+}
+
+// The application's answer, or the exit status for why there is none.
+std::expected<nlohmann::json, int> ask(const ActionsToolEnvironment& environment, const nlohmann::json& request) {
+    auto answer = environment.send(request);
+    if (!answer) return std::unexpected(unavailable(environment, answer.error()));
+    if (answer->value("error", "") == "protocolMismatch") {
+        return std::unexpected(unavailable(
+            environment, "this navorel-actions speaks protocol " + std::to_string(ActionProtocol::version) +
+                             " but the running application speaks " + dumped(answer->value("protocol", nlohmann::json())) +
+                             "; quit it (or let it quit) so that the matching one starts"));
+    }
+    return *std::move(answer);
+}
+
+// A failure answered by the application, with its exit status; a value that
+// the command line gave and the action refused is a usage error, since no one
+// can be asked for another.
+int answeredFailure(const ActionsToolEnvironment& environment, const nlohmann::json& answer,
+                    const std::set<std::string>& givenNames) {
+    const std::string error = answer.value("error", "");
+    if (error == "actionError") return failWith(environment, answer, exitActionError);
+    if (error == "usage") return failWith(environment, answer, exitUsageError);
+    if (error == "needsValue") {
+        const std::string parameter = answer.value("parameter", "");
+        if (!givenNames.contains(parameter)) return failWith(environment, answer, exitNeedsValue);
+        std::string message = "parameter \"" + parameter + "\": the value given was refused";
+        if (const auto dialog = answer.find("dialog"); dialog != answer.end() && dialog->is_string()) {
+            message += " (" + dialog->get<std::string>() + ")";
+        }
+        return usage(environment, message);
+    }
+    if (error == "badRequest") {
+        return usage(environment, "the application refused the request: " + answer.value("message", std::string()));
+    }
+    return unavailable(environment, "the application answered " + dumped(answer));
+}
+
+int list(const std::vector<std::string>& arguments, const ActionsToolEnvironment& environment) {
+    if (arguments.size() != 1) return usage(environment, "list takes no arguments");
+    auto answer = ask(environment, ActionProtocol::listRequest());
+    if (!answer) return answer.error();
+    if (answer->contains("error")) return answeredFailure(environment, *answer, {});
+    return print(environment, dumped((*answer)["value"], 2) + "\n");
+}
+
+int describe(const std::string& action, const ActionsToolEnvironment& environment) {
+    auto answer = ask(environment, ActionProtocol::describeRequest(action));
+    if (!answer) return answer.error();
+    if (answer->contains("error")) return answeredFailure(environment, *answer, {});
+    return print(environment, describedAction((*answer)["value"]));
 }
 
 int options(const std::vector<std::string>& arguments, const ActionsToolEnvironment& environment) {
     if (arguments.size() != 3) return usage(environment, "options needs an action and one of its parameters");
-    auto action = environment.registry.make(arguments[1]);
-    if (!action) return usage(environment, "no action is named \"" + arguments[1] + "\"");
-    const auto* parameter = action->parameter(arguments[2]);
-    if (!parameter) return usage(environment, arguments[1] + " has no parameter \"" + arguments[2] + "\"");
-    if (!parameter->hasOptions()) return usage(environment, "the parameter \"" + arguments[2] + "\" offers no options");
-    environment.out << dumped(parameter->optionsJSON(), 2) << '\n';
-    return exitSuccess;
+    auto answer = ask(environment, ActionProtocol::optionsRequest(arguments[1], arguments[2]));
+    if (!answer) return answer.error();
+    if (answer->contains("error")) return answeredFailure(environment, *answer, {});
+    return print(environment, dumped((*answer)["value"], 2) + "\n");
+}
+
+std::expected<std::string, std::string> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::unexpected("cannot read the file " + path.string());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What `run` was told: JSON values from --params, command-line texts from
+// --param, the later of the two winning for a name given in both.
+struct RunRequest {
+    std::string action;
+    nlohmann::json parameters = nlohmann::json::object();
+    nlohmann::json arguments = nlohmann::json::object();
+    bool confirmed = false;
+    bool help = false;
+};
+
+std::expected<void, std::string> addArgument(RunRequest& run, const std::string& assignment) {
+    const auto equals = assignment.find('=');
+    if (equals == std::string::npos || equals == 0) return std::unexpected("--param takes name=value, got \"" + assignment + "\"");
+    const std::string key = assignment.substr(0, equals);
+    run.arguments[key] = assignment.substr(equals + 1);
+    run.parameters.erase(key);
+    return {};
+}
+
+std::expected<void, std::string> addParameters(RunRequest& run, const std::string& operand,
+                                               const ActionsToolEnvironment& environment) {
+    std::expected<std::string, std::string> text = operand;
+    if (operand == "-") {
+        if (environment.readStandardInput) text = environment.readStandardInput();
+        else text = std::unexpected(std::string("standard input cannot be read"));
+    } else if (operand.starts_with('@')) {
+        const std::filesystem::path path = operand.substr(1);
+        text = readFile(path.is_absolute() ? path : environment.workingDirectory / path);
+    }
+    if (!text) return std::unexpected(text.error());
+    auto object = parseBoundedJSON(*text);
+    if (object.is_discarded() || !object.is_object()) return std::unexpected(std::string("--params takes a JSON object"));
+    for (auto& [key, value] : object.items()) {
+        run.parameters[key] = value;
+        run.arguments.erase(key);
+    }
+    return {};
+}
+
+std::expected<RunRequest, std::string> parseRun(const std::vector<std::string>& arguments,
+                                                const ActionsToolEnvironment& environment) {
+    RunRequest run;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        std::expected<void, std::string> added;
+        if (optionsEnded || !argument.starts_with('-')) {
+            if (run.action.empty()) run.action = argument;
+            else if (optionsEnded) added = addArgument(run, argument);
+            else return std::unexpected("unexpected argument \"" + argument + "\"");
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--confirm") {
+            run.confirmed = true;
+        } else if (argument == "-h" || argument == "--help") {
+            run.help = true;
+        } else if (argument.starts_with("--param=")) {
+            added = addArgument(run, argument.substr(8));
+        } else if (argument.starts_with("--params=")) {
+            added = addParameters(run, argument.substr(9), environment);
+        } else if (argument == "--param" || argument == "--params") {
+            if (i + 1 >= arguments.size()) return std::unexpected(argument + " needs a value");
+            const std::string& operand = arguments[++i];
+            added = argument == "--param" ? addArgument(run, operand) : addParameters(run, operand, environment);
+        } else {
+            return std::unexpected("unknown option \"" + argument + "\"");
+        }
+        if (!added) return std::unexpected(added.error());
+    }
+    if (run.action.empty()) return std::unexpected(std::string("run needs an action"));
+    return run;
 }
 
 int run(const std::vector<std::string>& arguments, const ActionsToolEnvironment& environment) {
-    if (arguments.size() < 2) return usage(environment, "run needs an action");
-    const std::string& name = arguments[1];
-    auto probe = environment.registry.make(name);
-    if (!probe) return usage(environment, "no action is named \"" + name + "\"");
+    auto parsed = parseRun(arguments, environment);
+    if (!parsed) return usage(environment, parsed.error());
+    if (parsed->help) return describe(parsed->action, environment);
 
-    nlohmann::json given = nlohmann::json::object();
-    bool confirmed = false;
-    for (std::size_t i = 2; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        if (option == "--confirm") {
-            confirmed = true;
-            continue;
-        }
-        if (i + 1 >= arguments.size() || (option != "--param" && option != "--params")) {
-            return usage(environment, "unexpected argument \"" + option + "\"");
-        }
-        const std::string& operand = arguments[++i];
-        if (option == "--params") {
-            auto object = parseBoundedJSON(operand);
-            if (object.is_discarded() || !object.is_object()) return usage(environment, "--params takes a JSON object");
-            for (auto& [key, value] : object.items()) given[key] = value;
-            continue;
-        }
-        const auto equals = operand.find('=');
-        if (equals == std::string::npos || equals == 0) return usage(environment, "--param takes name=value");
-        const std::string key = operand.substr(0, equals);
-        const auto* parameter = probe->parameter(key);
-        if (!parameter) return usage(environment, name + " has no parameter \"" + key + "\"");
-        auto value = commandLineValue(*parameter, operand.substr(equals + 1));
-        if (!value) return usage(environment, "parameter \"" + key + "\": " + value.error());
-        given[key] = std::move(*value);
-    }
-
-    // Checked here as the workflow tool does before it runs an action, so a
-    // mistake or a missing value never starts the application.
-    auto action = prepareAction(environment.registry, name, given);
-    if (!action) return fail(environment, action.error());
-    if (auto missing = missingRequiredValue(**action)) return fail(environment, *missing);
-    nlohmann::json parameters = nlohmann::json::object();
-    for (const auto& [key, value] : given.items()) parameters[key] = (*action)->parameter(key)->valueJSON();
-
-    nlohmann::json request{{"request", "run"}, {"action", name}, {"parameters", parameters}};
-    if (confirmed) request["confirmation"] = true;
-    auto answer = environment.send(request);
-    if (!answer) return unavailable(environment, answer.error());
-    if (answer->value("error", "") == "confirmationRequired" && !confirmed) {
+    std::set<std::string> givenNames;
+    for (const auto& [key, value] : parsed->parameters.items()) givenNames.insert(key);
+    for (const auto& [key, value] : parsed->arguments.items()) givenNames.insert(key);
+    nlohmann::json request = ActionProtocol::runRequest(parsed->action, parsed->parameters);
+    request["arguments"] = parsed->arguments;
+    request["workingDirectory"] = environment.workingDirectory.string();
+    if (parsed->confirmed) request["confirmation"] = true;
+    auto answer = ask(environment, request);
+    if (!answer) return answer.error();
+    if (answer->value("error", "") == "confirmationRequired" && !parsed->confirmed) {
         // Asked as the workflow tool asks; the action runs again with the
         // answer and ends with the cancellation error when declined.
         request["confirmation"] =
-            environment.askConfirmation ? environment.askConfirmation((*action)->title().resolved()) : false;
-        answer = environment.send(request);
-        if (!answer) return unavailable(environment, answer.error());
+            environment.askConfirmation ? environment.askConfirmation(answer->value("title", parsed->action)) : false;
+        answer = ask(environment, request);
+        if (!answer) return answer.error();
     }
-    if (answer->contains("error")) {
-        if (auto failure = actionFailureFromJSON(*answer)) return fail(environment, *failure);
-        if ((*answer)["error"] == "badRequest") {
-            return usage(environment, "the application refused the request: " + answer->value("message", std::string()));
-        }
-        return unavailable(environment, "the application answered " + dumped(*answer));
-    }
-    environment.out << dumped(*answer, 2) << '\n';
-    return exitSuccess;
+    if (answer->contains("error")) return answeredFailure(environment, *answer, givenNames);
+    return print(environment, dumped(*answer, 2) + "\n");
 }
 
 } // namespace
@@ -159,17 +251,28 @@ std::function<bool(const std::string& actionTitle)> terminalConfirmation() {
     };
 }
 
+std::expected<std::string, std::string> readAllOfStandardInput() {
+    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    if (std::cin.bad()) return std::unexpected(std::string("cannot read standard input"));
+    return text;
+}
+
 int runActionsTool(const std::vector<std::string>& arguments, const ActionsToolEnvironment& environment) {
-    if (arguments.empty()) return usage(environment, usageText);
+    if (arguments.empty()) return unknownForm(environment, "a command is needed");
     const std::string& command = arguments[0];
-    if (command == "--help" || command == "help") {
-        environment.out << usageText;
-        return exitSuccess;
+    if (command == "-h" || command == "--help" || command == "help") return print(environment, usageText);
+    if (command == "--version") {
+        return print(environment, std::string("navorel-actions ") + NAVOREL_VERSION + " (protocol " +
+                                      std::to_string(ActionProtocol::version) + ")\n");
     }
-    if (command == "list") return arguments.size() == 1 ? list(environment) : usage(environment, "list takes no arguments");
+    if (command == "list") return list(arguments, environment);
     if (command == "options") return options(arguments, environment);
     if (command == "run") return run(arguments, environment);
-    return usage(environment, "unknown command \"" + command + "\"\n" + usageText);
+    if (command == "describe") {
+        if (arguments.size() != 2) return usage(environment, "describe needs one action");
+        return describe(arguments[1], environment);
+    }
+    return unknownForm(environment, "unknown command \"" + command + "\"");
 }
 
 } // namespace navorel

@@ -6,8 +6,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 extern char** environ;
@@ -17,9 +22,23 @@ namespace navorel {
 namespace {
 
 constexpr double launchTimeoutSeconds = 15;
+// A log past this size starts again at the next launch instead of growing
+// for as long as the account lives.
+constexpr std::uintmax_t logRestartBytes = 4u << 20;
+
+// How a launched application ended, in words.
+std::string endedHow(int status) {
+    if (WIFEXITED(status)) return "with exit code " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) {
+        const char* name = ::sigabbrev_np(WTERMSIG(status));
+        return "by signal " + std::to_string(WTERMSIG(status)) + (name ? std::string(" (SIG") + name + ")" : "");
+    }
+    return "with status " + std::to_string(status);
+}
 
 std::expected<pid_t, std::string> spawnDetached(const std::filesystem::path& executable,
-                                                const std::vector<std::string>& arguments) {
+                                                const std::vector<std::string>& arguments,
+                                                const std::optional<std::filesystem::path>& log) {
     std::vector<std::string> argv{executable.filename().string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> argvPointers;
@@ -31,11 +50,19 @@ std::expected<pid_t, std::string> spawnDetached(const std::filesystem::path& exe
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
     // The application outlives this front end: its own session, no terminal,
-    // its output in the system log only.
+    // what it writes in its log file (besides the system log).
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (log) {
+        std::error_code error;
+        const bool restart = std::filesystem::file_size(*log, error) > logRestartBytes && !error;
+        const int mode = O_WRONLY | O_CREAT | O_NOFOLLOW | (restart ? O_TRUNC : O_APPEND);
+        posix_spawn_file_actions_addopen(&actions, 1, log->c_str(), mode, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     pid_t pid = 0;
     const bool searchPath = !executable.has_parent_path();
     const int status = searchPath
@@ -48,6 +75,25 @@ std::expected<pid_t, std::string> spawnDetached(const std::filesystem::path& exe
 }
 
 } // namespace
+
+std::optional<std::filesystem::path> applicationLogFile() {
+    std::filesystem::path state;
+    if (const char* configured = std::getenv("XDG_STATE_HOME"); configured && *configured == '/') state = configured;
+    else if (const char* home = std::getenv("HOME"); home && *home == '/') state = std::filesystem::path(home) / ".local/state";
+    else return std::nullopt;
+    std::error_code error;
+    std::filesystem::create_directories(state, error);
+    if (!ensurePrivateFolder(state / "navorel")) return std::nullopt;
+    return state / "navorel" / "navorel.log";
+}
+
+std::filesystem::path applicationBeside(const std::filesystem::path& self) {
+    if (!self.empty()) {
+        const auto sibling = self.parent_path() / "navorel";
+        if (::access(sibling.c_str(), X_OK) == 0) return sibling;
+    }
+    return "navorel";
+}
 
 std::expected<nlohmann::json, std::string> sendToApplication(const nlohmann::json& request,
                                                              const std::filesystem::path& executable,
@@ -69,7 +115,8 @@ std::expected<nlohmann::json, std::string> sendToApplication(const nlohmann::jso
         return exchangeRequest(std::move(*connection), request);
     }
 
-    auto pid = spawnDetached(executable, arguments);
+    const auto log = applicationLogFile();
+    auto pid = spawnDetached(executable, arguments, log);
     if (!pid) return std::unexpected(pid.error());
     const double deadline = ContinuousClock::now() + launchTimeoutSeconds;
     bool launchedOneRuns = true;
@@ -85,7 +132,8 @@ std::expected<nlohmann::json, std::string> sendToApplication(const nlohmann::jso
             // Ending at once with success means it found another instance
             // starting (one started by hand) and handed over to it.
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-                return std::unexpected("the application ended while starting (status " + std::to_string(status) + ")");
+                return std::unexpected("the application " + executable.string() + " ended while starting " +
+                                       endedHow(status) + (log ? "; its messages are in " + log->string() : ""));
             }
         }
         ContinuousClock::sleep(0.005);

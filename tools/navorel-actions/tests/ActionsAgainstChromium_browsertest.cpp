@@ -70,6 +70,23 @@ TEST_F(ActionsAgainstChromium, ATabKeepsItsIdentifierAfterTheApplicationQuitAndA
     EXPECT_EQ(gone.errorMessage(), "The requested tab could not be found");
 }
 
+TEST_F(ActionsAgainstChromium, ATabGoesInByItsIdentifierOnTheCommandLine) {
+    const json alpha = openTab("/alpha", "Alpha");
+    const auto byIdentifier = [&](const std::string& identifier) {
+        return session.runProgram({NAVOREL_ACTIONS, "run", "GetDetailsOfTab", "--param", "targetContext=" + chromium,
+                                   "--param", "tabSelection=specificTab", "--param", "targetTab=" + identifier});
+    };
+    const auto found = byIdentifier(alpha["fullID"].get<std::string>());
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.value()["title"], "Alpha");
+    EXPECT_EQ(found.value()["fullID"], alpha["fullID"]);
+
+    const auto unknownBrowser = byIdentifier("org.example.nothing:" + alpha["id"].get<std::string>());
+    EXPECT_EQ(unknownBrowser.status, 2) << unknownBrowser.err;
+    EXPECT_NE(unknownBrowser.errorMessage().find("no BrowserTabEntity has the identifier"), std::string::npos)
+        << unknownBrowser.err;
+}
+
 TEST_F(ActionsAgainstChromium, AnActionWhoseClickLoadsAnotherPageSucceeds) {
     // Another site, so the browser swaps the page's renderer on the way.
     const std::string elsewhere = "http://localhost:" + std::to_string(pages.port()) + "/third";

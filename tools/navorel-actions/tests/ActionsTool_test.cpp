@@ -1,5 +1,6 @@
 #include "NavorelActions/ActionsTool.h"
 
+#include "ActionTransport/ActionProtocol.h"
 #include "Catalog/ActionCatalog.h"
 #include "DiagnosticActions.h"
 #include "Main/ActionService.h"
@@ -21,6 +22,8 @@ struct Tool {
     std::unique_ptr<ActionService> service;
     int requestsSent = 0;
     bool applicationReachable = true;
+    std::string standardInput;
+    std::filesystem::path workingDirectory = "/";
     std::string out;
     std::string err;
 
@@ -30,15 +33,21 @@ struct Tool {
         service = std::make_unique<ActionService>(registry, nullptr);
     }
 
-    int operator()(std::vector<std::string> arguments) {
+    int operator()(std::vector<std::string> arguments) { return run(std::move(arguments), nullptr); }
+
+    // `output` stands in for standard output when given.
+    int run(std::vector<std::string> arguments, std::ostream* output) {
         std::ostringstream outStream;
         std::ostringstream errStream;
-        const int status = runActionsTool(arguments, {registry, outStream, errStream, [this](const json& request)
-                                                          -> std::expected<json, std::string> {
+        const int status = runActionsTool(arguments, {output ? *output : outStream, errStream,
+                                                      [this](const json& request) -> std::expected<json, std::string> {
                                                           ++requestsSent;
                                                           if (!applicationReachable) return std::unexpected("no socket");
                                                           return service->answer(request);
-                                                      }});
+                                                      },
+                                                      nullptr,
+                                                      [this] { return std::expected<std::string, std::string>(standardInput); },
+                                                      workingDirectory});
         out = outStream.str();
         err = errStream.str();
         return status;
@@ -47,47 +56,79 @@ struct Tool {
     json errJSON() const { return json::parse(err); }
 };
 
+// A file in the temporary folder, removed with the object.
+struct TemporaryFile {
+    std::filesystem::path path;
+    TemporaryFile(const std::string& name, const std::string& text)
+        : path(std::filesystem::temp_directory_path() / ("navorel-tool-" + std::to_string(::getpid()) + "-" + name)) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    ~TemporaryFile() { std::filesystem::remove(path); }
+};
+
 } // namespace
 
-TEST(ActionsToolList, PrintsEveryRegisteredActionWithItsParametersAsJSON) {
+TEST(ActionsToolList, PrintsEveryActionOfTheApplicationWithItsParametersAsJSON) {
     Tool tool;
     ASSERT_EQ(tool({"list"}), exitSuccess);
     const json listed = tool.outJSON();
-    std::vector<std::string> names;
-    for (const auto& action : listed["actions"]) names.push_back(action["name"]);
-    EXPECT_EQ(names, tool.registry.names());
+    EXPECT_EQ(listed, tool.registry.describe());
     const json* found = nullptr;
     for (const auto& action : listed["actions"]) {
         if (action["name"] == "NavorelTest_Echo") found = &action;
     }
     ASSERT_NE(found, nullptr);
-    const json& echo = *found;
-    EXPECT_EQ(echo["name"], "NavorelTest_Echo");
-    EXPECT_EQ(echo["parameters"][0]["name"], "text");
-    EXPECT_EQ(echo["parameters"][0]["kind"], "text");
-    EXPECT_EQ(echo["parameters"][1]["default"], 1);
-    EXPECT_EQ(echo["summary"]["parameters"], json({"text"}));
+    EXPECT_EQ((*found)["parameters"][0]["kind"], "text");
+    EXPECT_EQ((*found)["parameters"][1]["default"], 1);
     EXPECT_EQ(listed["entities"]["DiagnosticPeer"]["queryable"], true);
-    EXPECT_EQ(tool.requestsSent, 0);
 }
 
 TEST(ActionsToolOptions, PrintsAParametersSectionsAndDefault) {
     Tool tool;
-    ASSERT_EQ(tool({"options", "NavorelTest_PickPeer", "peer"}), exitSuccess);
+    ASSERT_EQ(tool({"options", "PickPeer", "peer"}), exitSuccess) << tool.err;
     const json options = tool.outJSON();
     EXPECT_EQ(options["sections"][1]["title"]["text"], "Others");
     EXPECT_EQ(options["sections"][1]["items"][0]["value"]["id"], "beta");
     EXPECT_EQ(options["default"]["id"], "alpha");
 }
 
-TEST(ActionsToolRun, PrintsTheResultAsJSON) {
-    Tool tool;
-    ASSERT_EQ(tool({"run", "NavorelTest_Echo", "--param", "text=ab", "--param", "repetitions=2"}), exitSuccess) << tool.err;
-    EXPECT_EQ(tool.outJSON(), json({{"value", "abab"}}));
+TEST(ActionsToolRun, TakesItsParametersInEveryFormOfTheCommandLine) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> arguments;
+        const char* value;
+    };
+    const std::vector<Case> cases{
+        {"--param name=value", {"run", "NavorelTest_Echo", "--param", "text=ab", "--param", "repetitions=2"}, "abab"},
+        {"--param=name=value", {"run", "NavorelTest_Echo", "--param=text=a=b"}, "a=b"},
+        {"name without its prefix", {"run", "Echo", "--param", "text=x"}, "x"},
+        {"--params and a later --param", {"run", "Echo", "--params", R"({"text": "x", "repetitions": 3})", "--param", "text=y"}, "yyy"},
+        {"--param and a later --params", {"run", "Echo", "--param", "text=y", "--params", R"({"text": "x"})"}, "x"},
+        {"-- before values that look like options", {"run", "Echo", "--", "text=--help"}, "--help"},
+        {"action after --", {"run", "--", "Echo", "text=-x"}, "-x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Tool tool;
+        ASSERT_EQ(tool(c.arguments), exitSuccess) << tool.err;
+        EXPECT_EQ(tool.outJSON(), json({{"value", c.value}}));
+    }
+}
 
-    ASSERT_EQ(tool({"run", "NavorelTest_Echo", "--params", R"({"text": "x", "repetitions": 3})", "--param", "text=y"}),
-              exitSuccess);
-    EXPECT_EQ(tool.outJSON()["value"], "yyy");
+TEST(ActionsToolRun, ParametersComeFromAFileOrStandardInputWhateverTheirSize) {
+    Tool tool;
+    const std::string megabyte(1 << 20, 'm');
+    tool.standardInput = json({{"text", megabyte}}).dump();
+    ASSERT_EQ(tool({"run", "Echo", "--params", "-"}), exitSuccess) << tool.err.substr(0, 200);
+    EXPECT_EQ(tool.outJSON()["value"], megabyte);
+
+    const TemporaryFile file("params.json", R"({"text": "from a file", "repetitions": 1})");
+    tool.workingDirectory = file.path.parent_path();
+    for (const auto& operand : {"@" + file.path.string(), "@" + file.path.filename().string()}) {
+        SCOPED_TRACE(operand);
+        ASSERT_EQ(tool({"run", "Echo", "--params", operand}), exitSuccess) << tool.err;
+        EXPECT_EQ(tool.outJSON()["value"], "from a file");
+    }
 }
 
 TEST(ActionsToolRun, EntitiesGoInByIdentifierOrAsObjectsAndComeBackAsObjects) {
@@ -106,60 +147,112 @@ TEST(ActionsToolRun, EntitiesGoInByIdentifierOrAsObjectsAndComeBackAsObjects) {
 
 TEST(ActionsToolRun, FilesAreReadFromTheGivenPathWithTheirTypeIdentifier) {
     Tool tool;
-    const auto dir = std::filesystem::temp_directory_path();
-    const auto json_file = dir / "navorel-tool-fields.json";
-    const auto text_file = dir / "navorel-tool-fields.txt";
-    std::ofstream(json_file) << R"({"q": 1})";
-    std::ofstream(text_file) << "plain";
-    EXPECT_EQ(tool({"run", "NavorelTest_Echo", "--param", "text=>", "--param", "attachment=" + json_file.string()}),
-              exitSuccess);
+    const TemporaryFile jsonFile("fields.json", R"({"q": 1})");
+    const TemporaryFile textFile("fields.txt", "plain");
+    tool.workingDirectory = jsonFile.path.parent_path();
+    EXPECT_EQ(tool({"run", "NavorelTest_Echo", "--param", "text=>", "--param", "attachment=" + jsonFile.path.filename().string()}),
+              exitSuccess) << tool.err;
     EXPECT_EQ(tool.outJSON()["value"], R"(>{"q": 1})");
-    EXPECT_EQ(tool({"run", "NavorelTest_Echo", "--param", "text=>", "--param", "attachment=" + text_file.string()}),
+    EXPECT_EQ(tool({"run", "NavorelTest_Echo", "--param", "text=>", "--param", "attachment=" + textFile.path.string()}),
               exitUsageError);
     EXPECT_NE(tool.errJSON()["message"].get<std::string>().find("public.plain-text"), std::string::npos);
-    std::filesystem::remove(json_file);
-    std::filesystem::remove(text_file);
 }
 
-TEST(ActionsToolRun, EachFailureHasItsExitCodeAndJSON) {
+TEST(ActionsToolRun, EachFailureHasItsExitCodeAndMessage) {
     struct Case {
         const char* label;
         std::vector<std::string> arguments;
         int expectedExit;
-        json expectedError;  // members that the error object must carry
-        bool reachesApplication;
+        json expectedError;        // members that the error object must carry
+        std::string messagePart;   // found in its "message" when not empty
     };
     const std::vector<Case> cases{
         {"required value missing", {"run", "NavorelTest_Echo"}, exitNeedsValue,
-         {{"error", "needsValue"}, {"parameter", "text"}, {"dialog", "What should be echoed?"}}, false},
-        {"action asks for a value", {"run", "NavorelTest_Echo", "--param", "text=  "}, exitNeedsValue,
-         {{"error", "needsValue"}, {"parameter", "text"}, {"dialog", "What should be echoed?"}}, true},
+         {{"error", "needsValue"}, {"parameter", "text"}, {"dialog", "What should be echoed?"}}, ""},
+        {"given value refused by the action", {"run", "NavorelTest_Echo", "--param", "text=  "}, exitUsageError,
+         {{"error", "usage"}}, "parameter \"text\": the value given was refused (What should be echoed?)"},
         {"action error", {"run", "NavorelTest_Echo", "--param", "text=x", "--param", "fails=true"}, exitActionError,
          {{"error", "actionError"}, {"type", "DiagnosticError"}, {"code", "requested"}, {"message", "The echo failed as asked"}},
-         true},
-        {"no arguments", {}, exitUsageError, {{"error", "usage"}}, false},
-        {"unknown command", {"walk"}, exitUsageError, {{"error", "usage"}}, false},
-        {"unknown action", {"run", "NavorelTest_Nothing"}, exitUsageError, {{"error", "usage"}}, false},
-        {"unknown parameter", {"run", "NavorelTest_Echo", "--param", "colour=red"}, exitUsageError, {{"error", "usage"}}, false},
-        {"malformed boolean", {"run", "NavorelTest_Echo", "--param", "text=x", "--param", "fails=yes"}, exitUsageError,
-         {{"error", "usage"}}, false},
-        {"integer of the wrong kind", {"run", "NavorelTest_Echo", "--param", "text=x", "--param", "repetitions=two"},
-         exitUsageError, {{"error", "usage"}}, false},
-        {"unknown entity", {"run", "NavorelTest_PickPeer", "--param", "peer=gamma"}, exitUsageError, {{"error", "usage"}}, false},
-        {"--param without a value", {"run", "NavorelTest_Echo", "--param"}, exitUsageError, {{"error", "usage"}}, false},
-        {"--params not an object", {"run", "NavorelTest_Echo", "--params", "[]"}, exitUsageError, {{"error", "usage"}}, false},
-        {"options of a plain text", {"options", "NavorelTest_Echo", "text"}, exitUsageError, {{"error", "usage"}}, false},
-        {"list with arguments", {"list", "extra"}, exitUsageError, {{"error", "usage"}}, false},
+         ""},
+        {"unknown action gets the nearest names", {"run", "GetListOfTab"}, exitUsageError, {{"error", "usage"}},
+         "no action is named \"GetListOfTab\"; the nearest: QxNv_Release_GetListOfTabs"},
+        {"unknown parameter", {"run", "NavorelTest_Echo", "--param", "colour=red"}, exitUsageError, {{"error", "usage"}},
+         "has no parameter \"colour\""},
+        {"malformed boolean", {"run", "Echo", "--param", "text=x", "--param", "fails=yes"}, exitUsageError,
+         {{"error", "usage"}}, "expected true or false, got \"yes\""},
+        {"integer of the wrong kind", {"run", "Echo", "--param", "text=x", "--param", "repetitions=two"}, exitUsageError,
+         {{"error", "usage"}}, "parameter \"repetitions\": expected an integer, got \"two\""},
+        {"enumeration value not allowed", {"run", "SimulateTyping", "--param", "modifiersStatus=sometimes"}, exitUsageError,
+         {{"error", "usage"}}, "\"sometimes\" is not one of the allowed values: enabled"},
+        {"unknown entity", {"run", "NavorelTest_PickPeer", "--param", "peer=gamma"}, exitUsageError, {{"error", "usage"}}, "gamma"},
+        {"--param without a value", {"run", "NavorelTest_Echo", "--param"}, exitUsageError, {{"error", "usage"}}, "--param needs a value"},
+        {"--params not an object", {"run", "NavorelTest_Echo", "--params", "[]"}, exitUsageError, {{"error", "usage"}}, "JSON object"},
+        {"--params of a missing file", {"run", "Echo", "--params", "@/nonexistent/params.json"}, exitUsageError,
+         {{"error", "usage"}}, "cannot read the file /nonexistent/params.json"},
+        {"unknown option", {"run", "Echo", "--colour"}, exitUsageError, {{"error", "usage"}}, "unknown option \"--colour\""},
+        {"options of a plain text", {"options", "NavorelTest_Echo", "text"}, exitUsageError, {{"error", "usage"}}, "offers no options"},
+        {"list with arguments", {"list", "extra"}, exitUsageError, {{"error", "usage"}}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         Tool tool;
         EXPECT_EQ(tool(c.arguments), c.expectedExit);
         EXPECT_EQ(tool.out, "");
-        const json error = tool.errJSON();
+        const json error = json::parse(tool.err, nullptr, false);
+        ASSERT_TRUE(error.is_object()) << tool.err;
         for (const auto& [key, value] : c.expectedError.items()) EXPECT_EQ(error[key], value) << key;
-        EXPECT_EQ(tool.requestsSent > 0, c.reachesApplication);
+        if (!c.messagePart.empty()) {
+            EXPECT_NE(error.value("message", "").find(c.messagePart), std::string::npos) << tool.err;
+        }
     }
+}
+
+TEST(ActionsToolCommandLine, AnUnknownFormGetsTheUsageAsText) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, std::vector<std::string>{"walk"}}) {
+        Tool tool;
+        EXPECT_EQ(tool(arguments), exitUsageError);
+        EXPECT_TRUE(tool.err.starts_with("navorel-actions: ")) << tool.err;
+        EXPECT_NE(tool.err.find("\nusage: navorel-actions"), std::string::npos) << tool.err;
+        EXPECT_EQ(tool.requestsSent, 0);
+    }
+}
+
+TEST(ActionsToolCommandLine, HelpAndVersionPrintWithoutTheApplication) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* starts;
+    };
+    for (const auto& c : {Case{{"--help"}, "usage: navorel-actions"}, Case{{"-h"}, "usage: navorel-actions"},
+                          Case{{"--version"}, "navorel-actions "}}) {
+        SCOPED_TRACE(c.arguments[0]);
+        Tool tool;
+        tool.applicationReachable = false;
+        EXPECT_EQ(tool(c.arguments), exitSuccess);
+        EXPECT_TRUE(tool.out.starts_with(c.starts)) << tool.out;
+        EXPECT_EQ(tool.requestsSent, 0);
+    }
+}
+
+TEST(ActionsToolCommandLine, AnActionsHelpShowsItsParametersTypesDefaultsAndAllowedValues) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"describe", "SimulateTyping"}, std::vector<std::string>{"run", "SimulateTyping", "--help"}}) {
+        SCOPED_TRACE(arguments[0]);
+        Tool tool;
+        ASSERT_EQ(tool(arguments), exitSuccess) << tool.err;
+        EXPECT_TRUE(tool.out.starts_with("QxNv_Release_SimulateTyping: Simulate Typing\n")) << tool.out;
+        EXPECT_NE(tool.out.find("  characters  text, required\n"), std::string::npos) << tool.out;
+        EXPECT_NE(tool.out.find("  modifiersStatus  enum KeyboardModifiersStatus, required, default \"disabled\"\n"),
+                  std::string::npos) << tool.out;
+        EXPECT_NE(tool.out.find("allowed: enabled ("), std::string::npos) << tool.out;
+    }
+}
+
+TEST(ActionsToolCommandLine, AFailedWriteToStandardOutputIsAnError) {
+    Tool tool;
+    std::ostringstream broken;
+    broken.setstate(std::ios::badbit);
+    EXPECT_EQ(tool.run({"run", "Echo", "--param", "text=x"}, &broken), exitOutputFailed);
+    EXPECT_EQ(tool.errJSON()["error"], "output");
 }
 
 TEST(ActionsToolRun, AnUnreachableApplicationHasItsOwnExitCode) {
@@ -168,4 +261,29 @@ TEST(ActionsToolRun, AnUnreachableApplicationHasItsOwnExitCode) {
     EXPECT_EQ(tool({"run", "NavorelTest_ProcessInfo"}), exitUnavailable);
     EXPECT_EQ(tool.errJSON()["error"], "unavailable");
     EXPECT_EQ(tool.errJSON()["message"], "no socket");
+}
+
+TEST(ActionsToolProtocol, AnApplicationOfAnotherProtocolIsSaidSoAndNothingRuns) {
+    Tool tool;
+    ActionService& service = *tool.service;
+    const json older = {{"request", "run"}, {"protocol", ActionProtocol::version - 1}, {"action", "Echo"},
+                        {"parameters", {{"text", "x"}}}};
+    const json unversioned = {{"request", "list"}};
+    for (const auto& request : {older, unversioned}) {
+        const json answer = service.answer(request);
+        EXPECT_EQ(answer["error"], "protocolMismatch") << request;
+        EXPECT_EQ(answer["protocol"], ActionProtocol::version);
+    }
+
+    std::ostringstream out, err;
+    const int status = runActionsTool({"run", "Echo", "--param", "text=x"},
+                                      {out, err, [](const json&) -> std::expected<json, std::string> {
+                                           return json({{"error", "protocolMismatch"}, {"protocol", 1}});
+                                       }, nullptr, nullptr, "/"});
+    EXPECT_EQ(status, exitUnavailable);
+    EXPECT_NE(json::parse(err.str())["message"].get<std::string>().find("speaks protocol " +
+                                                                          std::to_string(ActionProtocol::version) +
+                                                                          " but the running application speaks 1"),
+              std::string::npos) << err.str();
+    EXPECT_EQ(out.str(), "");
 }

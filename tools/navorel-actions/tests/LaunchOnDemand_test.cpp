@@ -8,6 +8,7 @@
 #include "Catalog/ActionCatalog.h"
 #include "DiagnosticActions.h"
 #include "NavorelActions/ActionsTool.h"
+#include "NavorelActions/ApplicationLauncher.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -48,7 +49,7 @@ struct ToolRun {
 };
 
 pid_t spawn(const std::string& executable, const std::vector<std::string>& arguments, const fs::path& out,
-            const fs::path& err) {
+            const fs::path& err, const fs::path& in = "/dev/null") {
     std::vector<std::string> argv{executable};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
@@ -56,6 +57,7 @@ pid_t spawn(const std::string& executable, const std::vector<std::string>& argum
     pointers.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
@@ -92,6 +94,7 @@ protected:
         char pattern[] = "/tmp/navorel-e2e-XXXXXX";
         runtime_ = ::mkdtemp(pattern);
         ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (runtime_ / "state").c_str(), 1);
         ::setenv("NAVOREL_IS_RUNNING_TESTS", "YES", 1);
         ::setenv("NAVOREL_BROWSERS", "own", 1);
         setShutdownDelay(longShutdownDelay);
@@ -114,12 +117,14 @@ protected:
         ::setenv("NAVOREL_TEST_SHUTDOWN_DELAY", std::to_string(seconds).c_str(), 1);
     }
 
-    ToolRun runTool(const std::vector<std::string>& arguments) {
-        const auto out = runtime_ / ("out" + std::to_string(counter_));
+    ToolRun runTool(const std::vector<std::string>& arguments, const fs::path& in = "/dev/null",
+                    std::optional<fs::path> out = std::nullopt) {
+        if (!out) out = runtime_ / ("out" + std::to_string(counter_));
         const auto err = runtime_ / ("err" + std::to_string(counter_++));
-        const pid_t pid = spawn(NAVOREL_TEST_TOOL, arguments, out, err);
+        const pid_t pid = spawn(NAVOREL_TEST_TOOL, arguments, *out, err, in);
         const auto status = waitForExit(pid, 20);
-        return {status.value_or(-1), contents(out), contents(err)};
+        // A device (/dev/full reads as endless zeros) has nothing to show.
+        return {status.value_or(-1), fs::is_regular_file(*out) ? contents(*out) : std::string(), contents(err)};
     }
 
     std::vector<pid_t> launches() const {
@@ -192,9 +197,13 @@ TEST_F(LaunchOnDemand, AMalformedRequestGetsAnErrorAnswerAndServingGoesOn) {
 }
 
 TEST_F(LaunchOnDemand, FailuresKeepTheirExitCodesAcrossTheProcesses) {
-    const auto needsValue = runTool({"run", "NavorelTest_Echo", "--param", "text= "});
+    const auto needsValue = runTool({"run", "NavorelTest_Echo"});
     EXPECT_EQ(needsValue.status, exitNeedsValue);
     EXPECT_EQ(needsValue.errJSON(), json({{"error", "needsValue"}, {"parameter", "text"}, {"dialog", "What should be echoed?"}}));
+
+    const auto refused = runTool({"run", "NavorelTest_Echo", "--param", "text= "});
+    EXPECT_EQ(refused.status, exitUsageError);
+    EXPECT_EQ(refused.errJSON()["error"], "usage");
 
     const auto actionError = runTool({"run", "NavorelTest_Echo", "--param", "text=x", "--param", "fails=true"});
     EXPECT_EQ(actionError.status, exitActionError);
@@ -289,4 +298,50 @@ TEST_F(LaunchOnDemand, DeeplyNestedParametersAreRefusedByBothProgramsAndServingG
         EXPECT_LT(answer->dump().size(), 1000u);
     }
     EXPECT_EQ(runningApplication(), application);
+}
+
+TEST_F(LaunchOnDemand, AMegabyteParameterTravelsThroughStandardInput) {
+    const std::string megabyte(1 << 20, 'q');
+    const auto input = runtime_ / "params.json";
+    std::ofstream(input) << json({{"text", megabyte}}).dump();
+    const auto run = runTool({"run", "Echo", "--params", "-"}, input);
+    ASSERT_EQ(run.status, exitSuccess) << run.err.substr(0, 300);
+    EXPECT_EQ(run.outJSON()["value"], megabyte);
+}
+
+TEST_F(LaunchOnDemand, AFailedWriteToStandardOutputEndsWithItsOwnExitCode) {
+    const auto run = runTool({"run", "Echo", "--param", "text=lost"}, "/dev/null", fs::path("/dev/full"));
+    EXPECT_EQ(run.status, exitOutputFailed);
+    EXPECT_EQ(run.errJSON()["error"], "output");
+}
+
+TEST_F(LaunchOnDemand, HelpAndVersionAnswerAtOnceWithoutTheApplication) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const auto run = runTool({option});
+        EXPECT_EQ(run.status, exitSuccess) << run.err;
+        EXPECT_TRUE(run.out.starts_with(std::string(option) == "--help" ? "usage: navorel-actions" : "navorel-actions "))
+            << run.out;
+    }
+    EXPECT_TRUE(launches().empty());
+}
+
+TEST_F(LaunchOnDemand, AnApplicationThatCannotStartIsReportedWithItsExitCodeAndLog) {
+    const auto fails = runtime_ / "failing-application";
+    std::ofstream(fails) << "#!/bin/sh\necho \"cannot open the display\" >&2\nexit 3\n";
+    fs::permissions(fails, fs::perms::owner_all);
+    struct Case {
+        fs::path executable;
+        std::string messagePart;
+    };
+    const auto log = runtime_ / "state" / "navorel" / "navorel.log";
+    for (const auto& c : {Case{fails, "ended while starting with exit code 3; its messages are in " + log.string()},
+                          Case{runtime_ / "missing", "cannot launch " + (runtime_ / "missing").string() +
+                                                         ": No such file or directory"}}) {
+        SCOPED_TRACE(c.executable);
+        const auto answer = sendToApplication(ActionProtocol::pingRequest(), c.executable, {"--hidden"});
+        ASSERT_FALSE(answer);
+        EXPECT_NE(answer.error().find(c.messagePart), std::string::npos) << answer.error();
+    }
+    EXPECT_NE(contents(log).find("cannot open the display\n"), std::string::npos);
 }

@@ -12,6 +12,7 @@
 #include "KeyActions/QxNv_Release_SimulateNamedKeyPress.h"
 #include "KeyActions/QxNv_Release_SimulateTyping.h"
 #include "Keyboard/FakeKeyboardSystem.h"
+#include "Main/ActionService.h"
 #include "NavorelActions/ActionsTool.h"
 #include "TabActions/BrowserActionFrame.h"
 
@@ -198,7 +199,7 @@ TEST_F(KeyActions, LongRunsOfShortcutsAreConfirmedFirst) {
     }
 }
 
-// The front end with the application's service stood in by this process.
+// The front end with the application's service in this process.
 struct FrontEnd {
     ActionRegistry& registry;
     std::vector<json> requests;
@@ -206,17 +207,13 @@ struct FrontEnd {
 
     int operator()(std::vector<std::string> arguments, std::function<bool(const std::string&)> ask) {
         std::ostringstream outStream, errStream;
-        const int status = runActionsTool(
-            arguments, {registry, outStream, errStream,
-                        [this](const json& request) -> std::expected<json, std::string> {
-                            requests.push_back(request);
-                            std::optional<bool> confirmation;
-                            if (request.contains("confirmation")) confirmation = request["confirmation"].get<bool>();
-                            auto outcome = runAction(registry, request["action"].get<std::string>(),
-                                                     request["parameters"], confirmation);
-                            return outcome ? outcome->toJSON() : toJSON(outcome.error());
-                        },
-                        std::move(ask)});
+        ActionService service(registry, nullptr);
+        const int status = runActionsTool(arguments, {outStream, errStream,
+                                                      [&](const json& request) -> std::expected<json, std::string> {
+                                                          requests.push_back(request);
+                                                          return service.answer(request);
+                                                      },
+                                                      std::move(ask), nullptr, "/"});
         out = outStream.str();
         err = errStream.str();
         return status;
@@ -270,7 +267,10 @@ TEST(KeyActionsCatalog, ListsTheKeyActionsWithTheirOptionsAndKeys) {
     ActionRegistry registry;
     registerAllActions(registry);
     std::ostringstream out, err;
-    const ActionsToolEnvironment environment{registry, out, err, nullptr, nullptr};
+    ActionService service(registry, nullptr);
+    const ActionsToolEnvironment environment{
+        out, err, [&](const json& request) -> std::expected<json, std::string> { return service.answer(request); },
+        nullptr, nullptr, "/"};
     ASSERT_EQ(runActionsTool({"list"}, environment), exitSuccess) << err.str();
     const json listed = json::parse(out.str());
     std::vector<std::string> names;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "Intents/ActionRegistry.h"
-
 #include <nlohmann/json.hpp>
 
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -13,17 +12,20 @@
 namespace navorel {
 
 // Exit codes of `navorel-actions`; each failure also writes a JSON object with
-// its "error" to standard error.
+// its "error" to standard error, except a command line that is not one of
+// the forms below, which gets the usage text.
 enum ActionsToolExit : int {
     exitSuccess = 0,
     exitActionError = 1,   // {"error": "actionError", "type", "code", "message"}
     exitUsageError = 2,    // {"error": "usage", "message"} (also a request the application refused)
     exitNeedsValue = 3,    // {"error": "needsValue", "parameter", "dialog"}
     exitUnavailable = 4,   // {"error": "unavailable", "message"}: the application could not be reached
+    exitOutputFailed = 5,  // {"error": "output", "message"}: standard output could not be written
 };
 
+// Everything the front end knows of actions comes from the application:
+// it links no action code, so it starts in a few milliseconds.
 struct ActionsToolEnvironment {
-    const ActionRegistry& registry;
     std::ostream& out;
     std::ostream& err;
     // Sends one request to the application and answers its reply.
@@ -31,16 +33,20 @@ struct ActionsToolEnvironment {
     // Asks the person at the terminal to confirm the titled action; empty
     // when nobody can be asked, which counts as declining.
     std::function<bool(const std::string& actionTitle)> askConfirmation;
+    // All of standard input, for `--params -`.
+    std::function<std::expected<std::string, std::string>()> readStandardInput;
+    // Where relative file paths of parameters start.
+    std::filesystem::path workingDirectory;
 };
 
 // The question on standard error, the answer from standard input, when
 // standard input is a terminal; empty otherwise. Anything but yes declines.
 std::function<bool(const std::string& actionTitle)> terminalConfirmation();
 
-// navorel-actions list
-// navorel-actions options <Action> <parameter>
-// navorel-actions run <Action> [--param name=value ...] [--params JSON] [--confirm]
-//   --confirm answers yes to the action's confirmation request beforehand.
+// Reads std::cin to its end.
+std::expected<std::string, std::string> readAllOfStandardInput();
+
+// The command line: see the usage text in ActionsTool.cpp (`--help`).
 int runActionsTool(const std::vector<std::string>& arguments, const ActionsToolEnvironment& environment);
 
 } // namespace navorel

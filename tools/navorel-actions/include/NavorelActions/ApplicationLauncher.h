@@ -4,10 +4,20 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace navorel {
+
+// Where a launched application's standard output and error go:
+// "$XDG_STATE_HOME/navorel/navorel.log" ($HOME/.local/state without it),
+// the folder made on the way; none when no such folder can be made.
+std::optional<std::filesystem::path> applicationLogFile();
+
+// The application this front end starts: `navorel` next to `self` when the
+// two are installed or built together, else the one on the PATH.
+std::filesystem::path applicationBeside(const std::filesystem::path& self);
 
 // Sends a request to the running application; when none runs, launches
 // `executable` with `arguments` and waits for its socket. Front ends that

@@ -1,20 +1,21 @@
-// The front end as tests run it: the product's actions plus the diagnostic
-// ones, launching the test build of the application.
+// The front end as tests run it: launching the test build of the
+// application, which serves the diagnostic actions too.
 
-#include "Catalog/ActionCatalog.h"
-#include "DiagnosticActions.h"
 #include "NavorelActions/ActionsTool.h"
 #include "NavorelActions/ApplicationLauncher.h"
 
+#include <csignal>
+#include <filesystem>
 #include <iostream>
 
 int main(int argc, char** argv) {
-    navorel::ActionRegistry registry;
-    navorel::registerAllActions(registry);
-    navorel::diagnostics::registerDiagnosticActions(registry);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::error_code error;
     return navorel::runActionsTool({argv + 1, argv + argc},
-                                   {registry, std::cout, std::cerr, [](const nlohmann::json& request) {
+                                   {std::cout, std::cerr,
+                                    [](const nlohmann::json& request) {
                                         return navorel::sendToApplication(request, NAVOREL_TEST_APPLICATION, {"--hidden"});
                                     },
-                                    navorel::terminalConfirmation()});
+                                    navorel::terminalConfirmation(), navorel::readAllOfStandardInput,
+                                    std::filesystem::current_path(error)});
 }

@@ -145,9 +145,12 @@ fs::path ActionsSession::ownProfile(const std::string& bundleIdentifier) const {
 }
 
 FrontEndRun ActionsSession::run(const std::string& action, const nlohmann::json& parameters) {
+    return runProgram({NAVOREL_ACTIONS, "run", action, "--params", parameters.dump()});
+}
+
+FrontEndRun ActionsSession::runProgram(std::vector<std::string> argv) {
     const fs::path out = root_ / "out" / (std::to_string(runs_) + ".out");
     const fs::path err = root_ / "out" / (std::to_string(runs_++) + ".err");
-    std::vector<std::string> argv{NAVOREL_ACTIONS, "run", action, "--params", parameters.dump()};
     std::vector<char*> arguments;
     for (auto& argument : argv) arguments.push_back(argument.data());
     arguments.push_back(nullptr);

@@ -36,6 +36,9 @@ public:
     ActionsSession& operator=(const ActionsSession&) = delete;
 
     FrontEndRun run(const std::string& action, const nlohmann::json& parameters);
+    // Runs `argv` (its first element a path) in the session's environment
+    // and waits for it.
+    FrontEndRun runProgram(std::vector<std::string> argv);
 
     // The profile folder in which the application starts a browser.
     std::filesystem::path ownProfile(const std::string& bundleIdentifier) const;

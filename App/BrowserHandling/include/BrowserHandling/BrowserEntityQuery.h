@@ -1,0 +1,21 @@
+#pragma once
+
+#include "BrowserHandling/BrowserTabEntity.h"
+#include "BrowserHandling/BrowserWindowEntity.h"
+
+#include <optional>
+#include <string>
+
+namespace navorel {
+
+// Tabs and windows found again from an identifier given on a command line:
+// "<browser id>:<browser's own id>" (the entity's "fullID") names both; an
+// identifier without a colon (the entity's "id") is taken in the browser an
+// untouched browser parameter drives. The entity carries its browser and
+// identifiers, which is what actions use to reach it; whether it still
+// exists is for the action to find out, as with a stored entity. None when
+// the named browser is neither running nor installed.
+std::optional<BrowserTabEntity> browserTabForIdentifier(const std::string& identifier);
+std::optional<BrowserWindowEntity> browserWindowForIdentifier(const std::string& identifier);
+
+} // namespace navorel

@@ -1,0 +1,40 @@
+#include "BrowserHandling/BrowserEntityQuery.h"
+
+#include "BrowserHandling/BrowserTargetContextsProvider.h"
+#include "BrowserHandling/TargetContextQuery.h"
+#include "EntityIdentifiers.h"
+
+namespace navorel {
+
+namespace {
+
+template <class Entity>
+std::optional<Entity> entityForIdentifier(const std::string& identifier) {
+    const auto colon = identifier.find(':');
+    if (identifier.empty() || colon == 0 || colon + 1 == identifier.size()) return std::nullopt;
+    Entity entity;
+    if (colon == std::string::npos) {
+        auto target = BrowserTargetContextsProvider().defaultResult();
+        if (!target) return std::nullopt;
+        entity.fullID = entity_identifiers::fullID(*target, identifier);
+        entity.targetContext = std::move(*target);
+        return entity;
+    }
+    auto targets = TargetContextQuery().entitiesFor({identifier.substr(0, colon)});
+    if (targets.empty()) return std::nullopt;
+    entity.targetContext = std::move(targets.front());
+    entity.fullID = identifier;
+    return entity;
+}
+
+} // namespace
+
+std::optional<BrowserTabEntity> browserTabForIdentifier(const std::string& identifier) {
+    return entityForIdentifier<BrowserTabEntity>(identifier);
+}
+
+std::optional<BrowserWindowEntity> browserWindowForIdentifier(const std::string& identifier) {
+    return entityForIdentifier<BrowserWindowEntity>(identifier);
+}
+
+} // namespace navorel

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace navorel {
+
+// An action as the application describes it, as text for a person: its
+// title, then each parameter with its type, whether it is required, its
+// default and its allowed values.
+std::string describedAction(const nlohmann::json& action);
+
+} // namespace navorel
