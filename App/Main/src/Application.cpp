@@ -5,6 +5,7 @@
 #include "ActionTransport/ActionServer.h"
 #include "ActionTransport/RuntimeFolder.h"
 #include "ChromiumBinding/LiveChromiumBindings.h"
+#include "ChromiumBrowser/ChromiumBrowserAccess.h"
 #include "Concurrency/ContinuousClock.h"
 #include "Concurrency/MainExecutor.h"
 #include "Concurrency/WorkerPool.h"
@@ -16,6 +17,7 @@
 #include "Main/ActionService.h"
 #include "Main/MainDelegate.h"
 #include "Main/QtMainExecutor.h"
+#include "Main/TerminationSignals.h"
 #include "RunningAppleScript/ApplicationScriptsFolder.h"
 #include "Shell/CommandMenus.h"
 #include "Shell/LaunchOptions.h"
@@ -153,6 +155,7 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Navorel"));
+    quitOnTerminationSignals();
 
     auto mainExecutor = std::make_shared<QtMainExecutor>();
     DependencyValues::set<MainExecutorKey>(mainExecutor);
@@ -212,6 +215,7 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
 
     const int status = QApplication::exec();
     (*server)->stop();
+    ChromiumBrowserAccess::endHeadlessBrowsersWeStarted();
     applicationLog().info("Quitting");
     // Actions still running on workers end with the process: nothing may
     // wait for the main thread any more.

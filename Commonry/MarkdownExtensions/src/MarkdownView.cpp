@@ -13,6 +13,16 @@
 
 namespace navorel {
 
+MarkdownView* MarkdownView::paragraph(const std::string& markdown, QWidget* parent) {
+    auto* view = new MarkdownView(parent);
+    view->setTheme(MarkdownTheme::basicEnhanced());
+    view->setFrameShape(QFrame::NoFrame);
+    view->setSizesToContent(true);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    view->setMarkdown(markdown);
+    return view;
+}
+
 MarkdownView::MarkdownView(QWidget* parent) : QTextBrowser(parent) {
     setOpenLinks(false);
     setOpenExternalLinks(false);

@@ -3,8 +3,12 @@
 #include "DevTools/ChromiumProcess.h"
 #include "Logging/SystemLog.h"
 
+#include <cerrno>
+#include <signal.h>
 #include <sys/wait.h>
 
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace navorel {
@@ -14,7 +18,24 @@ const SystemLog& logger() {
     static const SystemLog log("ChromiumBrowser");
     return log;
 }
+// The headless browsers we started and have not reaped yet. A pid stays here
+// only until its reaper has waited for it, so it can never name a stranger's
+// process that took over a freed pid.
+struct HeadlessChildren {
+    std::mutex mutex;
+    std::set<pid_t> running;
+};
+HeadlessChildren& headlessChildren() {
+    static HeadlessChildren children;
+    return children;
+}
 } // namespace
+
+void ChromiumBrowserAccess::endHeadlessBrowsersWeStarted() {
+    auto& children = headlessChildren();
+    std::lock_guard lock(children.mutex);
+    for (const pid_t pid : children.running) ::kill(pid, SIGTERM);
+}
 
 std::expected<DevToolsEndpoint, std::string> ChromiumBrowserAccess::launchProcess(const LaunchRequest& request) {
     std::error_code ec;
@@ -33,7 +54,25 @@ std::expected<DevToolsEndpoint, std::string> ChromiumBrowserAccess::launchProces
     if (!process) return std::unexpected(process.error());
     // The browser is our child until it exits: reap it then, so no zombie
     // stays behind in the process table.
-    std::thread([pid = process->pid()] { waitpid(pid, nullptr, 0); }).detach();
+    const pid_t pid = process->pid();
+    if (request.headless) {
+        auto& children = headlessChildren();
+        std::lock_guard lock(children.mutex);
+        children.running.insert(pid);
+    }
+    std::thread([pid] {
+        // Wait for the end without reaping, forget the pid, then reap: while
+        // the pid is in the set it still names our (perhaps dead) child.
+        siginfo_t info{};
+        while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == -1 && errno == EINTR) {
+        }
+        {
+            auto& children = headlessChildren();
+            std::lock_guard lock(children.mutex);
+            children.running.erase(pid);
+        }
+        waitpid(pid, nullptr, 0);
+    }).detach();
     return process->endpoint();
 }
 

@@ -1,9 +1,14 @@
 // The front end and the application as a person runs them, against the
 // headless Chromium the application starts in its own profile folder.
+#include "BrowserTesting/TestBrowser.h"
 #include "BrowserTesting/TestPageServer.h"
+#include "DevTools/ChromiumProcess.h"
 #include "support/ActionsSession.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 using namespace navorel;
 using namespace navorel::testing;
@@ -13,6 +18,18 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string chromium = "org.chromium.chromium";
+
+// The processes whose command line names `profile`: a browser running in it.
+std::vector<std::string> processesUsing(const std::filesystem::path& profile) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        const std::string commandLine{std::istreambuf_iterator<char>(file), {}};
+        if (commandLine.find(profile.string()) != std::string::npos) found.push_back(entry.path().filename().string());
+    }
+    return found;
+}
 
 class ActionsAgainstChromium : public ::testing::Test {
 protected:
@@ -55,6 +72,13 @@ protected:
 };
 
 TEST_F(ActionsAgainstChromium, ATabKeepsItsIdentifierAfterTheApplicationQuitAndAClosedTabIsNotFound) {
+    // A browser the application did not start itself outlives it: started
+    // here, in the application's own profile folder, where it finds it.
+    const auto executable = TestBrowser::chromiumExecutable();
+    ASSERT_TRUE(executable);
+    auto browser = ChromiumProcess::start(
+        {.executable = *executable, .userDataDir = session.ownProfile(chromium), .headless = true});
+    ASSERT_TRUE(browser) << browser.error();
     const json alpha = openTab("/alpha", "Alpha");
     const json doomed = openTab("/beta", "Beta");
     const auto closed = session.run("QxNv_Release_CloseTab", inTab(doomed));
@@ -68,6 +92,16 @@ TEST_F(ActionsAgainstChromium, ATabKeepsItsIdentifierAfterTheApplicationQuitAndA
     const auto gone = session.run("QxNv_Release_GetDetailsOfTab", inTab(doomed));
     EXPECT_EQ(gone.status, 1) << gone.out;
     EXPECT_EQ(gone.errorMessage(), "The requested tab could not be found");
+}
+
+TEST_F(ActionsAgainstChromium, AHeadlessBrowserTheApplicationStartedEndsWithIt) {
+    openTab("/alpha", "Alpha");
+    ASSERT_FALSE(processesUsing(session.ownProfile(chromium)).empty());
+
+    ASSERT_TRUE(session.quitApplication());
+
+    EXPECT_TRUE(within(20s, [&] { return processesUsing(session.ownProfile(chromium)).empty(); }))
+        << processesUsing(session.ownProfile(chromium)).size() << " browser processes are left";
 }
 
 TEST_F(ActionsAgainstChromium, ATabGoesInByItsIdentifierOnTheCommandLine) {

@@ -19,16 +19,6 @@ std::string withName(std::string text) {
     return text;
 }
 
-MarkdownView* message(const std::string& markdown, QWidget* parent) {
-    auto* view = new MarkdownView(parent);
-    view->setTheme(MarkdownTheme::basicEnhanced());
-    view->setFrameShape(QFrame::NoFrame);
-    view->setSizesToContent(true);
-    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    view->setMarkdown(markdown);
-    return view;
-}
-
 } // namespace
 
 HomeTab::HomeTab(MainWindowServices services, QWidget* parent)
@@ -39,7 +29,7 @@ HomeTab::HomeTab(MainWindowServices services, QWidget* parent)
     auto* requiredLayout = new QVBoxLayout(requiredFace);
     requiredLayout->setContentsMargins(20, 20, 20, 20);
     requiredLayout->setSpacing(16);
-    required_ = message(withName(localized("ui.home.setup.required.message",
+    required_ = MarkdownView::paragraph(withName(localized("ui.home.setup.required.message",
                                            "\U0001F6A8 **IMPORTANT:** Before you can use the Shortcuts actions, you "
                                            "need to prepare %@ for work.",
                                            "Home-tab message shown before setup. Keep the bold markers and Navorel "
@@ -64,7 +54,7 @@ HomeTab::HomeTab(MainWindowServices services, QWidget* parent)
     auto* shortcutsLayout = new QVBoxLayout(shortcutsBlock);
     shortcutsLayout->setContentsMargins(20, 0, 20, 0);
     shortcutsLayout->setSpacing(12);
-    shortcutsLayout->addWidget(message(
+    shortcutsLayout->addWidget(MarkdownView::paragraph(
         withName(localized("ui.home.shortcuts.available.message",
                            "The app has added its new actions to the macOS Shortcuts app. Find all the goods there! "
                            "\U0001F600\n\nWhen creating a new shortcut, click on the \"Apps\" tab in the right "
@@ -82,7 +72,7 @@ HomeTab::HomeTab(MainWindowServices services, QWidget* parent)
     auto* rerunLayout = new QVBoxLayout(rerunBlock);
     rerunLayout->setContentsMargins(20, 0, 20, 0);
     rerunLayout->setSpacing(16);
-    rerunLayout->addWidget(message(
+    rerunLayout->addWidget(MarkdownView::paragraph(
         withName(localized("ui.home.setup.complete.message",
                            "You've successfully set up %@. Thanks! If your list of browsers has changed, re-run the "
                            "setup.",

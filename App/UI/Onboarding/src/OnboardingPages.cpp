@@ -26,16 +26,6 @@ namespace navorel {
 
 namespace {
 
-MarkdownView* markdownText(const std::string& markdown, QWidget* parent) {
-    auto* view = new MarkdownView(parent);
-    view->setTheme(MarkdownTheme::basicEnhanced());
-    view->setFrameShape(QFrame::NoFrame);
-    view->setSizesToContent(true);
-    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    view->setMarkdown(markdown);
-    return view;
-}
-
 QVBoxLayout* pageLayout(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -83,7 +73,7 @@ QPixmap assistiveAccessIllustration() {
 
 QWidget* introPage() {
     auto* page = new QWidget;
-    pageLayout(page)->addWidget(markdownText(onboardingIntroductionText(), page));
+    pageLayout(page)->addWidget(MarkdownView::paragraph(onboardingIntroductionText(), page));
     return page;
 }
 
@@ -91,7 +81,7 @@ QWidget* assistiveAccessPage(const OnboardingServices& services) {
     const std::string appName = AppDetails::name() + ".app";
     auto* page = new QWidget;
     auto* layout = pageLayout(page);
-    layout->addWidget(markdownText(onboardingAccessibilityInstructions(), page));
+    layout->addWidget(MarkdownView::paragraph(onboardingAccessibilityInstructions(), page));
     auto* open = new QPushButton(page);
     open->setObjectName("openSettings");
     auto* openLabel = new QLabel(withBold(localized("onboarding.accessibility.openSettings.action",
@@ -116,7 +106,7 @@ QWidget* assistiveAccessPage(const OnboardingServices& services) {
                           "Onboarding accessibility page drag instructions. Keep the application name and Markdown "
                           "markers as they are.");
     if (const auto at = drag.find("%@"); at != std::string::npos) drag.replace(at, 2, appName);
-    layout->addWidget(markdownText(drag, page));
+    layout->addWidget(MarkdownView::paragraph(drag, page));
     auto* screenshot = new QLabel(page);
     screenshot->setObjectName("assistiveAccessScreenshot");
     screenshot->setPixmap(assistiveAccessIllustration());
@@ -160,8 +150,8 @@ public:
                            int pageNumber)
         : flow_(flow), services_(std::move(services)), pageNumber_(pageNumber) {
         auto* layout = pageLayout(this);
-        layout->addWidget(markdownText(onboardingBrowserPermissionsInstructions(), this));
-        auto* debugging = markdownText(onboardingDebuggingPortInstructions(), this);
+        layout->addWidget(MarkdownView::paragraph(onboardingBrowserPermissionsInstructions(), this));
+        auto* debugging = MarkdownView::paragraph(onboardingDebuggingPortInstructions(), this);
         debugging->setObjectName("debuggingPortInstructions");
         layout->addWidget(debugging);
 
@@ -204,7 +194,7 @@ public:
                                      "Please also manually restart %@ before continuing.",
                                      "Onboarding browser-permission page notice. %@ lists the browsers to restart.");
             if (const auto at = restart.find("%@"); at != std::string::npos) restart.replace(at, 2, running);
-            restartNotice_ = markdownText(restart, this);
+            restartNotice_ = MarkdownView::paragraph(restart, this);
             restartNotice_->setObjectName("restartNotice");
             layout->addWidget(restartNotice_);
         }
@@ -297,7 +287,7 @@ private:
 QWidget* allowJavaScriptPage() {
     auto* page = new QWidget;
     auto* layout = pageLayout(page);
-    layout->addWidget(markdownText(onboardingJavaScriptInstructions(), page));
+    layout->addWidget(MarkdownView::paragraph(onboardingJavaScriptInstructions(), page));
     auto* help = new QPushButton(QString::fromStdString(localized(
                                      "onboarding.javascript.help.action",
                                      "How to enable \"Allow JavaScript from Apple Events\" in your browsers",
@@ -322,7 +312,7 @@ QWidget* allowJavaScriptPage() {
 QWidget* finishedPage() {
     auto* page = new QWidget;
     auto* layout = pageLayout(page);
-    layout->addWidget(markdownText(onboardingCompleteMessage(), page));
+    layout->addWidget(MarkdownView::paragraph(onboardingCompleteMessage(), page));
     layout->addWidget(new NewsletterSignup("submit-button", {}, page));
     return page;
 }

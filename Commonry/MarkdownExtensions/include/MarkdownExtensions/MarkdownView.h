@@ -22,6 +22,10 @@ public:
 
     explicit MarkdownView(QWidget* parent = nullptr);
 
+    // A paragraph of a window's text: the enhanced theme, no frame, as tall
+    // as its text and as wide as its layout gives it.
+    static MarkdownView* paragraph(const std::string& markdown, QWidget* parent);
+
     void setTheme(MarkdownTheme theme);
     void setMarkdown(const std::string& markdown, MarkdownRenderOptions options = {});
     // The application's link opener by default, which opens only web, mail

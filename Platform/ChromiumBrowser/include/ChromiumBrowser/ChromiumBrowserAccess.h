@@ -23,8 +23,14 @@ public:
     };
     using Launcher = std::function<std::expected<DevToolsEndpoint, std::string>(const LaunchRequest&)>;
 
-    // Starts the browser in a process group of its own that outlives us.
+    // Starts the browser in a process group of its own. A visible browser
+    // outlives us (the person may be using it); a headless one, which nobody
+    // sees, ends with `endHeadlessBrowsersWeStarted`.
     static std::expected<DevToolsEndpoint, std::string> launchProcess(const LaunchRequest& request);
+
+    // Asks every headless browser that `launchProcess` started and that still
+    // runs to quit. Called once when the application quits.
+    static void endHeadlessBrowsersWeStarted();
 
     explicit ChromiumBrowserAccess(ChromiumBrowserLocator locator, Launcher launcher = launchProcess)
         : locator_(std::move(locator)), launcher_(std::move(launcher)) {}
