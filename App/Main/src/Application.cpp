@@ -16,7 +16,7 @@
 #include "Diagnosing/DiagnosticsManager.h"
 #include "Main/ActionService.h"
 #include "Main/MainDelegate.h"
-#include "Main/QtMainExecutor.h"
+#include "QtMainExecutor/QtMainExecutor.h"
 #include "Main/TerminationSignals.h"
 #include "RunningAppleScript/ApplicationScriptsFolder.h"
 #include "Shell/CommandMenus.h"

@@ -8,7 +8,7 @@
 #include "TestSupport/ScopedEnvironment.h"
 #include "TestSupport/XvfbServer.h"
 #include "UserDefaults/UserDefaults.h"
-#include "support/QtTestExecutor.h"
+#include "QtMainExecutor/QtMainExecutor.h"
 
 #include <QApplication>
 #include <QImage>
@@ -64,7 +64,7 @@ TEST(OnboardingWindowDesktop, ClickingFromTheFirstPageToTheLast) {
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     DependencyOverride<UserDefaultsKey> store{std::make_shared<FakeUserDefaults>()};
-    DependencyOverride<MainExecutorKey> main{std::make_shared<QtTestExecutor>()};
+    DependencyOverride<MainExecutorKey> main{std::make_shared<QtMainExecutor>()};
     AppState::shared().recomputeAllPermissionsGranted();
 
     OnboardingServices services;

@@ -9,7 +9,7 @@
 #include "State/SharedKeys.h"
 #include "State/UserDefaultsManager.h"
 #include "UserDefaults/UserDefaults.h"
-#include "support/QtTestExecutor.h"
+#include "QtMainExecutor/QtMainExecutor.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -32,7 +32,7 @@ protected:
 
     void SetUp() override {
         ensureQtApplication();
-        mainOverride.emplace(std::make_shared<QtTestExecutor>());
+        mainOverride.emplace(std::make_shared<QtMainExecutor>());
         AppState::shared().recomputeAllPermissionsGranted();
     }
 

@@ -1,4 +1,4 @@
-#include "Main/QtMainExecutor.h"
+#include "QtMainExecutor/QtMainExecutor.h"
 
 #include "Concurrency/ContinuousClock.h"
 
