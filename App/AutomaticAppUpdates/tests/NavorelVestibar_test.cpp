@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 using namespace navorel;
 using Strings = std::vector<std::string>;
 
@@ -28,17 +31,47 @@ std::optional<std::string> ask(LegacyChangelogSource& source, const std::string&
     return answer;
 }
 
+// A feed that cannot be reached. Its answer can be held back, so a test decides
+// when the check's failure arrives instead of racing a refused connection.
+class UnreachableFeed final : public FeedFetching {
+public:
+    std::expected<std::string, UpdaterError> fetch(const std::string&) override {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !holding_; });
+        return std::unexpected(UpdaterError{UpdaterError::Kind::connectionFailed, "unreachable"});
+    }
+    void hold() {
+        std::lock_guard lock(mutex_);
+        holding_ = true;
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            holding_ = false;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holding_ = false;
+};
+
 class NavorelVestibarTest : public ::testing::Test {
 protected:
+    void TearDown() override { feed->release(); }
+
+    std::shared_ptr<UnreachableFeed> feed = std::make_shared<UnreachableFeed>();
     std::shared_ptr<QueueExecutor> main = std::make_shared<QueueExecutor>();
     std::shared_ptr<FakeUserDefaults> defaults = std::make_shared<FakeUserDefaults>();
     std::shared_ptr<FakeErrorReportingService> errorTracking = std::make_shared<FakeErrorReportingService>();
     DependencyOverride<ErrorReportingServiceKey> errorTrackingOverride{errorTracking};
     std::shared_ptr<FakeUpdateUserInterface> window = std::make_shared<FakeUpdateUserInterface>();
-    // The updater never reaches a network here: nothing listens on this port.
+    // The updater never reaches a network here.
     DependencyOverride<FeedUpdaterSettingsKey> updaterOverride{[this](const std::string& installed) {
         return UpdaterSettings{.feedURL = "http://127.0.0.1:9/feed.xml", .installedVersion = installed, .systemVersion = "6.1",
-                               .fetcher = std::make_shared<LiveFeedFetcher>(), .userInterface = window,
+                               .fetcher = feed, .userInterface = window,
                                .openLink = [](const std::string&) {}, .mainExecutor = main, .runInBackground = {}};
     }};
 
@@ -204,6 +237,7 @@ TEST_F(NavorelVestibarTest, TheUpdateLoopTakesTheNextEventOnlyWhenTheAdapterIsDo
     EXPECT_EQ(vestibar.updateService()->listenerCount(), 2u) << "started once: one controller and one update loop";
 
     // Before the adapter exists only the presentation sees an event.
+    feed->hold();
     vestibar.updateService()->checkForUpdates(UpdateCheckOrigin::scheduled);
     main->drain();
     EXPECT_EQ(presented, Strings{"checking"});
@@ -215,12 +249,14 @@ TEST_F(NavorelVestibarTest, TheUpdateLoopTakesTheNextEventOnlyWhenTheAdapterIsDo
     EXPECT_EQ(vestibar.notificationAdapter(), adapter) << "the first adapter stays";
 
     // The unreachable feed fails the check; withdrawing the notices waits on the centre.
+    feed->release();
     ASSERT_TRUE(navorel::testing::eventually([&] {
         main->drain();
         return center->held.size() == 1;
     }));
     EXPECT_EQ(presented, (Strings{"checking", "failed"}));
 
+    feed->hold(); // only the next check's start is looked at
     vestibar.updateService()->checkForUpdates(UpdateCheckOrigin::scheduled);
     main->drain();
     EXPECT_EQ(presented, (Strings{"checking", "failed"})) << "the next event waits for the adapter";
