@@ -111,9 +111,12 @@ if(NAVOREL_PRECOMPILED_HEADERS)
   target_precompile_headers(NavorelPrecompiled PRIVATE ${navorel_precompiled_headers})
 
   # Test programs are executables, compiled as position-independent
-  # executables rather than library code: their precompiled headers must come
-  # from an executable too, or the compiler rejects them.
+  # executables rather than library code, except that Qt asks every program
+  # that uses it for -fPIC as well. A precompiled header is only taken when
+  # these flags match, so the test header and every test program are built
+  # with both.
   add_executable(NavorelTestPrecompiled ${navorel_pch_source})
+  target_compile_options(NavorelTestPrecompiled PRIVATE -fPIC)
   target_link_libraries(NavorelTestPrecompiled PRIVATE nlohmann_json::nlohmann_json GTest::gtest GTest::gmock
                                                        GTest::gtest_main)
   target_precompile_headers(NavorelTestPrecompiled PRIVATE ${navorel_precompiled_headers}
@@ -130,6 +133,7 @@ function(navorel_precompile target)
   endif()
   if(ARG_TESTS)
     target_precompile_headers(${target} REUSE_FROM NavorelTestPrecompiled)
+    target_compile_options(${target} PRIVATE -fPIC)
   else()
     target_precompile_headers(${target} REUSE_FROM NavorelPrecompiled)
   endif()
