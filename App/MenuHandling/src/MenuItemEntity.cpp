@@ -1,4 +1,5 @@
 #include "MenuHandling/MenuItemEntity.h"
+#include "MenuHandling/MenuItemEntityQuery.h"
 
 #include "AllyKit/AllyMenuBar.h"
 #include "Intents/IntentValue.h"
@@ -17,6 +18,7 @@ std::optional<MenuItemEntity> MenuItemEntity::make(const AllyMenuItem& menuItem)
     entity.app = std::move(*target);
     entity.path = menuItem.path();
     entity.pathSegments = menuItem.pathSegments();
+    HandedOutMenuItems::shared().remember(entity);
     return entity;
 }
 

@@ -1,4 +1,5 @@
 #include "MenuHandling/MenuItemEntity.h"
+#include "MenuHandling/MenuItemEntityQuery.h"
 
 #include "Accessibility/FakeAccessibility.h"
 #include "AllyKit/AllyMenuItem.h"
@@ -110,6 +111,26 @@ TEST_F(MenuItemEntities, TravelsUnchanged) {
         if (property.title) titled.push_back(property.name + "=" + property.title->englishDefault);
     }
     EXPECT_EQ(titled, (std::vector<std::string>{"path=Menu Path", "pathSegments=Menu Path Segments", "app=App"}));
+}
+
+TEST_F(MenuItemEntities, AHandedOutItemComesBackByItsIdentifier) {
+    const MenuItemEntity item = entity("File > New Window");
+    auto decoded = IntentValueTraits<MenuItemEntity>::decode(nlohmann::json(item.id));
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(*decoded, item);
+
+    auto unknown = IntentValueTraits<MenuItemEntity>::decode(nlohmann::json("01ARZ3NDEKTSV4RRFFQ69G5FAV"));
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error(), "no MenuItemEntity has the identifier \"01ARZ3NDEKTSV4RRFFQ69G5FAV\"");
+}
+
+TEST_F(MenuItemEntities, OnlyTheMostRecentReferencesAreKept) {
+    const MenuItemEntity oldest = entity("File > New Window");
+    MenuItemEntity newest;
+    for (std::size_t i = 0; i < HandedOutMenuItems::capacity; ++i) newest = entity("View > Show Sidebar");
+    const MenuItemEntityQuery query;
+    EXPECT_TRUE(query.entitiesFor({oldest.id}).empty());
+    EXPECT_EQ(query.entitiesFor({newest.id, "unknown"}), std::vector<MenuItemEntity>{newest});
 }
 
 } // namespace

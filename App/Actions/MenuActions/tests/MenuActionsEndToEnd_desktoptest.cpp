@@ -168,6 +168,12 @@ TEST_F(MenuActionsEndToEnd, SelectMenuItemPressesTheItemInTheApplication) {
     EXPECT_TRUE(navorel::testing::eventually([&] { return recorded() == "File > Recent > More > Deep Item\nFile > Recent > More > Deep Item\n"; }))
         << recorded();
 
+    // And by its identifier alone, as a command line passes it.
+    EXPECT_EQ(outcome("QxNv_Release_SelectMenuItem", {{"selectionOption", "reference"}, {"menuItem", deepItem["id"]}}),
+              "item: File > Recent > More > Deep Item");
+    EXPECT_TRUE(navorel::testing::eventually([&] { return recorded() == "File > Recent > More > Deep Item\nFile > Recent > More > Deep Item\nFile > Recent > More > Deep Item\n"; }))
+        << recorded();
+
     EXPECT_EQ(outcome("QxNv_Release_SelectMenuItem", {{"title", "Nowhere"}}),
               "AllyError.menuItemNotFound: The requested menu item couldn't be found");
 }

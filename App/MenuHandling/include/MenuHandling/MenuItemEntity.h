@@ -6,6 +6,7 @@
 #include "Intents/AppEntity.h"
 
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,8 @@ struct MenuItemEntity {
     MenuItemEntity();
 
     // None when the item's application gives no target (no bundle
-    // identifier or no name, or either blank).
+    // identifier or no name, or either blank). The entity is remembered, so
+    // it can be passed back by its identifier while the application runs.
     static std::optional<MenuItemEntity> make(const AllyMenuItem& menuItem);
 
     // The item found again, case-sensitively, in the running application;
@@ -49,6 +51,8 @@ struct AppEntityDefinition<MenuItemEntity> {
     // The application's name, ": " and the path.
     static DisplayRepresentation displayRepresentation(const MenuItemEntity& item);
     static const std::vector<EntityProperty<MenuItemEntity>>& properties();
+    // The items handed out earlier, by identifier (see MenuItemEntityQuery.h).
+    static std::shared_ptr<const EntityQuery<MenuItemEntity>> defaultQuery();
 };
 
 } // namespace navorel
