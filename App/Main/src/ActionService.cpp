@@ -17,14 +17,17 @@ const SystemLog& serviceLog() {
 }
 
 // What the log says about an outcome: its kind and size, never its content,
-// which may be a whole page's text or a form's values.
+// which may be a whole page's text or a form's values. The size is read off
+// the value (a text's bytes, a list's items), not from a second serialisation
+// of what may be megabytes.
 std::string outcomeSummary(const nlohmann::json& answer) {
     if (auto error = answer.find("error"); error != answer.end()) return "failed (" + error->get<std::string>() + ")";
-    if (auto value = answer.find("value"); value != answer.end()) {
-        return std::string("returned a ") + value->type_name() + " of " +
-               std::to_string(value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).size()) + " bytes";
-    }
-    return "returned nothing";
+    auto value = answer.find("value");
+    if (value == answer.end()) return "returned nothing";
+    const std::string kind = std::string("returned a ") + value->type_name();
+    if (value->is_string()) return kind + " of " + std::to_string(value->get_ref<const std::string&>().size()) + " bytes";
+    if (value->is_array() || value->is_object()) return kind + " of " + std::to_string(value->size()) + " items";
+    return kind;
 }
 
 nlohmann::json usage(const std::string& message) { return toJSON(ActionFailure(UsageError{message})); }

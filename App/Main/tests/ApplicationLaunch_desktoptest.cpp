@@ -2,6 +2,7 @@
 // private X server: what each start shows, and how a second start ends.
 #include "TestSupport/ChildProcess.h"
 #include "TestSupport/Eventually.h"
+#include "TestSupport/ProgramRun.h"
 #include "TestSupport/XvfbServer.h"
 
 #include <X11/Xlib.h>
@@ -11,7 +12,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,19 +26,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 using namespace navorel;
 using navorel::testing::eventually;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string contents(const fs::path& file) {
-    std::stringstream text;
-    text << std::ifstream(file).rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> lines(const fs::path& file) {
     std::vector<std::string> found;
@@ -47,45 +39,15 @@ std::vector<std::string> lines(const fs::path& file) {
     return found;
 }
 
-struct Finished {
-    int status = -1;
-    std::string output;
-    std::chrono::milliseconds took{};
-};
-
 // Runs a program to its end, with these variables added to the test's own;
 // none when it is still running after `limit`.
-std::optional<Finished> runToEnd(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& added,
-                                 const fs::path& output, std::chrono::seconds limit = std::chrono::seconds(20)) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text(*entry);
-        if (!added.contains(text.substr(0, text.find('=')))) environment.push_back(text);
-    }
-    for (const auto& [name, value] : added) environment.push_back(name + "=" + value);
-    std::vector<char*> argv, envp;
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    for (const auto& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const auto started = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) return std::nullopt;
-    int status = 0;
-    const bool ended = eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limit);
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        return std::nullopt;
-    }
-    return Finished{WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(output),
-                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)};
+std::optional<ProgramRun> runToEnd(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& added,
+                                   std::chrono::seconds limit = std::chrono::seconds(20)) {
+    std::vector<std::string> variables;
+    for (const auto& [name, value] : added) variables.push_back(name + "=" + value);
+    auto finished = runProgram(arguments, {.environment = environmentWith(variables), .limit = limit});
+    if (!finished.started || finished.timedOut) return std::nullopt;
+    return finished;
 }
 
 // Whether a window with this name is shown on the display.
@@ -171,10 +133,10 @@ TEST_F(ApplicationLaunchTest, HelpAndVersionPrintAndEndAtOnceWithoutTouchingTheR
     added["XDG_RUNTIME_DIR"] = "/proc/navorel-nonexistent";
     added["XDG_CONFIG_HOME"] = "/proc/navorel-nonexistent";
     for (const auto& c : cases) {
-        const auto finished = runToEnd({NAVOREL_APPLICATION, c.option}, added, root / "output");
+        const auto finished = runToEnd({NAVOREL_APPLICATION, c.option}, added);
         ASSERT_TRUE(finished) << c.option << " did not end";
         EXPECT_EQ(finished->status, 0) << c.option;
-        EXPECT_NE(finished->output.find(c.printed), std::string::npos) << finished->output;
+        EXPECT_NE(finished->out.find(c.printed), std::string::npos) << finished->out;
         EXPECT_LT(finished->took, std::chrono::seconds(10)) << c.option;
     }
 }
@@ -194,11 +156,11 @@ TEST_F(ApplicationLaunchTest, HiddenStartShowsNothingAndLaterStartsHandOverToIt)
 
     // A start from a notification hands over without bringing anything up.
     const auto fromNotification =
-        runToEnd({NAVOREL_TEST_APPLICATION, "--launched-from-notification"}, environment(), root / "output");
+        runToEnd({NAVOREL_TEST_APPLICATION, "--launched-from-notification"}, environment());
     ASSERT_TRUE(fromNotification) << "the start from a notification did not end";
     EXPECT_EQ(fromNotification->status, 0);
 
-    const auto finished = runToEnd({NAVOREL_TEST_APPLICATION}, environment(), root / "output");
+    const auto finished = runToEnd({NAVOREL_TEST_APPLICATION}, environment());
 
     ASSERT_TRUE(finished) << "the second start did not end";
     EXPECT_EQ(finished->status, 0);

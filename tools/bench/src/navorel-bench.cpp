@@ -11,7 +11,7 @@
 #include "DevTools/ChromiumProcess.h"
 #include "DevTools/DevToolsConnection.h"
 #include "MinimalClient.h"
-#include "TimedProcess.h"
+#include "TestSupport/ProgramRun.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +39,13 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 const std::string chromium = "org.chromium.chromium";
 const std::string fieldExpression = "document.querySelector('[name=\"city\"]').value";
@@ -168,18 +176,18 @@ struct Row {
     std::string goal;
 };
 
-std::vector<double> sample(int samples, const std::vector<std::string>& arguments, const std::function<bool(const ProcessRun&)>& check) {
+std::vector<double> sample(int samples, const std::vector<std::string>& arguments, const std::function<bool(const ProgramRun&)>& check) {
     std::vector<double> times;
     for (int i = 0; i < samples; ++i) {
-        const ProcessRun run = runTimed(arguments);
+        const ProgramRun run = runProgram(arguments);
         if (!check(run)) fail("a sample went wrong: " + arguments.at(1) + " " + (arguments.size() > 2 ? arguments[2] : "") +
                               " (exit " + std::to_string(run.status) + "): " + run.out.substr(0, 300));
-        times.push_back(run.milliseconds);
+        times.push_back(run.took.count());
     }
     return times;
 }
 
-json valueOf(const ProcessRun& run) {
+json valueOf(const ProgramRun& run) {
     auto parsed = json::parse(run.out, nullptr, false);
     return parsed.is_object() && parsed.contains("value") ? parsed["value"] : json();
 }
@@ -261,8 +269,8 @@ int runBench(int argc, char** argv) {
     const std::vector<std::string> rawEvaluate{self, "raw-evaluate", port, endpoint.browserPath, pageTarget, fieldExpression};
 
     // The first run starts the application; the form's tab comes out of a listing.
-    ProcessRun first = runTimed(list);
-    std::printf("first action (starts the application): %.0f ms\n", first.milliseconds);
+    ProgramRun first = runProgram(list);
+    std::printf("first action (starts the application): %.0f ms\n", first.took.count());
     json formTab;
     for (const auto& tab : valueOf(first)) {
         if (tab.is_object() && tab.value("url", "") == pages.url("/form")) formTab = tab;
@@ -272,18 +280,18 @@ int runBench(int argc, char** argv) {
                          {"targetTab", formTab},             {"formFieldSelection", "elementNameAttribute"},
                          {"fieldTargetSpec", "city"}};
     const std::vector<std::string> field{actions, "run", "QxNv_Release_GetFormFieldValue", "--params", fieldParameters.dump()};
-    const auto answersLisbon = [](const ProcessRun& run) { return run.status == 0 && valueOf(run) == "Lisbon"; };
-    const auto printsLisbon = [](const ProcessRun& run) { return run.status == 0 && run.out == "\"Lisbon\"\n"; };
+    const auto answersLisbon = [](const ProgramRun& run) { return run.status == 0 && valueOf(run) == "Lisbon"; };
+    const auto printsLisbon = [](const ProgramRun& run) { return run.status == 0 && run.out == "\"Lisbon\"\n"; };
     // Warm: the application has made its connection and attached to the page.
     sample(3, field, answersLisbon);
 
     std::vector<Row> rows;
-    rows.push_back({"navorel-actions --help", median(sample(samples, help, [](const ProcessRun&) { return true; })), 0, ""});
+    rows.push_back({"navorel-actions --help", median(sample(samples, help, [](const ProgramRun&) { return true; })), 0, ""});
     for (std::size_t count : counts) {
         openTabs(**control, pages, count);
         const std::string tabs = std::to_string(count) + (count == 1 ? " tab" : " tabs");
-        const auto listsAll = [count](const ProcessRun& run) { return run.status == 0 && valueOf(run).size() == count; };
-        const auto countsAll = [count](const ProcessRun& run) {
+        const auto listsAll = [count](const ProgramRun& run) { return run.status == 0 && valueOf(run).size() == count; };
+        const auto countsAll = [count](const ProgramRun& run) {
             return run.status == 0 && run.out == std::to_string(count) + "\n";
         };
         // The first listing after the tabs appeared meets them for the first time.

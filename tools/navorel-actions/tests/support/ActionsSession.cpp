@@ -1,8 +1,8 @@
 #include "support/ActionsSession.h"
 
-#include <fcntl.h>
+#include "TestSupport/ProgramRun.h"
+
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -79,7 +79,7 @@ std::string FrontEndRun::errorMessage() const {
 ActionsSession::ActionsSession(std::optional<std::string> display) {
     char pattern[] = "/tmp/navorel-actions-session-XXXXXX";
     root_ = ::mkdtemp(pattern);
-    for (const char* folder : {"runtime", "data", "config", "out"}) fs::create_directories(root_ / folder);
+    for (const char* folder : {"runtime", "data", "config"}) fs::create_directories(root_ / folder);
     ::chmod((root_ / "runtime").c_str(), 0700);
     // Applications and browsers outlive the front end that started them;
     // they come to this process, which ends them.
@@ -149,35 +149,8 @@ FrontEndRun ActionsSession::run(const std::string& action, const nlohmann::json&
 }
 
 FrontEndRun ActionsSession::runProgram(std::vector<std::string> argv) {
-    const fs::path out = root_ / "out" / (std::to_string(runs_) + ".out");
-    const fs::path err = root_ / "out" / (std::to_string(runs_++) + ".err");
-    std::vector<char*> arguments;
-    for (auto& argument : argv) arguments.push_back(argument.data());
-    arguments.push_back(nullptr);
-    std::vector<char*> variables;
-    for (auto& variable : environment_) variables.push_back(variable.data());
-    variables.push_back(nullptr);
-
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int failed = ::posix_spawn(&pid, arguments[0], &files, nullptr, arguments.data(), variables.data());
-    posix_spawn_file_actions_destroy(&files);
-    FrontEndRun run;
-    if (failed) return run;
-    int status = 0;
-    const bool finished = within(std::chrono::seconds(90), [&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
-    if (!finished) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    run.status = finished && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = contents(out);
-    run.err = contents(err);
-    return run;
+    const auto finished = navorel::runProgram(argv, {.environment = environment_});
+    return FrontEndRun{finished.status, finished.out, finished.err};
 }
 
 } // namespace navorel::testing

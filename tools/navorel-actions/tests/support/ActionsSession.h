@@ -53,7 +53,6 @@ private:
 
     std::filesystem::path root_;
     std::vector<std::string> environment_;
-    int runs_ = 0;
 };
 
 // Polls `condition` every 50 ms until it holds or `limit` has passed.
