@@ -3,10 +3,15 @@
 #include "Dependencies/DependencyValues.h"
 #include "PrivateDirectory.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace navorel {
@@ -33,12 +38,45 @@ ApplicationScriptsFolderKey::Value ApplicationScriptsFolderKey::liveValue() {
 
 namespace {
 
+// Test folders are named after their process: "navorel-scripts-<pid>-XXXXXX".
+constexpr std::string_view testFolderPrefix = "navorel-scripts-";
+
+} // namespace
+
+// A test process removes its folder when it exits, but one ended by a signal
+// (an application a test kills, a test that crashed) cannot; the next test
+// process clears up after it.
+void removeTestScriptFoldersOfEndedProcesses(const std::filesystem::path& temporary) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(testFolderPrefix)) continue;
+        const std::string rest = name.substr(testFolderPrefix.size());
+        const auto dash = rest.find('-');
+        if (dash == std::string::npos || dash == 0) continue;
+        pid_t pid = 0;
+        const auto [end, parsed] = std::from_chars(rest.data(), rest.data() + dash, pid);
+        if (parsed != std::errc() || end != rest.data() + dash || pid <= 0) continue;
+        struct stat status {};
+        if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid()) {
+            continue;
+        }
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running, or not ours to judge
+        std::error_code ignored;
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
+
+namespace {
+
 // The test process's folder, made on first use and removed when the process
 // ends. A forked child that exits normally leaves it to its parent.
 class ProcessScriptsFolder {
 public:
     ProcessScriptsFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "navorel-scripts-XXXXXX").string();
+        const auto temporary = std::filesystem::temp_directory_path();
+        removeTestScriptFoldersOfEndedProcesses(temporary);
+        std::string pattern = (temporary / (std::string(testFolderPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data())) path_ = pattern;
     }
     ~ProcessScriptsFolder() {

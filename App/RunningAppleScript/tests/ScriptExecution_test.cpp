@@ -7,10 +7,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <barrier>
 #include <chrono>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -386,4 +390,32 @@ TEST_F(ScriptExecutionTest, ScriptsAKilledRunLeftAreRemovedAtStartButARunningOne
 
     EXPECT_EQ(removeStaleTemporaryScripts(startedAt), 3u);
     EXPECT_THAT(env.tempFileNames(), ElementsAre("757382999.0.applescript"));
+}
+
+TEST(TestScriptFolders, OnlyFoldersOfEndedProcessesOfThisUserGo) {
+    char pattern[] = "/tmp/navorel-sweep-XXXXXX";
+    const std::filesystem::path temporary = ::mkdtemp(pattern);
+    // A process that has ended: a child, reaped.
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string self = std::to_string(::getpid());
+    const std::string gone = std::to_string(ended);
+    for (const std::string& name : std::vector<std::string>{"navorel-scripts-" + gone + "-a1B2c3", "navorel-scripts-" + self + "-d4E5f6",
+                                   "navorel-scripts-x1Y2z3", "navorel-scripts-" + gone, "navorel-other-" + gone + "-g7H8i9"}) {
+        std::filesystem::create_directories(temporary / name / "Temp");
+    }
+    // A link named like a folder of an ended process is not followed.
+    std::filesystem::create_directory_symlink(temporary / ("navorel-scripts-" + self + "-d4E5f6"),
+                                              temporary / ("navorel-scripts-" + gone + "-j1K2l3"));
+
+    removeTestScriptFoldersOfEndedProcesses(temporary);
+
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary)) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"navorel-scripts-" + self + "-d4E5f6", "navorel-scripts-x1Y2z3",
+                                           "navorel-scripts-" + gone, "navorel-other-" + gone + "-g7H8i9",
+                                           "navorel-scripts-" + gone + "-j1K2l3"}));
+    EXPECT_TRUE(std::filesystem::exists(temporary / ("navorel-scripts-" + self + "-d4E5f6") / "Temp"));
+    std::filesystem::remove_all(temporary);
 }

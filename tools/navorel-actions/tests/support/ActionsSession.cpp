@@ -79,7 +79,7 @@ std::string FrontEndRun::errorMessage() const {
 ActionsSession::ActionsSession(std::optional<std::string> display) {
     char pattern[] = "/tmp/navorel-actions-session-XXXXXX";
     root_ = ::mkdtemp(pattern);
-    for (const char* folder : {"runtime", "data", "config"}) fs::create_directories(root_ / folder);
+    for (const char* folder : {"runtime", "data", "config", "tmp"}) fs::create_directories(root_ / folder);
     ::chmod((root_ / "runtime").c_str(), 0700);
     // Applications and browsers outlive the front end that started them;
     // they come to this process, which ends them.
@@ -87,7 +87,7 @@ ActionsSession::ActionsSession(std::optional<std::string> display) {
 
     const std::vector<std::string> replaced{"XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
                                             "NAVOREL_BROWSERS", "NAVOREL_IS_RUNNING_TESTS", "DISPLAY",
-                                            "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+                                            "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TMPDIR"};
     for (char** entry = environ; *entry; ++entry) {
         const std::string text(*entry);
         const std::string name = text.substr(0, text.find('='));
@@ -98,6 +98,10 @@ ActionsSession::ActionsSession(std::optional<std::string> display) {
     environment_.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
     environment_.push_back("XDG_STATE_HOME=" + (root_ / "state").string());
     environment_.push_back("NAVOREL_BROWSERS=own");
+    // What the application and its browsers leave in a temporary folder
+    // (a browser killed with the session leaves its single-instance socket
+    // folder) goes with the session.
+    environment_.push_back("TMPDIR=" + (root_ / "tmp").string());
     environment_.push_back("QT_QPA_PLATFORM=offscreen");
     if (display) environment_.push_back("DISPLAY=" + *display);
 }
