@@ -7,7 +7,10 @@ set_target_properties(navorel navorel-actions PROPERTIES RUNTIME_OUTPUT_DIRECTOR
 # the application beside itself), the application's desktop entry and icon
 # under share, where desktops look for them.
 install(TARGETS navorel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The second, hidden entry is the start a click on a notice makes once the
+# application has quit: notices name it as their sender.
 install(FILES ${CMAKE_SOURCE_DIR}/data/${NAVOREL_BUNDLE_IDENTIFIER}.desktop
+              ${CMAKE_SOURCE_DIR}/data/${NAVOREL_BUNDLE_IDENTIFIER}.notification.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/${NAVOREL_BUNDLE_IDENTIFIER}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -23,6 +23,7 @@
 #include "Shell/LaunchOptions.h"
 #include "Shell/MenuCommands.h"
 #include "UserDefaults/LiveUserDefaults.h"
+#include "VestibarNotifications/LiveUserNotificationCenterClient.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -155,6 +156,11 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Navorel"));
+    // Desktops match our windows to the installed desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QString::fromStdString(AppDetails::idString()));
+    // Notices name the entry that starts the application as a click on a
+    // notice does, for the desktop to start when the application has quit.
+    LiveUserNotificationCenterClient::current()->setDesktopEntry(AppDetails::idString() + ".notification");
     quitOnTerminationSignals();
 
     auto mainExecutor = std::make_shared<QtMainExecutor>();

@@ -63,6 +63,7 @@ struct LiveUserNotificationCenterClient::State {
     std::map<std::string, Shown> shown;
     std::vector<NotificationCategory> categories;
     ResponseHandler responseHandler;
+    std::string desktopEntry;
 };
 
 std::shared_ptr<LiveUserNotificationCenterClient> LiveUserNotificationCenterClient::current() {
@@ -127,7 +128,9 @@ void LiveUserNotificationCenterClient::add(const UpdateNotificationRequest& requ
     QString appName = QCoreApplication::applicationName();
 
     auto message = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
-    message << appName << replaces << QString() << qText(content.title) << body << actions << QVariantMap() << -1;
+    QVariantMap hints;
+    if (!state_->desktopEntry.empty()) hints.insert(QStringLiteral("desktop-entry"), qText(state_->desktopEntry));
+    message << appName << replaces << QString() << qText(content.title) << body << actions << hints << -1;
 
     State::Shown shown{0, content.categoryIdentifier,
                        {{std::string(noticeTypeUserInfoKey), std::string(rawValue(request.notice.kind()))},
@@ -170,6 +173,10 @@ void LiveUserNotificationCenterClient::removePending(const std::set<std::string>
 
 void LiveUserNotificationCenterClient::setCategories(std::vector<NotificationCategory> categories) {
     state_->categories = std::move(categories);
+}
+
+void LiveUserNotificationCenterClient::setDesktopEntry(std::string desktopEntry) {
+    state_->desktopEntry = std::move(desktopEntry);
 }
 
 void LiveUserNotificationCenterClient::setResponseHandler(ResponseHandler handler) {

@@ -61,9 +61,12 @@ TEST(LiveUserNotificationCenterClient, PostsReplacesAndWithdrawsNoticesOnTheServ
     EXPECT_EQ(calls[0]["body"], "Second line\nBody 2.0");
     EXPECT_EQ(calls[0]["actions"], (nlohmann::json{"default", "", "vestibar.update.show", "Install Update"}));
     EXPECT_EQ(calls[1]["replaces"], calls[0]["id"]) << "the same identifier replaces the notice showing";
+    EXPECT_EQ(calls[0]["desktop-entry"], "") << "no sender named until one is set";
     EXPECT_EQ(delivered(client), std::set<std::string>{"A.vestibar.update.installable.2.0"});
 
+    client.setDesktopEntry("org.example.App.notification");
     ASSERT_TRUE(added(client, request("2.1")));
+    EXPECT_EQ(notifyCalls(*server)[2]["desktop-entry"], "org.example.App.notification");
     client.removeDelivered({"A.vestibar.update.installable.2.0", "unknown"});
     EXPECT_EQ(delivered(client), std::set<std::string>{"A.vestibar.update.installable.2.1"});
     const unsigned id21 = notifyCalls(*server)[2]["id"];

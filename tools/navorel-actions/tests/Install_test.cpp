@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
 
 using namespace navorel;
 using namespace navorel::testing;
@@ -37,9 +40,16 @@ TEST(Install, TheInstalledFrontEndRunsAnActionThroughTheInstalledApplication) {
     const auto installed = session.runProgram({NAVOREL_CMAKE, "--install", NAVOREL_BUILD_DIR, "--prefix", prefix.path.string()});
     ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
     for (const char* file : {"bin/navorel", "bin/navorel-actions", "share/applications/com.fernquill.navorel.desktop",
+                             "share/applications/com.fernquill.navorel.notification.desktop",
                              "share/icons/hicolor/scalable/apps/com.fernquill.navorel.svg"}) {
         EXPECT_TRUE(fs::exists(prefix.path / file)) << file;
     }
+    // The entry notices name as their sender starts the application as a click on a notice does.
+    std::ifstream entry(prefix.path / "share/applications/com.fernquill.navorel.notification.desktop");
+    std::set<std::string> lines;
+    for (std::string line; std::getline(entry, line);) lines.insert(line);
+    EXPECT_TRUE(lines.contains("Exec=navorel --launched-from-notification"));
+    EXPECT_TRUE(lines.contains("NoDisplay=true"));
 
     const json browser = {{"type", "TargetContext"}, {"id", "org.example.browser"}, {"name", "Example"}};
     const auto run = session.runProgram({(prefix.path / "bin" / "navorel-actions").string(), "run", "GetBrowserReference",

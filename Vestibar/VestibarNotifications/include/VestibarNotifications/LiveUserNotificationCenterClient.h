@@ -64,6 +64,10 @@ public:
     void setCategories(std::vector<NotificationCategory> categories);
     // Receives the user's clicks on notices this client posted.
     void setResponseHandler(ResponseHandler handler);
+    // The desktop entry (its id, without ".desktop") that notices name as
+    // their sender. A server that opens the sender of a clicked notice, as
+    // desktop shells do when the application has quit, starts this entry.
+    void setDesktopEntry(std::string desktopEntry);
     // Notices may be shown when a server answers; its capabilities decide
     // whether they are: a server that has no "body" cannot show one.
     void requestAuthorization(AuthorizationCompletion completion);
