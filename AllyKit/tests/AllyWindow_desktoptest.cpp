@@ -277,13 +277,19 @@ TEST(LiveScreens, TwoMonitorsGiveTheirVisibleBounds) {
     const Atom dock = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
     XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&dock), 1);
-    const long strut[12] = {0, 0, 30, 0, 0, 0, 0, 0, 0, 999, 0, 0};
-    auto announceStrut = [&] {
+    auto setStrut = [&](long top) {
+        const long strut[12] = {0, 0, top, 0, 0, 0, 0, 0, 0, 999, 0, 0};
         XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(strut), 12);
         XSync(d, False);
     };
-    announceStrut();
+    // openbox lays out the work area again only when a strut changes: said
+    // again, the strut first changes and then comes back.
+    auto announceStrut = [&] {
+        setStrut(31);
+        setStrut(30);
+    };
+    setStrut(30);
     XMapWindow(d, panel);
     XSync(d, False);
 
