@@ -64,7 +64,16 @@ std::multiset<ScriptedChromium::PageTab> ScriptedChromium::pageTabs() const {
 std::string ScriptedChromium::openPage(const std::string& url, const std::string& title) {
     if (!raw_->call("Target.createTarget", {{"url", url}})) return {};
     if (!eventually([&] { return pageTabs().contains({title, url}); })) return {};
-    return tabShowing(url);
+    // The title is parsed before the body: a test acts on the page once the
+    // whole document is there (its subresources may still load).
+    std::string tab;
+    const bool parsed = eventually([&] {
+        if (tab.empty()) tab = tabShowing(url);
+        if (tab.empty()) return false;
+        auto state = evaluate(tab, "document.readyState");
+        return state && *state != "loading";
+    });
+    return parsed ? tab : std::string();
 }
 
 std::string ScriptedChromium::tabShowing(const std::string& url) const {

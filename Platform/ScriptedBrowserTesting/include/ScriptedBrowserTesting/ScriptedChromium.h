@@ -43,7 +43,8 @@ public:
     std::multiset<PageTab> pageTabs() const;
 
     // Opens `url` in a new tab and waits until the browser shows `title` for
-    // it; answers the tab's identifier as scripts see it (empty on failure).
+    // it and its document is parsed; answers the tab's identifier as scripts
+    // see it (empty on failure).
     std::string openPage(const std::string& url, const std::string& title);
 
     // The tab's identifier as scripts see it, for a page the test opened by address.
