@@ -46,7 +46,8 @@ protected:
         return parameters;
     }
 
-    // A new tab showing the page, once the browser shows its title.
+    // A new tab showing the page, once the browser shows its title and the
+    // page has loaded (the title is parsed before the body).
     json openTab(const std::string& path, const std::string& title) {
         const auto created = session.run("QxNv_Release_CreateTab", {{"targetContext", chromium}});
         EXPECT_EQ(created.status, 0) << created.err;
@@ -56,7 +57,10 @@ protected:
                                                                    {"targetTab", tab},
                                                                    {"newURL", pages.url(path)}});
         EXPECT_EQ(opened.status, 0) << opened.err;
-        EXPECT_TRUE(within(20s, [&] { return details(tab).value("title", "") == title; }))
+        EXPECT_TRUE(within(20s, [&] {
+            const json shown = details(tab);
+            return shown.value("title", "") == title && shown.value("isLoading", true) == false;
+        }))
             << "the tab never showed " << title << ": " << details(tab).dump() << " of "
             << session.run("QxNv_Release_GetListOfTabs", {{"targetContext", chromium}}).out;
         return tab;
