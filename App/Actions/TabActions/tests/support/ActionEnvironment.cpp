@@ -12,6 +12,8 @@ namespace navorel::testing {
 
 namespace {
 
+// Every action family's tests pretend to run on one machine: the supported
+// browsers above and Chromium, and an application that is no browser.
 class InstalledBrowsersEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -19,6 +21,7 @@ public:
         workspace->install("com.google.chrome", "/usr/share/applications/google-chrome.desktop", "Google Chrome");
         workspace->install("com.brave.browser", "/usr/share/applications/brave-browser.desktop", "Brave Browser");
         workspace->install("com.apple.safari", "/usr/share/applications/safari.desktop", "Safari");
+        workspace->install("org.chromium.chromium", "/usr/share/applications/chromium.desktop", "Chromium");
         workspace->install("org.gnome.gedit", "/usr/share/applications/org.gnome.gedit.desktop", "gedit");
         DependencyOverride<WorkspaceKey> installed(workspace);
         installedSupportedBrowsers();
@@ -28,7 +31,7 @@ public:
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new InstalledBrowsersEnvironment);
 
 std::filesystem::path freshFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "navorel-tabactions-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "navorel-actions-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return {};
     return pattern;
 }
@@ -45,7 +48,10 @@ ActionEnvironment::ActionEnvironment()
       scriptsFolder_(freshFolder()),
       shutdownOverride_(shutdown),
       folderOverride_([folder = scriptsFolder_] { return std::optional<std::filesystem::path>(folder); }),
-      pauseOverride_([this](double seconds) { pauses.push_back(seconds); }) {
+      pauseOverride_([this](double seconds) {
+          pauses.push_back(seconds);
+          if (alsoAtPause_) alsoAtPause_();
+      }) {
     registerAllActions(registry);
 }
 
@@ -65,6 +71,10 @@ void ActionEnvironment::enqueueSuccess(const nlohmann::json& payload) {
 
 void ActionEnvironment::enqueueFailureCode(int code) { host->enqueueReply(nlohmann::json::array({false, "124.0", code})); }
 
+void ActionEnvironment::enqueueFrontmost(const std::string& bundleIdentifier) {
+    host->enqueueReply(nlohmann::json::array({true, "", nlohmann::json(bundleIdentifier).dump()}));
+}
+
 nlohmann::json entityJSON(const TargetContext& target) { return IntentValueTraits<TargetContext>::encode(target); }
 nlohmann::json entityJSON(const BrowserTabEntity& tab) { return IntentValueTraits<BrowserTabEntity>::encode(tab); }
 nlohmann::json entityJSON(const BrowserWindowEntity& window) {
@@ -80,14 +90,11 @@ BrowserTabEntity tabEntity(const TargetContext& target, const std::string& brows
     return makeBrowserTabEntity(data, target);
 }
 
-BrowserWindowEntity windowEntity(const TargetContext& target, const std::string& browserWindowID) {
-    BrowserWindowData data;
-    data.windowID = browserWindowID;
-    data.windowIndex = 1;
-    data.activeTabIndex = 1;
-    data.activeTab.tabID = "1";
-    data.tabsList = {data.activeTab};
-    return makeBrowserWindowEntity(data, target);
+BrowserWindowEntity windowEntity(const TargetContext& target, const std::string& browserWindowID,
+                                 const std::string& title, bool isPrivate, bool isVisible) {
+    auto decoded = BrowserWindowData::fromJSON(windowRecord(browserWindowID, title, isPrivate, isVisible));
+    EXPECT_TRUE(decoded);
+    return makeBrowserWindowEntity(decoded ? *decoded : BrowserWindowData{}, target);
 }
 
 BrowserTabEntity answeredTab(const IntentResult& result) {
@@ -102,10 +109,57 @@ std::vector<BrowserTabEntity> answeredTabs(const IntentResult& result) {
     return tabs ? *tabs : std::vector<BrowserTabEntity>{};
 }
 
+BrowserWindowEntity answeredWindow(const IntentResult& result) {
+    auto window = IntentValueTraits<BrowserWindowEntity>::decode(result.value().value());
+    EXPECT_TRUE(window) << window.error();
+    return window ? *window : BrowserWindowEntity{};
+}
+
+std::vector<BrowserWindowEntity> answeredWindows(const IntentResult& result) {
+    auto windows = IntentValueTraits<std::vector<BrowserWindowEntity>>::decode(result.value().value());
+    EXPECT_TRUE(windows) << windows.error();
+    return windows ? *windows : std::vector<BrowserWindowEntity>{};
+}
+
 nlohmann::json tabRecord(const std::string& tabID, const std::string& title, const std::string& url, bool isPrivate) {
     return {{"htmlContent", ""},        {"isLoading", false}, {"isPrivate", isPrivate}, {"pageSelectionText", ""},
             {"pageSelectionHTML", ""},  {"tabID", tabID},     {"tabTitle", title},      {"tabURL", url},
             {"textContent", ""}};
+}
+
+nlohmann::json windowRecord(const std::string& windowID, const std::string& title, bool isPrivate, bool isVisible,
+                            std::int64_t windowIndex) {
+    const nlohmann::json tab = tabRecord(windowID + "01", title, "https://example.com/", isPrivate);
+    return {{"activeTab", tab},         {"activeTabID", windowID + "01"}, {"activeTabIndex", 1},
+            {"isPrivate", isPrivate},   {"isVisible", isVisible},         {"tabsList", nlohmann::json::array({tab})},
+            {"windowID", windowID},     {"windowIndex", windowIndex},     {"windowTitle", title}};
+}
+
+const NeedsValueError* needsValue(const std::expected<IntentResult, ActionFailure>& outcome) {
+    return outcome ? nullptr : std::get_if<NeedsValueError>(&outcome.error());
+}
+
+const ActionError* actionErrorOf(const std::expected<IntentResult, ActionFailure>& outcome) {
+    return outcome ? nullptr : std::get_if<ActionError>(&outcome.error());
+}
+
+std::string failureOf(const std::expected<IntentResult, ActionFailure>& outcome) {
+    if (outcome) return "no failure";
+    if (const auto* error = actionErrorOf(outcome)) return error->type + "." + error->code;
+    if (const auto* needs = needsValue(outcome)) return "needsValue." + needs->parameter;
+    return toJSON(outcome.error()).dump();
+}
+
+void expectAsksBeforeRunning(const std::string& action, const nlohmann::json& parameters, const std::string& parameter,
+                             const std::optional<std::string>& dialog) {
+    ActionEnvironment env;
+    const auto outcome = env.run(action, parameters);
+    const auto* error = needsValue(outcome);
+    ASSERT_NE(error, nullptr) << failureOf(outcome);
+    EXPECT_EQ(error->parameter, parameter);
+    EXPECT_EQ(error->dialog ? std::optional(error->dialog->resolved()) : std::nullopt, dialog);
+    EXPECT_TRUE(env.host->calls().empty());
+    EXPECT_FALSE(env.shutdown->isActivationRequested());
 }
 
 } // namespace navorel::testing
