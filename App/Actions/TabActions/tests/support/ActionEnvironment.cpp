@@ -31,9 +31,16 @@ public:
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new InstalledBrowsersEnvironment);
 
 std::filesystem::path freshFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "navorel-actions-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "navorel-actiontest-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return {};
     return pattern;
+}
+
+template <class Value>
+Value answered(const IntentResult& result) {
+    auto value = IntentValueTraits<Value>::decode(result.value().value());
+    EXPECT_TRUE(value) << value.error();
+    return value ? *value : Value{};
 }
 
 } // namespace
@@ -97,28 +104,13 @@ BrowserWindowEntity windowEntity(const TargetContext& target, const std::string&
     return makeBrowserWindowEntity(decoded ? *decoded : BrowserWindowData{}, target);
 }
 
-BrowserTabEntity answeredTab(const IntentResult& result) {
-    auto tab = IntentValueTraits<BrowserTabEntity>::decode(result.value().value());
-    EXPECT_TRUE(tab) << tab.error();
-    return tab ? *tab : BrowserTabEntity{};
-}
-
+BrowserTabEntity answeredTab(const IntentResult& result) { return answered<BrowserTabEntity>(result); }
 std::vector<BrowserTabEntity> answeredTabs(const IntentResult& result) {
-    auto tabs = IntentValueTraits<std::vector<BrowserTabEntity>>::decode(result.value().value());
-    EXPECT_TRUE(tabs) << tabs.error();
-    return tabs ? *tabs : std::vector<BrowserTabEntity>{};
+    return answered<std::vector<BrowserTabEntity>>(result);
 }
-
-BrowserWindowEntity answeredWindow(const IntentResult& result) {
-    auto window = IntentValueTraits<BrowserWindowEntity>::decode(result.value().value());
-    EXPECT_TRUE(window) << window.error();
-    return window ? *window : BrowserWindowEntity{};
-}
-
+BrowserWindowEntity answeredWindow(const IntentResult& result) { return answered<BrowserWindowEntity>(result); }
 std::vector<BrowserWindowEntity> answeredWindows(const IntentResult& result) {
-    auto windows = IntentValueTraits<std::vector<BrowserWindowEntity>>::decode(result.value().value());
-    EXPECT_TRUE(windows) << windows.error();
-    return windows ? *windows : std::vector<BrowserWindowEntity>{};
+    return answered<std::vector<BrowserWindowEntity>>(result);
 }
 
 nlohmann::json tabRecord(const std::string& tabID, const std::string& title, const std::string& url, bool isPrivate) {

@@ -94,9 +94,12 @@ nlohmann::json tabRecord(const std::string& tabID, const std::string& title, con
 nlohmann::json windowRecord(const std::string& windowID, const std::string& title, bool isPrivate = false,
                             bool isVisible = true, std::int64_t windowIndex = 1);
 
-// The failure an action ended with, if it is of that kind.
+// The failure an action ended with, if it is of that kind; it lives as long
+// as the outcome, which therefore cannot be a temporary.
 const NeedsValueError* needsValue(const std::expected<IntentResult, ActionFailure>& outcome);
+const NeedsValueError* needsValue(const std::expected<IntentResult, ActionFailure>&& outcome) = delete;
 const ActionError* actionErrorOf(const std::expected<IntentResult, ActionFailure>& outcome);
+const ActionError* actionErrorOf(const std::expected<IntentResult, ActionFailure>&& outcome) = delete;
 // "type.code" of an action's failure, "needsValue.<parameter>" for a value
 // asked for, "no failure" for a success.
 std::string failureOf(const std::expected<IntentResult, ActionFailure>& outcome);
