@@ -170,15 +170,7 @@ TEST(ElementActions, FailuresReachTheWorkflowUnchangedAndNeverPause) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        ActionEnvironment env;
-        c.reply(env);
-        const auto outcome = env.run(c.action, c.parameters);
-        const auto* error = actionErrorOf(outcome);
-        ASSERT_NE(error, nullptr);
-        EXPECT_EQ(error->type, c.type);
-        EXPECT_EQ(error->code, c.code);
-        EXPECT_EQ(error->message, c.message);
-        EXPECT_TRUE(env.pauses.empty());
+        expectFailsWithoutPausing(c.reply, c.action, c.parameters, c.type, c.code, c.message);
     }
 }
 

@@ -9,10 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <limits>
-#include <sstream>
 
 using namespace navorel;
 using namespace navorel::testing;
@@ -22,14 +20,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 namespace {
-
-// The JavaScript file a run wrote next to its script.
-std::string javascriptFileOf(const FakeScriptHost::Call& call) {
-    std::ifstream file(call.scriptFile.parent_path() / (call.scriptFile.stem().string() + ".js"));
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 ScriptCompletion success(const json& texts) { return {json::array({true, "124.0", texts.dump()}), std::nullopt}; }
 

@@ -179,16 +179,9 @@ TEST(ReloadAndWait, ReloadFailuresArePassedOnWithoutAPause) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        ActionEnvironment env;
-        c.reply(env);
-        const auto outcome = env.run("QxNv_Release_ReloadTab",
-                                     {{"targetContext", entityJSON(chrome)}, {"pauseAfterSucessInSeconds", "2.0"}});
-        const auto* error = actionErrorOf(outcome);
-        ASSERT_NE(error, nullptr);
-        EXPECT_EQ(error->type, c.type);
-        EXPECT_EQ(error->code, c.code);
-        EXPECT_EQ(error->message, c.message);
-        EXPECT_TRUE(env.pauses.empty());
+        expectFailsWithoutPausing(c.reply, "QxNv_Release_ReloadTab",
+                                  {{"targetContext", entityJSON(chrome)}, {"pauseAfterSucessInSeconds", "2.0"}}, c.type,
+                                  c.code, c.message);
     }
 }
 

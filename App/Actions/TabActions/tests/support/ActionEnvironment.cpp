@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace navorel::testing {
 
@@ -152,6 +154,27 @@ void expectAsksBeforeRunning(const std::string& action, const nlohmann::json& pa
     EXPECT_EQ(error->dialog ? std::optional(error->dialog->resolved()) : std::nullopt, dialog);
     EXPECT_TRUE(env.host->calls().empty());
     EXPECT_FALSE(env.shutdown->isActivationRequested());
+}
+
+void expectFailsWithoutPausing(const std::function<void(ActionEnvironment&)>& reply, const std::string& action,
+                               const nlohmann::json& parameters, const std::string& type, const std::string& code,
+                               const std::string& message) {
+    ActionEnvironment env;
+    reply(env);
+    const auto outcome = env.run(action, parameters);
+    const auto* error = actionErrorOf(outcome);
+    ASSERT_NE(error, nullptr) << failureOf(outcome);
+    EXPECT_EQ(error->type, type);
+    EXPECT_EQ(error->code, code);
+    EXPECT_EQ(error->message, message);
+    EXPECT_TRUE(env.pauses.empty());
+}
+
+std::string javascriptFileOf(const FakeScriptHost::Call& call) {
+    std::ifstream file(call.scriptFile.parent_path() / (call.scriptFile.stem().string() + ".js"));
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 } // namespace navorel::testing

@@ -110,4 +110,13 @@ std::string failureOf(const std::expected<IntentResult, ActionFailure>& outcome)
 void expectAsksBeforeRunning(const std::string& action, const nlohmann::json& parameters, const std::string& parameter,
                              const std::optional<std::string>& dialog);
 
+// Runs `action` in an environment of its own whose script host `reply` has
+// scripted, and expects it to fail with this error and without a pause.
+void expectFailsWithoutPausing(const std::function<void(ActionEnvironment&)>& reply, const std::string& action,
+                               const nlohmann::json& parameters, const std::string& type, const std::string& code,
+                               const std::string& message);
+
+// The JavaScript file a run wrote next to its script.
+std::string javascriptFileOf(const FakeScriptHost::Call& call);
+
 } // namespace navorel::testing
