@@ -1,10 +1,7 @@
 // Get Browser Reference and Run AppleScript run whole: the user's lines
 // composed with the shipped template and family library and run by the
 // AppleScript interpreter against a browser held in memory.
-#include "ScriptInterpreter/InMemoryBrowser.h"
-#include "ScriptInterpreter/InterpreterScriptHost.h"
-#include "ScriptInterpreter/SystemEvents.h"
-#include "support/ActionEnvironment.h"
+#include "support/InMemoryBrowsersTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +11,9 @@ using nlohmann::json;
 
 namespace {
 
-class BrowserActionsEndToEnd : public ::testing::Test {
+class BrowserActionsEndToEnd : public InMemoryBrowsersTest<> {
 protected:
     BrowserActionsEndToEnd() {
-        auto chromeModel = chromeBrowser;
-        applications->add("com.google.chrome", "Google Chrome",
-                          [chromeModel] { return makeChromiumApplication("Google Chrome", chromeModel); });
-        auto events = systemEvents;
-        applications->add(systemEventsBundleIdentifier, "System Events",
-                          [events] { return makeSystemEventsApplication(events); });
         // The workflow tool is in front, Chrome right behind it.
         systemEvents->setProcesses({{"Shortcuts", "com.apple.shortcuts", true, true, {}, {}},
                                     {"Google Chrome", "com.google.chrome", false, true, {}, {}}});
@@ -31,13 +22,6 @@ protected:
                        InMemoryTab{.id = "m1", .title = "Mail \"inbox\"", .url = "https://mail.example/"}};
         chromeBrowser->addWindow(window);
     }
-
-    std::shared_ptr<InMemoryBrowser> chromeBrowser = std::make_shared<InMemoryBrowser>("124.0.6367.60");
-    std::shared_ptr<FakeSystemEvents> systemEvents = std::make_shared<FakeSystemEvents>();
-    std::shared_ptr<ScriptApplications> applications = std::make_shared<ScriptApplications>();
-    ActionEnvironment env;
-    DependencyOverride<ScriptHostKey> interpreter{std::make_shared<InterpreterScriptHost>(
-        InterpreterScriptHost::Configuration{applications, std::make_shared<VirtualScriptClock>(), {}})};
 
     std::expected<IntentResult, ActionFailure> runScript(const std::string& script) {
         return env.run("QxNv_Release_RunAppleScript", {{"targetContext", entityJSON(chrome)}, {"script", script}});
@@ -49,12 +33,6 @@ protected:
         EXPECT_TRUE(outcome) << (outcome ? "" : toJSON(outcome.error()).dump());
         if (!outcome || !outcome->value() || !outcome->value()->is_string()) return "no text answered";
         return json::parse(outcome->value()->get<std::string>());
-    }
-
-    static std::string failureCode(const std::expected<IntentResult, ActionFailure>& outcome) {
-        if (outcome) return "no failure";
-        const auto* error = std::get_if<ActionError>(&outcome.error());
-        return error ? error->type + "." + error->code : toJSON(outcome.error()).dump();
     }
 };
 
@@ -92,13 +70,13 @@ TEST_F(BrowserActionsEndToEnd, ATextComesBackJSONEncodedWithItsQuotes) {
 }
 
 TEST_F(BrowserActionsEndToEnd, TheUsersOwnSuccessAndFailureReturnsGoThroughTheTemplatesHandlers) {
-    EXPECT_EQ(failureCode(runScript("return failure(5)")), "AppleScriptRuntimeError.tabNotFound");
+    EXPECT_EQ(failureOf(runScript("return failure(5)")), "AppleScriptRuntimeError.tabNotFound");
 
     // Its own success reply carries no returnValue record.
-    EXPECT_EQ(failureCode(runScript("return success(1)")), "String.StringError.unableToDecodeJSON");
+    EXPECT_EQ(failureOf(runScript("return success(1)")), "String.StringError.unableToDecodeJSON");
     // A reference to something that is not there reads as the run path reads
     // every -1728 error.
-    EXPECT_EQ(failureCode(runScript("set RETURN_VALUE to title of tab 9 of front window")),
+    EXPECT_EQ(failureOf(runScript("set RETURN_VALUE to title of tab 9 of front window")),
               "ScriptacularError.browserNotFound");
 }
 

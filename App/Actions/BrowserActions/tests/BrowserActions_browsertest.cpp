@@ -1,8 +1,6 @@
 // Run AppleScript against a private headless Chromium: the user's lines see
 // the real browser, checked against the browser's own view.
-#include "BrowserTesting/TestPageServer.h"
-#include "ScriptedBrowserTesting/ScriptedChromium.h"
-#include "support/ActionEnvironment.h"
+#include "support/ChromiumActionTest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,28 +11,12 @@ using nlohmann::json;
 
 namespace {
 
-const TargetContext chromium(ScriptedChromium::bundleIdentifier, "Chromium");
-
-class BrowserActionsBrowserTest : public ::testing::Test {
+class BrowserActionsBrowserTest : public ChromiumActionTest<> {
 protected:
     static void SetUpTestSuite() {
-        auto started = ScriptedChromium::start();
-        ASSERT_TRUE(started) << started.error();
-        harness = std::move(*started).release();
-        pages = new TestPageServer;
+        ChromiumActionTest::SetUpTestSuite();
         pages->setPage("/quoted", {.body = "<title>Say \"hello\"</title><p>page</p>"});
     }
-    static void TearDownTestSuite() {
-        delete pages;
-        delete harness;
-    }
-
-    void SetUp() override { ASSERT_NE(harness, nullptr); }
-
-    static inline ScriptedChromium* harness = nullptr;
-    static inline TestPageServer* pages = nullptr;
-    ActionEnvironment env;
-    DependencyOverride<ScriptHostKey> interpreter{harness ? harness->scriptHost() : nullptr};
 };
 
 } // namespace

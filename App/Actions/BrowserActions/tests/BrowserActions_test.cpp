@@ -13,13 +13,6 @@ using ::testing::HasSubstr;
 
 namespace {
 
-// The action error a run ended with, kept beyond the run's result.
-std::optional<ActionError> actionErrorOf(const std::expected<IntentResult, ActionFailure>& outcome) {
-    if (outcome) return std::nullopt;
-    const auto* error = std::get_if<ActionError>(&outcome.error());
-    return error ? std::optional(*error) : std::nullopt;
-}
-
 TargetContext answeredTarget(const IntentResult& result) {
     auto target = IntentValueTraits<TargetContext>::decode(result.value().value());
     EXPECT_TRUE(target) << target.error();
@@ -63,8 +56,9 @@ TEST(GetBrowserReference, NoSupportedBrowserInFrontWhateverWentWrong) {
         ActionEnvironment env;
         env.host->enqueue(completion);
 
-        const auto error = actionErrorOf(env.run("QxNv_Release_GetBrowserReference",
-                                                  {{"targetContext", entityJSON(TargetContext::focussed())}}));
+        const auto outcome =
+            env.run("QxNv_Release_GetBrowserReference", {{"targetContext", entityJSON(TargetContext::focussed())}});
+        const auto* error = actionErrorOf(outcome);
 
         ASSERT_TRUE(error);
         EXPECT_EQ(error->type, "AppleScriptRuntimeError");
@@ -133,8 +127,9 @@ TEST(RunAppleScript, EveryFailureOfTheRunIsPassedOn) {
         ActionEnvironment env;
         env.host->enqueue(c.completion);
 
-        const auto error = actionErrorOf(
-            env.run("QxNv_Release_RunAppleScript", {{"targetContext", entityJSON(chrome)}, {"script", "beep"}}));
+        const auto outcome =
+            env.run("QxNv_Release_RunAppleScript", {{"targetContext", entityJSON(chrome)}, {"script", "beep"}});
+        const auto* error = actionErrorOf(outcome);
 
         ASSERT_TRUE(error);
         EXPECT_EQ(error->type + "." + error->code, c.type + "." + c.code);
@@ -145,7 +140,8 @@ TEST(RunAppleScript, TheFrontmostBrowserMustBeABrowser) {
     ActionEnvironment env;
     env.host->enqueueReply(json::array({true, "", "\"org.gnome.gedit\""}));
 
-    const auto error = actionErrorOf(env.run("QxNv_Release_RunAppleScript", {{"script", "beep"}}));
+    const auto outcome = env.run("QxNv_Release_RunAppleScript", {{"script", "beep"}});
+    const auto* error = actionErrorOf(outcome);
 
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, "frontAppIsNotABrowser");

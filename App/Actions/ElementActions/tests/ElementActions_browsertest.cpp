@@ -1,9 +1,7 @@
 // The form field and wait actions run whole against a private headless
 // Chromium: their scripts composed with the shipped template, family library
 // and page library, run by the interpreter, and checked against the page.
-#include "BrowserTesting/TestPageServer.h"
-#include "ScriptedBrowserTesting/ScriptedChromium.h"
-#include "support/ActionEnvironment.h"
+#include "support/ChromiumActionTest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,8 +13,6 @@ using namespace navorel::testing;
 using nlohmann::json;
 
 namespace {
-
-const TargetContext chromium(ScriptedChromium::bundleIdentifier, "Chromium");
 
 // The page records the change events that scripts dispatch (not those of
 // the browser's own, when the focus leaves a typed-in field), the typing the
@@ -56,34 +52,12 @@ setTimeout(() => {
 </script>
 )HTML";
 
-class ElementActionsBrowserTest : public ::testing::Test {
+class ElementActionsBrowserTest : public ChromiumActionTest<> {
 protected:
     static void SetUpTestSuite() {
-        auto started = ScriptedChromium::start();
-        ASSERT_TRUE(started) << started.error();
-        harness = std::move(*started).release();
-        pages = new TestPageServer;
+        ChromiumActionTest::SetUpTestSuite();
         pages->setPage("/form", {.body = std::string(formPage)});
         pages->setPage("/late", {.body = std::string(latePage)});
-    }
-    static void TearDownTestSuite() {
-        delete pages;
-        delete harness;
-    }
-
-    void SetUp() override { ASSERT_NE(harness, nullptr); }
-
-    // The page in a tab of its own, as an earlier action would have handed it on.
-    BrowserTabEntity openPage(const std::string& path, const std::string& title) {
-        const std::string tab = harness->openPage(pages->url(path), title);
-        EXPECT_FALSE(tab.empty()) << "the page " << path << " never showed its title " << title;
-        return tabEntity(chromium, tab, title, pages->url(path));
-    }
-
-    std::expected<IntentResult, ActionFailure> run(const std::string& action, const BrowserTabEntity& tab, json parameters) {
-        parameters["tabSelection"] = "specificTab";
-        parameters["targetTab"] = entityJSON(tab);
-        return env.run(action, parameters);
     }
 
     json answer(const std::string& action, const BrowserTabEntity& tab, json parameters) {
@@ -91,17 +65,6 @@ protected:
         EXPECT_TRUE(outcome) << toJSON(outcome.error());
         return outcome ? outcome->value().value_or(json()) : json();
     }
-
-    json pageValue(const BrowserTabEntity& tab, const std::string& expression) {
-        auto value = harness->evaluate(tab.id(), expression);
-        EXPECT_TRUE(value) << value.error();
-        return value ? *value : json();
-    }
-
-    static inline ScriptedChromium* harness = nullptr;
-    static inline TestPageServer* pages = nullptr;
-    ActionEnvironment env;
-    DependencyOverride<ScriptHostKey> interpreter{harness ? harness->scriptHost() : nullptr};
 };
 
 } // namespace

@@ -21,14 +21,6 @@ using ::testing::HasSubstr;
 
 namespace {
 
-const NeedsValueError* needsValue(const std::expected<IntentResult, ActionFailure>& outcome) {
-    return outcome ? nullptr : std::get_if<NeedsValueError>(&outcome.error());
-}
-
-const ActionError* actionErrorOf(const std::expected<IntentResult, ActionFailure>& outcome) {
-    return outcome ? nullptr : std::get_if<ActionError>(&outcome.error());
-}
-
 json jsonFile(const std::string& text) {
     return IntentFile{"fields.json", "public.json", text}.toJSON();
 }
@@ -83,15 +75,7 @@ TEST(ElementActions, ABlankRequiredTextOrAMissingTabAsksForItBeforeAnythingRuns)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        ActionEnvironment env;
-        const auto outcome = env.run(c.action, c.parameters);
-        const auto* error = needsValue(outcome);
-        ASSERT_NE(error, nullptr);
-        EXPECT_EQ(error->parameter, c.parameter);
-        ASSERT_TRUE(error->dialog);
-        EXPECT_EQ(error->dialog->resolved(), c.dialog);
-        EXPECT_TRUE(env.host->calls().empty());
-        EXPECT_FALSE(env.shutdown->isActivationRequested());
+        expectAsksBeforeRunning(c.action, c.parameters, c.parameter, c.dialog);
     }
 }
 
@@ -186,15 +170,7 @@ TEST(ElementActions, FailuresReachTheWorkflowUnchangedAndNeverPause) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        ActionEnvironment env;
-        c.reply(env);
-        const auto outcome = env.run(c.action, c.parameters);
-        const auto* error = actionErrorOf(outcome);
-        ASSERT_NE(error, nullptr);
-        EXPECT_EQ(error->type, c.type);
-        EXPECT_EQ(error->code, c.code);
-        EXPECT_EQ(error->message, c.message);
-        EXPECT_TRUE(env.pauses.empty());
+        expectFailsWithoutPausing(c.reply, c.action, c.parameters, c.type, c.code, c.message);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "support/MenuActionEnvironment.h"
+#include "support/MenuActionTest.h"
 
 using namespace navorel;
 using namespace navorel::testing;

@@ -4,6 +4,7 @@
 #include "TabActions/BrowserActionFrame.h"
 #include "support/ActionEnvironment.h"
 #include "support/JavaScriptContext.h"
+#include "support/ScriptLines.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,11 +15,6 @@ using nlohmann::json;
 using ::testing::ElementsAre;
 
 namespace {
-
-const std::string guard = "-- Check for available browser windows\n"
-                          "if (count of windows) is 0 then\n"
-                          "  return failure(2)\n"
-                          "end if";
 
 Parameter<std::string> requiredText(std::string value) {
     Parameter<std::string> text{{.name = "label", .title = {"t", "Text", ""},

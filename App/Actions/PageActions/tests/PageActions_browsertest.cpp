@@ -1,9 +1,7 @@
 // The page actions run whole against a private headless Chromium: their
 // scripts composed with the shipped template, family library and page
 // library, run by the interpreter, and checked against the page itself.
-#include "BrowserTesting/TestPageServer.h"
-#include "ScriptedBrowserTesting/ScriptedChromium.h"
-#include "support/ActionEnvironment.h"
+#include "support/ChromiumActionTest.h"
 
 #include <gmock/gmock.h>
 #include <cmath>
@@ -16,15 +14,10 @@ using ::testing::ElementsAre;
 
 namespace {
 
-const TargetContext chromium(ScriptedChromium::bundleIdentifier, "Chromium");
-
-class PageActionsBrowserTest : public ::testing::Test {
+class PageActionsBrowserTest : public ChromiumActionTest<> {
 protected:
     static void SetUpTestSuite() {
-        auto started = ScriptedChromium::start();
-        ASSERT_TRUE(started) << started.error();
-        harness = std::move(*started).release();
-        pages = new TestPageServer;
+        ChromiumActionTest::SetUpTestSuite();
         pages->setPage("/button", {.body = "<title>Button</title>"
                                            "<button id=go onclick=\"document.title = 'Clicked ' + event.isTrusted\">Go</button>"});
         pages->setPage("/tall", {.body = "<title>Tall</title><body style='margin:0'>"
@@ -38,36 +31,6 @@ protected:
                                           "<a href='#chapter-2'>  Next page \n</a>"
                                           "<ul><li>one</li><li>two</li><li>three</li></ul>"});
     }
-    static void TearDownTestSuite() {
-        delete pages;
-        delete harness;
-    }
-
-    void SetUp() override { ASSERT_NE(harness, nullptr); }
-
-    // The page in a tab of its own, as an earlier action would have handed it on.
-    BrowserTabEntity openPage(const std::string& path, const std::string& title) {
-        const std::string tab = harness->openPage(pages->url(path), title);
-        EXPECT_FALSE(tab.empty()) << "the page " << path << " never showed its title " << title;
-        return tabEntity(chromium, tab, title, pages->url(path));
-    }
-
-    std::expected<IntentResult, ActionFailure> run(const std::string& action, const BrowserTabEntity& tab, json parameters) {
-        parameters["tabSelection"] = "specificTab";
-        parameters["targetTab"] = entityJSON(tab);
-        return env.run(action, parameters);
-    }
-
-    json pageValue(const BrowserTabEntity& tab, const std::string& expression) {
-        auto value = harness->evaluate(tab.id(), expression);
-        EXPECT_TRUE(value) << value.error();
-        return value ? *value : json();
-    }
-
-    static inline ScriptedChromium* harness = nullptr;
-    static inline TestPageServer* pages = nullptr;
-    ActionEnvironment env;
-    DependencyOverride<ScriptHostKey> interpreter{harness ? harness->scriptHost() : nullptr};
 };
 
 } // namespace

@@ -9,10 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <limits>
-#include <sstream>
 
 using namespace navorel;
 using namespace navorel::testing;
@@ -22,22 +20,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 namespace {
-
-const NeedsValueError* needsValue(const std::expected<IntentResult, ActionFailure>& outcome) {
-    return outcome ? nullptr : std::get_if<NeedsValueError>(&outcome.error());
-}
-
-const ActionError* actionErrorOf(const std::expected<IntentResult, ActionFailure>& outcome) {
-    return outcome ? nullptr : std::get_if<ActionError>(&outcome.error());
-}
-
-// The JavaScript file a run wrote next to its script.
-std::string javascriptFileOf(const FakeScriptHost::Call& call) {
-    std::ifstream file(call.scriptFile.parent_path() / (call.scriptFile.stem().string() + ".js"));
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 ScriptCompletion success(const json& texts) { return {json::array({true, "124.0", texts.dump()}), std::nullopt}; }
 
@@ -159,15 +141,7 @@ TEST(PageActions, AMissingTextOrTabIsAskedForBeforeAnythingRuns) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        ActionEnvironment env;
-        const auto outcome = env.run(c.action, c.parameters);
-        const auto* error = needsValue(outcome);
-        ASSERT_NE(error, nullptr);
-        EXPECT_EQ(error->parameter, c.parameter);
-        ASSERT_TRUE(error->dialog);
-        EXPECT_EQ(error->dialog->resolved(), c.dialog);
-        EXPECT_TRUE(env.host->calls().empty());
-        EXPECT_FALSE(env.shutdown->isActivationRequested());
+        expectAsksBeforeRunning(c.action, c.parameters, c.parameter, c.dialog);
     }
 }
 

@@ -5,9 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 using namespace navorel;
 using namespace navorel::testing;
 using nlohmann::json;
@@ -16,13 +13,6 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 namespace {
-
-std::string javascriptFileOf(const FakeScriptHost::Call& call) {
-    std::ifstream file(call.scriptFile.parent_path() / (call.scriptFile.stem().string() + ".js"));
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::string emptyReturnMarkerOf(const std::string& source) {
     const auto start = source.find("? [\"") + 4;

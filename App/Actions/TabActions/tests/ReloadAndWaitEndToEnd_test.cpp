@@ -1,10 +1,7 @@
 // Reload Browser Tab and Wait for Browser Tab To Finish Loading run whole:
 // their scripts composed with the shipped template and family library and
 // run by the AppleScript interpreter against browsers held in memory.
-#include "ScriptInterpreter/InMemoryBrowser.h"
-#include "ScriptInterpreter/InterpreterScriptHost.h"
-#include "ScriptInterpreter/SystemEvents.h"
-#include "support/ActionEnvironment.h"
+#include "support/InMemoryBrowsersTest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,31 +14,13 @@ using ::testing::HasSubstr;
 
 namespace {
 
-class ReloadAndWaitEndToEnd : public ::testing::Test {
+class ReloadAndWaitEndToEnd : public InMemoryBrowsersTest<> {
 protected:
     ReloadAndWaitEndToEnd() {
-        auto chromeModel = chromeBrowser;
-        applications->add("com.google.chrome", "Google Chrome",
-                          [chromeModel] { return makeChromiumApplication("Google Chrome", chromeModel); });
-        auto safariModel = safariBrowser;
-        applications->add(safariBundleIdentifier, "Safari",
-                          [safariModel] { return makeSafariApplication(safariView(safariModel)); });
-        auto events = systemEvents;
-        applications->add(systemEventsBundleIdentifier, "System Events",
-                          [events] { return makeSystemEventsApplication(events); });
         // The workflow tool is in front, Chrome right behind it.
         systemEvents->setProcesses({{"Shortcuts", "com.apple.shortcuts", true, true, {}, {}},
                                     {"Google Chrome", "com.google.chrome", false, true, {}, {}}});
     }
-
-    std::shared_ptr<InMemoryBrowser> chromeBrowser = std::make_shared<InMemoryBrowser>("124.0.6367.60");
-    std::shared_ptr<InMemoryBrowser> safariBrowser = std::make_shared<InMemoryBrowser>("17.4");
-    std::shared_ptr<FakeSystemEvents> systemEvents = std::make_shared<FakeSystemEvents>();
-    std::shared_ptr<ScriptApplications> applications = std::make_shared<ScriptApplications>();
-    std::shared_ptr<VirtualScriptClock> clock = std::make_shared<VirtualScriptClock>();
-    ActionEnvironment env;
-    DependencyOverride<ScriptHostKey> interpreter{
-        std::make_shared<InterpreterScriptHost>(InterpreterScriptHost::Configuration{applications, clock, {}})};
 
     // Chrome: one window with a finished page and, active, one still loading
     // its images.
@@ -54,12 +33,6 @@ protected:
         chromeBrowser->addWindow(window);
     }
 
-    std::string failureCode(const std::expected<IntentResult, ActionFailure>& outcome) {
-        if (outcome) return "no failure";
-        const auto* error = std::get_if<ActionError>(&outcome.error());
-        return error ? error->type + "." + error->code : toJSON(outcome.error()).dump();
-    }
-
     json waitFor(const char* state, std::optional<BrowserTabEntity> tab = std::nullopt) {
         json parameters{{"targetContext", entityJSON(chrome)}, {"readyState", state}};
         if (tab) {
@@ -67,7 +40,7 @@ protected:
             parameters["targetTab"] = entityJSON(*tab);
         }
         const auto outcome = env.run("QxNv_Release_WaitForTabToFinishLoading", parameters);
-        EXPECT_TRUE(outcome) << failureCode(outcome);
+        EXPECT_TRUE(outcome) << failureOf(outcome);
         return outcome && outcome->value() ? *outcome->value() : json();
     }
 };
@@ -84,7 +57,7 @@ TEST_F(ReloadAndWaitEndToEnd, ReloadRunsTheStatementInTheFrontTabOfTheFrontmostB
 
     const auto outcome = env.run("QxNv_Release_ReloadTab", {{"pauseAfterSucessInSeconds", "0.5"}});
 
-    ASSERT_TRUE(outcome) << failureCode(outcome);
+    ASSERT_TRUE(outcome) << failureOf(outcome);
     EXPECT_FALSE(outcome->value());
     EXPECT_EQ(reloadedTab, "slow");
     EXPECT_THAT(env.pauses, ElementsAre(0.5));
@@ -101,12 +74,12 @@ TEST_F(ReloadAndWaitEndToEnd, ReloadOfAGivenTabWhosePageIsReplacedBeforeTheFirst
     auto done = given;
     done["targetTab"] = entityJSON(tabEntity(chrome, "done"));
     const auto outcome = env.run("QxNv_Release_ReloadTab", done);
-    ASSERT_TRUE(outcome) << failureCode(outcome);
+    ASSERT_TRUE(outcome) << failureOf(outcome);
     EXPECT_THAT(env.pauses, ElementsAre(1.0));
 
     auto gone = given;
     gone["targetTab"] = entityJSON(tabEntity(chrome, "gone"));
-    EXPECT_EQ(failureCode(env.run("QxNv_Release_ReloadTab", gone)), "AppleScriptRuntimeError.tabNotFound");
+    EXPECT_EQ(failureOf(env.run("QxNv_Release_ReloadTab", gone)), "AppleScriptRuntimeError.tabNotFound");
     EXPECT_THAT(env.pauses, ElementsAre(1.0));
 }
 
@@ -144,7 +117,7 @@ TEST_F(ReloadAndWaitEndToEnd, WaitForAGivenSafariTab) {
                                   {"tabSelection", "specificTab"},
                                   {"targetTab", entityJSON(tabEntity(safari, std::to_string(id) + ":1"))}});
 
-    ASSERT_TRUE(outcome) << failureCode(outcome);
+    ASSERT_TRUE(outcome) << failureOf(outcome);
     EXPECT_EQ(outcome->value(), json(true));
     const auto reads = safariBrowser->executedJavascript();
     EXPECT_EQ(std::count(reads.begin(), reads.end(), "document.readyState"), 1);
@@ -152,13 +125,13 @@ TEST_F(ReloadAndWaitEndToEnd, WaitForAGivenSafariTab) {
 
 TEST_F(ReloadAndWaitEndToEnd, WaitFailsForATabThatIsGoneAndABrowserWithoutWindows) {
     const auto params = json{{"targetContext", entityJSON(chrome)}};
-    EXPECT_EQ(failureCode(env.run("QxNv_Release_WaitForTabToFinishLoading", params)),
+    EXPECT_EQ(failureOf(env.run("QxNv_Release_WaitForTabToFinishLoading", params)),
               "AppleScriptRuntimeError.noOpenWindows");
-    EXPECT_EQ(failureCode(env.run("QxNv_Release_ReloadTab", params)), "AppleScriptRuntimeError.noOpenWindows");
+    EXPECT_EQ(failureOf(env.run("QxNv_Release_ReloadTab", params)), "AppleScriptRuntimeError.noOpenWindows");
     EXPECT_TRUE(chromeBrowser->executedJavascript().empty());
 
     openChromeWindow();
-    EXPECT_EQ(failureCode(env.run("QxNv_Release_WaitForTabToFinishLoading",
+    EXPECT_EQ(failureOf(env.run("QxNv_Release_WaitForTabToFinishLoading",
                                   {{"targetContext", entityJSON(chrome)},
                                    {"tabSelection", "specificTab"},
                                    {"targetTab", entityJSON(tabEntity(chrome, "closed"))}})),

@@ -1,8 +1,6 @@
 // Reload Browser Tab and Wait for Browser Tab To Finish Loading against a
 // private headless Chromium, checked against the page itself.
-#include "BrowserTesting/TestPageServer.h"
-#include "ScriptedBrowserTesting/ScriptedChromium.h"
-#include "support/ActionEnvironment.h"
+#include "support/ChromiumActionTest.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +14,12 @@ using nlohmann::json;
 
 namespace {
 
-const TargetContext chromium(ScriptedChromium::bundleIdentifier, "Chromium");
 constexpr auto imageDelay = std::chrono::milliseconds(2500);
 
-class ReloadAndWaitBrowserTest : public ::testing::Test {
+class ReloadAndWaitBrowserTest : public ChromiumActionTest<> {
 protected:
     static void SetUpTestSuite() {
-        auto started = ScriptedChromium::start();
-        ASSERT_TRUE(started) << started.error();
-        harness = std::move(*started).release();
-        pages = new TestPageServer;
+        ChromiumActionTest::SetUpTestSuite();
         pages->setPage("/plain", {.body = "<title>Plain</title><p>page</p>"});
         pages->setPage("/late", {.body = "<title>Late</title><p>page</p>", .delay = std::chrono::milliseconds(1000)});
         // The document is parsed at once, its image arrives late: the page
@@ -33,37 +27,13 @@ protected:
         pages->setPage("/slow", {.body = "<title>Slow</title><img src='/slow.png'>"});
         pages->setPage("/slow.png", {.body = "not an image", .contentType = "image/png", .delay = imageDelay});
     }
-    static void TearDownTestSuite() {
-        delete pages;
-        delete harness;
-    }
 
-    void SetUp() override { ASSERT_NE(harness, nullptr); }
-
-    BrowserTabEntity openPage(const std::string& path, const std::string& title) {
-        const std::string tab = harness->openPage(pages->url(path), title);
-        EXPECT_FALSE(tab.empty()) << "the page " << path << " never showed its title " << title;
-        return tabEntity(chromium, tab, title, pages->url(path));
-    }
-
+    // The tab named together with its browser.
     std::expected<IntentResult, ActionFailure> run(const std::string& action, const BrowserTabEntity& tab,
                                                    json parameters = json::object()) {
         parameters["targetContext"] = entityJSON(chromium);
-        parameters["tabSelection"] = "specificTab";
-        parameters["targetTab"] = entityJSON(tab);
-        return env.run(action, parameters);
+        return ChromiumActionTest::run(action, tab, std::move(parameters));
     }
-
-    json pageValue(const BrowserTabEntity& tab, const std::string& expression) {
-        auto value = harness->evaluate(tab.id(), expression);
-        EXPECT_TRUE(value) << value.error();
-        return value ? *value : json();
-    }
-
-    static inline ScriptedChromium* harness = nullptr;
-    static inline TestPageServer* pages = nullptr;
-    ActionEnvironment env;
-    DependencyOverride<ScriptHostKey> interpreter{harness ? harness->scriptHost() : nullptr};
 };
 
 std::string shown(const std::multiset<ScriptedChromium::PageTab>& tabs) {

@@ -4,6 +4,7 @@
 #include "TabActions/QxNv_Release_ReloadTab.h"
 #include "TabActions/QxNv_Release_WaitForTabToFinishLoading.h"
 #include "support/ActionEnvironment.h"
+#include "support/ScriptLines.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,19 +22,6 @@ namespace {
 
 using ReadyState = WaitForTabToFinishLoading_DocumentReadyState;
 
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& line : lines) out += (out.empty() ? "" : "\n") + line;
-    return out;
-}
-
-const std::string guard = R"(-- Check for available browser windows
-if (count of windows) is 0 then
-  return failure(2)
-end if)";
-
-const std::string front = "set {FRONT_WINDOW, FRONT_WINDOW_ID, FRONT_TAB, FRONT_TAB_ID} to my getFrontVars()";
-
 // A Safari tab's own identifier holds a colon of its own.
 const BrowserTabEntity safariTab = tabEntity(safari, "12:3");
 
@@ -50,10 +38,6 @@ std::string waitLines(TabSelectionOption selection, ReadyState state, std::optio
     action.targetTab.set(std::move(tab));
     action.readyState.set(state);
     return joined(action.applescriptLines());
-}
-
-const ActionError* actionErrorOf(const std::expected<IntentResult, ActionFailure>& outcome) {
-    return outcome ? nullptr : std::get_if<ActionError>(&outcome.error());
 }
 
 std::string fileText(const std::filesystem::path& path) {
@@ -195,16 +179,9 @@ TEST(ReloadAndWait, ReloadFailuresArePassedOnWithoutAPause) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        ActionEnvironment env;
-        c.reply(env);
-        const auto outcome = env.run("QxNv_Release_ReloadTab",
-                                     {{"targetContext", entityJSON(chrome)}, {"pauseAfterSucessInSeconds", "2.0"}});
-        const auto* error = actionErrorOf(outcome);
-        ASSERT_NE(error, nullptr);
-        EXPECT_EQ(error->type, c.type);
-        EXPECT_EQ(error->code, c.code);
-        EXPECT_EQ(error->message, c.message);
-        EXPECT_TRUE(env.pauses.empty());
+        expectFailsWithoutPausing(c.reply, "QxNv_Release_ReloadTab",
+                                  {{"targetContext", entityJSON(chrome)}, {"pauseAfterSucessInSeconds", "2.0"}}, c.type,
+                                  c.code, c.message);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "TabActions/QxNv_Release_GetDetailsOfTab.h"
 #include "TabActions/QxNv_Release_OpenInTab.h"
 #include "support/ActionEnvironment.h"
+#include "support/ScriptLines.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,6 @@ using namespace navorel;
 using namespace navorel::testing;
 
 namespace {
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& line : lines) out += (out.empty() ? "" : "\n") + line;
-    return out;
-}
-
-const std::string guard = R"(-- Check for available browser windows
-if (count of windows) is 0 then
-  return failure(2)
-end if)";
-
-const std::string front = "set {FRONT_WINDOW, FRONT_WINDOW_ID, FRONT_TAB, FRONT_TAB_ID} to my getFrontVars()";
 
 // A Safari tab's own identifier holds a colon of its own.
 const BrowserTabEntity safariTab = tabEntity(safari, "12:3");

@@ -1,10 +1,7 @@
 // Each tab action run whole: its script composed with the shipped template and
 // family library and run by the AppleScript interpreter against browsers held
 // in memory, Google Chrome for the Chromium family and Safari.
-#include "ScriptInterpreter/InMemoryBrowser.h"
-#include "ScriptInterpreter/InterpreterScriptHost.h"
-#include "ScriptInterpreter/SystemEvents.h"
-#include "support/ActionEnvironment.h"
+#include "support/InMemoryBrowsersTest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,31 +13,16 @@ using ::testing::ElementsAre;
 
 namespace {
 
-class TabActionsEndToEnd : public ::testing::Test {
+class TabActionsEndToEnd : public InMemoryBrowsersTest<> {
 protected:
     TabActionsEndToEnd() {
-        auto chromeModel = chromeBrowser;
-        applications->add("com.google.chrome", "Google Chrome",
-                          [chromeModel] { return makeChromiumApplication("Google Chrome", chromeModel); });
         auto safariModel = safariBrowser;
-        applications->add(safariBundleIdentifier, "Safari", [safariModel] { return makeSafariApplication(safariView(safariModel)); });
-        auto events = systemEvents;
-        applications->add(systemEventsBundleIdentifier, "System Events",
-                          [events] { return makeSystemEventsApplication(events); });
         // The workflow tool is in front, Chrome right behind it.
         systemEvents->setProcesses({{"Shortcuts", "com.apple.shortcuts", true, true, {}, {}},
                                     {"Google Chrome", "com.google.chrome", false, true, {}, {}},
                                     {"Safari", "com.apple.Safari", false, true, {}, {}}});
         systemEvents->setWindowNames("Safari", [safariModel] { return safariModel->processWindowNames(); });
     }
-
-    std::shared_ptr<InMemoryBrowser> chromeBrowser = std::make_shared<InMemoryBrowser>("124.0.6367.60");
-    std::shared_ptr<InMemoryBrowser> safariBrowser = std::make_shared<InMemoryBrowser>("17.4");
-    std::shared_ptr<FakeSystemEvents> systemEvents = std::make_shared<FakeSystemEvents>();
-    std::shared_ptr<ScriptApplications> applications = std::make_shared<ScriptApplications>();
-    ActionEnvironment env;
-    DependencyOverride<ScriptHostKey> interpreter{std::make_shared<InterpreterScriptHost>(
-        InterpreterScriptHost::Configuration{applications, std::make_shared<VirtualScriptClock>(), {}})};
 
     // Chrome: a front window with a news and a mail tab (mail active) and a
     // private window behind it with one shop tab.
@@ -77,12 +59,6 @@ protected:
         EXPECT_TRUE(outcome) << (outcome ? "" : toJSON(outcome.error()).dump());
         return outcome ? answeredTab(*outcome) : BrowserTabEntity{};
     }
-
-    static std::string failureCode(const std::expected<IntentResult, ActionFailure>& outcome) {
-        if (outcome) return "no failure";
-        const auto* error = std::get_if<ActionError>(&outcome.error());
-        return error ? error->type + "." + error->code : toJSON(outcome.error()).dump();
-    }
 };
 
 } // namespace
@@ -114,10 +90,10 @@ TEST_F(TabActionsEndToEnd, CloseTabClosesAGivenSafariTab) {
 
 TEST_F(TabActionsEndToEnd, ABrowserWithoutWindowsHasNoTabToWorkOn) {
     const auto params = json{{"targetContext", entityJSON(chrome)}};
-    EXPECT_EQ(failureCode(env.run("QxNv_Release_CloseTab", params)), "AppleScriptRuntimeError.noOpenWindows");
-    EXPECT_EQ(failureCode(env.run("QxNv_Release_GetDetailsOfTab", params)), "AppleScriptRuntimeError.noOpenWindows");
-    EXPECT_EQ(failureCode(env.run("QxNv_Release_CreateTab", params)), "AppleScriptRuntimeError.noOpenWindows");
-    EXPECT_EQ(failureCode(env.run("QxNv_Release_OpenInTab", {{"targetContext", entityJSON(chrome)},
+    EXPECT_EQ(failureOf(env.run("QxNv_Release_CloseTab", params)), "AppleScriptRuntimeError.noOpenWindows");
+    EXPECT_EQ(failureOf(env.run("QxNv_Release_GetDetailsOfTab", params)), "AppleScriptRuntimeError.noOpenWindows");
+    EXPECT_EQ(failureOf(env.run("QxNv_Release_CreateTab", params)), "AppleScriptRuntimeError.noOpenWindows");
+    EXPECT_EQ(failureOf(env.run("QxNv_Release_OpenInTab", {{"targetContext", entityJSON(chrome)},
                                                              {"newURL", "https://example.com/"}})),
               "AppleScriptRuntimeError.noOpenWindows");
     EXPECT_TRUE(chromeBrowser->executedJavascript().empty());
@@ -140,7 +116,7 @@ TEST_F(TabActionsEndToEnd, FocusTabBringsABackgroundWindowAndItsTabForward) {
 
 TEST_F(TabActionsEndToEnd, FocusTabOnAClosedTabFindsNoTab) {
     openChromeWindows();
-    EXPECT_EQ(failureCode(env.run("QxNv_Release_FocusTab", {{"targetTab", entityJSON(tabEntity(chrome, "gone"))}})),
+    EXPECT_EQ(failureOf(env.run("QxNv_Release_FocusTab", {{"targetTab", entityJSON(tabEntity(chrome, "gone"))}})),
               "AppleScriptRuntimeError.tabNotFound");
 }
 
@@ -148,7 +124,7 @@ TEST_F(TabActionsEndToEnd, AnIdentifierWithQuotesIsLookedUpAsTextAndNotRun) {
     openChromeWindows();
     const auto hostile = tabEntity(chrome, R"(m1" & (do shell script "touch /tmp/navorel-injected") & ")");
 
-    EXPECT_EQ(failureCode(env.run("QxNv_Release_CloseTab", {{"targetContext", entityJSON(chrome)},
+    EXPECT_EQ(failureOf(env.run("QxNv_Release_CloseTab", {{"targetContext", entityJSON(chrome)},
                                                             {"tabSelection", "specificTab"},
                                                             {"targetTab", entityJSON(hostile)}})),
               "AppleScriptRuntimeError.tabNotFound");
@@ -215,7 +191,7 @@ TEST_F(TabActionsEndToEnd, CreateTabInTheFrontANewOrAGivenWindow) {
     EXPECT_EQ(inNew.fullID, "com.google.chrome:" + windows.at(0).tabs.at(0).id);
 
     inGiven["targetWindow"] = entityJSON(windowEntity(chrome, "99"));
-    EXPECT_EQ(failureCode(env.run("QxNv_Release_CreateTab", inGiven)), "AppleScriptRuntimeError.windowNotFound");
+    EXPECT_EQ(failureOf(env.run("QxNv_Release_CreateTab", inGiven)), "AppleScriptRuntimeError.windowNotFound");
 }
 
 TEST_F(TabActionsEndToEnd, CreateTabInANewSafariWindowNeedsNoWindowBefore) {
@@ -336,7 +312,7 @@ TEST_F(TabActionsEndToEnd, OpenURLInAGivenSafariTabTitlesItWithTheURL) {
 }
 
 TEST_F(TabActionsEndToEnd, OpenURLInAWindowThatIsGoneFindsNoWindowWithoutCountingWindows) {
-    EXPECT_EQ(failureCode(env.run("QxNv_Release_OpenInTab", {{"targetContext", entityJSON(chrome)},
+    EXPECT_EQ(failureOf(env.run("QxNv_Release_OpenInTab", {{"targetContext", entityJSON(chrome)},
                                                              {"newURL", "https://f.example/"},
                                                              {"targetSelection", "newTabInWindow"},
                                                              {"targetWindow", entityJSON(windowEntity(chrome, "5"))}})),

@@ -12,18 +12,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-namespace {
-
-const NeedsValueError* needsValue(const std::expected<IntentResult, ActionFailure>& outcome) {
-    return outcome ? nullptr : std::get_if<NeedsValueError>(&outcome.error());
-}
-
-const ActionError* actionErrorOf(const std::expected<IntentResult, ActionFailure>& outcome) {
-    return outcome ? nullptr : std::get_if<ActionError>(&outcome.error());
-}
-
-} // namespace
-
 TEST(TabActions, ASpecificChoiceWithoutItsTabWindowOrURLAsksForItBeforeAnythingRuns) {
     struct Case {
         const char* label;
@@ -62,14 +50,7 @@ TEST(TabActions, ASpecificChoiceWithoutItsTabWindowOrURLAsksForItBeforeAnythingR
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        ActionEnvironment env;
-        const auto outcome = env.run(c.action, c.parameters);
-        const auto* error = needsValue(outcome);
-        ASSERT_NE(error, nullptr);
-        EXPECT_EQ(error->parameter, c.parameter);
-        EXPECT_EQ(error->dialog ? std::optional(error->dialog->resolved()) : std::nullopt, c.dialog);
-        EXPECT_TRUE(env.host->calls().empty());
-        EXPECT_FALSE(env.shutdown->isActivationRequested());
+        expectAsksBeforeRunning(c.action, c.parameters, c.parameter, c.dialog);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "WindowActions/QxNv_Release_CreateWindow.h"
 #include "WindowActions/QxNv_Release_FocusWindow.h"
 #include "WindowActions/QxNv_Release_GetFrontmostWindow.h"
+#include "support/ScriptLines.h"
 #include "support/WindowActionEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,6 @@ using namespace navorel;
 using namespace navorel::testing;
 
 namespace {
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
-    return out;
-}
 
 const std::string specificWindow7 = R"(-- Check for specific browser window
 set nativeWindow to my findNativeWindowWithID("7")

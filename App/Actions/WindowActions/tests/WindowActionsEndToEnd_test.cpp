@@ -1,9 +1,7 @@
 // Each window action run whole: its script composed with the shipped template
 // and family library and run by the AppleScript interpreter against browsers
 // held in memory, Google Chrome for the Chromium family and Safari.
-#include "ScriptInterpreter/InMemoryBrowser.h"
-#include "ScriptInterpreter/InterpreterScriptHost.h"
-#include "ScriptInterpreter/SystemEvents.h"
+#include "support/InMemoryBrowsersTest.h"
 #include "support/WindowActionEnvironment.h"
 
 #include <gmock/gmock.h>
@@ -16,18 +14,10 @@ using ::testing::ElementsAre;
 
 namespace {
 
-class WindowActionsEndToEnd : public ::testing::Test {
+class WindowActionsEndToEnd : public InMemoryBrowsersTest<WindowActionEnvironment> {
 protected:
     WindowActionsEndToEnd() {
-        auto chromeModel = chromeBrowser;
-        applications->add("com.google.chrome", "Google Chrome",
-                          [chromeModel] { return makeChromiumApplication("Google Chrome", chromeModel); });
         auto safariModel = safariBrowser;
-        applications->add(safariBundleIdentifier, "Safari",
-                          [safariModel] { return makeSafariApplication(safariView(safariModel)); });
-        auto events = systemEvents;
-        applications->add(systemEventsBundleIdentifier, "System Events",
-                          [events] { return makeSystemEventsApplication(events); });
         // Chrome is in front; Safari's File menu can open a private window.
         systemEvents->setProcesses({{"Google Chrome", "com.google.chrome", true, true, {}, {}},
                                     {"Safari", "com.apple.Safari", false, true, {},
@@ -35,14 +25,6 @@ protected:
         systemEvents->setWindowNames("Safari", [safariModel] { return safariModel->processWindowNames(); });
         systemEvents->onMenuItem("Safari", "New Private Window", [safariModel] { safariModel->openPrivateWindow(); });
     }
-
-    std::shared_ptr<InMemoryBrowser> chromeBrowser = std::make_shared<InMemoryBrowser>("124.0.6367.60");
-    std::shared_ptr<InMemoryBrowser> safariBrowser = std::make_shared<InMemoryBrowser>("17.4");
-    std::shared_ptr<FakeSystemEvents> systemEvents = std::make_shared<FakeSystemEvents>();
-    std::shared_ptr<ScriptApplications> applications = std::make_shared<ScriptApplications>();
-    WindowActionEnvironment env;
-    DependencyOverride<ScriptHostKey> interpreter{std::make_shared<InterpreterScriptHost>(
-        InterpreterScriptHost::Configuration{applications, std::make_shared<VirtualScriptClock>(), {}})};
 
     // Chrome: a front window with a news tab and a private, hidden one behind it.
     void openChromeWindows() {

@@ -1,7 +1,6 @@
 // The window actions against a private headless Chromium, each checked
 // against the browser's own view of its targets, contexts and windows.
-#include "BrowserTesting/TestPageServer.h"
-#include "ScriptedBrowserTesting/ScriptedChromium.h"
+#include "support/ChromiumActionTest.h"
 #include "support/WindowActionEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +13,6 @@ using nlohmann::json;
 
 namespace {
 
-const TargetContext chromium(ScriptedChromium::bundleIdentifier, "Chromium");
-
 // Where the browser itself shows a page: its target, browser context and window.
 struct PagePlace {
     std::string targetId;
@@ -23,23 +20,13 @@ struct PagePlace {
     std::string windowId;
 };
 
-class WindowActionsBrowserTest : public ::testing::Test {
+class WindowActionsBrowserTest : public ChromiumActionTest<WindowActionEnvironment> {
 protected:
     static void SetUpTestSuite() {
-        auto started = ScriptedChromium::start();
-        ASSERT_TRUE(started) << started.error();
-        harness = std::move(*started).release();
-        pages = new TestPageServer;
+        ChromiumActionTest::SetUpTestSuite();
         pages->setPage("/alpha", {.body = "<title>Alpha</title><p>a</p>"});
         pages->setPage("/beta", {.body = "<title>Beta</title><p>b</p>"});
     }
-    static void TearDownTestSuite() {
-        delete pages;
-        delete harness;
-    }
-
-    void SetUp() override { ASSERT_NE(harness, nullptr); }
-
     // A new window of the test browser showing `path`, made by the action.
     BrowserWindowEntity create(const std::string& path, const std::string& name, bool isPrivate = false) {
         const auto outcome = env.run("QxNv_Release_CreateWindow",
@@ -86,11 +73,6 @@ protected:
         const auto ids = contexts->at("browserContextIds").get<std::vector<std::string>>();
         return std::ranges::find(ids, browserContextId) != ids.end();
     }
-
-    static inline ScriptedChromium* harness = nullptr;
-    static inline TestPageServer* pages = nullptr;
-    WindowActionEnvironment env;
-    DependencyOverride<ScriptHostKey> interpreter{harness ? harness->scriptHost() : nullptr};
 };
 
 } // namespace

@@ -14,8 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +33,8 @@ inline const TargetContext safari{"com.apple.safari", "Safari"};
 
 // What an action reaches, replaced for one test: a hidden application whose
 // delayed shutdown runs on a queue of this thread, a scripted script host, a
-// scripts folder of its own and a pause that only records its seconds.
+// scripts folder of its own and a pause that only records its seconds. The
+// product's actions are registered as the front end registers them.
 class ActionEnvironment {
 public:
     ActionEnvironment();
@@ -50,6 +54,13 @@ public:
     // A successful reply that carries `payload` as its JSON text.
     void enqueueSuccess(const nlohmann::json& payload);
     void enqueueFailureCode(int code);
+    // The frontmost-browser detection's answer.
+    void enqueueFrontmost(const std::string& bundleIdentifier);
+
+protected:
+    // What an environment that keeps more of the world also notes at each
+    // pause, after its seconds.
+    std::function<void()> alsoAtPause_;
 
 private:
     std::filesystem::path scriptsFolder_;
@@ -68,14 +79,44 @@ nlohmann::json entityJSON(const BrowserWindowEntity& window);
 // A tab and a window as an earlier action would have answered them.
 BrowserTabEntity tabEntity(const TargetContext& target, const std::string& browserTabID, const std::string& title = "Tab",
                            const std::string& url = "https://example.com/");
-BrowserWindowEntity windowEntity(const TargetContext& target, const std::string& browserWindowID);
+BrowserWindowEntity windowEntity(const TargetContext& target, const std::string& browserWindowID,
+                                 const std::string& title = "Window", bool isPrivate = false, bool isVisible = true);
 
-// The tab an action answered, decoded as the workflow tool would keep it.
+// What an action answered, decoded as the workflow tool would keep it.
 BrowserTabEntity answeredTab(const IntentResult& result);
 std::vector<BrowserTabEntity> answeredTabs(const IntentResult& result);
+BrowserWindowEntity answeredWindow(const IntentResult& result);
+std::vector<BrowserWindowEntity> answeredWindows(const IntentResult& result);
 
-// A record as the family libraries write it.
+// Records as the family libraries write them; a window has one tab.
 nlohmann::json tabRecord(const std::string& tabID, const std::string& title, const std::string& url,
                          bool isPrivate = false);
+nlohmann::json windowRecord(const std::string& windowID, const std::string& title, bool isPrivate = false,
+                            bool isVisible = true, std::int64_t windowIndex = 1);
+
+// The failure an action ended with, if it is of that kind; it lives as long
+// as the outcome, which therefore cannot be a temporary.
+const NeedsValueError* needsValue(const std::expected<IntentResult, ActionFailure>& outcome);
+const NeedsValueError* needsValue(const std::expected<IntentResult, ActionFailure>&& outcome) = delete;
+const ActionError* actionErrorOf(const std::expected<IntentResult, ActionFailure>& outcome);
+const ActionError* actionErrorOf(const std::expected<IntentResult, ActionFailure>&& outcome) = delete;
+// "type.code" of an action's failure, "needsValue.<parameter>" for a value
+// asked for, "no failure" for a success.
+std::string failureOf(const std::expected<IntentResult, ActionFailure>& outcome);
+
+// Runs `action` in an environment of its own and expects it to ask for
+// `parameter` (with `dialog` as its question, or none) before any script runs
+// or the application's delayed shutdown is re-armed.
+void expectAsksBeforeRunning(const std::string& action, const nlohmann::json& parameters, const std::string& parameter,
+                             const std::optional<std::string>& dialog);
+
+// Runs `action` in an environment of its own whose script host `reply` has
+// scripted, and expects it to fail with this error and without a pause.
+void expectFailsWithoutPausing(const std::function<void(ActionEnvironment&)>& reply, const std::string& action,
+                               const nlohmann::json& parameters, const std::string& type, const std::string& code,
+                               const std::string& message);
+
+// The JavaScript file a run wrote next to its script.
+std::string javascriptFileOf(const FakeScriptHost::Call& call);
 
 } // namespace navorel::testing

@@ -1,63 +1,8 @@
-#include "support/MenuActionEnvironment.h"
+#include "support/MenuActionTest.h"
 
 #include "AllyKit/MenuPath.h"
-#include "BrowserHandling/SupportedBrowsers.h"
-#include "MenuActions/QxNv_Release_GetMenuItemReference.h"
-#include "MenuActions/QxNv_Release_SelectMenuItem.h"
-#include "MenuActions/QxNv_Release_SelectMenuItemEitherOr.h"
-#include "MenuActions/QxNv_Release_TestMenuItemForX.h"
-
-#include <cstdlib>
 
 namespace navorel::testing {
-
-namespace {
-
-// The installed supported browsers are scanned once per process, before the
-// first test.
-class InstalledBrowsersEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        auto workspace = std::make_shared<FakeWorkspace>();
-        workspace->install("com.google.chrome", "/usr/share/applications/google-chrome.desktop", "Google Chrome");
-        DependencyOverride<WorkspaceKey> installed(workspace);
-        installedSupportedBrowsers();
-    }
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new InstalledBrowsersEnvironment);
-
-std::filesystem::path freshFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "navorel-menuactions-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return {};
-    return pattern;
-}
-
-} // namespace
-
-MenuActionEnvironment::MenuActionEnvironment()
-    : shutdown(DelayedShutdown::make({
-          .isAppHidden = [] { return true; },
-          .terminateApplication = [] {},
-          .mainExecutor = main,
-          .log = [](std::string_view, std::source_location) {},
-      })),
-      scriptsFolder_(freshFolder()),
-      shutdownOverride_(shutdown),
-      folderOverride_([folder = scriptsFolder_] { return std::optional<std::filesystem::path>(folder); }),
-      pauseOverride_([this](double seconds) { pauses.push_back(seconds); }) {
-    registry.add<QxNv_Release_GetMenuItemReference>();
-    registry.add<QxNv_Release_SelectMenuItem>();
-    registry.add<QxNv_Release_SelectMenuItemEitherOr>();
-    registry.add<QxNv_Release_TestMenuItemForX>();
-}
-
-MenuActionEnvironment::~MenuActionEnvironment() {
-    std::error_code ignored;
-    std::filesystem::remove_all(scriptsFolder_, ignored);
-}
-
-nlohmann::json entityJSON(const TargetContext& target) { return IntentValueTraits<TargetContext>::encode(target); }
 
 MenuActionTest::MenuActionTest() {
     running->setProcessIdentifier(pid);

@@ -3,15 +3,9 @@
 #include "Accessibility/FakeAccessibility.h"
 #include "BrowserHandling/TargetContext.h"
 #include "BrowserHandling/TaskWait.h"
-#include "Concurrency/MainExecutor.h"
-#include "Concurrency/QueueExecutor.h"
 #include "Dependencies/DependencyValues.h"
-#include "Intents/ActionRegistry.h"
-#include "Lifecycle/DelayedShutdown.h"
-#include "RunningAppleScript/ApplicationScriptsFolder.h"
-#include "ScriptHost/ScriptHost.h"
-#include "TabActions/BrowserActionFrame.h"
 #include "Workspace/FakeWorkspace.h"
+#include "support/ActionEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,38 +17,9 @@
 
 namespace navorel::testing {
 
-// What an action reaches, replaced for one test: a hidden application whose
-// delayed shutdown runs on a queue of this thread, a scripted script host
-// (which answers the frontmost-browser detection), a scripts folder of its
-// own and a pause that only records its seconds. The four menu actions are
-// registered as the front end registers them.
-class MenuActionEnvironment {
-public:
-    MenuActionEnvironment();
-    ~MenuActionEnvironment();
-
-    ActionRegistry registry;
-    std::shared_ptr<QueueExecutor> main = std::make_shared<QueueExecutor>();
-    std::shared_ptr<DelayedShutdown> shutdown;
-    std::shared_ptr<FakeScriptHost> host = std::make_shared<FakeScriptHost>();
-    std::vector<double> pauses;
-
-    std::expected<IntentResult, ActionFailure> run(const std::string& action, const nlohmann::json& parameters) const {
-        return runAction(registry, action, parameters);
-    }
-
-private:
-    std::filesystem::path scriptsFolder_;
-    DependencyOverride<MainExecutorKey> mainOverride_{main};
-    DependencyOverride<DelayedShutdownKey> shutdownOverride_;
-    DependencyOverride<ScriptHostKey> hostOverride_{host};
-    DependencyOverride<ApplicationScriptsFolderKey> folderOverride_;
-    DependencyOverride<ActionPauseKey> pauseOverride_;
-};
-
-// The menu actions' world in memory: the environment above, Google Chrome
-// installed as a supported browser, and one installed, running application
-// "Example" (org.example.app) whose menu bar reads
+// The menu actions' world in memory: the action environment (whose script
+// host answers the frontmost-browser detection) and one installed, running
+// application "Example" (org.example.app) whose menu bar reads
 //
 //   File: New, Open…, Disabled Item (disabled), Recent > Alpha
 //   Edit: Copy, Paste
@@ -77,7 +42,7 @@ protected:
 
     std::shared_ptr<FakeElement> item(const std::string& path) const { return items_.at(path); }
 
-    MenuActionEnvironment env;
+    ActionEnvironment env;
     std::shared_ptr<FakeAccessibility> accessibility = std::make_shared<FakeAccessibility>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<FakeRunningApplication> running = std::make_shared<FakeRunningApplication>("org.example.app", "Example");
@@ -94,8 +59,6 @@ private:
     std::map<std::string, std::shared_ptr<FakeElement>> items_;
     nlohmann::json lastValue_;
 };
-
-nlohmann::json entityJSON(const TargetContext& target);
 
 // A parameter object with the target set to `target`.
 nlohmann::json withTarget(const TargetContext& target, nlohmann::json parameters);
