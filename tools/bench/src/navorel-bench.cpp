@@ -11,6 +11,8 @@
 #include "DevTools/ChromiumProcess.h"
 #include "DevTools/DevToolsConnection.h"
 #include "MinimalClient.h"
+#include "TestSupport/Eventually.h"
+#include "TestSupport/FileContents.h"
 #include "TestSupport/ProgramRun.h"
 
 #include <nlohmann/json.hpp>
@@ -25,15 +27,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace navorel;
 using namespace navorel::bench;
+using navorel::testing::eventually;
+using navorel::testing::fileContents;
 using nlohmann::json;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -56,22 +58,6 @@ struct BenchFailure {
 
 // Unwinds, so the session's application, browser and folder go.
 [[noreturn]] void fail(const std::string& what) { throw BenchFailure{what}; }
-
-bool within(std::chrono::seconds limit, const std::function<bool()>& condition) {
-    const auto deadline = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The temporary session: its folders, the environment every child inherits,
 // and the applications that come to us once their front end has ended.
@@ -97,11 +83,11 @@ public:
 
     ~Session() {
         for (pid_t pid : children()) ::kill(pid, SIGTERM);
-        within(std::chrono::seconds(10), [&] {
+        eventually([&] {
             while (::waitpid(-1, nullptr, WNOHANG) > 0) {
             }
             return children().empty();
-        });
+        }, std::chrono::seconds(10));
         for (pid_t pid : children()) ::kill(pid, SIGKILL);
         while (::waitpid(-1, nullptr, WNOHANG) > 0) {
         }
@@ -121,7 +107,7 @@ private:
         for (const auto& entry : fs::directory_iterator("/proc", error)) {
             const std::string name = entry.path().filename().string();
             if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-            const std::string stat = contents(entry.path() / "stat");
+            const std::string stat = fileContents(entry.path() / "stat");
             const auto close = stat.rfind(')');
             const auto open = stat.find('(');
             if (close == std::string::npos || open == std::string::npos) continue;
@@ -157,7 +143,7 @@ void openTabs(DevToolsConnection& control, TestPageServer& pages, std::size_t co
         }
     }
     for (auto& call : pending) control.await(call, Clock::now() + std::chrono::seconds(60), "Target.createTarget");
-    const bool ready = within(std::chrono::seconds(180), [&] {
+    const bool ready = eventually([&] {
         const json tabs = tabTargets(control);
         if (tabs.size() != count) return false;
         for (const auto& tab : tabs) {
@@ -165,7 +151,7 @@ void openTabs(DevToolsConnection& control, TestPageServer& pages, std::size_t co
             if (!title.starts_with("Tab ") && title != "Form") return false;
         }
         return true;
-    });
+    }, std::chrono::seconds(180));
     if (!ready) fail("the browser did not show " + std::to_string(count) + " loaded tabs in time");
 }
 
@@ -251,7 +237,7 @@ int runBench(int argc, char** argv) {
     if (!control) fail(control.error().message);
 
     std::string pageTarget;
-    if (!within(std::chrono::seconds(30), [&] {
+    if (!eventually([&] {
             auto listed = (*control)->call("Target.getTargets");
             if (!listed) return false;
             for (const auto& info : (*listed)["targetInfos"]) {
@@ -259,7 +245,7 @@ int runBench(int argc, char** argv) {
                     pageTarget = info.value("targetId", "");
             }
             return !pageTarget.empty();
-        }))
+        }, std::chrono::seconds(30)))
         fail("the form page did not load");
 
     const std::string port = std::to_string(endpoint.port);

@@ -4,6 +4,7 @@
 #include "BrowserTesting/TestPageServer.h"
 #include "DevTools/ChromiumProcess.h"
 #include "support/ActionsSession.h"
+#include "TestSupport/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ protected:
                                                                    {"targetTab", tab},
                                                                    {"newURL", pages.url(path)}});
         EXPECT_EQ(opened.status, 0) << opened.err;
-        EXPECT_TRUE(within(20s, [&] {
+        EXPECT_TRUE(eventually([&] {
             const json shown = details(tab);
             return shown.value("title", "") == title && shown.value("isLoading", true) == false;
         }))
@@ -104,7 +105,7 @@ TEST_F(ActionsAgainstChromium, AHeadlessBrowserTheApplicationStartedEndsWithIt) 
 
     ASSERT_TRUE(session.quitApplication());
 
-    EXPECT_TRUE(within(20s, [&] { return processesUsing(session.ownProfile(chromium)).empty(); }))
+    EXPECT_TRUE(eventually([&] { return processesUsing(session.ownProfile(chromium)).empty(); }))
         << processesUsing(session.ownProfile(chromium)).size() << " browser processes are left";
 }
 
@@ -149,7 +150,7 @@ TEST_F(ActionsAgainstChromium, AnActionWhoseClickLoadsAnotherPageSucceeds) {
         const json tab = openTab("/start", "Start");
         const auto run = session.run(c.action, inTab(tab, c.parameters));
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(within(20s, [&] { return details(tab).value("url", "") == c.landsOn; }));
+        EXPECT_TRUE(eventually([&] { return details(tab).value("url", "") == c.landsOn; }));
     }
 }
 
@@ -163,7 +164,7 @@ TEST_F(ActionsAgainstChromium, APageTitleThatIsNotUnicodeIsReadAtOnce) {
                                                                {"newURL", pages.url("/lone")}});
     ASSERT_EQ(opened.status, 0) << opened.err;
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(within(20s, [&] { return details(tab).value("title", "") == "a\xEF\xBF\xBD" "b"; }));
+    EXPECT_TRUE(eventually([&] { return details(tab).value("title", "") == "a\xEF\xBF\xBD" "b"; }));
     // Each read answers at once instead of waiting out its time limit.
     EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
     const auto javascript = session.run("QxNv_Release_RunJavascriptInTab",

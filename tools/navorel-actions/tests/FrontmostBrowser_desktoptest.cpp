@@ -6,6 +6,7 @@
 #include "DevTools/ChromiumProcess.h"
 #include "TestSupport/XvfbServer.h"
 #include "support/ActionsSession.h"
+#include "TestSupport/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ protected:
         const pid_t pid = started->pid();
         browsers.push_back(std::move(*started));
         std::optional<Window> window;
-        EXPECT_TRUE(within(20s, [&] { return (window = windowOf(display, pid)).has_value(); }))
+        EXPECT_TRUE(eventually([&] { return (window = windowOf(display, pid)).has_value(); }))
             << "the browser never showed a window";
         if (!window) return std::nullopt;
         return std::pair{pid, *window};
@@ -122,7 +123,7 @@ TEST_F(FrontmostBrowser, AnActionWithTheDefaultTargetDrivesTheBrowserInFront) {
     EXPECT_NE(reference.value().dump().find(chromium), std::string::npos) << reference.out;
 
     std::vector<std::string> titles;
-    EXPECT_TRUE(within(20s, [&] { return holds(titles = tabTitles(json::object()), "One"); }))
+    EXPECT_TRUE(eventually([&] { return holds(titles = tabTitles(json::object()), "One"); }))
         << "tabs: " << json(titles).dump();
 }
 
@@ -138,7 +139,7 @@ TEST_F(FrontmostBrowser, OfTwoRunningInstancesTheOneInFrontIsDriven) {
     makeActive(display, front.second);
 
     std::vector<std::string> titles;
-    EXPECT_TRUE(within(20s, [&] { return holds(titles = tabTitles({{"targetContext", chromium}}), frontTitle); }))
+    EXPECT_TRUE(eventually([&] { return holds(titles = tabTitles({{"targetContext", chromium}}), frontTitle); }))
         << "tabs: " << json(titles).dump();
     EXPECT_FALSE(holds(titles, behindTitle)) << "tabs: " << json(titles).dump();
 }

@@ -9,6 +9,7 @@
 #include "DiagnosticActions.h"
 #include "NavorelActions/ActionsTool.h"
 #include "NavorelActions/ApplicationLauncher.h"
+#include "TestSupport/FileContents.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,12 +25,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 extern char** environ;
 
 using namespace navorel;
+using navorel::testing::fileContents;
 using nlohmann::json;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -64,13 +65,6 @@ pid_t spawn(const std::string& executable, const std::vector<std::string>& argum
     const int failed = ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return failed ? -1 : pid;
-}
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Reaps `pid` (a child, or an orphan handed to this process as subreaper);
@@ -124,7 +118,7 @@ protected:
         const pid_t pid = spawn(NAVOREL_TEST_TOOL, arguments, *out, err, in);
         const auto status = waitForExit(pid, 20);
         // A device (/dev/full reads as endless zeros) has nothing to show.
-        return {status.value_or(-1), fs::is_regular_file(*out) ? contents(*out) : std::string(), contents(err)};
+        return {status.value_or(-1), fs::is_regular_file(*out) ? fileContents(*out) : std::string(), fileContents(err)};
     }
 
     std::vector<pid_t> launches() const {
@@ -174,8 +168,8 @@ TEST_F(LaunchOnDemand, TwoSimultaneousFirstCallsStartOneApplication) {
     const pid_t b = spawn(NAVOREL_TEST_TOOL, {"run", "NavorelTest_ProcessInfo"}, outB, runtime_ / "b.err");
     EXPECT_EQ(waitForExit(a, 20), exitSuccess);
     EXPECT_EQ(waitForExit(b, 20), exitSuccess);
-    const auto pidA = json::parse(contents(outA))["value"];
-    const auto pidB = json::parse(contents(outB))["value"];
+    const auto pidA = json::parse(fileContents(outA))["value"];
+    const auto pidB = json::parse(fileContents(outB))["value"];
     EXPECT_EQ(pidA, pidB);
     EXPECT_EQ(launches().size(), 1u);
 }
@@ -249,7 +243,7 @@ TEST_F(LaunchOnDemand, ASecondStartHandsOverToTheFirst) {
     // Started by a person, the second start has the first show its window,
     // and a visible application does not quit by itself.
     const pid_t visibleSecond = spawn(NAVOREL_TEST_APPLICATION, {}, runtime_ / "v.out", runtime_ / "v.err");
-    EXPECT_EQ(waitForExit(visibleSecond, 10), 0) << contents(runtime_ / "v.err");
+    EXPECT_EQ(waitForExit(visibleSecond, 10), 0) << fileContents(runtime_ / "v.err");
     EXPECT_FALSE(shutdownRequested());
 
     EXPECT_EQ(runningApplication(), application);
@@ -343,5 +337,5 @@ TEST_F(LaunchOnDemand, AnApplicationThatCannotStartIsReportedWithItsExitCodeAndL
         ASSERT_FALSE(answer);
         EXPECT_NE(answer.error().find(c.messagePart), std::string::npos) << answer.error();
     }
-    EXPECT_NE(contents(log).find("cannot open the display\n"), std::string::npos);
+    EXPECT_NE(fileContents(log).find("cannot open the display\n"), std::string::npos);
 }

@@ -4,9 +4,10 @@
 
 #include "BrowserHandling/TargetContext.h"
 #include "Intents/IntentValue.h"
+#include "support/TextFieldProcess.h"
+#include "TestSupport/FileContents.h"
 #include "TestSupport/ScopedEnvironment.h"
 #include "TestSupport/XvfbServer.h"
-#include "support/TextFieldProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,10 +21,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 using namespace navorel;
+using navorel::testing::fileContents;
 using navorel::testing::TextFieldProcess;
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -35,13 +36,6 @@ struct ToolRun {
     std::string out;
     std::string err;
 };
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class KeyActionsThroughTheFrontEnd : public ::testing::Test {
 protected:
@@ -100,8 +94,8 @@ protected:
         ToolRun run;
         int status = 0;
         if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-        run.out = contents(out);
-        run.err = contents(err);
+        run.out = fileContents(out);
+        run.err = fileContents(err);
         return run;
     }
 

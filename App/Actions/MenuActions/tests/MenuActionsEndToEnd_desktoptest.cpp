@@ -8,14 +8,14 @@
 #include "Dependencies/DependencyValues.h"
 #include "NavorelActions/ActionsTool.h"
 #include "TestSupport/AccessibilityDesktop.h"
+#include "TestSupport/FileContents.h"
+#include "TestSupport/ProgramRun.h"
 #include "Workspace/FakeWorkspace.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,28 +24,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
-extern char** environ;
 
 using namespace navorel;
+using navorel::testing::fileContents;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 // Each test runs in a process of its own (as CTest runs them): the process's
 // connection to the accessibility bus is made once, to the first desktop.
@@ -100,27 +85,8 @@ protected:
         }
     }
 
-    ToolRun runTool(const std::string& action, const json& parameters) {
-        const auto out = folder / ("out" + std::to_string(counter));
-        const auto err = folder / ("err" + std::to_string(counter++));
-        std::vector<std::string> argv{NAVOREL_TEST_TOOL, "run", action, "--params", parameters.dump()};
-        std::vector<char*> pointers;
-        for (auto& argument : argv) pointers.push_back(argument.data());
-        pointers.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = -1;
-        const int failed = ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ToolRun run;
-        if (failed) return run;
-        int status = 0;
-        if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-        run.out = contents(out);
-        run.err = contents(err);
-        return run;
+    ProgramRun runTool(const std::string& action, const json& parameters) {
+        return runProgram({NAVOREL_TEST_TOOL, "run", action, "--params", parameters.dump()});
     }
 
     // One line per outcome, as `MenuActionTest::run` writes them.
@@ -143,7 +109,7 @@ protected:
         return "exit " + std::to_string(run.status) + ": " + run.err;
     }
 
-    std::string recorded() const { return contents(recordFile); }
+    std::string recorded() const { return fileContents(recordFile); }
 
     const json fixtureTarget = {{"type", "TargetContext"}, {"id", "org.navorel.menufixture"}, {"name", "Menu Fixture"}};
     std::unique_ptr<AccessibilityDesktop> desktop;
@@ -153,7 +119,6 @@ protected:
     fs::path fixtureProgram;
     std::unique_ptr<ChildProcess> fixture;
     json lastValue;
-    int counter = 0;
 };
 
 TEST_F(MenuActionsEndToEnd, SelectMenuItemPressesTheItemInTheApplication) {

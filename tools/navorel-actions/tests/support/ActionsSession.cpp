@@ -1,5 +1,7 @@
 #include "support/ActionsSession.h"
 
+#include "TestSupport/Eventually.h"
+#include "TestSupport/FileContents.h"
 #include "TestSupport/ProgramRun.h"
 
 #include <signal.h>
@@ -9,25 +11,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
-#include <thread>
 
 extern char** environ;
 
 namespace navorel::testing {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct ProcessStat {
     pid_t parent = 0;
@@ -35,7 +27,7 @@ struct ProcessStat {
 };
 
 std::optional<ProcessStat> statOf(pid_t pid) {
-    const std::string stat = contents("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = fileContents("/proc/" + std::to_string(pid) + "/stat");
     const auto open = stat.find('(');
     const auto close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos) return std::nullopt;
@@ -54,15 +46,6 @@ bool gone(pid_t pid) {
 }
 
 } // namespace
-
-bool within(std::chrono::milliseconds limit, const std::function<bool()>& condition) {
-    const auto deadline = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 nlohmann::json FrontEndRun::value() const {
     auto parsed = nlohmann::json::parse(out, nullptr, false);
@@ -112,10 +95,10 @@ ActionsSession::~ActionsSession() {
     quitApplication();
     for (pid_t pid : ownChildren({})) {
         // Only the session's browsers: their profiles lie in its folder.
-        if (contents("/proc/" + std::to_string(pid) + "/cmdline").find(root_.string()) == std::string::npos) continue;
+        if (fileContents("/proc/" + std::to_string(pid) + "/cmdline").find(root_.string()) == std::string::npos) continue;
         if (::getpgid(pid) == pid) ::kill(-pid, SIGKILL);
         else ::kill(pid, SIGKILL);
-        within(std::chrono::seconds(5), [&] { return gone(pid); });
+        eventually([&] { return gone(pid); }, std::chrono::seconds(5));
     }
     std::error_code ignored;
     fs::remove_all(root_, ignored);
@@ -140,7 +123,7 @@ bool ActionsSession::quitApplication() {
     const auto applications = ownChildren("navorel");
     for (pid_t pid : applications) ::kill(pid, SIGTERM);
     bool allGone = true;
-    for (pid_t pid : applications) allGone = within(std::chrono::seconds(10), [&] { return gone(pid); }) && allGone;
+    for (pid_t pid : applications) allGone = eventually([&] { return gone(pid); }, std::chrono::seconds(10)) && allGone;
     return allGone;
 }
 

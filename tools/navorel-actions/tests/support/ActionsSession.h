@@ -4,9 +4,7 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,8 +52,5 @@ private:
     std::filesystem::path root_;
     std::vector<std::string> environment_;
 };
-
-// Polls `condition` every 50 ms until it holds or `limit` has passed.
-bool within(std::chrono::milliseconds limit, const std::function<bool()>& condition);
 
 } // namespace navorel::testing
