@@ -10,8 +10,8 @@ HandedOutMenuItems& HandedOutMenuItems::shared() {
 }
 
 void HandedOutMenuItems::remember(const MenuItemEntity& item) {
+    // Identifiers are fresh for every reference, so an item is never kept twice.
     std::lock_guard lock(mutex_);
-    std::erase_if(items_, [&](const MenuItemEntity& kept) { return kept.id == item.id; });
     items_.push_back(item);
     if (items_.size() > capacity) items_.pop_front();
 }
