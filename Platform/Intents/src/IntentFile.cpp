@@ -1,46 +1,16 @@
 #include "Intents/IntentFile.h"
 
-#include <openssl/evp.h>
+#include "Base64/Base64.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <optional>
 #include <string_view>
 
 namespace navorel {
 
-namespace {
-
-std::string toBase64(const std::string& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                        reinterpret_cast<const unsigned char*>(bytes.data()),
-                                        static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(std::max(written, 0)));
-    return out;
-}
-
-std::optional<std::string> fromBase64(const std::string& text) {
-    if (text.size() % 4 != 0) return std::nullopt;
-    if (text.empty()) return std::string();
-    std::string out(3 * text.size() / 4, '\0');
-    const int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                        reinterpret_cast<const unsigned char*>(text.data()),
-                                        static_cast<int>(text.size()));
-    if (written < 0) return std::nullopt;
-    // EVP_DecodeBlock counts the padding as zero bytes.
-    std::size_t size = static_cast<std::size_t>(written);
-    if (text.ends_with("==")) size -= 2;
-    else if (text.ends_with("=")) size -= 1;
-    out.resize(size);
-    return out;
-}
-
-} // namespace
-
 nlohmann::json IntentFile::toJSON() const {
-    return {{"type", "IntentFile"}, {"name", filename}, {"typeIdentifier", typeIdentifier}, {"data", toBase64(data)}};
+    return {{"type", "IntentFile"}, {"name", filename}, {"typeIdentifier", typeIdentifier}, {"data", base64Encoded(data)}};
 }
 
 std::expected<IntentFile, std::string> IntentFile::fromJSON(const nlohmann::json& json) {
@@ -57,7 +27,7 @@ std::expected<IntentFile, std::string> IntentFile::fromJSON(const nlohmann::json
         return std::unexpected("a file needs a text \"typeIdentifier\"");
     }
     if (data == json.end() || !data->is_string()) return std::unexpected("a file needs base64 text \"data\"");
-    auto bytes = fromBase64(data->get<std::string>());
+    auto bytes = base64Decoded(data->get<std::string>());
     if (!bytes) return std::unexpected("a file's \"data\" is not base64");
     file.filename = name->get<std::string>();
     file.typeIdentifier = typeIdentifier->get<std::string>();

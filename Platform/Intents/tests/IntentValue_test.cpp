@@ -1,5 +1,6 @@
 #include "Intents/IntentValue.h"
 #include "Localization/Localization.h"
+#include "support/Base64Samples.h"
 #include "support/SampleIntents.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,22 @@ TEST(IntentFiles, RoundTripAnyBytesThroughBase64) {
     }
     EXPECT_FALSE(IntentFile::fromJSON({{"name", "x"}, {"typeIdentifier", "public.json"}, {"data", "@@@@"}}));
     EXPECT_FALSE(IntentFile::fromJSON({{"name", "x"}, {"data", ""}}));
+}
+
+TEST(IntentFiles, TakeOnlyWellFormedBase64Data) {
+    const auto file = [](const std::string& data) {
+        return json{{"type", "IntentFile"}, {"name", "a.json"}, {"typeIdentifier", "public.json"}, {"data", data}};
+    };
+    for (const auto& sample : malformedBase64Samples()) {
+        const auto decoded = IntentFile::fromJSON(file(sample.text));
+        ASSERT_FALSE(decoded) << sample.label;
+        EXPECT_EQ(decoded.error(), "a file's \"data\" is not base64") << sample.label;
+    }
+    for (const auto& sample : wellFormedBase64Samples()) {
+        const auto decoded = IntentFile::fromJSON(file(sample.text));
+        ASSERT_TRUE(decoded) << sample.label;
+        EXPECT_EQ(decoded->data, sample.bytes) << sample.label;
+    }
 }
 
 TEST(IntentFiles, TypeIdentifiersFollowTheNameExtension) {

@@ -1,53 +1,8 @@
 #include "UserDefaults/UserDefaults.h"
 
-#include <array>
+#include "Base64/Base64.h"
 
 namespace navorel {
-
-namespace {
-constexpr std::string_view base64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string toBase64(const DefaultsData& bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t chunk = bytes[i] << 16;
-        if (i + 1 < bytes.size()) chunk |= bytes[i + 1] << 8;
-        if (i + 2 < bytes.size()) chunk |= bytes[i + 2];
-        out += base64Alphabet[(chunk >> 18) & 63];
-        out += base64Alphabet[(chunk >> 12) & 63];
-        out += i + 1 < bytes.size() ? base64Alphabet[(chunk >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? base64Alphabet[chunk & 63] : '=';
-    }
-    return out;
-}
-
-std::optional<DefaultsData> fromBase64(std::string_view text) {
-    std::array<int, 256> value{};
-    value.fill(-1);
-    for (std::size_t i = 0; i < base64Alphabet.size(); ++i) value[static_cast<unsigned char>(base64Alphabet[i])] = static_cast<int>(i);
-    if (text.size() % 4 != 0) return std::nullopt;
-    DefaultsData out;
-    std::uint32_t buffer = 0;
-    int bits = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '=') {
-            if (i + 2 < text.size()) return std::nullopt;
-            continue;
-        }
-        const int v = value[static_cast<unsigned char>(c)];
-        if (v < 0) return std::nullopt;
-        buffer = (buffer << 6) | static_cast<std::uint32_t>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<std::uint8_t>((buffer >> bits) & 0xFF));
-        }
-    }
-    return out;
-}
-} // namespace
 
 std::optional<std::string> UserDefaults::string(std::string_view key) const {
     auto v = object(key);
@@ -95,11 +50,16 @@ std::optional<DefaultsDate> UserDefaults::decodeDate(const nlohmann::json& value
     return DefaultsDate(std::chrono::round<std::chrono::microseconds>(std::chrono::duration<double>(seconds)));
 }
 
-nlohmann::json UserDefaults::encodeData(const DefaultsData& value) { return nlohmann::json{{"$data", toBase64(value)}}; }
+nlohmann::json UserDefaults::encodeData(const DefaultsData& value) {
+    const std::string_view bytes(reinterpret_cast<const char*>(value.data()), value.size());
+    return nlohmann::json{{"$data", base64Encoded(bytes)}};
+}
 
 std::optional<DefaultsData> UserDefaults::decodeData(const nlohmann::json& value) {
     if (!value.is_object() || value.size() != 1 || !value.contains("$data") || !value["$data"].is_string()) return std::nullopt;
-    return fromBase64(value["$data"].get<std::string>());
+    auto bytes = base64Decoded(value["$data"].get<std::string>());
+    if (!bytes) return std::nullopt;
+    return DefaultsData(bytes->begin(), bytes->end());
 }
 
 std::optional<nlohmann::json> FakeUserDefaults::object(std::string_view key) const {

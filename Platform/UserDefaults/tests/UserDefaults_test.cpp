@@ -1,5 +1,7 @@
 #include "UserDefaults/UserDefaults.h"
 
+#include "support/Base64Samples.h"
+
 #include <gtest/gtest.h>
 
 using namespace navorel;
@@ -35,4 +37,15 @@ TEST(UserDefaults, DataRoundTripsEveryLengthModuloThree) {
         EXPECT_EQ(UserDefaults::decodeData(UserDefaults::encodeData(bytes)), bytes) << n;
     }
     EXPECT_FALSE(UserDefaults::decodeData(nlohmann::json{{"$data", "abc"}}));
+}
+
+TEST(UserDefaults, StoredDataReadsBackOnlyFromWellFormedBase64) {
+    for (const auto& sample : malformedBase64Samples()) {
+        EXPECT_EQ(UserDefaults::decodeData(nlohmann::json{{"$data", sample.text}}), std::nullopt) << sample.label;
+    }
+    for (const auto& sample : wellFormedBase64Samples()) {
+        EXPECT_EQ(UserDefaults::decodeData(nlohmann::json{{"$data", sample.text}}),
+                  DefaultsData(sample.bytes.begin(), sample.bytes.end()))
+            << sample.label;
+    }
 }

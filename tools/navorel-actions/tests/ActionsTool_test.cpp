@@ -4,9 +4,11 @@
 #include "Catalog/ActionCatalog.h"
 #include "DiagnosticActions.h"
 #include "Main/ActionService.h"
+#include "support/Base64Samples.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -156,6 +158,30 @@ TEST(ActionsToolRun, FilesAreReadFromTheGivenPathWithTheirTypeIdentifier) {
     EXPECT_EQ(tool({"run", "NavorelTest_Echo", "--param", "text=>", "--param", "attachment=" + textFile.path.string()}),
               exitUsageError);
     EXPECT_NE(tool.errJSON()["message"].get<std::string>().find("public.plain-text"), std::string::npos);
+}
+
+TEST(ActionsToolRun, AFileGivenAsAnObjectNeedsWellFormedBase64Data) {
+    const auto attachment = [](const std::string& data) {
+        // JSON carries only UTF-8: a stray byte beyond ASCII arrives as U+FFFD,
+        // still beyond the alphabet.
+        const json file{{"type", "IntentFile"}, {"name", "a.json"}, {"typeIdentifier", "public.json"}, {"data", data}};
+        return "attachment=" + file.dump(-1, ' ', false, json::error_handler_t::replace);
+    };
+    for (const auto& sample : malformedBase64Samples()) {
+        Tool tool;
+        EXPECT_EQ(tool({"run", "NavorelTest_Echo", "--param", "text=>", "--param", attachment(sample.text)}), exitUsageError)
+            << sample.label;
+        EXPECT_EQ(tool.out, "") << sample.label;
+        EXPECT_NE(tool.err.find("is not base64"), std::string::npos) << sample.label << ": " << tool.err;
+    }
+    for (const auto& sample : wellFormedBase64Samples()) {
+        // The echo answers the bytes as text, which JSON carries only as UTF-8.
+        if (std::ranges::any_of(sample.bytes, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) continue;
+        Tool tool;
+        ASSERT_EQ(tool({"run", "NavorelTest_Echo", "--param", "text=>", "--param", attachment(sample.text)}), exitSuccess)
+            << sample.label << ": " << tool.err;
+        EXPECT_EQ(tool.outJSON()["value"], ">" + sample.bytes) << sample.label;
+    }
 }
 
 TEST(ActionsToolRun, EachFailureHasItsExitCodeAndMessage) {
