@@ -21,7 +21,7 @@ DecodeError DecodeError::nestedIn(const std::string& component) const {
     return outer;
 }
 
-namespace decoding_detail {
+namespace {
 
 std::string kindName(const nlohmann::json& value) {
     if (value.is_null()) return "null";
@@ -34,8 +34,16 @@ std::string kindName(const nlohmann::json& value) {
     return "binary data";
 }
 
+} // namespace
+
+namespace decoding_detail {
+
 DecodeError mismatch(std::string_view expected, const nlohmann::json& value) {
     return DecodeError{DecodeError::Kind::typeMismatch, {}, "expected " + std::string(expected) + ", found " + kindName(value)};
+}
+
+DecodeError numberDoesNotFit(const nlohmann::json& value) {
+    return DecodeError{DecodeError::Kind::dataCorrupted, {}, "the number " + value.dump() + " does not fit the integer type"};
 }
 
 } // namespace decoding_detail

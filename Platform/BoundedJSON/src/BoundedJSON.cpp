@@ -37,6 +37,15 @@ nlohmann::json parseBoundedJSON(std::string_view text, std::size_t maximumDepth)
     return nlohmann::json::parse(text, nullptr, false);
 }
 
+std::expected<nlohmann::json, std::string> parseBoundedJSONWithReason(std::string_view text, std::size_t maximumDepth) {
+    if (!jsonNestingWithin(text, maximumDepth)) return std::unexpected("It nests too deeply.");
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& error) {
+        return std::unexpected(error.what());
+    }
+}
+
 namespace {
 
 // Writes a value piece by piece from an explicit stack and stops once the

@@ -38,7 +38,19 @@ TEST(BoundedJSON, RefusesTextsNestedDeeperThanTheBound) {
         if (c.accepted) {
             EXPECT_EQ(parsed, json::parse(c.text));
         }
+        const auto withReason = parseBoundedJSONWithReason(c.text);
+        ASSERT_EQ(withReason.has_value(), c.accepted) << c.text.substr(0, 80);
+        if (c.accepted) {
+            EXPECT_EQ(*withReason, parsed);
+        }
     }
+}
+
+TEST(BoundedJSON, SaysWhyATextIsRefused) {
+    EXPECT_EQ(parseBoundedJSONWithReason(nested(maximumJSONDepth + 1)).error(), "It nests too deeply.");
+    const std::string reason = parseBoundedJSONWithReason("[1,]").error();
+    EXPECT_NE(reason.find("syntax error"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("column 4"), std::string::npos) << reason;
 }
 
 TEST(BoundedJSON, PreviewWritesOnlyWhatItShows) {

@@ -1,8 +1,11 @@
 #include "Localization/Localization.h"
 
+#include "BoundedJSON/BoundedJSON.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <iterator>
 #include <mutex>
 
 namespace navorel {
@@ -28,12 +31,14 @@ std::string Localization::text(std::string_view key, std::string_view englishDef
 }
 
 bool Localization::loadCatalog(const std::string& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    auto parsed = nlohmann::json::parse(in, nullptr, false);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    const auto parsed = parseBoundedJSON(text);
     if (!parsed.is_object()) return false;
     std::map<std::string, std::string, std::less<>> loaded;
-    for (auto& [key, value] : parsed.items()) {
+    for (const auto& [key, value] : parsed.items()) {
         if (value.is_string()) loaded.emplace(key, value.get<std::string>());
     }
     auto& c = catalog();

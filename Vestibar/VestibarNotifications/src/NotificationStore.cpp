@@ -1,5 +1,7 @@
 #include "VestibarNotifications/NotificationStore.h"
 
+#include "BoundedJSON/BoundedJSON.h"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -30,7 +32,7 @@ std::string encodeDeliveryRecord(const NotificationDeliveryRecord& record) {
 }
 
 std::optional<NotificationDeliveryRecord> decodeDeliveryRecord(std::string_view text) {
-    auto json = nlohmann::json::parse(text, nullptr, false);
+    auto json = parseBoundedJSON(text);
     if (json.is_discarded() || !json.is_object()) return std::nullopt;
     NotificationDeliveryRecord record;
     if (auto found = json.find("notifiedVersion"); found != json.end() && !found->is_null()) {

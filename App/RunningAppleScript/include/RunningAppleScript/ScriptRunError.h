@@ -1,10 +1,10 @@
 #pragma once
 
+#include "EncodingExtensions/ParseJSON.h"
 #include "RunningAppleScript/AppleScriptRuntimeError.h"
 #include "RunningAppleScript/JavascriptError.h"
 #include "RunningAppleScript/ScriptacularError.h"
 #include "RunningAppleScript/StringError.h"
-#include "StringExtensions/StringExtensions.h"
 
 #include <cstdint>
 #include <expected>

@@ -4,7 +4,7 @@
 #include "ErrorTracking/ErrorReportingService.h"
 #include "RunningAppleScript/ApplicationScriptsFolder.h"
 #include "ScriptHost/ScriptHost.h"
-#include "StringExtensions/StringExtensions.h"
+#include "EncodingExtensions/ParseJSON.h"
 #include "UserDefaults/UserDefaults.h"
 #include "support/DiagnosticsRecorder.h"
 
@@ -51,7 +51,7 @@ private:
     DependencyOverride<ApplicationScriptsFolderKey> folderOverride_;
     DependencyOverride<ScriptHostKey> hostOverride_{host};
     DependencyOverride<ErrorReportingServiceKey> reportingOverride_{reporting};
-    DependencyOverride<StringExtensionsLogKey> jsonLogOverride_;
+    DependencyOverride<ParseJSONLogKey> jsonLogOverride_;
     DependencyOverride<UserDefaultsKey> defaultsOverride_{defaults};
 };
 

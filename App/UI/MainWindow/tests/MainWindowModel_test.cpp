@@ -3,8 +3,11 @@
 #include "MainWindow/RootViewTabInfo.h"
 
 #include "AppDetails/AppDetails.h"
+#include "JSONExtensions/JSONDecoder.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +50,26 @@ TEST(RootViewTabInfo, ANewSizeKeepsTheTopEdgeAndTheHorizontalCentre) {
     }
 }
 
+namespace {
+
+// A bundle whose "LoomvaultLinks.json" is a file of the test's own, removed
+// with the object.
+struct LinksBundle {
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("links-" + std::to_string(::getpid()));
+    std::filesystem::path file = folder / "LoomvaultLinks.json";
+    FakeBundle bundle;
+
+    LinksBundle() {
+        std::filesystem::create_directories(folder);
+        bundle.resources = {{"LoomvaultLinks.json", file}};
+    }
+    ~LinksBundle() { std::filesystem::remove_all(folder); }
+    void write(const std::string& text) const { std::ofstream(file, std::ios::trunc) << text; }
+};
+
+} // namespace
+
 TEST(ExternalLinkSections, DecodingIsAllOrNothing) {
     struct Case {
         std::string what;
@@ -64,29 +87,33 @@ TEST(ExternalLinkSections, DecodingIsAllOrNothing) {
         {"top level object", R"({"label":"A","links":[]})", std::nullopt},
         {"not JSON", "[{", std::nullopt},
     };
+    const LinksBundle links;
+    const auto decode = [&] { return JSONDecoder::decode<std::vector<ExternalLinkSection>>("LoomvaultLinks.json", links.bundle); };
     for (const auto& c : cases) {
-        const auto decoded = decodeLinkSections(c.json);
+        links.write(c.json);
+        const auto decoded = decode();
         ASSERT_EQ(decoded.has_value(), c.sections.has_value()) << c.what;
-        if (decoded) EXPECT_EQ(decoded->size(), *c.sections) << c.what;
+        if (decoded) {
+            EXPECT_EQ(decoded->size(), *c.sections) << c.what;
+        }
     }
-    const auto two = decodeLinkSections(cases[0].json);
+    links.write(cases[0].json);
+    const auto two = decode();
     EXPECT_EQ((*two)[0], (ExternalLinkSection{"A", {{"x", "https://a.example/x"}}}));
 }
 
 TEST(ExternalLinkSections, AMissingOrBrokenFileGivesNoSections) {
-    const auto folder = std::filesystem::temp_directory_path() / ("links-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const auto file = folder / "LoomvaultLinks.json";
-    EXPECT_TRUE(loadLinkSections(file).empty());
-    std::ofstream(file) << R"([{"label":"A","links":[{"label":"x"}]}])";
-    EXPECT_TRUE(loadLinkSections(file).empty());
-    std::ofstream(file) << R"([{"label":"A","links":[{"label":"x","url":"https://a.example"}]}])";
-    EXPECT_EQ(loadLinkSections(file).size(), 1u);
-    std::filesystem::remove_all(folder);
+    const LinksBundle links;
+    EXPECT_TRUE(loadBundledLinkSections(links.bundle).empty());
+    links.write(R"([{"label":"A","links":[{"label":"x"}]}])");
+    EXPECT_TRUE(loadBundledLinkSections(links.bundle).empty());
+    links.write(R"([{"label":"A","links":[{"label":"x","url":"https://a.example"}]}])");
+    EXPECT_EQ(loadBundledLinkSections(links.bundle).size(), 1u);
 
     // The shipped file decodes.
-    const auto shipped = loadLinkSections(std::filesystem::path(NAVOREL_TEST_SOURCE_DIR) / "resources/LoomvaultLinks.json");
-    EXPECT_FALSE(shipped.empty());
+    FakeBundle shipped;
+    shipped.resources = {{"LoomvaultLinks.json", std::filesystem::path(NAVOREL_TEST_SOURCE_DIR) / "resources/LoomvaultLinks.json"}};
+    EXPECT_FALSE(loadBundledLinkSections(shipped).empty());
 }
 
 TEST(MainWindowLinks, EveryLinkCarriesTheIdentifierAsRefAfterItsOwnQuery) {

@@ -7,27 +7,45 @@
 #include <concepts>
 #include <cstdint>
 #include <expected>
-#include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace navorel {
 
-// Strict decoding: a value decodes only from its own JSON kind (a text from a
-// string, a Boolean from true/false, an integer from an integral number that
-// fits), never by conversion. Records take part through
-//   static std::expected<T, DecodeError> fromJSON(const nlohmann::json&);
+// Strict JSON decoding, the one way the system turns JSON values into typed
+// values.
+//
+// A type decodes only from the JSON kind it is, never by conversion: a text
+// only from a string, a Boolean only from true or false, an integer only from
+// an integral number that fits, a floating-point number from any number, an
+// optional from null (none) or from what its wrapped type decodes from, a list
+// from an array, a dictionary from an object. Top-level fragments decode like
+// any other value.
+//
+// Records take part with a static member
+//
+//     static std::expected<Record, DecodeError> fromJSON(const nlohmann::json& value);
+//
+// written with decodeRequired / decodeIfPresent, so that a missing key or a
+// value of another kind fails and names its path:
+//
+//     static std::expected<Tab, DecodeError> fromJSON(const nlohmann::json& v) {
+//         auto title = decodeRequired<std::string>(v, "title");
+//         if (!title) return std::unexpected(title.error());
+//         ...
+//     }
 template <class T>
 concept JSONDecodableRecord = requires(const nlohmann::json& json) {
     { T::fromJSON(json) } -> std::same_as<std::expected<T, DecodeError>>;
 };
 
 namespace decoding_detail {
-std::string kindName(const nlohmann::json& value);
 DecodeError mismatch(std::string_view expected, const nlohmann::json& value);
+DecodeError numberDoesNotFit(const nlohmann::json& value);
 } // namespace decoding_detail
 
 template <class T>
@@ -37,6 +55,12 @@ template <class T>
 std::expected<T, DecodeError> decodeJSONValue(const nlohmann::json& value) {
     return JSONValueDecoder<T>::decode(value);
 }
+
+// Any JSON value, as it stands.
+template <>
+struct JSONValueDecoder<nlohmann::json> {
+    static std::expected<nlohmann::json, DecodeError> decode(const nlohmann::json& value) { return value; }
+};
 
 template <>
 struct JSONValueDecoder<std::string> {
@@ -54,31 +78,43 @@ struct JSONValueDecoder<bool> {
     }
 };
 
-template <>
-struct JSONValueDecoder<std::int64_t> {
-    static std::expected<std::int64_t, DecodeError> decode(const nlohmann::json& value) {
-        if (value.is_number_unsigned()) {
-            if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                return std::unexpected(DecodeError{DecodeError::Kind::dataCorrupted, {},
-                                                   "the number " + value.dump() + " does not fit a 64-bit integer"});
-            return static_cast<std::int64_t>(value.get<std::uint64_t>());
-        }
+template <std::integral T>
+    requires(!std::same_as<T, bool>)
+struct JSONValueDecoder<T> {
+    static std::expected<T, DecodeError> decode(const nlohmann::json& value) {
         if (!value.is_number_integer()) return std::unexpected(decoding_detail::mismatch("an integer", value));
-        return value.get<std::int64_t>();
+        if (value.is_number_unsigned()) {
+            const auto number = value.get<std::uint64_t>();
+            if (!std::in_range<T>(number)) return std::unexpected(decoding_detail::numberDoesNotFit(value));
+            return static_cast<T>(number);
+        }
+        const auto number = value.get<std::int64_t>();
+        if (!std::in_range<T>(number)) return std::unexpected(decoding_detail::numberDoesNotFit(value));
+        return static_cast<T>(number);
     }
 };
 
-template <>
-struct JSONValueDecoder<double> {
-    static std::expected<double, DecodeError> decode(const nlohmann::json& value) {
+template <std::floating_point T>
+struct JSONValueDecoder<T> {
+    static std::expected<T, DecodeError> decode(const nlohmann::json& value) {
         if (!value.is_number()) return std::unexpected(decoding_detail::mismatch("a number", value));
-        return value.get<double>();
+        return value.get<T>();
     }
 };
 
 template <JSONDecodableRecord T>
 struct JSONValueDecoder<T> {
     static std::expected<T, DecodeError> decode(const nlohmann::json& value) { return T::fromJSON(value); }
+};
+
+template <class T>
+struct JSONValueDecoder<std::optional<T>> {
+    static std::expected<std::optional<T>, DecodeError> decode(const nlohmann::json& value) {
+        if (value.is_null()) return std::optional<T>();
+        auto decoded = decodeJSONValue<T>(value);
+        if (!decoded) return std::unexpected(std::move(decoded.error()));
+        return std::optional<T>(std::move(*decoded));
+    }
 };
 
 template <class T>

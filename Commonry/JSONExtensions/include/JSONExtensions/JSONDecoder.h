@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppDetails/Bundle.h"
+#include "BoundedJSON/BoundedJSON.h"
 #include "EncodingExtensions/JSONDecoding.h"
 
 #include <cstdint>
@@ -41,7 +42,7 @@ struct JSONDecoder {
         if (!path) return std::unexpected(JSONDecoderCustomError{Case::unableToLocateJSONFile, std::string(file)});
         auto bytes = json_detail::readFile(*path);
         if (!bytes) return std::unexpected(JSONDecoderCustomError{Case::unableToLoadJSONFile, std::string(file)});
-        const auto json = nlohmann::json::parse(*bytes, nullptr, false);
+        const auto json = parseBoundedJSON(*bytes);
         if (json.is_discarded())
             return std::unexpected(JSONDecoderCustomError{Case::unableToDecodeJSONFile, std::string(file)});
         auto value = decodeJSONValue<T>(json);

@@ -1,11 +1,7 @@
 #pragma once
 
-#include "StringExtensions/JSONDecoding.h"
-
 #include <chrono>
 #include <cstdint>
-#include <expected>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +19,6 @@ enum class EscapableCharacter { doublequotes, backslashes, backticks };
 
 std::string_view rawValue(EscapableCharacter character);
 std::optional<EscapableCharacter> escapableCharacter(std::string_view rawValue);
-
-enum class StringError { unableToDecodeJSON };
 
 // Every match of `regex` replaced by `with`, inserted literally ("$1" and
 // backslashes mean nothing special). A pattern that does not compile leaves
@@ -75,36 +69,5 @@ std::string trimmingWhitespacesAndNewlines(std::string_view text);
 // The text without the leading and trailing characters (Unicode scalars)
 // for which `isTrimmed` holds; a malformed byte stops the trimming.
 std::string_view trimmingCharacters(std::string_view text, bool (*isTrimmed)(char32_t));
-
-// Where the module's failure lines go: the system log, category
-// "StringExtensions". Tests substitute a sink to observe them.
-struct StringExtensionsLogKey {
-    using Value = std::function<void(std::string_view errorLine)>;
-    static Value liveValue();
-    static Value testValue() { return liveValue(); }
-};
-
-namespace detail {
-JSONDecoded<nlohmann::json> parseJSONDocument(std::string_view text);
-void logJSONDecodingFailure(const JSONDecodingError& error);
-} // namespace detail
-
-// Decodes the text as JSON into T (see JSONDecoding.h for the strict rules).
-// A failure writes the decoder's error to the log and answers
-// StringError::unableToDecodeJSON.
-template <JSONDecodable T>
-std::expected<T, StringError> parseJSON(std::string_view text) {
-    auto document = detail::parseJSONDocument(text);
-    if (!document) {
-        detail::logJSONDecodingFailure(document.error());
-        return std::unexpected(StringError::unableToDecodeJSON);
-    }
-    auto value = decodeJSON<T>(*document);
-    if (!value) {
-        detail::logJSONDecodingFailure(value.error());
-        return std::unexpected(StringError::unableToDecodeJSON);
-    }
-    return std::move(*value);
-}
 
 } // namespace navorel

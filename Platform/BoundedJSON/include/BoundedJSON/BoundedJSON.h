@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <expected>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,11 @@ bool jsonNestingWithin(std::string_view text, std::size_t maximumDepth = maximum
 // text nested deeper than `maximumDepth` is refused the same way as one that
 // is not JSON: the answer is discarded (`is_discarded()`).
 nlohmann::json parseBoundedJSON(std::string_view text, std::size_t maximumDepth = maximumJSONDepth);
+
+// The same parse, saying why a text is refused: that it nests too deeply, or
+// the parser's own message with the place of the fault.
+std::expected<nlohmann::json, std::string> parseBoundedJSONWithReason(std::string_view text,
+                                                                     std::size_t maximumDepth = maximumJSONDepth);
 
 // A short preview of a value for messages, at most `maximumCharacters`
 // (ending in "..." when cut). It writes only what it shows, so a huge or

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "AppDetails/Bundle.h"
 #include "EncodingExtensions/DecodeError.h"
 
 #include <nlohmann/json.hpp>
 
 #include <expected>
-#include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace navorel {
@@ -18,6 +17,7 @@ struct ExternalLink {
     std::string label;
     std::string url;
 
+    static std::expected<ExternalLink, DecodeError> fromJSON(const nlohmann::json& json);
     friend bool operator==(const ExternalLink&, const ExternalLink&) = default;
 };
 
@@ -26,18 +26,14 @@ struct ExternalLinkSection {
     std::string label;
     std::vector<ExternalLink> links;
 
+    static std::expected<ExternalLinkSection, DecodeError> fromJSON(const nlohmann::json& json);
     friend bool operator==(const ExternalLinkSection&, const ExternalLinkSection&) = default;
 };
 
-// A top-level array of {"label", "links": [{"label", "url"}]}; other keys
-// are ignored, and a missing key or a value of another kind fails the whole.
-std::expected<std::vector<ExternalLinkSection>, DecodeError> decodeLinkSections(std::string_view json);
-
-// The sections of a link-sections file; empty when it is missing, unreadable
-// or undecodable.
-std::vector<ExternalLinkSection> loadLinkSections(const std::filesystem::path& file);
-
-// The sections of the application's "LoomvaultLinks.json" resource.
-std::vector<ExternalLinkSection> loadBundledLinkSections();
+// The sections of the bundle's "LoomvaultLinks.json" resource, a top-level
+// array of {"label", "links": [{"label", "url"}]} in which other keys are
+// ignored. Empty when the resource is missing or unreadable, or when a
+// missing key or a value of another kind fails the whole.
+std::vector<ExternalLinkSection> loadBundledLinkSections(const Bundle& bundle = LiveBundle::main());
 
 } // namespace navorel

@@ -1,4 +1,4 @@
-#include "StringExtensions/StringExtensions.h"
+#include "EncodingExtensions/ParseJSON.h"
 
 #include "Dependencies/DependencyValues.h"
 
@@ -15,10 +15,10 @@ struct TabRecord {
     std::string title;
     std::optional<std::string> url;
 
-    static JSONDecoded<TabRecord> fromJSON(const nlohmann::json& value) {
-        auto title = decodeField<std::string>(value, "title");
+    static std::expected<TabRecord, DecodeError> fromJSON(const nlohmann::json& value) {
+        auto title = decodeRequired<std::string>(value, "title");
         if (!title) return std::unexpected(title.error());
-        auto url = decodeOptionalField<std::string>(value, "url");
+        auto url = decodeIfPresent<std::string>(value, "url");
         if (!url) return std::unexpected(url.error());
         return TabRecord{*title, *url};
     }
@@ -33,7 +33,7 @@ public:
 
 private:
     std::shared_ptr<std::vector<std::string>> lines_ = std::make_shared<std::vector<std::string>>();
-    DependencyOverride<StringExtensionsLogKey> override_;
+    DependencyOverride<ParseJSONLogKey> override_;
 };
 
 } // namespace
@@ -52,7 +52,8 @@ TEST(ParseJSON, TopLevelFragmentsDecodeIntoTheirKind) {
 }
 
 TEST(ParseJSON, MalformedTextFailsWithOneLogLine) {
-    for (std::string malformed : {"{\"title\": ", "", "true false", "[1,]"}) {
+    const std::string tooDeep = std::string(300, '[') + std::string(300, ']');
+    for (std::string malformed : {std::string("{\"title\": "), std::string(), std::string("true false"), std::string("[1,]"), tooDeep}) {
         CapturedLog log;
         EXPECT_EQ(parseJSON<nlohmann::json>(malformed), std::unexpected(StringError::unableToDecodeJSON)) << malformed;
         EXPECT_EQ(log.lines().size(), 1u) << malformed;
@@ -95,7 +96,6 @@ TEST(ParseJSON, RecordsNeedTheirRequiredKeysAndNameTheFailingPath) {
     EXPECT_FALSE(parseJSON<std::vector<TabRecord>>(R"([{"title":"One"},{"url":"https://a.test"}])"));
     EXPECT_FALSE(parseJSON<TabRecord>(R"({"title":7})"));
     ASSERT_EQ(log.lines().size(), 2u);
-    EXPECT_NE(log.lines()[0].find("Index 1"), std::string::npos) << log.lines()[0];
-    EXPECT_NE(log.lines()[0].find("title"), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("[1].title"), std::string::npos) << log.lines()[0];
     EXPECT_NE(log.lines()[1].find("title"), std::string::npos) << log.lines()[1];
 }
