@@ -27,8 +27,6 @@ public:
     // start with one of them and a colon (letter case ignored).
     bool isSafeAttribute(std::string_view tag, std::string_view attribute, std::string_view value) const;
 
-    std::size_t tagCount() const { return tags_.size(); }
-
 private:
     std::set<std::string, std::less<>> tags_;
     std::map<std::string, std::set<std::string, std::less<>>, std::less<>> attributes_;

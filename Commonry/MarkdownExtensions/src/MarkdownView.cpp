@@ -28,7 +28,6 @@ MarkdownView::MarkdownView(QWidget* parent) : QTextBrowser(parent) {
     setOpenExternalLinks(false);
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextBrowserInteraction);
-    linkHandler_ = [](const std::string& url) { Opening::openURL(url); };
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { followLink(url); });
 }
 
@@ -109,8 +108,8 @@ void MarkdownView::render() {
 void MarkdownView::followLink(const QUrl& url) {
     const std::string address = url.toString().toStdString();
     // Addresses that the renderer emptied for safety are not links any more.
-    if (address.empty() || !linkHandler_) return;
-    linkHandler_(address);
+    if (address.empty()) return;
+    Opening::openURL(address);
 }
 
 } // namespace navorel

@@ -13,7 +13,6 @@ FakeRunningApplication::FakeRunningApplication(std::optional<std::string> bundle
 void FakeRunningApplication::finishLaunchingAfter(int checks) { unfinishedChecksLeft_ = checks; }
 
 bool FakeRunningApplication::isFinishedLaunching() const {
-    ++checks_;
     int left = unfinishedChecksLeft_.load();
     while (left > 0) {
         if (unfinishedChecksLeft_.compare_exchange_weak(left, left - 1)) return false;
@@ -69,7 +68,6 @@ std::vector<std::string> FakeWorkspace::openedURLs() const {
 
 bool FakeWorkspace::openURL(std::string_view url) {
     std::lock_guard lock(mutex_);
-    if (failURLs_) return false;
     urls_.emplace_back(url);
     return true;
 }

@@ -5,7 +5,6 @@
 
 #include <QTextBrowser>
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,13 +12,11 @@ namespace navorel {
 
 // Shows Markdown as selectable rich text. It never fetches anything: every
 // resource request (images, style sheets, linked documents) answers empty,
-// and a clicked link goes to the link handler instead of being followed.
+// and a clicked link goes to the application's link opener (which opens
+// only web, mail and workflow links) instead of being followed in the view.
 // A text over the render limits is shown as plain text instead.
 class MarkdownView : public QTextBrowser {
 public:
-    // Gets the clicked address as written (after base-URL resolution).
-    using LinkHandler = std::function<void(const std::string& url)>;
-
     explicit MarkdownView(QWidget* parent = nullptr);
 
     // A paragraph of a window's text: the enhanced theme, no frame, as tall
@@ -28,10 +25,6 @@ public:
 
     void setTheme(MarkdownTheme theme);
     void setMarkdown(const std::string& markdown, MarkdownRenderOptions options = {});
-    // The application's link opener by default, which opens only web, mail
-    // and workflow links.
-    void setLinkHandler(LinkHandler handler) { linkHandler_ = std::move(handler); }
-
     // Empty room left and right of the text, inside the scrolling area.
     void setHorizontalPadding(int padding);
 
@@ -60,7 +53,6 @@ private:
     std::string markdown_;
     MarkdownRenderOptions options_;
     std::optional<MarkdownRenderError> renderError_;
-    LinkHandler linkHandler_;
     bool sizesToContent_ = false;
     int horizontalPadding_ = 0;
 };

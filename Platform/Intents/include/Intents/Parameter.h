@@ -92,7 +92,6 @@ public:
 
     virtual bool isOptional() const = 0;
     virtual bool hasValue() const = 0;
-    virtual void clearValue() = 0;
     // Sets the value from its JSON form; null clears it.
     virtual std::expected<void, std::string> setValueJSON(const nlohmann::json& json) = 0;
     // The value's JSON form; null without a value.
@@ -164,7 +163,6 @@ public:
 
     bool isOptional() const override { return optional; }
     bool hasValue() const override { return value_.has_value(); }
-    void clearValue() override { value_.reset(); }
 
     std::expected<void, std::string> setValueJSON(const nlohmann::json& json) override {
         if (json.is_null()) {

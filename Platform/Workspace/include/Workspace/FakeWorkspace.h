@@ -20,9 +20,7 @@ public:
     // Answers false for the first `checks` reads, then true; a negative
     // count never finishes.
     void finishLaunchingAfter(int checks);
-    void setFinishedLaunching(bool finished) { finishLaunchingAfter(finished ? 0 : -1); }
     bool isFinishedLaunching() const override;
-    int finishedLaunchingChecks() const { return checks_; }
 
     ActivationPolicy activationPolicy() const override { return policy_; }
     void setActivationPolicy(ActivationPolicy policy) { policy_ = policy; }
@@ -36,7 +34,6 @@ private:
     std::optional<std::string> bundleIdentifier_;
     std::optional<std::string> localizedName_;
     mutable std::atomic<int> unfinishedChecksLeft_;
-    mutable std::atomic<int> checks_{0};
     std::atomic<int> activations_{0};
     std::atomic<ActivationPolicy> policy_{ActivationPolicy::regular};
     std::atomic<int> processIdentifier_{0};
@@ -62,8 +59,6 @@ public:
     std::vector<std::filesystem::path> openedLocations() const;
     std::vector<std::string> locationQueries() const;
     std::vector<std::string> openedURLs() const;
-    // Makes `openURL` answer false from now on.
-    void failOpeningURLs() { failURLs_ = true; }
 
     std::vector<InstalledApplication> installedApplications() override;
     std::shared_ptr<RunningApplication> frontmostApplication() override;
@@ -83,7 +78,6 @@ private:
     std::vector<std::filesystem::path> opened_;
     std::vector<std::string> queries_;
     std::vector<std::string> urls_;
-    std::atomic<bool> failURLs_{false};
 };
 
 } // namespace navorel
