@@ -32,7 +32,7 @@ const SystemLog& logger() {
     return log;
 }
 
-class BeastConnection final : public DevToolsConnection, public std::enable_shared_from_this<BeastConnection> {
+class BeastConnection final : public DevToolsConnection {
 public:
     BeastConnection() : socket_(io_) {}
 
@@ -116,9 +116,7 @@ public:
             beast::get_lowest_layer(socket_).close();
         });
         failAll("The browser connection was closed.");
-        if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id()) {
-            // The reader ends once the socket is closed; nothing else keeps the context alive.
-        }
+        // The reader ends once the socket is closed; the destructor joins it.
     }
 
 private:
