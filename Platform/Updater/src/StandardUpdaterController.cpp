@@ -135,6 +135,6 @@ StandardUpdaterController::StandardUpdaterController(UpdaterSettings settings, s
     : updater_(std::make_shared<Updater>(Updater::Passkey{}, std::move(settings), std::move(updaterDelegate),
                                          std::move(userDriverDelegate))) {}
 
-void StandardUpdaterController::startUpdater() { isStarted_ = true; }
+void StandardUpdaterController::startUpdater() {}
 
 } // namespace navorel

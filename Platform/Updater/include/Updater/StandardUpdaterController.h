@@ -45,7 +45,6 @@ public:
     void checkForUpdatesInBackground();
     void checkForUpdateInformation();
 
-    bool sessionInProgress() const { return isCycleRunning_; }
     const UpdaterSettings& settings() const { return settings_; }
 
 private:
@@ -77,13 +76,13 @@ public:
     StandardUpdaterController(UpdaterSettings settings, std::weak_ptr<UpdaterDelegate> updaterDelegate,
                               std::weak_ptr<StandardUserDriverDelegate> userDriverDelegate);
 
+    // The application schedules its checks itself, so a started updater
+    // has nothing to set up: it runs a check when asked.
     void startUpdater();
-    bool isStarted() const { return isStarted_; }
     Updater& updater() { return *updater_; }
 
 private:
     std::shared_ptr<Updater> updater_;
-    bool isStarted_ = false;
 };
 
 } // namespace navorel
