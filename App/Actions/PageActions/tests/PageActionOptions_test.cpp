@@ -1,9 +1,8 @@
 // The page actions' own option enumerations and the parameter texts that
 // differ from the shared ones.
-#include "PageActions/QxNv_Release_ClickElement.h"
 #include "PageActions/QxNv_Release_ClickLink.h"
 #include "PageActions/QxNv_Release_ScrollPage.h"
-#include "PageActions/QxNv_Release_ScrollToElement.h"
+#include "PageActions/SelectorPageActions.h"
 
 #include <gtest/gtest.h>
 

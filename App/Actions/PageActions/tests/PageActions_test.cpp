@@ -1,9 +1,8 @@
 // The page actions against a scripted script host: the JavaScript each sends,
 // their checks, and what they make of the page's answer.
-#include "PageActions/QxNv_Release_ClickElement.h"
 #include "PageActions/QxNv_Release_ClickLink.h"
 #include "PageActions/QxNv_Release_ScrollPage.h"
-#include "PageActions/QxNv_Release_ScrollToElement.h"
+#include "PageActions/SelectorPageActions.h"
 #include "support/ActionEnvironment.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,6 @@
 // The AppleScript each window action sends, written out in full.
-#include "WindowActions/QxNv_Release_CloseWindow.h"
+#include "WindowActions/GivenWindowActions.h"
 #include "WindowActions/QxNv_Release_CreateWindow.h"
-#include "WindowActions/QxNv_Release_FocusWindow.h"
 #include "WindowActions/QxNv_Release_GetFrontmostWindow.h"
 #include "support/ScriptLines.h"
 #include "support/WindowActionEnvironment.h"

@@ -3,15 +3,15 @@
 #include "ScriptInterpreter/FoundationBridge.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <variant>
 #include <cmath>
 #include <random>
 
 namespace navorel {
 
 namespace {
-
-using E = ScriptExpression;
-using S = ScriptStatement;
 
 constexpr std::size_t maximumTextBytes = 256u << 20;
 constexpr std::size_t maximumListItems = 16u << 20;
@@ -44,13 +44,13 @@ std::optional<std::size_t> position(std::int64_t index, std::size_t count) {
     return std::nullopt;
 }
 
-std::string formName(const ScriptExpression& e) {
+std::string formName(const syntax::Element& e) {
     switch (e.form) {
-    case ElementForm::first: return "first " + e.name;
-    case ElementForm::last: return "last " + e.name;
-    case ElementForm::middle: return "middle " + e.name;
-    case ElementForm::some: return "some " + e.name;
-    default: return "every " + e.name;
+    case ElementForm::first: return "first " + e.className;
+    case ElementForm::last: return "last " + e.className;
+    case ElementForm::middle: return "middle " + e.className;
+    case ElementForm::some: return "some " + e.className;
+    default: return "every " + e.className;
     }
 }
 
@@ -64,6 +64,83 @@ bool keysMatch(const ScriptValue& property, const ScriptValue& key) {
     } catch (const ScriptError&) {
         return false;
     }
+}
+
+
+// `starts with` / `ends with`: a list by its items, anything else as text
+// whose letter case does not matter.
+bool hasEnd(const ScriptValue& whole, const ScriptValue& part, bool atStart) {
+    if (whole.isList()) {
+        ScriptValue partList = part.isList() ? part : ScriptValue::list({part});
+        const auto& x = whole.items();
+        const auto& y = partList.items();
+        if (y.size() > x.size()) return false;
+        for (std::size_t i = 0; i < y.size(); ++i)
+            if (!valuesEqual(x[atStart ? i : x.size() - y.size() + i], y[i])) return false;
+        return true;
+    }
+    std::string x = lowercased(coerceToText(whole)), y = lowercased(coerceToText(part));
+    if (y.size() > x.size()) return false;
+    return atStart ? x.compare(0, y.size(), y) == 0 : x.compare(x.size() - y.size(), y.size(), y) == 0;
+}
+
+// `div` and `mod`.
+ScriptValue integerDivision(syntax::BinaryOperator op, const ScriptValue& a, const ScriptValue& b) {
+    double x = coerceToNumber(a), y = coerceToNumber(b);
+    if (y == 0) throw ScriptError(ScriptErrorNumber::divideByZero, "Can’t divide " + describeValue(a) + " by zero.");
+    if (op == syntax::BinaryOperator::integerDivide) {
+        // A quotient outside the integers is an error, never a wrapped value.
+        const double quotient = std::trunc(x / y);
+        if (!std::isfinite(quotient) || std::fabs(quotient) >= 9.0e15)
+            throw ScriptError(ScriptErrorNumber::numericOverflow, "The result of a numeric operation was too large.");
+        return static_cast<std::int64_t>(quotient);
+    }
+    double r = std::fmod(x, y);
+    if (a.is<std::int64_t>() && b.is<std::int64_t>()) return static_cast<std::int64_t>(r);
+    return r;
+}
+
+// An item of a list (or of a Foundation array) picked by an element
+// specifier; none where the specifier asks for elements of a class among the
+// list's objects (`first window of L`).
+std::optional<ScriptValue> itemOfList(const syntax::Element& e, const ScriptValue& list,
+                                      const std::optional<ScriptValue>& key) {
+    const auto& items = list.items();
+    auto cantGet = [&](const std::string& what) {
+        return ScriptError(ScriptErrorNumber::cantGet, "Can’t get " + what + " of " + describeValue(list) + ".");
+    };
+    switch (e.form) {
+    case ElementForm::every:
+        if (e.className == "item") return list;
+        break;
+    case ElementForm::index:
+    case ElementForm::indexOrName: {
+        std::int64_t index = coerceToInteger(*key);
+        if (auto at = position(index, items.size())) return items[*at];
+        throw cantGet(e.className + " " + std::to_string(index));
+    }
+    case ElementForm::first:
+    case ElementForm::end:
+        if (items.empty()) throw cantGet("item 1");
+        return e.form == ElementForm::first ? items.front() : items.back();
+    case ElementForm::last:
+        if (items.empty()) throw cantGet("item -1");
+        return items.back();
+    case ElementForm::beginning:
+        if (items.empty()) throw cantGet("item 1");
+        return items.front();
+    case ElementForm::middle:
+        if (items.empty()) throw cantGet("middle item");
+        return items[(items.size() - 1) / 2];
+    case ElementForm::some: {
+        if (items.empty()) throw cantGet("some item");
+        static thread_local std::mt19937 random{std::random_device{}()};
+        return items[std::uniform_int_distribution<std::size_t>(0, items.size() - 1)(random)];
+    }
+    default: break;
+    }
+    if (e.className == "item" && !e.test) throw cantGet(e.className);
+    return std::nullopt;
 }
 
 } // namespace
@@ -140,127 +217,139 @@ ScriptEvaluator::Flow ScriptEvaluator::execute(const ScriptBlock& block, Frame& 
     return Flow::normal;
 }
 
-ScriptEvaluator::Flow ScriptEvaluator::execute(const ScriptStatement& s, Frame& frame) {
+ScriptEvaluator::Flow ScriptEvaluator::execute(const ScriptStatement& statement, Frame& frame) {
     checkBudget();
-    switch (s.kind) {
-    case S::Kind::expression: frame.result = evaluate(*s.expression, frame); return Flow::normal;
-    case S::Kind::set: {
-        ScriptValue value = evaluate(*s.expression, frame);
-        assign(*s.target, value, frame);
-        frame.result = value;
-        return Flow::normal;
+    return std::visit([&](const auto& node) { return execute(node, frame); }, statement.node);
+}
+
+ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::ExpressionStatement& s, Frame& frame) {
+    frame.result = evaluate(*s.expression, frame);
+    return Flow::normal;
+}
+
+ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::Set& s, Frame& frame) {
+    ScriptValue value = evaluate(*s.value, frame);
+    assign(*s.target, value, frame);
+    frame.result = value;
+    return Flow::normal;
+}
+
+ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::SetPattern& s, Frame& frame) {
+    ScriptValue value = evaluate(*s.value, frame);
+    ScriptValue list = value.isList() ? value : coerceToList(value);
+    const auto& items = list.items();
+    if (items.size() < s.variables.size()) {
+        throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get item " + std::to_string(items.size() + 1) + " of " +
+                                                          describeValue(list) + ".");
     }
-    case S::Kind::setPattern: {
-        ScriptValue value = evaluate(*s.expression, frame);
-        ScriptValue list = value.isList() ? value : coerceToList(value);
-        const auto& items = list.items();
-        if (items.size() < s.names.size()) {
-            throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get item " + std::to_string(items.size() + 1) +
-                                                              " of " + describeValue(list) + ".");
-        }
-        std::vector<ScriptValue> values(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(s.names.size()));
-        for (std::size_t i = 0; i < s.names.size(); ++i) assignVariable(s.names[i], false, values[i], frame);
-        frame.result = value;
-        return Flow::normal;
-    }
-    case S::Kind::returnValue:
-        frame.result = s.expression ? evaluate(*s.expression, frame) : ScriptValue(MissingValue{});
-        return Flow::returned;
-    case S::Kind::ifElse:
-        for (const auto& [condition, body] : s.branches)
-            if (coerceToBoolean(evaluate(*condition, frame))) return execute(body, frame);
-        return execute(s.elseBody, frame);
-    case S::Kind::repeatForever:
-    case S::Kind::repeatTimes:
-    case S::Kind::repeatWhile:
-    case S::Kind::repeatUntil:
-    case S::Kind::repeatWithIn:
-    case S::Kind::repeatFromTo: return repeat(s, frame);
-    case S::Kind::exitRepeat: return Flow::exitRepeat;
-    case S::Kind::tryBlock: {
-        std::size_t targets = frame.targets.size();
-        try {
-            return execute(s.body, frame);
-        } catch (const ScriptError& error) {
-            if (error.uncatchable) throw;
-            frame.targets.resize(targets);
-            if (!s.names.empty() && !s.names[0].empty()) frame.locals[s.names[0]] = error.message;
-            if (s.names.size() > 1 && !s.names[1].empty())
-                frame.locals[s.names[1]] = static_cast<std::int64_t>(error.number);
-            return execute(s.elseBody, frame);
-        }
-    }
-    case S::Kind::raise: {
-        std::string message = s.expression ? coerceToText(evaluate(*s.expression, frame)) : "An error has occurred.";
-        int number = s.limit ? static_cast<int>(coerceToInteger(evaluate(*s.limit, frame))) : ScriptErrorNumber::userError;
-        throw ScriptError(number, std::move(message));
-    }
-    case S::Kind::tell: {
-        ScriptValue target = evaluate(*s.target, frame);
-        frame.targets.push_back(target);
-        struct Pop {
-            std::vector<ScriptValue>& targets;
-            ~Pop() { targets.pop_back(); }
-        } pop{frame.targets};
-        return execute(s.body, frame);
-    }
-    case S::Kind::declare:
-        return Flow::normal;
+    std::vector<ScriptValue> values(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(s.variables.size()));
+    for (std::size_t i = 0; i < s.variables.size(); ++i) assignVariable(s.variables[i], false, values[i], frame);
+    frame.result = value;
+    return Flow::normal;
+}
+
+ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::Return& s, Frame& frame) {
+    frame.result = s.value ? evaluate(*s.value, frame) : ScriptValue(MissingValue{});
+    return Flow::returned;
+}
+
+ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::If& s, Frame& frame) {
+    for (const auto& [condition, body] : s.branches)
+        if (coerceToBoolean(evaluate(*condition, frame))) return execute(body, frame);
+    return execute(s.otherwise, frame);
+}
+
+std::optional<ScriptEvaluator::Flow> ScriptEvaluator::loopPass(const ScriptBlock& body, Frame& frame) {
+    checkBudget();
+    Flow flow = execute(body, frame);
+    if (flow == Flow::returned) return Flow::returned;
+    if (flow == Flow::exitRepeat) return Flow::normal;
+    return std::nullopt;
+}
+
+ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::RepeatForever& s, Frame& frame) {
+    for (;;)
+        if (auto flow = loopPass(s.body, frame)) return *flow;
+}
+
+ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::RepeatTimes& s, Frame& frame) {
+    std::int64_t times = coerceToInteger(evaluate(*s.count, frame));
+    for (std::int64_t i = 0; i < times; ++i)
+        if (auto flow = loopPass(s.body, frame)) return *flow;
+    return Flow::normal;
+}
+
+ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::RepeatWhile& s, Frame& frame) {
+    while (coerceToBoolean(evaluate(*s.condition, frame)))
+        if (auto flow = loopPass(s.body, frame)) return *flow;
+    return Flow::normal;
+}
+
+ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::RepeatUntil& s, Frame& frame) {
+    while (!coerceToBoolean(evaluate(*s.condition, frame)))
+        if (auto flow = loopPass(s.body, frame)) return *flow;
+    return Flow::normal;
+}
+
+ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::RepeatIn& s, Frame& frame) {
+    ScriptValue source = evaluate(*s.list, frame);
+    ScriptValue list = source.isList() ? source : coerceToList(source);
+    // The count is taken once, and the list is read again each pass: the
+    // body may shorten it.
+    std::size_t count = list.items().size();
+    for (std::size_t i = 0; i < count && i < list.items().size(); ++i) {
+        frame.locals[s.variable] = list.items()[i];
+        if (auto flow = loopPass(s.body, frame)) return *flow;
     }
     return Flow::normal;
 }
 
-ScriptEvaluator::Flow ScriptEvaluator::repeat(const ScriptStatement& s, Frame& frame) {
-    auto body = [&]() -> std::optional<Flow> {
-        checkBudget();
-        Flow flow = execute(s.body, frame);
-        if (flow == Flow::returned) return Flow::returned;
-        if (flow == Flow::exitRepeat) return Flow::normal;
-        return std::nullopt;
-    };
-    switch (s.kind) {
-    case S::Kind::repeatForever:
-        for (;;)
-            if (auto flow = body()) return *flow;
-    case S::Kind::repeatTimes: {
-        std::int64_t times = coerceToInteger(evaluate(*s.expression, frame));
-        for (std::int64_t i = 0; i < times; ++i)
-            if (auto flow = body()) return *flow;
-        return Flow::normal;
+ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::RepeatFromTo& s, Frame& frame) {
+    ScriptValue from = evaluate(*s.from, frame), to = evaluate(*s.to, frame);
+    ScriptValue step = s.step ? evaluate(*s.step, frame) : ScriptValue(std::int64_t{1});
+    bool integers = !from.is<double>() && !to.is<double>() && !step.is<double>();
+    double current = coerceToNumber(from), last = coerceToNumber(to), by = coerceToNumber(step);
+    if (by == 0) throw ScriptError(ScriptErrorNumber::cantMakeInto, "A repeat step of 0 never ends.");
+    for (; by > 0 ? current <= last : current >= last; current += by) {
+        frame.locals[s.variable] = integers ? ScriptValue(static_cast<std::int64_t>(current)) : ScriptValue(current);
+        if (auto flow = loopPass(s.body, frame)) return *flow;
     }
-    case S::Kind::repeatWhile:
-        while (coerceToBoolean(evaluate(*s.expression, frame)))
-            if (auto flow = body()) return *flow;
-        return Flow::normal;
-    case S::Kind::repeatUntil:
-        while (!coerceToBoolean(evaluate(*s.expression, frame)))
-            if (auto flow = body()) return *flow;
-        return Flow::normal;
-    case S::Kind::repeatWithIn: {
-        ScriptValue source = evaluate(*s.expression, frame);
-        ScriptValue list = source.isList() ? source : coerceToList(source);
-        std::size_t count = list.items().size();
-        for (std::size_t i = 0; i < count && i < list.items().size(); ++i) {
-            frame.locals[s.names[0]] = list.items()[i];
-            if (auto flow = body()) return *flow;
-        }
-        return Flow::normal;
-    }
-    case S::Kind::repeatFromTo: {
-        ScriptValue from = evaluate(*s.expression, frame), to = evaluate(*s.limit, frame);
-        ScriptValue step = s.step ? evaluate(*s.step, frame) : ScriptValue(std::int64_t{1});
-        bool integers = !from.is<double>() && !to.is<double>() && !step.is<double>();
-        double current = coerceToNumber(from), last = coerceToNumber(to), by = coerceToNumber(step);
-        if (by == 0) throw ScriptError(ScriptErrorNumber::cantMakeInto, "A repeat step of 0 never ends.");
-        for (; by > 0 ? current <= last : current >= last; current += by) {
-            frame.locals[s.names[0]] = integers ? ScriptValue(static_cast<std::int64_t>(current)) : ScriptValue(current);
-            if (auto flow = body()) return *flow;
-        }
-        return Flow::normal;
-    }
-    default: return Flow::normal;
+    return Flow::normal;
+}
+
+ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::ExitRepeat&, Frame&) { return Flow::exitRepeat; }
+
+ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::Try& s, Frame& frame) {
+    std::size_t targets = frame.targets.size();
+    try {
+        return execute(s.body, frame);
+    } catch (const ScriptError& error) {
+        if (error.uncatchable) throw;
+        frame.targets.resize(targets);
+        if (!s.messageVariable.empty()) frame.locals[s.messageVariable] = error.message;
+        if (!s.numberVariable.empty()) frame.locals[s.numberVariable] = static_cast<std::int64_t>(error.number);
+        return execute(s.onError, frame);
     }
 }
+
+ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::Raise& s, Frame& frame) {
+    std::string message = s.message ? coerceToText(evaluate(*s.message, frame)) : "An error has occurred.";
+    int number = s.number ? static_cast<int>(coerceToInteger(evaluate(*s.number, frame))) : ScriptErrorNumber::userError;
+    throw ScriptError(number, std::move(message));
+}
+
+ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::Tell& s, Frame& frame) {
+    ScriptValue target = evaluate(*s.target, frame);
+    frame.targets.push_back(target);
+    struct Pop {
+        std::vector<ScriptValue>& targets;
+        ~Pop() { targets.pop_back(); }
+    } pop{frame.targets};
+    return execute(s.body, frame);
+}
+
+// Declarations only name variables; assignment makes them.
+ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::Declare&, Frame&) { return Flow::normal; }
 
 void ScriptEvaluator::assignVariable(const std::string& key, bool scriptScope, const ScriptValue& value, Frame& frame) {
     checkSize(value);
@@ -278,59 +367,59 @@ void ScriptEvaluator::assignVariable(const std::string& key, bool scriptScope, c
 }
 
 void ScriptEvaluator::assign(const ScriptExpression& target, const ScriptValue& value, Frame& frame) {
-    switch (target.kind) {
-    case E::Kind::variable: assignVariable(target.key, target.scriptScope, value, frame); return;
-    case E::Kind::property: {
-        ScriptValue owner = target.container ? evaluate(*target.container, frame) : implicitTarget(frame);
+    if (const auto* variable = std::get_if<syntax::Variable>(&target.node)) {
+        assignVariable(variable->key, variable->scriptScope, value, frame);
+    } else if (const auto* property = std::get_if<syntax::Property>(&target.node)) {
+        ScriptValue owner = property->container ? evaluate(*property->container, frame) : implicitTarget(frame);
         if (owner.isObject()) {
             const auto& object = owner.as<ObjectSpecifier>();
-            object.application->setProperty(referenceOf(object), target.name, value);
+            object.application->setProperty(referenceOf(object), property->name, value);
             return;
         }
         if (owner.isRecord()) {
-            owner.fields().set(target.name, value);
+            owner.fields().set(property->name, value);
             return;
         }
-        throw ScriptError(ScriptErrorNumber::cantGet, "Can’t set " + target.name + " of " + describeValue(owner) +
+        throw ScriptError(ScriptErrorNumber::cantGet, "Can’t set " + property->name + " of " + describeValue(owner) +
                                                           " to " + describeValue(value) + ".");
-    }
-    case E::Kind::label: {
-        ScriptValue owner = evaluate(*target.container, frame);
+    } else if (const auto* label = std::get_if<syntax::Label>(&target.node)) {
+        ScriptValue owner = evaluate(*label->container, frame);
         if (owner.isRecord()) {
-            owner.fields().set(target.name, value);
+            owner.fields().set(label->name, value);
             return;
         }
-        throw ScriptError(ScriptErrorNumber::cantGet, "Can’t set " + target.name + " of " + describeValue(owner) +
+        throw ScriptError(ScriptErrorNumber::cantGet, "Can’t set " + label->name + " of " + describeValue(owner) +
                                                           " to " + describeValue(value) + ".");
+    } else if (const auto* element = std::get_if<syntax::Element>(&target.node)) {
+        assignItem(*element, value, frame);
+    } else {
+        throw ScriptError(ScriptErrorNumber::syntax, "Can’t set this expression.");
     }
-    case E::Kind::element: {
-        ScriptValue owner = evaluate(*target.container, frame);
-        if (owner.isList() && target.name == "item") {
-            auto& items = owner.items();
-            if (target.form == ElementForm::end) {
-                items.push_back(value);
-                checkSize(owner);
-                return;
-            }
-            if (target.form == ElementForm::beginning) {
-                items.insert(items.begin(), value);
-                return;
-            }
-            std::int64_t index = target.form == ElementForm::first ? 1
-                                 : target.form == ElementForm::last
-                                     ? -1
-                                     : coerceToInteger(evaluate(*target.elementKey, frame));
-            if (auto at = position(index, items.size())) {
-                items[*at] = value;
-                return;
-            }
-            throw ScriptError(ScriptErrorNumber::cantGet,
-                              "Can’t set item " + std::to_string(index) + " of " + describeValue(owner) + ".");
-        }
-        throw ScriptError(ScriptErrorNumber::cantGet, "Can’t set " + target.name + " of " + describeValue(owner) + ".");
+}
+
+void ScriptEvaluator::assignItem(const syntax::Element& target, const ScriptValue& value, Frame& frame) {
+    ScriptValue owner = target.container ? evaluate(*target.container, frame) : implicitTarget(frame);
+    if (!owner.isList() || target.className != "item")
+        throw ScriptError(ScriptErrorNumber::cantGet, "Can’t set " + target.className + " of " + describeValue(owner) + ".");
+    auto& items = owner.items();
+    if (target.form == ElementForm::end) {
+        items.push_back(value);
+        checkSize(owner);
+        return;
     }
-    default: throw ScriptError(ScriptErrorNumber::syntax, "Can’t set this expression.");
+    if (target.form == ElementForm::beginning) {
+        items.insert(items.begin(), value);
+        return;
     }
+    std::int64_t index = target.form == ElementForm::first  ? 1
+                         : target.form == ElementForm::last ? -1
+                                                            : coerceToInteger(evaluate(*target.key, frame));
+    if (auto at = position(index, items.size())) {
+        items[*at] = value;
+        return;
+    }
+    throw ScriptError(ScriptErrorNumber::cantGet,
+                      "Can’t set item " + std::to_string(index) + " of " + describeValue(owner) + ".");
 }
 
 ScriptValue ScriptEvaluator::implicitTarget(const Frame& frame) const {
@@ -355,119 +444,108 @@ ScriptValue ScriptEvaluator::openApplication(const std::string& key, bool byID) 
     return application->applicationObject();
 }
 
-ScriptValue ScriptEvaluator::evaluate(const ScriptExpression& e, Frame& frame) {
-    switch (e.kind) {
-    case E::Kind::literal: return e.value;
-    case E::Kind::list: {
-        ScriptList items;
-        items.reserve(e.operands.size());
-        for (const auto& operand : e.operands) items.push_back(evaluate(*operand, frame));
-        return ScriptValue::list(std::move(items));
-    }
-    case E::Kind::record: {
-        auto record = std::make_shared<ScriptRecord>();
-        for (std::size_t i = 0; i < e.operands.size(); ++i) record->set(e.labels[i], evaluate(*e.operands[i], frame));
-        return record;
-    }
-    case E::Kind::variable: {
-        if (!e.scriptScope) {
-            if (auto it = frame.locals.find(e.key); it != frame.locals.end()) return it->second;
-        }
-        if (auto it = properties_.find(e.key); it != properties_.end()) return it->second;
-        if (e.scriptScope) throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get " + e.name + " of «script».");
-        throw ScriptError(ScriptErrorNumber::variableNotDefined, "The variable " + e.name + " is not defined.");
-    }
-    case E::Kind::me: return scriptItself;
-    case E::Kind::it: return implicitTarget(frame);
-    case E::Kind::currentApplication: return BridgedObject{"current application", true, nullptr};
-    case E::Kind::application: {
-        ScriptValue key = evaluate(*e.operands[0], frame);
-        return openApplication(coerceToText(key), e.byID);
-    }
-    case E::Kind::unary: {
-        ScriptValue operand = evaluate(*e.operands[0], frame);
-        if (e.name == "not") return !coerceToBoolean(operand);
-        return arithmetic('-', std::int64_t{0}, operand);
-    }
-    case E::Kind::binary: return evaluateBinary(e, frame);
-    case E::Kind::coerce: return coerce(evaluate(*e.operands[0], frame), e.name);
-    case E::Kind::property: return evaluateProperty(e, frame);
-    case E::Kind::label: return evaluateLabel(e, frame);
-    case E::Kind::element: return evaluateElement(e, frame);
-    case E::Kind::handlerCall: return evaluateHandlerCall(e, frame);
-    case E::Kind::bridgeCall: {
-        ScriptValue receiver = evaluate(*e.container, frame);
-        std::vector<ScriptValue> arguments;
-        for (const auto& operand : e.operands) arguments.push_back(evaluate(*operand, frame));
-        return callFoundation(receiver, e.name, arguments);
-    }
-    case E::Kind::command: return evaluateCommand(e, frame);
-    }
-    return MissingValue{};
+ScriptValue ScriptEvaluator::evaluate(const ScriptExpression& expression, Frame& frame) {
+    return std::visit([&](const auto& node) { return evaluate(node, frame); }, expression.node);
 }
 
-ScriptValue ScriptEvaluator::evaluateBinary(const ScriptExpression& e, Frame& frame) {
-    const std::string& op = e.name;
-    if (op == "and") {
-        if (!coerceToBoolean(evaluate(*e.operands[0], frame))) return false;
-        return coerceToBoolean(evaluate(*e.operands[1], frame));
+std::vector<ScriptValue> ScriptEvaluator::evaluateAll(const ScriptExpressionList& expressions, Frame& frame) {
+    std::vector<ScriptValue> values;
+    values.reserve(expressions.size());
+    for (const auto& expression : expressions) values.push_back(evaluate(*expression, frame));
+    return values;
+}
+
+ScriptValue ScriptEvaluator::evaluate(const syntax::Literal& e, Frame&) { return e.value; }
+
+ScriptValue ScriptEvaluator::evaluate(const syntax::ListConstructor& e, Frame& frame) {
+    return ScriptValue::list(evaluateAll(e.items, frame));
+}
+
+ScriptValue ScriptEvaluator::evaluate(const syntax::RecordConstructor& e, Frame& frame) {
+    auto record = std::make_shared<ScriptRecord>();
+    for (const auto& field : e.fields) record->set(field.label, evaluate(*field.value, frame));
+    return record;
+}
+
+ScriptValue ScriptEvaluator::evaluate(const syntax::Variable& e, Frame& frame) {
+    if (!e.scriptScope) {
+        if (auto it = frame.locals.find(e.key); it != frame.locals.end()) return it->second;
     }
-    if (op == "or") {
-        if (coerceToBoolean(evaluate(*e.operands[0], frame))) return true;
-        return coerceToBoolean(evaluate(*e.operands[1], frame));
+    if (auto it = properties_.find(e.key); it != properties_.end()) return it->second;
+    if (e.scriptScope) throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get " + e.name + " of «script».");
+    throw ScriptError(ScriptErrorNumber::variableNotDefined, "The variable " + e.name + " is not defined.");
+}
+
+ScriptValue ScriptEvaluator::evaluate(const syntax::Me&, Frame&) { return scriptItself; }
+
+ScriptValue ScriptEvaluator::evaluate(const syntax::It&, Frame& frame) { return implicitTarget(frame); }
+
+ScriptValue ScriptEvaluator::evaluate(const syntax::CurrentApplication&, Frame&) {
+    return BridgedObject{"current application", true, nullptr};
+}
+
+ScriptValue ScriptEvaluator::evaluate(const syntax::Application& e, Frame& frame) {
+    ScriptValue key = evaluate(*e.nameOrIdentifier, frame);
+    return openApplication(coerceToText(key), e.byID);
+}
+
+ScriptValue ScriptEvaluator::evaluate(const syntax::Negation& e, Frame& frame) {
+    return arithmetic('-', std::int64_t{0}, evaluate(*e.operand, frame));
+}
+
+ScriptValue ScriptEvaluator::evaluate(const syntax::Not& e, Frame& frame) {
+    return !coerceToBoolean(evaluate(*e.operand, frame));
+}
+
+ScriptValue ScriptEvaluator::evaluate(const syntax::Coercion& e, Frame& frame) {
+    return coerce(evaluate(*e.operand, frame), e.typeName);
+}
+
+ScriptValue ScriptEvaluator::evaluate(const syntax::Binary& e, Frame& frame) {
+    using Op = syntax::BinaryOperator;
+    // `and` and `or` evaluate their right operand only when the left one does not decide.
+    if (e.op == Op::logicalAnd) {
+        if (!coerceToBoolean(evaluate(*e.left, frame))) return false;
+        return coerceToBoolean(evaluate(*e.right, frame));
     }
-    ScriptValue a = evaluate(*e.operands[0], frame);
-    ScriptValue b = evaluate(*e.operands[1], frame);
-    if (op == "is") return valuesEqual(a, b);
-    if (op == "is not") return !valuesEqual(a, b);
-    if (op == "<") return compareValues(a, b) < 0;
-    if (op == ">") return compareValues(a, b) > 0;
-    if (op == "≤") return compareValues(a, b) <= 0;
-    if (op == "≥") return compareValues(a, b) >= 0;
-    if (op == "is in") return valueContains(b, a);
-    if (op == "is not in") return !valueContains(b, a);
-    if (op == "contains") return valueContains(a, b);
-    if (op == "does not contain") return !valueContains(a, b);
-    if (op == "starts with" || op == "ends with") {
-        bool starts = op == "starts with";
-        if (a.isList()) {
-            ScriptValue part = b.isList() ? b : ScriptValue::list({b});
-            const auto& x = a.items();
-            const auto& y = part.items();
-            if (y.size() > x.size()) return false;
-            for (std::size_t i = 0; i < y.size(); ++i)
-                if (!valuesEqual(x[starts ? i : x.size() - y.size() + i], y[i])) return false;
-            return true;
-        }
-        std::string x = lowercased(coerceToText(a)), y = lowercased(coerceToText(b));
-        if (y.size() > x.size()) return false;
-        return starts ? x.compare(0, y.size(), y) == 0 : x.compare(x.size() - y.size(), y.size(), y) == 0;
+    if (e.op == Op::logicalOr) {
+        if (coerceToBoolean(evaluate(*e.left, frame))) return true;
+        return coerceToBoolean(evaluate(*e.right, frame));
     }
-    if (op == "&") {
+    ScriptValue a = evaluate(*e.left, frame);
+    ScriptValue b = evaluate(*e.right, frame);
+    switch (e.op) {
+    case Op::logicalAnd:
+    case Op::logicalOr: break;
+    case Op::equal: return valuesEqual(a, b);
+    case Op::notEqual: return !valuesEqual(a, b);
+    case Op::less: return compareValues(a, b) < 0;
+    case Op::greater: return compareValues(a, b) > 0;
+    case Op::lessOrEqual: return compareValues(a, b) <= 0;
+    case Op::greaterOrEqual: return compareValues(a, b) >= 0;
+    case Op::isIn: return valueContains(b, a);
+    case Op::isNotIn: return !valueContains(b, a);
+    case Op::contains: return valueContains(a, b);
+    case Op::doesNotContain: return !valueContains(a, b);
+    case Op::startsWith: return hasEnd(a, b, true);
+    case Op::endsWith: return hasEnd(a, b, false);
+    case Op::concatenate: {
         ScriptValue joined = concatenate(a, b);
         checkSize(joined);
         return joined;
     }
-    if (op == "+" || op == "-" || op == "*" || op == "/") return arithmetic(op[0], a, b);
-    if (op == "div" || op == "mod") {
-        double x = coerceToNumber(a), y = coerceToNumber(b);
-        if (y == 0) throw ScriptError(ScriptErrorNumber::divideByZero, "Can’t divide " + describeValue(a) + " by zero.");
-        if (op == "div") {
-            // A quotient outside the integers is an error, never a wrapped value.
-            const double quotient = std::trunc(x / y);
-            if (!std::isfinite(quotient) || std::fabs(quotient) >= 9.0e15)
-                throw ScriptError(ScriptErrorNumber::numericOverflow, "The result of a numeric operation was too large.");
-            return static_cast<std::int64_t>(quotient);
-        }
-        double r = std::fmod(x, y);
-        if (a.is<std::int64_t>() && b.is<std::int64_t>()) return static_cast<std::int64_t>(r);
-        return r;
+    case Op::add: return arithmetic('+', a, b);
+    case Op::subtract: return arithmetic('-', a, b);
+    case Op::multiply: return arithmetic('*', a, b);
+    case Op::divide: return arithmetic('/', a, b);
+    case Op::integerDivide:
+    case Op::remainder: return integerDivision(e.op, a, b);
+    case Op::power: return std::pow(coerceToNumber(a), coerceToNumber(b));
     }
-    if (op == "^") return std::pow(coerceToNumber(a), coerceToNumber(b));
-    throw ScriptError(ScriptErrorNumber::syntax, "Unknown operator " + op + ".");
+    return MissingValue{};
 }
 
-ScriptValue ScriptEvaluator::evaluateProperty(const ScriptExpression& e, Frame& frame) {
+ScriptValue ScriptEvaluator::evaluate(const syntax::Property& e, Frame& frame) {
     ScriptValue owner = e.container ? evaluate(*e.container, frame) : implicitTarget(frame);
     return propertyOf(owner, e.name);
 }
@@ -501,7 +579,7 @@ ScriptValue ScriptEvaluator::propertyOf(const ScriptValue& owner, const std::str
     throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get " + name + " of " + describeValue(owner) + ".");
 }
 
-ScriptValue ScriptEvaluator::evaluateLabel(const ScriptExpression& e, Frame& frame) {
+ScriptValue ScriptEvaluator::evaluate(const syntax::Label& e, Frame& frame) {
     ScriptValue owner = evaluate(*e.container, frame);
     if (owner.isRecord()) {
         if (const ScriptValue* value = owner.fields().find(e.name)) return *value;
@@ -518,60 +596,27 @@ ScriptValue ScriptEvaluator::evaluateLabel(const ScriptExpression& e, Frame& fra
     throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get " + e.name + " of " + describeValue(owner) + ".");
 }
 
-ScriptValue ScriptEvaluator::evaluateElement(const ScriptExpression& e, Frame& frame) {
+ScriptValue ScriptEvaluator::evaluate(const syntax::Element& e, Frame& frame) {
     ScriptValue owner = e.container ? evaluate(*e.container, frame) : implicitTarget(frame);
     std::optional<ScriptValue> key;
-    if (e.elementKey) key = evaluate(*e.elementKey, frame);
+    if (e.key) key = evaluate(*e.key, frame);
 
-    // Items of a list (or of a Foundation array).
     if (owner.isList() || (owner.is<BridgedObject>() && owner.as<BridgedObject>().className == "NSArray")) {
         ScriptValue list = owner.isList() ? owner : coerceToList(owner);
-        const auto& items = list.items();
-        auto cantGet = [&](const std::string& what) {
-            return ScriptError(ScriptErrorNumber::cantGet, "Can’t get " + what + " of " + describeValue(list) + ".");
-        };
-        switch (e.form) {
-        case ElementForm::every:
-            if (e.name == "item") return list;
-            break;
-        case ElementForm::index:
-        case ElementForm::indexOrName: {
-            std::int64_t index = coerceToInteger(*key);
-            if (auto at = position(index, items.size())) return items[*at];
-            throw cantGet(e.name + " " + std::to_string(index));
-        }
-        case ElementForm::first:
-        case ElementForm::end:
-            if (items.empty()) throw cantGet("item 1");
-            return e.form == ElementForm::first ? items.front() : items.back();
-        case ElementForm::last:
-            if (items.empty()) throw cantGet("item -1");
-            return items.back();
-        case ElementForm::beginning:
-            if (items.empty()) throw cantGet("item 1");
-            return items.front();
-        case ElementForm::middle:
-            if (items.empty()) throw cantGet("middle item");
-            return items[(items.size() - 1) / 2];
-        case ElementForm::some: {
-            if (items.empty()) throw cantGet("some item");
-            static thread_local std::mt19937 random{std::random_device{}()};
-            return items[std::uniform_int_distribution<std::size_t>(0, items.size() - 1)(random)];
-        }
-        default: break;
-        }
-        if (e.name == "item" && !e.test) throw cantGet(e.name);
-        // Elements of a class among a list's objects, e.g. `first window of L`.
+        if (auto item = itemOfList(e, list, key)) return *item;
     }
-
     if (!owner.isObject()) {
         if (isScript(owner)) throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get " + formName(e) + ".");
-        throw ScriptError(ScriptErrorNumber::cantGet,
-                          "Can’t get " + formName(e) + " of " + describeValue(owner) + ".");
+        throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get " + formName(e) + " of " + describeValue(owner) + ".");
     }
+    return applicationElement(e, owner, key, frame);
+}
+
+ScriptValue ScriptEvaluator::applicationElement(const syntax::Element& e, const ScriptValue& owner,
+                                                const std::optional<ScriptValue>& key, Frame& frame) {
     const auto& container = owner.as<ObjectSpecifier>();
     auto application = container.application;
-    auto all = application->elements(referenceOf(container), e.name);
+    auto all = application->elements(referenceOf(container), e.className);
     auto describeIn = [&](const std::string& what) {
         return what + (container.reference.className == "application" ? std::string()
                                                                         : " of " + application->describe(container.reference));
@@ -608,25 +653,25 @@ ScriptValue ScriptEvaluator::evaluateElement(const ScriptExpression& e, Frame& f
     }
     case ElementForm::id: {
         auto found = matching(propertyMatches("id", *key));
-        if (found.empty()) throw missing(e.name + " id " + describeValue(*key));
+        if (found.empty()) throw missing(e.className + " id " + describeValue(*key));
         return application->object(found.front());
     }
     case ElementForm::name: {
         auto found = matching(propertyMatches("name", *key));
-        if (found.empty()) throw missing(e.name + " " + describeValue(*key));
+        if (found.empty()) throw missing(e.className + " " + describeValue(*key));
         return application->object(found.front());
     }
     case ElementForm::indexOrName:
         if (key->isText()) {
             auto found = matching(propertyMatches("name", *key));
-            if (found.empty()) throw missing(e.name + " " + describeValue(*key));
+            if (found.empty()) throw missing(e.className + " " + describeValue(*key));
             return application->object(found.front());
         }
         [[fallthrough]];
     case ElementForm::index: {
         std::int64_t index = coerceToInteger(*key);
         if (auto at = position(index, all.size())) return application->object(all[*at]);
-        throw missing(e.name + " " + std::to_string(index));
+        throw missing(e.className + " " + std::to_string(index));
     }
     case ElementForm::first:
     case ElementForm::last:
@@ -639,12 +684,11 @@ ScriptValue ScriptEvaluator::evaluateElement(const ScriptExpression& e, Frame& f
     case ElementForm::end:
     case ElementForm::beginning: break;
     }
-    throw missing(e.name);
+    throw missing(e.className);
 }
 
-ScriptValue ScriptEvaluator::evaluateHandlerCall(const ScriptExpression& e, Frame& frame) {
-    std::vector<ScriptValue> arguments;
-    for (const auto& operand : e.operands) arguments.push_back(evaluate(*operand, frame));
+ScriptValue ScriptEvaluator::evaluate(const syntax::HandlerCall& e, Frame& frame) {
+    std::vector<ScriptValue> arguments = evaluateAll(e.arguments, frame);
     if (!e.viaMy && insideApplicationTell(frame)) {
         // Without “my”, a call inside a tell block goes to the application.
         const auto& object = frame.targets.back().as<ObjectSpecifier>();
@@ -655,18 +699,44 @@ ScriptValue ScriptEvaluator::evaluateHandlerCall(const ScriptExpression& e, Fram
     return callHandler(e.key, e.name, std::move(arguments), e.line);
 }
 
-ScriptValue ScriptEvaluator::evaluateCommand(const ScriptExpression& e, Frame& frame) {
-    std::optional<ScriptValue> direct;
-    if (e.hasDirect) direct = evaluate(*e.operands[0], frame);
-    std::vector<std::pair<std::string, ScriptValue>> named;
-    for (std::size_t i = 0; i < e.labels.size(); ++i) named.emplace_back(e.labels[i], evaluate(*e.namedValues[i], frame));
-    auto parameter = [&](const char* label) -> const ScriptValue* {
-        for (const auto& [name, value] : named)
-            if (name == label) return &value;
-        return nullptr;
-    };
+ScriptValue ScriptEvaluator::evaluate(const syntax::BridgeCall& e, Frame& frame) {
+    ScriptValue receiver = evaluate(*e.receiver, frame);
+    return callFoundation(receiver, e.selector, evaluateAll(e.arguments, frame));
+}
 
-    const std::string& name = e.name;
+ScriptValue ScriptEvaluator::evaluate(const syntax::Command& e, Frame& frame) {
+    std::optional<ScriptValue> direct;
+    if (e.direct) direct = evaluate(*e.direct, frame);
+    std::vector<std::pair<std::string, ScriptValue>> named;
+    for (const auto& argument : e.named) named.emplace_back(argument.label, evaluate(*argument.value, frame));
+    if (auto answer = scriptingAddition(e.name, direct, named, frame)) return *answer;
+
+    // An application command: to the application of its direct object, else
+    // to the application the tell block addresses.
+    std::optional<ObjectSpecifier> receiver;
+    if (direct && direct->isObject()) receiver = direct->as<ObjectSpecifier>();
+    else if (insideApplicationTell(frame)) receiver = frame.targets.back().as<ObjectSpecifier>();
+    if (!receiver) {
+        if ((e.name == "activate" || e.name == "quit") && !direct) return MissingValue{};
+        throw ScriptError(ScriptErrorNumber::notUnderstood, "«script» doesn’t understand the “" + e.name + "” message.");
+    }
+    CommandArguments arguments;
+    arguments.direct = direct;
+    arguments.named = std::move(named);
+    if (insideApplicationTell(frame)) {
+        const auto& target = frame.targets.back().as<ObjectSpecifier>();
+        if (target.application == receiver->application && target.reference.className != "application")
+            arguments.tellTarget = target.reference;
+    }
+    return receiver->application->command(e.name, arguments);
+}
+
+// The commands the script itself answers, whatever it addresses: none for
+// an application's command.
+std::optional<ScriptValue> ScriptEvaluator::scriptingAddition(const std::string& name,
+                                                              const std::optional<ScriptValue>& direct,
+                                                              const std::vector<std::pair<std::string, ScriptValue>>& named,
+                                                              const Frame& frame) {
     if (name == "delay") {
         delay(direct ? coerceToNumber(*direct) : 0);
         return MissingValue{};
@@ -684,10 +754,12 @@ ScriptValue ScriptEvaluator::evaluateCommand(const ScriptExpression& e, Frame& f
     }
     if (name == "read") {
         if (!direct) throw ScriptError(ScriptErrorNumber::parameterMissing, "read needs a file.");
-        if (const ScriptValue* type = parameter("as")) {
-            const std::string& typeName = type->as<ClassValue>().name;
+        for (const auto& [label, type] : named) {
+            if (label != "as") continue;
+            const std::string& typeName = type.as<ClassValue>().name;
             if (typeName != "utf8" && typeName != "text" && typeName != "string")
                 throw ScriptError(ScriptErrorNumber::cantMakeInto, "Can’t make the file’s data into type " + typeName + ".");
+            break;
         }
         return readFile(*direct);
     }
@@ -696,25 +768,7 @@ ScriptValue ScriptEvaluator::evaluateCommand(const ScriptExpression& e, Frame& f
         closeAccess(*direct);
         return MissingValue{};
     }
-
-    // An application command: to the application of its direct object, else
-    // to the application the tell block addresses.
-    std::optional<ObjectSpecifier> receiver;
-    if (direct && direct->isObject()) receiver = direct->as<ObjectSpecifier>();
-    else if (insideApplicationTell(frame)) receiver = frame.targets.back().as<ObjectSpecifier>();
-    if (!receiver) {
-        if ((name == "activate" || name == "quit") && !direct) return MissingValue{};
-        throw ScriptError(ScriptErrorNumber::notUnderstood, "«script» doesn’t understand the “" + name + "” message.");
-    }
-    CommandArguments arguments;
-    arguments.direct = direct;
-    arguments.named = std::move(named);
-    if (insideApplicationTell(frame)) {
-        const auto& target = frame.targets.back().as<ObjectSpecifier>();
-        if (target.application == receiver->application && target.reference.className != "application")
-            arguments.tellTarget = target.reference;
-    }
-    return receiver->application->command(name, arguments);
+    return std::nullopt;
 }
 
 ScriptValue ScriptEvaluator::openForAccess(const ScriptValue& file) {

@@ -3,15 +3,16 @@
 #include "ScriptInterpreter/ScriptError.h"
 #include "ScriptInterpreter/ScriptLexer.h"
 
+#include <optional>
 #include <set>
+#include <variant>
 
 namespace navorel {
 
 namespace {
 
 using Kind = ScriptToken::Kind;
-using E = ScriptExpression;
-using S = ScriptStatement;
+using BinaryOperator = syntax::BinaryOperator;
 
 const std::set<std::string> typeNames = {"text", "string", "list", "record", "integer", "real", "number", "boolean",
                                          "class", "unicode text"};
@@ -27,6 +28,40 @@ const std::set<std::string> reservedWords = {
     "while", "with", "from", "by",   "whose", "where", "contains", "does", "given", "on",    "if",    "repeat",
     "tell", "try",  "return", "set", "error", "exit", "not",   "my",   "me",     "it",     "its",  "every",
     "true", "false", "null", "whose", "named", "equals", "starts", "begins", "ends", "comes", "isn't", "doesn't"};
+
+const std::pair<const char*, BinaryOperator> comparisonSymbols[] = {
+    {"=", BinaryOperator::equal}, {"≠", BinaryOperator::notEqual},    {"<", BinaryOperator::less},
+    {">", BinaryOperator::greater}, {"≤", BinaryOperator::lessOrEqual}, {"≥", BinaryOperator::greaterOrEqual}};
+// Tried in order, so a longer spelling comes before its own beginning.
+const std::pair<std::vector<std::string>, BinaryOperator> comparisonSpellings[] = {
+    {{"is", "not", "equal", "to"}, BinaryOperator::notEqual},
+    {{"is", "not", "in"}, BinaryOperator::isNotIn},
+    {{"is", "not", "contained", "by"}, BinaryOperator::isNotIn},
+    {{"is", "not"}, BinaryOperator::notEqual},
+    {{"is", "equal", "to"}, BinaryOperator::equal},
+    {{"is", "in"}, BinaryOperator::isIn},
+    {{"is", "contained", "by"}, BinaryOperator::isIn},
+    {{"is", "greater", "than", "or", "equal", "to"}, BinaryOperator::greaterOrEqual},
+    {{"is", "less", "than", "or", "equal", "to"}, BinaryOperator::lessOrEqual},
+    {{"is", "greater", "than"}, BinaryOperator::greater},
+    {{"is", "less", "than"}, BinaryOperator::less},
+    {{"greater", "than", "or", "equal", "to"}, BinaryOperator::greaterOrEqual},
+    {{"less", "than", "or", "equal", "to"}, BinaryOperator::lessOrEqual},
+    {{"greater", "than"}, BinaryOperator::greater},
+    {{"less", "than"}, BinaryOperator::less},
+    {{"comes", "before"}, BinaryOperator::less},
+    {{"comes", "after"}, BinaryOperator::greater},
+    {{"isn't", "equal", "to"}, BinaryOperator::notEqual},
+    {{"isn't"}, BinaryOperator::notEqual},
+    {{"is"}, BinaryOperator::equal},
+    {{"equals"}, BinaryOperator::equal},
+    {{"does", "not", "contain"}, BinaryOperator::doesNotContain},
+    {{"doesn't", "contain"}, BinaryOperator::doesNotContain},
+    {{"contains"}, BinaryOperator::contains},
+    {{"starts", "with"}, BinaryOperator::startsWith},
+    {{"begins", "with"}, BinaryOperator::startsWith},
+    {{"ends", "with"}, BinaryOperator::endsWith},
+};
 
 // Statements of the language that this interpreter does not run.
 const std::set<std::string> unsupportedStatementWords = {"considering", "ignoring", "using", "with", "script",
@@ -159,10 +194,11 @@ private:
         }
         return best;
     }
-    bool isCommandLabel(const ScriptTerm& command) const {
+    // The command's parameter label that starts here, if one does.
+    std::optional<std::string> commandLabelAt(const ScriptTerm& command) const {
         for (const auto& label : command.parameterLabels)
-            if (labelAt(label)) return true;
-        return false;
+            if (labelAt(label)) return label;
+        return std::nullopt;
     }
     bool labelAt(const std::string& label) const {
         std::size_t i = 0, start = 0;
@@ -182,20 +218,26 @@ private:
         return count;
     }
 
-    // ----- expressions
+    // ----- building nodes
 
-    std::shared_ptr<E> make(E::Kind kind) const {
-        auto e = std::make_shared<E>();
-        e->kind = kind;
-        e->line = peek().line;
-        return e;
+    template <class Node>
+    static ScriptExpressionPointer node(Node expression) {
+        return std::make_shared<const ScriptExpression>(ScriptExpression{std::move(expression)});
     }
-    ScriptExpressionPointer binary(std::string op, ScriptExpressionPointer a, ScriptExpressionPointer b) {
-        auto e = make(E::Kind::binary);
-        e->name = std::move(op);
-        e->operands = {std::move(a), std::move(b)};
-        return e;
+    template <class Node>
+    static ScriptStatementPointer statementNode(Node statement) {
+        return std::make_shared<const ScriptStatement>(ScriptStatement{std::move(statement)});
     }
+    static ScriptExpressionPointer literal(ScriptValue value) { return node(syntax::Literal{std::move(value)}); }
+    static ScriptExpressionPointer binary(BinaryOperator op, ScriptExpressionPointer left, ScriptExpressionPointer right) {
+        return node(syntax::Binary{op, std::move(left), std::move(right)});
+    }
+    static ScriptExpressionPointer variable(std::string name, bool scriptScope) {
+        std::string key = lowercased(name);
+        return node(syntax::Variable{std::move(name), std::move(key), scriptScope});
+    }
+
+    // ----- depth
 
     // The tree's depth is what evaluating it and freeing it recurse through,
     // so every level counts: nested parts and each link of an operator or
@@ -220,6 +262,8 @@ private:
         }
     };
 
+    // ----- operators, loosest first
+
     ScriptExpressionPointer expression() { return orExpression(); }
 
     ScriptExpressionPointer orExpression() {
@@ -227,7 +271,7 @@ private:
         ChainGuard chain(*this);
         while (acceptWord("or")) {
             chain.link();
-            left = binary("or", left, andExpression());
+            left = binary(BinaryOperator::logicalOr, left, andExpression());
         }
         return left;
     }
@@ -236,7 +280,7 @@ private:
         ChainGuard chain(*this);
         while (acceptWord("and")) {
             chain.link();
-            left = binary("and", left, notExpression());
+            left = binary(BinaryOperator::logicalAnd, left, notExpression());
         }
         return left;
     }
@@ -244,79 +288,53 @@ private:
         if (atWord("not")) {
             DepthGuard guard(*this);
             ++pos_;
-            auto e = make(E::Kind::unary);
-            e->name = "not";
-            e->operands = {notExpression()};
-            return e;
+            return node(syntax::Not{notExpression()});
         }
         return comparison();
     }
 
-    // Reads a comparison operator, answering its canonical name or "".
-    std::string comparisonOperator() {
-        const ScriptToken& t = peek();
-        if (t.kind == Kind::symbol) {
-            static const std::set<std::string> symbols = {"=", "≠", "<", ">", "≤", "≥"};
-            if (symbols.contains(t.text)) {
-                ++pos_;
-                return t.text == "=" ? "is" : (t.text == "≠" ? "is not" : t.text);
-            }
-            return "";
-        }
-        if (t.kind != Kind::word) return "";
-        auto words = [&](std::initializer_list<const char*> ws) {
-            std::size_t i = 0;
-            for (const char* w : ws)
-                if (!peek(i++).isWord(w)) return false;
-            pos_ += ws.size();
-            return true;
-        };
-        if (words({"is", "not", "equal", "to"})) return "is not";
-        if (words({"is", "not", "in"})) return "is not in";
-        if (words({"is", "not", "contained", "by"})) return "is not in";
-        if (words({"is", "not"})) return "is not";
-        if (words({"is", "equal", "to"})) return "is";
-        if (words({"is", "in"})) return "is in";
-        if (words({"is", "contained", "by"})) return "is in";
-        if (words({"is", "greater", "than", "or", "equal", "to"})) return "≥";
-        if (words({"is", "less", "than", "or", "equal", "to"})) return "≤";
-        if (words({"is", "greater", "than"})) return ">";
-        if (words({"is", "less", "than"})) return "<";
-        if (words({"greater", "than", "or", "equal", "to"})) return "≥";
-        if (words({"less", "than", "or", "equal", "to"})) return "≤";
-        if (words({"greater", "than"})) return ">";
-        if (words({"less", "than"})) return "<";
-        if (words({"comes", "before"})) return "<";
-        if (words({"comes", "after"})) return ">";
-        if (words({"isn't", "equal", "to"}) || words({"isn't"})) return "is not";
-        if (words({"is"})) return "is";
-        if (words({"equals"})) return "is";
-        if (words({"does", "not", "contain"})) return "does not contain";
-        if (words({"doesn't", "contain"})) return "does not contain";
-        if (words({"contains"})) return "contains";
-        if (words({"starts", "with"}) || words({"begins", "with"})) return "starts with";
-        if (words({"ends", "with"})) return "ends with";
-        return "";
-    }
     ScriptExpressionPointer comparison() {
         auto left = coercion();
         ChainGuard chain(*this);
-        for (;;) {
-            std::string op = comparisonOperator();
-            if (op.empty()) return left;
+        while (auto op = comparisonOperator()) {
             chain.link();
-            left = binary(op, left, coercion());
+            left = binary(*op, left, coercion());
         }
+        return left;
     }
+    // Reads a comparison operator in any of its spellings.
+    std::optional<BinaryOperator> comparisonOperator() {
+        const ScriptToken& t = peek();
+        if (t.kind == Kind::symbol) {
+            for (const auto& [symbol, op] : comparisonSymbols) {
+                if (t.text == symbol) {
+                    ++pos_;
+                    return op;
+                }
+            }
+            return std::nullopt;
+        }
+        if (t.kind != Kind::word) return std::nullopt;
+        for (const auto& [words, op] : comparisonSpellings) {
+            if (wordsAt(words)) {
+                pos_ += words.size();
+                return op;
+            }
+        }
+        return std::nullopt;
+    }
+    bool wordsAt(const std::vector<std::string>& words) const {
+        for (std::size_t i = 0; i < words.size(); ++i)
+            if (!peek(i).isWord(words[i].c_str())) return false;
+        return true;
+    }
+
     ScriptExpressionPointer coercion() {
         auto left = concatenation();
         ChainGuard chain(*this);
         while (acceptWord("as")) {
             chain.link();
-            auto e = make(E::Kind::coerce);
-            e->name = typeName();
-            e->operands = {left};
-            left = e;
+            left = node(syntax::Coercion{left, typeName()});
         }
         return left;
     }
@@ -333,12 +351,13 @@ private:
         if (at(Kind::word) && typeNames.contains(peek().lower)) return next().lower;
         fail("a class name");
     }
+
     ScriptExpressionPointer concatenation() {
         auto left = additive();
         ChainGuard chain(*this);
         while (acceptSymbol("&")) {
             chain.link();
-            left = binary("&", left, additive());
+            left = binary(BinaryOperator::concatenate, left, additive());
         }
         return left;
     }
@@ -346,37 +365,40 @@ private:
         auto left = multiplicative();
         ChainGuard chain(*this);
         for (;;) {
-            if (atSymbol("+") || atSymbol("-")) chain.link();
-            if (acceptSymbol("+")) left = binary("+", left, multiplicative());
-            else if (acceptSymbol("-")) left = binary("-", left, multiplicative());
+            std::optional<BinaryOperator> op;
+            if (atSymbol("+")) op = BinaryOperator::add;
+            else if (atSymbol("-")) op = BinaryOperator::subtract;
             else return left;
+            chain.link();
+            ++pos_;
+            left = binary(*op, left, multiplicative());
         }
     }
     ScriptExpressionPointer multiplicative() {
         auto left = unary();
         ChainGuard chain(*this);
         for (;;) {
-            if (atSymbol("*") || atSymbol("/") || atWord("div") || atWord("mod")) chain.link();
-            if (acceptSymbol("*")) left = binary("*", left, unary());
-            else if (acceptSymbol("/")) left = binary("/", left, unary());
-            else if (acceptWord("div")) left = binary("div", left, unary());
-            else if (acceptWord("mod")) left = binary("mod", left, unary());
+            std::optional<BinaryOperator> op;
+            if (atSymbol("*")) op = BinaryOperator::multiply;
+            else if (atSymbol("/")) op = BinaryOperator::divide;
+            else if (atWord("div")) op = BinaryOperator::integerDivide;
+            else if (atWord("mod")) op = BinaryOperator::remainder;
             else return left;
+            chain.link();
+            ++pos_;
+            left = binary(*op, left, unary());
         }
     }
     ScriptExpressionPointer unary() {
         DepthGuard guard(*this);
-        if (acceptSymbol("-")) {
-            auto e = make(E::Kind::unary);
-            e->name = "-";
-            e->operands = {unary()};
-            return e;
-        }
+        if (acceptSymbol("-")) return node(syntax::Negation{unary()});
         if (acceptSymbol("+")) return unary();
         auto base = postfix();
-        if (acceptSymbol("^")) return binary("^", base, unary());
+        if (acceptSymbol("^")) return binary(BinaryOperator::power, base, unary());
         return base;
     }
+
+    // ----- possessives and references
 
     // A primary followed by possessives: X's Y's Z.
     ScriptExpressionPointer postfix() {
@@ -395,11 +417,8 @@ private:
         bool nameToken = t.kind == Kind::word || t.kind == Kind::barWord;
         if (nameToken && peek(1).isSymbol(":")) return bridgeCall(owner);
         if (nameToken && peek(1).isSymbol("(")) {
-            auto e = make(E::Kind::bridgeCall);
-            e->name = next().text;
-            e->container = owner;
-            e->operands = arguments();
-            return e;
+            std::string selector = next().text;
+            return node(syntax::BridgeCall{owner, std::move(selector), arguments()});
         }
         if (t.kind == Kind::word) {
             TermMatch match = termAt();
@@ -408,30 +427,24 @@ private:
                 return termExpression(match, owner);
             }
         }
-        if (nameToken) {
-            auto e = make(E::Kind::label);
-            e->name = next().text;
-            e->key = lowercased(e->name);
-            e->container = owner;
-            return e;
-        }
+        if (nameToken) return node(syntax::Label{next().text, owner});
         fail("a property or handler name after “'s”");
     }
 
+    // x's initWithData:d encoding:4
     ScriptExpressionPointer bridgeCall(ScriptExpressionPointer owner) {
-        auto e = make(E::Kind::bridgeCall);
-        e->container = owner;
+        syntax::BridgeCall call{owner, "", {}};
         while ((at(Kind::word) || at(Kind::barWord)) && peek(1).isSymbol(":")) {
-            e->name += next().text + ":";
+            call.selector += next().text + ":";
             ++pos_;
-            e->operands.push_back(expression());
+            call.arguments.push_back(expression());
         }
-        return e;
+        return node(std::move(call));
     }
 
-    std::vector<ScriptExpressionPointer> arguments() {
+    ScriptExpressionList arguments() {
         expectSymbol("(");
-        std::vector<ScriptExpressionPointer> args;
+        ScriptExpressionList args;
         if (acceptSymbol(")")) return args;
         do {
             args.push_back(expression());
@@ -457,25 +470,14 @@ private:
         if (t.isSymbol("(")) return primary();
         if (t.isSymbol("-") && (peek(1).kind == Kind::integer || peek(1).kind == Kind::real)) {
             ++pos_;
-            auto e = make(E::Kind::unary);
-            e->name = "-";
-            e->operands = {primary()};
-            return e;
+            return node(syntax::Negation{primary()});
         }
         if (t.isWord("my")) {
             ++pos_;
-            auto e = make(E::Kind::variable);
-            e->name = identifier("a property name");
-            e->key = lowercased(e->name);
-            e->scriptScope = true;
-            return e;
+            return variable(identifier("a property name"), true);
         }
-        if ((t.kind == Kind::word && !reservedWords.contains(t.lower) && !termAt().term) || t.kind == Kind::barWord) {
-            auto e = make(E::Kind::variable);
-            e->name = next().text;
-            e->key = lowercased(e->name);
-            return e;
-        }
+        if ((t.kind == Kind::word && !reservedWords.contains(t.lower) && !termAt().term) || t.kind == Kind::barWord)
+            return variable(next().text, false);
         return nullptr;
     }
 
@@ -487,107 +489,68 @@ private:
     // After a class, property or plural term has been read.
     ScriptExpressionPointer termExpression(const TermMatch& match, ScriptExpressionPointer owner) {
         const ScriptTerm& term = *match.term;
-        if (term.kind == ScriptTerm::Kind::property) {
-            auto e = make(E::Kind::property);
-            e->name = term.name;
-            e->container = owner ? owner : optionalContainer(false);
-            return e;
-        }
-        auto e = make(E::Kind::element);
-        e->name = term.name;
+        if (term.kind == ScriptTerm::Kind::property)
+            return node(syntax::Property{term.name, owner ? owner : optionalContainer(false)});
+        syntax::Element element{.className = term.name};
         if (match.plural) {
-            e->form = ElementForm::every;
+            element.form = ElementForm::every;
         } else if (acceptWord("id")) {
-            e->form = ElementForm::id;
-            e->elementKey = keyPrimary();
-            if (!e->elementKey) fail("an identifier");
+            element.form = ElementForm::id;
+            element.key = keyPrimary();
+            if (!element.key) fail("an identifier");
         } else if (acceptWord("index")) {
-            e->form = ElementForm::index;
-            e->elementKey = keyPrimary();
-            if (!e->elementKey) fail("an index");
+            element.form = ElementForm::index;
+            element.key = keyPrimary();
+            if (!element.key) fail("an index");
         } else if (acceptWord("named")) {
-            e->form = ElementForm::name;
-            e->elementKey = keyPrimary();
-            if (!e->elementKey) fail("a name");
+            element.form = ElementForm::name;
+            element.key = keyPrimary();
+            if (!element.key) fail("a name");
         } else if (auto key = keyPrimary()) {
-            e->form = ElementForm::indexOrName;
-            e->elementKey = key;
+            element.form = ElementForm::indexOrName;
+            element.key = key;
         } else {
             // A bare class name: `make tab`, `class of x is window`.
-            auto literal = make(E::Kind::literal);
-            literal->value = ClassValue{term.name};
-            return literal;
+            return literal(ClassValue{term.name});
         }
-        e->container = owner ? owner : optionalContainer(true);
-        if (e->form == ElementForm::every) e->test = whoseClause();
-        return e;
+        element.container = owner ? owner : optionalContainer(true);
+        if (element.form == ElementForm::every) element.test = whoseClause();
+        return node(std::move(element));
     }
 
     // every X, first X, last X … with their container and whose clause.
     ScriptExpressionPointer ordinalElement(ElementForm form, std::optional<std::int64_t> index) {
         TermMatch match = termAt();
-        std::shared_ptr<E> e;
-        if (match.term && match.term->kind == ScriptTerm::Kind::className) {
-            pos_ += match.words;
-            e = make(E::Kind::element);
-            e->name = match.term->name;
-        } else {
-            fail("a class name");
-        }
-        e->form = form;
-        if (index) {
-            auto literal = make(E::Kind::literal);
-            literal->value = *index;
-            e->elementKey = literal;
-        }
-        e->container = optionalContainer(true);
-        e->test = whoseClause();
-        if (e->test && !e->container) e->container = optionalContainer(true);
-        return e;
+        if (!match.term || match.term->kind != ScriptTerm::Kind::className) fail("a class name");
+        pos_ += match.words;
+        syntax::Element element{.className = match.term->name, .form = form};
+        if (index) element.key = literal(*index);
+        element.container = optionalContainer(true);
+        element.test = whoseClause();
+        if (element.test && !element.container) element.container = optionalContainer(true);
+        return node(std::move(element));
     }
 
+    // ----- commands
+
     ScriptExpressionPointer command(const ScriptTerm& term) {
-        auto e = make(E::Kind::command);
-        e->name = term.name;
+        syntax::Command command{.name = term.name};
         if (term.name == "make") {
             acceptWord("new");
             TermMatch match = termAt();
             if (!match.term || match.term->kind != ScriptTerm::Kind::className) fail("a class name");
             pos_ += match.words;
-            auto literal = make(E::Kind::literal);
-            literal->value = ClassValue{match.term->name};
-            e->operands = {literal};
-            e->hasDirect = true;
+            command.direct = literal(ClassValue{match.term->name});
         } else {
             if (term.name == "count") acceptWord("of");
-            if (term.name == "count" && atWord("every")) {
-                e->operands = {unary()};
-                e->hasDirect = true;
-            } else if (startsDirectParameter(term)) {
-                e->operands = {unary()};
-                e->hasDirect = true;
-            }
+            if ((term.name == "count" && atWord("every")) || startsDirectParameter(term)) command.direct = unary();
         }
-        for (;;) {
-            bool found = false;
-            for (const auto& label : term.parameterLabels) {
-                if (labelAt(label)) {
-                    pos_ += labelWords(label);
-                    e->labels.push_back(label);
-                    if (label == "as") {
-                        auto literal = make(E::Kind::literal);
-                        literal->value = ClassValue{typeName()};
-                        e->namedValues.push_back(literal);
-                    } else {
-                        e->namedValues.push_back(unary());
-                    }
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) break;
+        while (auto label = commandLabelAt(term)) {
+            pos_ += labelWords(*label);
+            if (*label == "as") command.named.push_back({*label, literal(ClassValue{typeName()})});
+            else command.named.push_back({*label, unary()});
         }
-        return e;
+        return node(std::move(command));
     }
     bool startsDirectParameter(const ScriptTerm& term) const {
         const ScriptToken& t = peek();
@@ -595,7 +558,7 @@ private:
         if (t.kind == Kind::symbol) return t.text == "(" || t.text == "{" || t.text == "-";
         if (t.kind == Kind::possessive) return false;
         if (t.kind == Kind::word) {
-            if (isCommandLabel(term)) return false;
+            if (commandLabelAt(term)) return false;
             static const std::set<std::string> enders = {"then", "else", "to", "and", "or", "is", "as", "of",
                                                          "in", "contains", "does", "times", "until", "while",
                                                          "with", "from", "by", "whose", "where", "end", "equals",
@@ -605,146 +568,44 @@ private:
         return true;
     }
 
+    // ----- primaries
+
     ScriptExpressionPointer primary() {
         DepthGuard guard(*this);
         const ScriptToken& t = peek();
         switch (t.kind) {
-        case Kind::integer: {
-            auto e = make(E::Kind::literal);
-            e->value = next().integer;
-            return e;
-        }
-        case Kind::real: {
-            auto e = make(E::Kind::literal);
-            e->value = next().real;
-            return e;
-        }
-        case Kind::text: {
-            auto e = make(E::Kind::literal);
-            e->value = next().text;
-            return e;
-        }
-        case Kind::barWord: {
-            auto e = make(E::Kind::variable);
-            e->name = next().text;
-            e->key = lowercased(e->name);
-            if (atSymbol("(")) {
-                e->kind = E::Kind::handlerCall;
-                e->operands = arguments();
-            } else if (atWord("of")) {
-                e->kind = E::Kind::label;
-                ++pos_;
-                e->container = postfix();
-            }
-            return e;
-        }
+        case Kind::integer: return literal(next().integer);
+        case Kind::real: return literal(next().real);
+        case Kind::text: return literal(next().text);
+        case Kind::barWord: return nameReference();
         case Kind::symbol:
-            if (t.text == "(") {
-                ++pos_;
-                skipNewlines();
-                auto inner = expression();
-                skipNewlines();
-                expectSymbol(")");
-                return inner;
-            }
+            if (t.text == "(") return parenthesised();
             if (t.text == "{") return listOrRecord();
             fail("an expression");
-        case Kind::word: break;
+        case Kind::word: return wordPrimary();
         default: fail("an expression");
         }
+    }
 
-        const std::string& w = t.lower;
-        if (w == "true" || w == "false") {
-            auto e = make(E::Kind::literal);
-            e->value = next().lower == "true";
-            return e;
-        }
-        if (w == "null") {
-            ++pos_;
-            auto e = make(E::Kind::literal);
-            e->value = NullValue{};
-            return e;
-        }
-        if (w == "missing" && peek(1).isWord("value")) {
-            pos_ += 2;
-            auto e = make(E::Kind::literal);
-            e->value = MissingValue{};
-            return e;
-        }
-        if (w == "current" && peek(1).isWord("application")) {
-            pos_ += 2;
-            return make(E::Kind::currentApplication);
-        }
-        if (w == "a" && peek(1).isWord("reference") && peek(2).isWord("to")) {
-            pos_ += 3;
-            return postfix();
-        }
-        if (w == "my") {
-            ++pos_;
-            if ((at(Kind::word) || at(Kind::barWord)) && peek(1).isSymbol("(")) {
-                auto e = make(E::Kind::handlerCall);
-                e->name = next().text;
-                e->key = lowercased(e->name);
-                e->viaMy = true;
-                e->operands = arguments();
-                return e;
-            }
-            auto e = make(E::Kind::variable);
-            e->name = identifier("a property or handler name after “my”");
-            e->key = lowercased(e->name);
-            e->scriptScope = true;
-            return e;
-        }
-        if (w == "me") {
-            ++pos_;
-            return make(E::Kind::me);
-        }
-        if (w == "it") {
-            ++pos_;
-            return make(E::Kind::it);
-        }
-        if (w == "its") {
-            ++pos_;
-            auto owner = make(E::Kind::it);
-            return afterPossessive(owner);
-        }
-        if (w == "application") {
-            TermMatch match = termAt();
-            if (!match.term || match.words == 1) {
-                ++pos_;
-                auto e = make(E::Kind::application);
-                e->byID = acceptWord("id");
-                auto key = keyPrimary();
-                if (!key) fail("an application name or identifier");
-                e->operands = {key};
-                return e;
-            }
-        }
-        if (w == "every") {
-            ++pos_;
-            return ordinalElement(ElementForm::every, std::nullopt);
-        }
-        if ((w == "end" || w == "beginning") && peek(1).isWord("of")) {
-            pos_ += 2;
-            auto e = make(E::Kind::element);
-            e->name = "item";
-            e->form = w == "end" ? ElementForm::end : ElementForm::beginning;
-            e->container = postfix();
-            return e;
-        }
-        if (auto ordinal = ordinals.find(w); ordinal != ordinals.end() && termAt(1).term) {
-            ++pos_;
-            return ordinalElement(ordinal->second, std::nullopt);
-        }
-        if (auto numbered = numberedOrdinals.find(w); numbered != numberedOrdinals.end() && termAt(1).term) {
-            ++pos_;
-            return ordinalElement(ElementForm::index, numbered->second);
-        }
+    ScriptExpressionPointer parenthesised() {
+        expectSymbol("(");
+        skipNewlines();
+        auto inner = expression();
+        skipNewlines();
+        expectSymbol(")");
+        return inner;
+    }
+
+    // A primary that starts with a word: a constant, a keyword of the
+    // language, a term of the vocabulary or a name of the script.
+    ScriptExpressionPointer wordPrimary() {
+        if (auto constant = constantWord()) return constant;
+        if (auto keyword = keywordReference()) return keyword;
+        if (auto element = positionalElement()) return element;
+        const std::string& w = peek().lower;
         if (typeNames.contains(w) && !termAt().term) {
             ++pos_;
-            auto e = make(E::Kind::literal);
-            e->value = ClassValue{w};
-            return e;
+            return literal(ClassValue{w});
         }
         if (!peek(1).isSymbol("(") || termAt().term) {
             TermMatch match = termAt();
@@ -755,58 +616,162 @@ private:
             }
         }
         if (reservedWords.contains(w)) fail("an expression");
-        auto e = make(E::Kind::variable);
-        e->name = next().text;
-        e->key = lowercased(e->name);
-        if (atSymbol("(")) {
-            e->kind = E::Kind::handlerCall;
-            e->operands = arguments();
-        } else if (atWord("of")) {
-            // A record label (or a name the Foundation bridge knows).
+        return nameReference();
+    }
+
+    // true, false, null, missing value
+    ScriptExpressionPointer constantWord() {
+        const std::string& w = peek().lower;
+        if (w == "true" || w == "false") return literal(next().lower == "true");
+        if (w == "null") {
             ++pos_;
-            e->kind = E::Kind::label;
-            e->container = postfix();
+            return literal(NullValue{});
         }
-        return e;
+        if (w == "missing" && peek(1).isWord("value")) {
+            pos_ += 2;
+            return literal(MissingValue{});
+        }
+        return nullptr;
+    }
+
+    // current application, a reference to, my, me, it, its, application
+    ScriptExpressionPointer keywordReference() {
+        const std::string& w = peek().lower;
+        if (w == "current" && peek(1).isWord("application")) {
+            pos_ += 2;
+            return node(syntax::CurrentApplication{});
+        }
+        if (w == "a" && peek(1).isWord("reference") && peek(2).isWord("to")) {
+            pos_ += 3;
+            return postfix();
+        }
+        if (w == "my") {
+            ++pos_;
+            return myReference();
+        }
+        if (w == "me") {
+            ++pos_;
+            return node(syntax::Me{});
+        }
+        if (w == "it") {
+            ++pos_;
+            return node(syntax::It{});
+        }
+        if (w == "its") {
+            ++pos_;
+            return afterPossessive(node(syntax::It{}));
+        }
+        if (w == "application") {
+            TermMatch match = termAt();
+            if (!match.term || match.words == 1) {
+                ++pos_;
+                return applicationReference();
+            }
+        }
+        return nullptr;
+    }
+
+    // After “my”: a handler of the script or one of its properties.
+    ScriptExpressionPointer myReference() {
+        if ((at(Kind::word) || at(Kind::barWord)) && peek(1).isSymbol("(")) {
+            int line = peek().line;
+            std::string name = next().text;
+            std::string key = lowercased(name);
+            return node(syntax::HandlerCall{std::move(name), std::move(key), arguments(), true, line});
+        }
+        return variable(identifier("a property or handler name after “my”"), true);
+    }
+
+    // After “application”: [id] name-or-identifier.
+    ScriptExpressionPointer applicationReference() {
+        bool byID = acceptWord("id");
+        auto key = keyPrimary();
+        if (!key) fail("an application name or identifier");
+        return node(syntax::Application{key, byID});
+    }
+
+    // every X, end of L, beginning of L, first X, second X …
+    ScriptExpressionPointer positionalElement() {
+        const std::string& w = peek().lower;
+        if (w == "every") {
+            ++pos_;
+            return ordinalElement(ElementForm::every, std::nullopt);
+        }
+        if ((w == "end" || w == "beginning") && peek(1).isWord("of")) {
+            ElementForm form = w == "end" ? ElementForm::end : ElementForm::beginning;
+            pos_ += 2;
+            return node(syntax::Element{.className = "item", .form = form, .container = postfix()});
+        }
+        if (auto ordinal = ordinals.find(w); ordinal != ordinals.end() && termAt(1).term) {
+            ++pos_;
+            return ordinalElement(ordinal->second, std::nullopt);
+        }
+        if (auto numbered = numberedOrdinals.find(w); numbered != numberedOrdinals.end() && termAt(1).term) {
+            ++pos_;
+            return ordinalElement(ElementForm::index, numbered->second);
+        }
+        return nullptr;
+    }
+
+    // A name of the script: a variable, a handler call, or a record label
+    // (or a name the Foundation bridge knows) followed by “of”.
+    ScriptExpressionPointer nameReference() {
+        int line = peek().line;
+        std::string name = next().text;
+        if (atSymbol("(")) {
+            std::string key = lowercased(name);
+            return node(syntax::HandlerCall{std::move(name), std::move(key), arguments(), false, line});
+        }
+        if (acceptWord("of")) return node(syntax::Label{std::move(name), postfix()});
+        return variable(std::move(name), false);
     }
 
     ScriptExpressionPointer listOrRecord() {
         expectSymbol("{");
         skipNewlines();
-        bool isRecord = false;
-        {
-            std::size_t i = 0;
-            while (peek(i).kind == Kind::word || peek(i).kind == Kind::barWord) ++i;
-            isRecord = i > 0 && peek(i).isSymbol(":");
+        if (!recordFollows()) {
+            syntax::ListConstructor list;
+            if (acceptSymbol("}")) return node(std::move(list));
+            do {
+                skipNewlines();
+                list.items.push_back(expression());
+                skipNewlines();
+            } while (acceptSymbol(","));
+            expectSymbol("}");
+            return node(std::move(list));
         }
-        auto e = make(isRecord ? E::Kind::record : E::Kind::list);
-        if (acceptSymbol("}")) return e;
+        syntax::RecordConstructor record;
         do {
             skipNewlines();
-            if (isRecord) {
-                std::vector<const ScriptToken*> words;
-                while (at(Kind::word) || at(Kind::barWord)) words.push_back(&next());
-                if (words.empty()) fail("a record label");
-                expectSymbol(":");
-                std::string label;
-                if (words.size() == 1) {
-                    label = words[0]->text;
-                } else {
-                    for (const auto* word : words) label += (label.empty() ? "" : " ") + word->lower;
-                    bool known = false;
-                    for (const auto* terms : vocabulary_) known = known || terms->find(label);
-                    if (!known) fail("“:”");
-                }
-                e->labels.push_back(label);
-            }
-            e->operands.push_back(expression());
+            std::string label = recordLabel();
+            record.fields.push_back({std::move(label), expression()});
             skipNewlines();
         } while (acceptSymbol(","));
         expectSymbol("}");
-        return e;
+        return node(std::move(record));
+    }
+    // Words and a colon: the braces hold a record.
+    bool recordFollows() const {
+        std::size_t i = 0;
+        while (peek(i).kind == Kind::word || peek(i).kind == Kind::barWord) ++i;
+        return i > 0 && peek(i).isSymbol(":");
+    }
+    // One word as written, or several that name a term of the vocabulary.
+    std::string recordLabel() {
+        std::vector<const ScriptToken*> words;
+        while (at(Kind::word) || at(Kind::barWord)) words.push_back(&next());
+        if (words.empty()) fail("a record label");
+        expectSymbol(":");
+        if (words.size() == 1) return words[0]->text;
+        std::string label;
+        for (const auto* word : words) label += (label.empty() ? "" : " ") + word->lower;
+        bool known = false;
+        for (const auto* terms : vocabulary_) known = known || terms->find(label);
+        if (!known) fail("“:”");
+        return label;
     }
 
-    // ----- statements
+    // ----- handlers and blocks
 
     ScriptHandlerDefinition handler() {
         ++pos_;  // on / to
@@ -816,9 +781,7 @@ private:
         else fail("a handler name");
         if (acceptSymbol("(")) {
             if (!acceptSymbol(")")) {
-                do {
-                    handler.parameters.push_back(lowercased(identifier("a parameter name")));
-                } while (acceptSymbol(","));
+                handler.parameters = variableNames("a parameter name");
                 expectSymbol(")");
             }
         }
@@ -833,6 +796,15 @@ private:
             ++pos_;
         }
         return handler;
+    }
+
+    // a, b, c: in lower case.
+    std::vector<std::string> variableNames(const char* what) {
+        std::vector<std::string> names;
+        do {
+            names.push_back(lowercased(identifier(what)));
+        } while (acceptSymbol(","));
+        return names;
     }
 
     bool blockEnds() const {
@@ -855,12 +827,7 @@ private:
         acceptWord(keyword);
     }
 
-    std::shared_ptr<S> makeStatement(S::Kind kind) const {
-        auto s = std::make_shared<S>();
-        s->kind = kind;
-        s->line = peek().line;
-        return s;
-    }
+    // ----- statements
 
     ScriptStatementPointer statement() {
         DepthGuard guard(*this);
@@ -869,202 +836,181 @@ private:
             const std::string& w = t.lower;
             if (w == "set") return setStatement();
             if (w == "copy") return copyStatement();
-            if (w == "return") {
-                ++pos_;
-                auto s = makeStatement(S::Kind::returnValue);
-                if (!at(Kind::newline) && !at(Kind::end) && !atWord("else")) s->expression = expression();
-                return s;
-            }
+            if (w == "return") return returnStatement();
             if (w == "if") return ifStatement();
             if (w == "repeat") return repeatStatement();
             if (w == "exit") {
                 ++pos_;
                 acceptWord("repeat");
-                return makeStatement(S::Kind::exitRepeat);
+                return statementNode(syntax::ExitRepeat{});
             }
             if (w == "try") return tryStatement();
             if (w == "error") return errorStatement();
             if (w == "tell") return tellStatement();
             if (w == "global" || w == "local") {
                 ++pos_;
-                auto s = makeStatement(S::Kind::declare);
-                s->isLocal = w == "local";
-                do {
-                    s->names.push_back(lowercased(identifier("a variable name")));
-                } while (acceptSymbol(","));
-                return s;
+                return statementNode(syntax::Declare{variableNames("a variable name"), w == "local"});
             }
-            if (w == "log") {
-                ++pos_;
-                auto s = makeStatement(S::Kind::expression);
-                s->expression = expression();
-                return s;
-            }
-            if (unsupportedStatementWords.contains(w)) unsupported(t);
+            if (w == "log") ++pos_;
+            else if (unsupportedStatementWords.contains(w)) unsupported(t);
         }
-        auto s = makeStatement(S::Kind::expression);
-        s->expression = expression();
-        return s;
+        return statementNode(syntax::ExpressionStatement{expression()});
     }
 
     ScriptStatementPointer setStatement() {
         ++pos_;
-        if (atSymbol("{")) {
-            auto s = makeStatement(S::Kind::setPattern);
-            ++pos_;
-            do {
-                s->names.push_back(lowercased(identifier("a variable name")));
-            } while (acceptSymbol(","));
+        if (acceptSymbol("{")) {
+            auto variables = variableNames("a variable name");
             expectSymbol("}");
             expectWord("to");
-            s->expression = expression();
-            return s;
+            return statementNode(syntax::SetPattern{std::move(variables), expression()});
         }
-        auto s = makeStatement(S::Kind::set);
-        s->target = assignable();
+        auto target = assignable();
         expectWord("to");
-        s->expression = expression();
-        return s;
+        return statementNode(syntax::Set{target, expression()});
     }
 
     ScriptStatementPointer copyStatement() {
         ++pos_;
-        auto s = makeStatement(S::Kind::set);
-        s->expression = expression();
+        auto value = expression();
         expectWord("to");
-        s->target = assignable();
-        return s;
+        return statementNode(syntax::Set{assignable(), value});
     }
 
     ScriptExpressionPointer assignable() {
         auto target = postfix();
-        switch (target->kind) {
-        case E::Kind::variable:
-        case E::Kind::property:
-        case E::Kind::label: return target;
-        case E::Kind::element:
-            if (target->form == ElementForm::end || target->form == ElementForm::beginning ||
-                target->form == ElementForm::index || target->form == ElementForm::indexOrName ||
-                target->form == ElementForm::first || target->form == ElementForm::last)
-                return target;
-            break;
-        default: break;
+        const auto& n = target->node;
+        if (std::holds_alternative<syntax::Variable>(n) || std::holds_alternative<syntax::Property>(n) ||
+            std::holds_alternative<syntax::Label>(n))
+            return target;
+        if (const auto* element = std::get_if<syntax::Element>(&n)) {
+            switch (element->form) {
+            case ElementForm::end:
+            case ElementForm::beginning:
+            case ElementForm::index:
+            case ElementForm::indexOrName:
+            case ElementForm::first:
+            case ElementForm::last: return target;
+            default: break;
+            }
         }
         fail("a variable, property or item to set");
     }
 
+    ScriptStatementPointer returnStatement() {
+        ++pos_;
+        ScriptExpressionPointer value;
+        if (!at(Kind::newline) && !at(Kind::end) && !atWord("else")) value = expression();
+        return statementNode(syntax::Return{value});
+    }
+
     ScriptStatementPointer ifStatement() {
         ++pos_;
-        auto s = makeStatement(S::Kind::ifElse);
+        syntax::If conditional;
         auto condition = expression();
         acceptWord("then");
         if (!at(Kind::newline)) {
             // One line: if c then statement [else statement]
-            ScriptBlock body{statement()};
-            s->branches.emplace_back(condition, std::move(body));
-            if (acceptWord("else")) s->elseBody = {statement()};
-            return s;
+            conditional.branches.push_back({condition, {statement()}});
+            if (acceptWord("else")) conditional.otherwise = {statement()};
+            return statementNode(std::move(conditional));
         }
-        s->branches.emplace_back(condition, block());
+        conditional.branches.push_back({condition, block()});
         for (;;) {
             if (atWord("else") && peek(1).isWord("if")) {
                 pos_ += 2;
                 auto next = expression();
                 acceptWord("then");
                 endOfStatement();
-                s->branches.emplace_back(next, block());
+                conditional.branches.push_back({next, block()});
                 continue;
             }
             if (acceptWord("else")) {
                 endOfStatement();
-                s->elseBody = block();
+                conditional.otherwise = block();
             }
             break;
         }
         endBlock("if");
-        return s;
+        return statementNode(std::move(conditional));
     }
 
     ScriptStatementPointer repeatStatement() {
         ++pos_;
-        std::shared_ptr<S> s;
-        if (at(Kind::newline)) {
-            s = makeStatement(S::Kind::repeatForever);
-        } else if (acceptWord("while")) {
-            s = makeStatement(S::Kind::repeatWhile);
-            s->expression = expression();
-        } else if (acceptWord("until")) {
-            s = makeStatement(S::Kind::repeatUntil);
-            s->expression = expression();
-        } else if (acceptWord("with")) {
+        if (at(Kind::newline)) return loop(syntax::RepeatForever{});
+        if (acceptWord("while")) return loop(syntax::RepeatWhile{expression(), {}});
+        if (acceptWord("until")) return loop(syntax::RepeatUntil{expression(), {}});
+        if (acceptWord("with")) {
             std::string variable = lowercased(identifier("a loop variable"));
-            if (acceptWord("in")) {
-                s = makeStatement(S::Kind::repeatWithIn);
-                s->expression = expression();
-            } else {
-                expectWord("from");
-                s = makeStatement(S::Kind::repeatFromTo);
-                s->expression = expression();
-                expectWord("to");
-                s->limit = expression();
-                if (acceptWord("by")) s->step = expression();
-            }
-            s->names = {variable};
-        } else {
-            s = makeStatement(S::Kind::repeatTimes);
-            s->expression = expression();
-            expectWord("times");
+            if (acceptWord("in")) return loop(syntax::RepeatIn{variable, expression(), {}});
+            expectWord("from");
+            syntax::RepeatFromTo fromTo{.variable = variable, .from = expression()};
+            expectWord("to");
+            fromTo.to = expression();
+            if (acceptWord("by")) fromTo.step = expression();
+            return loop(std::move(fromTo));
         }
+        auto count = expression();
+        expectWord("times");
+        return loop(syntax::RepeatTimes{count, {}});
+    }
+    // The rest of a repeat statement once its first line is read: the end of
+    // that line, the body and “end repeat”.
+    template <class Loop>
+    ScriptStatementPointer loop(Loop repeat) {
         endOfStatement();
-        s->body = block();
+        repeat.body = block();
         endBlock("repeat");
-        return s;
+        return statementNode(std::move(repeat));
     }
 
     ScriptStatementPointer tryStatement() {
         ++pos_;
-        auto s = makeStatement(S::Kind::tryBlock);
+        syntax::Try attempt;
         endOfStatement();
-        s->body = block();
+        attempt.body = block();
         if (atWord("on") && peek(1).isWord("error")) {
             pos_ += 2;
-            std::string message, number;
-            if (!at(Kind::newline) && !atWord("number")) message = lowercased(identifier("a variable name"));
-            if (acceptWord("number")) number = lowercased(identifier("a variable name"));
-            s->names = {message, number};
+            if (!at(Kind::newline) && !atWord("number")) attempt.messageVariable = lowercased(identifier("a variable name"));
+            if (acceptWord("number")) attempt.numberVariable = lowercased(identifier("a variable name"));
             endOfStatement();
-            s->elseBody = block();
+            attempt.onError = block();
         }
         endBlock("try");
-        return s;
+        return statementNode(std::move(attempt));
     }
 
     ScriptStatementPointer errorStatement() {
         ++pos_;
-        auto s = makeStatement(S::Kind::raise);
-        if (!at(Kind::newline) && !at(Kind::end) && !atWord("number")) s->expression = expression();
-        if (acceptWord("number")) s->limit = expression();
-        return s;
+        syntax::Raise raise;
+        if (!at(Kind::newline) && !at(Kind::end) && !atWord("number")) raise.message = expression();
+        if (acceptWord("number")) raise.number = expression();
+        return statementNode(std::move(raise));
     }
 
     ScriptStatementPointer tellStatement() {
         ++pos_;
-        auto s = makeStatement(S::Kind::tell);
-        s->target = expression();
-        const ScriptTerminology* terms = nullptr;
-        if (s->target->kind == E::Kind::application && s->target->operands[0]->kind == E::Kind::literal &&
-            s->target->operands[0]->value.isText() && lookup_)
-            terms = lookup_(s->target->operands[0]->value.text(), s->target->byID);
+        syntax::Tell tell{expression(), {}};
+        const ScriptTerminology* terms = terminologyOf(*tell.target);
         if (terms) vocabulary_.push_back(terms);
         if (acceptWord("to")) {
-            s->body = {statement()};
+            tell.body = {statement()};
         } else {
             endOfStatement();
-            s->body = block();
+            tell.body = block();
             endBlock("tell");
         }
         if (terms) vocabulary_.pop_back();
-        return s;
+        return statementNode(std::move(tell));
+    }
+    // The dictionary a tell block brings: that of an application named by a
+    // literal text.
+    const ScriptTerminology* terminologyOf(const ScriptExpression& target) const {
+        const auto* application = std::get_if<syntax::Application>(&target.node);
+        if (!application || !lookup_) return nullptr;
+        const auto* name = std::get_if<syntax::Literal>(&application->nameOrIdentifier->node);
+        if (!name || !name->value.isText()) return nullptr;
+        return lookup_(name->value.text(), application->byID);
     }
 };
 

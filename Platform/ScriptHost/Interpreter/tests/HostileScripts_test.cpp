@@ -53,6 +53,9 @@ TEST(HostileScripts, EndAsTheRunsErrorAndTheHostServesOn) {
         {handler("return 1.0E+300 div 1"), "(-2702)"},
         {handler("return 1 div 1.0E-300"), "(-2702)"},
         {handler("return 9.0E+18 as integer"), "(-1700)"},
+        {handler("set item 1 to 5"), "(-1728)"},
+        {handler("set last item to 5"), "(-1728)"},
+        {handler("set window 1 to 5"), "(-1728)"},
     };
     InterpreterScriptHost host({});
     for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,21 +53,61 @@ private:
 
     ScriptValue callHandler(const std::string& key, const std::string& written, std::vector<ScriptValue> arguments,
                             int line);
+
+    // Statements: one `execute` for each kind.
     Flow execute(const ScriptBlock& block, Frame& frame);
     Flow execute(const ScriptStatement& statement, Frame& frame);
-    Flow repeat(const ScriptStatement& statement, Frame& frame);
+    Flow execute(const syntax::ExpressionStatement& statement, Frame& frame);
+    Flow execute(const syntax::Set& statement, Frame& frame);
+    Flow execute(const syntax::SetPattern& statement, Frame& frame);
+    Flow execute(const syntax::Return& statement, Frame& frame);
+    Flow execute(const syntax::If& statement, Frame& frame);
+    Flow execute(const syntax::RepeatForever& statement, Frame& frame);
+    Flow execute(const syntax::RepeatTimes& statement, Frame& frame);
+    Flow execute(const syntax::RepeatWhile& statement, Frame& frame);
+    Flow execute(const syntax::RepeatUntil& statement, Frame& frame);
+    Flow execute(const syntax::RepeatIn& statement, Frame& frame);
+    Flow execute(const syntax::RepeatFromTo& statement, Frame& frame);
+    Flow execute(const syntax::ExitRepeat& statement, Frame& frame);
+    Flow execute(const syntax::Try& statement, Frame& frame);
+    Flow execute(const syntax::Raise& statement, Frame& frame);
+    Flow execute(const syntax::Tell& statement, Frame& frame);
+    Flow execute(const syntax::Declare& statement, Frame& frame);
+    // One pass through a loop's body: how the loop ends, or nothing to go on.
+    std::optional<Flow> loopPass(const ScriptBlock& body, Frame& frame);
+
+    // Expressions: one `evaluate` for each kind.
     ScriptValue evaluate(const ScriptExpression& expression, Frame& frame);
-    ScriptValue evaluateBinary(const ScriptExpression& expression, Frame& frame);
-    ScriptValue evaluateProperty(const ScriptExpression& expression, Frame& frame);
+    ScriptValue evaluate(const syntax::Literal& literal, Frame& frame);
+    ScriptValue evaluate(const syntax::ListConstructor& list, Frame& frame);
+    ScriptValue evaluate(const syntax::RecordConstructor& record, Frame& frame);
+    ScriptValue evaluate(const syntax::Variable& variable, Frame& frame);
+    ScriptValue evaluate(const syntax::Me& me, Frame& frame);
+    ScriptValue evaluate(const syntax::It& it, Frame& frame);
+    ScriptValue evaluate(const syntax::CurrentApplication& currentApplication, Frame& frame);
+    ScriptValue evaluate(const syntax::Application& application, Frame& frame);
+    ScriptValue evaluate(const syntax::Negation& negation, Frame& frame);
+    ScriptValue evaluate(const syntax::Not& negation, Frame& frame);
+    ScriptValue evaluate(const syntax::Binary& binary, Frame& frame);
+    ScriptValue evaluate(const syntax::Coercion& coercion, Frame& frame);
+    ScriptValue evaluate(const syntax::Property& property, Frame& frame);
+    ScriptValue evaluate(const syntax::Label& label, Frame& frame);
+    ScriptValue evaluate(const syntax::Element& element, Frame& frame);
+    ScriptValue evaluate(const syntax::HandlerCall& call, Frame& frame);
+    ScriptValue evaluate(const syntax::BridgeCall& call, Frame& frame);
+    ScriptValue evaluate(const syntax::Command& command, Frame& frame);
+    std::vector<ScriptValue> evaluateAll(const ScriptExpressionList& expressions, Frame& frame);
     ScriptValue propertyOf(const ScriptValue& owner, const std::string& name);
-    ScriptValue evaluateLabel(const ScriptExpression& expression, Frame& frame);
-    ScriptValue evaluateElement(const ScriptExpression& expression, Frame& frame);
-    ScriptValue evaluateCommand(const ScriptExpression& expression, Frame& frame);
-    ScriptValue evaluateHandlerCall(const ScriptExpression& expression, Frame& frame);
+    ScriptValue applicationElement(const syntax::Element& element, const ScriptValue& owner,
+                                   const std::optional<ScriptValue>& key, Frame& frame);
+    std::optional<ScriptValue> scriptingAddition(const std::string& name, const std::optional<ScriptValue>& direct,
+                                                 const std::vector<std::pair<std::string, ScriptValue>>& named,
+                                                 const Frame& frame);
     ScriptValue openApplication(const std::string& key, bool byID);
     ScriptValue implicitTarget(const Frame& frame) const;
     bool insideApplicationTell(const Frame& frame) const;
     void assign(const ScriptExpression& target, const ScriptValue& value, Frame& frame);
+    void assignItem(const syntax::Element& target, const ScriptValue& value, Frame& frame);
     void assignVariable(const std::string& key, bool scriptScope, const ScriptValue& value, Frame& frame);
     void checkBudget();
     void delay(double seconds);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace navorel {
@@ -12,6 +13,7 @@ struct ScriptExpression;
 struct ScriptStatement;
 using ScriptExpressionPointer = std::shared_ptr<const ScriptExpression>;
 using ScriptStatementPointer = std::shared_ptr<const ScriptStatement>;
+using ScriptExpressionList = std::vector<ScriptExpressionPointer>;
 using ScriptBlock = std::vector<ScriptStatementPointer>;
 
 // How an element specifier picks its elements.
@@ -29,74 +31,248 @@ enum class ElementForm {
     beginning,
 };
 
-struct ScriptExpression {
-    enum class Kind {
-        literal,            // value
-        list,               // operands
-        record,             // labels (kept as written, or the term's name) + operands
-        variable,           // name; scriptScope for `my name`
-        me,
-        it,
-        currentApplication,
-        application,        // byID, operands[0] the name or identifier
-        unary,              // name: "-" "not"; operands[0]
-        binary,             // name: the operator; operands[0..1]
-        coerce,             // operands[0] as name (a type name)
-        property,           // name (a dictionary property); container or the tell target
-        label,              // name as written: a record label or a bridged name; container
-        element,            // name (class); form; key; test; container or the tell target
-        handlerCall,        // name; operands; viaMy
-        bridgeCall,         // container's selector name ("initWithData:encoding:"); operands
-        command,            // name; direct (operands[0] when hasDirect); labels + named values
-    };
-    Kind kind = Kind::literal;
-    int line = 0;
+// The syntax tree: one small type per kind of expression and statement,
+// holding only what that kind has. An optional part is a null pointer.
+namespace syntax {
+
+// ----- expressions
+
+struct Literal {
     ScriptValue value;
-    std::string name;
-    std::string key;  // `name` in lower case, for identifiers
-    std::vector<ScriptExpressionPointer> operands;
-    std::vector<std::string> labels;
-    std::vector<ScriptExpressionPointer> namedValues;
-    ScriptExpressionPointer container;
-    ScriptExpressionPointer elementKey;
-    ScriptExpressionPointer test;  // whose clause
-    ElementForm form = ElementForm::every;
-    bool viaMy = false;
-    bool scriptScope = false;
+};
+
+// {1, "a"}
+struct ListConstructor {
+    ScriptExpressionList items;
+};
+
+// {name: "x", |class|: 1}: a label as written, or the dictionary term's name.
+struct RecordField {
+    std::string label;
+    ScriptExpressionPointer value;
+};
+struct RecordConstructor {
+    std::vector<RecordField> fields;
+};
+
+struct Variable {
+    std::string name;  // as written
+    std::string key;   // lower case
+    bool scriptScope = false;  // `my name`: the script's property, never a local
+};
+
+struct Me {};
+struct It {};
+struct CurrentApplication {};
+
+// application "Google Chrome", application id "com.google.chrome"
+struct Application {
+    ScriptExpressionPointer nameOrIdentifier;
     bool byID = false;
-    bool hasDirect = false;
+};
+
+// -x
+struct Negation {
+    ScriptExpressionPointer operand;
+};
+
+// not x
+struct Not {
+    ScriptExpressionPointer operand;
+};
+
+// Every spelling of an operator ("is equal to", "=", "equals") reads as one of these.
+enum class BinaryOperator {
+    logicalAnd,
+    logicalOr,
+    equal,
+    notEqual,
+    less,
+    greater,
+    lessOrEqual,
+    greaterOrEqual,
+    isIn,
+    isNotIn,
+    contains,
+    doesNotContain,
+    startsWith,
+    endsWith,
+    concatenate,
+    add,
+    subtract,
+    multiply,
+    divide,
+    integerDivide,  // div
+    remainder,      // mod
+    power,
+};
+struct Binary {
+    BinaryOperator op;
+    ScriptExpressionPointer left;
+    ScriptExpressionPointer right;
+};
+
+// x as text
+struct Coercion {
+    ScriptExpressionPointer operand;
+    std::string typeName;
+};
+
+// A dictionary property: `title of tab 1`, `URL` (of the tell target).
+struct Property {
+    std::string name;
+    ScriptExpressionPointer container;  // null: the tell target
+};
+
+// A record label or a name the Foundation bridge knows: `x of R`, `R's x`.
+struct Label {
+    std::string name;  // as written
+    ScriptExpressionPointer container;
+};
+
+// window 1 of application "x", every tab whose URL contains "a", end of L
+struct Element {
+    std::string className;
+    ElementForm form = ElementForm::every;
+    ScriptExpressionPointer key;        // index, identifier or name; for `second` and the like, its number
+    ScriptExpressionPointer test;       // whose clause
+    ScriptExpressionPointer container;  // null: the tell target
+};
+
+// f(x), my f(x)
+struct HandlerCall {
+    std::string name;  // as written
+    std::string key;   // lower case
+    ScriptExpressionList arguments;
+    bool viaMy = false;
+    int line = 0;  // for the error of a handler the script lacks
+};
+
+// A Foundation call: NSString's alloc(), x's initWithData:d encoding:4
+struct BridgeCall {
+    ScriptExpressionPointer receiver;
+    std::string selector;  // "alloc", "initWithData:encoding:"
+    ScriptExpressionList arguments;
+};
+
+// A command of the vocabulary: its direct parameter and its labelled ones.
+struct NamedArgument {
+    std::string label;
+    ScriptExpressionPointer value;
+};
+struct Command {
+    std::string name;
+    ScriptExpressionPointer direct;  // null when it has none
+    std::vector<NamedArgument> named;
+};
+
+// ----- statements
+
+// An expression on its own line (or after `log`): its value becomes the result.
+struct ExpressionStatement {
+    ScriptExpressionPointer expression;
+};
+
+// set target to value, copy value to target
+struct Set {
+    ScriptExpressionPointer target;  // a variable, property, label or item
+    ScriptExpressionPointer value;
+};
+
+// set {a, b} to value
+struct SetPattern {
+    std::vector<std::string> variables;  // lower case
+    ScriptExpressionPointer value;
+};
+
+struct Return {
+    ScriptExpressionPointer value;  // null: `return` alone
+};
+
+struct Branch {
+    ScriptExpressionPointer condition;
+    ScriptBlock body;
+};
+// if … else if … else … end if
+struct If {
+    std::vector<Branch> branches;
+    ScriptBlock otherwise;
+};
+
+struct RepeatForever {
+    ScriptBlock body;
+};
+struct RepeatTimes {
+    ScriptExpressionPointer count;
+    ScriptBlock body;
+};
+struct RepeatWhile {
+    ScriptExpressionPointer condition;
+    ScriptBlock body;
+};
+struct RepeatUntil {
+    ScriptExpressionPointer condition;
+    ScriptBlock body;
+};
+// repeat with x in list
+struct RepeatIn {
+    std::string variable;  // lower case
+    ScriptExpressionPointer list;
+    ScriptBlock body;
+};
+// repeat with i from a to b [by step]
+struct RepeatFromTo {
+    std::string variable;  // lower case
+    ScriptExpressionPointer from;
+    ScriptExpressionPointer to;
+    ScriptExpressionPointer step;  // null: 1
+    ScriptBlock body;
+};
+
+struct ExitRepeat {};
+
+// try … on error [message] [number n] … end try
+struct Try {
+    ScriptBlock body;
+    std::string messageVariable;  // lower case; empty: not kept
+    std::string numberVariable;   // lower case; empty: not kept
+    ScriptBlock onError;
+};
+
+// error [message] [number n]
+struct Raise {
+    ScriptExpressionPointer message;  // null: the default message
+    ScriptExpressionPointer number;   // null: the user error number
+};
+
+// tell target … end tell, tell target to statement
+struct Tell {
+    ScriptExpressionPointer target;
+    ScriptBlock body;
+};
+
+// global a, b / local a, b
+struct Declare {
+    std::vector<std::string> variables;  // lower case
+    bool local = false;
+};
+
+} // namespace syntax
+
+struct ScriptExpression {
+    using Node = std::variant<syntax::Literal, syntax::ListConstructor, syntax::RecordConstructor, syntax::Variable,
+                              syntax::Me, syntax::It, syntax::CurrentApplication, syntax::Application, syntax::Negation,
+                              syntax::Not, syntax::Binary, syntax::Coercion, syntax::Property, syntax::Label,
+                              syntax::Element, syntax::HandlerCall, syntax::BridgeCall, syntax::Command>;
+    Node node;
 };
 
 struct ScriptStatement {
-    enum class Kind {
-        expression,    // expression
-        set,           // target (an assignable expression) to expression
-        setPattern,    // names ← items of expression
-        returnValue,   // expression (may be null)
-        ifElse,        // branches; elseBody
-        repeatForever, // body
-        repeatTimes,   // expression; body
-        repeatWhile,   // expression; body
-        repeatUntil,   // expression; body
-        repeatWithIn,  // names[0] in expression; body
-        repeatFromTo,  // names[0] from expression to limit [by step]; body
-        exitRepeat,
-        tryBlock,      // body; on error: names (message, number variables, may be empty); elseBody
-        raise,         // error [expression] [number limit]
-        tell,          // target; body
-        declare,       // global / local names
-    };
-    Kind kind = Kind::expression;
-    int line = 0;
-    ScriptExpressionPointer expression;
-    ScriptExpressionPointer target;
-    ScriptExpressionPointer limit;
-    ScriptExpressionPointer step;
-    std::vector<std::string> names;
-    std::vector<std::pair<ScriptExpressionPointer, ScriptBlock>> branches;
-    ScriptBlock body;
-    ScriptBlock elseBody;
-    bool isLocal = false;
+    using Node = std::variant<syntax::ExpressionStatement, syntax::Set, syntax::SetPattern, syntax::Return, syntax::If,
+                              syntax::RepeatForever, syntax::RepeatTimes, syntax::RepeatWhile, syntax::RepeatUntil,
+                              syntax::RepeatIn, syntax::RepeatFromTo, syntax::ExitRepeat, syntax::Try, syntax::Raise,
+                              syntax::Tell, syntax::Declare>;
+    Node node;
 };
 
 struct ScriptHandlerDefinition {
