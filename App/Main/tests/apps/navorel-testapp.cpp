@@ -1,5 +1,5 @@
 // The application as tests launch it: the product's actions plus the
-// diagnostic ones. Each start is recorded in the file that the test names, so
+// diagnostic ones and the windows action of the desktop tests. Each start is recorded in the file that the test names, so
 // that a test can count launches.
 
 #include "Catalog/ActionCatalog.h"
@@ -8,6 +8,7 @@
 #include "Keyboard/LiveKeyboardSystem.h"
 #include "Main/Application.h"
 #include "Main/CurrentShellHooks.h"
+#include "WindowTestActions.h"
 
 #include <unistd.h>
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
                                         [](navorel::ActionRegistry& registry) {
                                             navorel::registerAllActions(registry);
                                             navorel::diagnostics::registerDiagnosticActions(registry);
+                                            navorel::testing::registerWindowTestActions(registry);
                                         },
                                     .hooks = hooksForTests()});
 }

@@ -9,6 +9,7 @@
 #include "TestSupport/XvfbServer.h"
 #include "UserDefaults/UserDefaults.h"
 #include "QtMainExecutor/QtMainExecutor.h"
+#include "support/LayoutProblems.h"
 
 #include <QApplication>
 #include <QImage>
@@ -49,11 +50,16 @@ bool clickButton(const std::string& display, QPushButton* button) {
 
 } // namespace
 
-TEST(OnboardingWindowDesktop, ClickingFromTheFirstPageToTheLast) {
-    auto server = XvfbServer::start(1024, 768);
+// At one and at two device pixels per point.
+class OnboardingWindowDesktop : public ::testing::TestWithParam<int> {};
+
+TEST_P(OnboardingWindowDesktop, ClickingFromTheFirstPageToTheLast) {
+    const int scale = GetParam();
+    auto server = XvfbServer::start(1024 * scale, 768 * scale);
     if (!server) GTEST_SKIP() << "Xvfb is not available";
     ScopedEnvironment environment;
     environment.set("QT_QPA_PLATFORM", "xcb");
+    environment.set("QT_SCALE_FACTOR", std::to_string(scale));
     environment.set("DISPLAY", server->display());
     // Nothing of the user's desktop session is reached from here.
     environment.set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
@@ -98,9 +104,11 @@ TEST(OnboardingWindowDesktop, ClickingFromTheFirstPageToTheLast) {
                        .toImage();
             return distinctColours(shot) > 20;
         });
-        const auto path = outputFolder() / ("onboarding-page-" + std::to_string(page) + ".png");
+        const auto path =
+            outputFolder() / ("onboarding-page-" + std::to_string(page) + "@" + std::to_string(scale) + "x.png");
         ASSERT_TRUE(shot.save(QString::fromStdString(path.string())));
         EXPECT_TRUE(painted) << "page " << page << " shows no drawn content: " << path;
+        EXPECT_EQ(navorel::testing::layoutProblems(*window), std::vector<std::string>{}) << "page " << page;
         ASSERT_TRUE(clickButton(server->display(), view->forwardButton())) << page;
     }
     // Finish on the last page closes the window.
@@ -108,6 +116,9 @@ TEST(OnboardingWindowDesktop, ClickingFromTheFirstPageToTheLast) {
     EXPECT_EQ(view->flow().currentStepNo(), 5);
     delete window;
 }
+
+INSTANTIATE_TEST_SUITE_P(DevicePixelRatio, OnboardingWindowDesktop, ::testing::Values(1, 2),
+                         [](const auto& info) { return "x" + std::to_string(info.param); });
 
 // X11's headers define macros (None, Bool, Status) that clash with Qt's and
 // GoogleTest's names, so they come last.
