@@ -180,7 +180,8 @@ TEST_P(ApplicationWindowsAtScale, AfterAnUpdateTheChangelogShowsAndWhatsNewBring
     EXPECT_NE(text.find("New on Linux"), std::string::npos) << text;
     EXPECT_NE(text.find("navorel-actions"), std::string::npos) << text;
     EXPECT_NE(text.find("What's New in " + AppDetails::name()), std::string::npos) << text;
-    EXPECT_EQ((*changelog)["problems"], json::array()) << (*changelog)["problems"].dump(1);
+    EXPECT_TRUE(eventually([&] { return (changelog = shownWindow("changelog")) && (*changelog)["problems"].empty(); }))
+        << (changelog ? (*changelog)["problems"].dump(1) : "");
     EXPECT_EQ(windows("list").value_or(json())["changelog"], "presented");
     const auto changelogShot = outputFolder() / ("changelog-window" + suffix);
     ASSERT_TRUE(windows("screenshot changelog " + changelogShot.string()));
@@ -190,9 +191,9 @@ TEST_P(ApplicationWindowsAtScale, AfterAnUpdateTheChangelogShowsAndWhatsNewBring
     const char* tabs[] = {"home", "docs", "about"};
     for (int tab = 0; tab < 3; ++tab) {
         ASSERT_TRUE(windows("tab " + std::to_string(tab)));
-        auto main = shownWindow("main");
-        ASSERT_TRUE(main);
-        EXPECT_EQ((*main)["problems"], json::array()) << tabs[tab] << ": " << (*main)["problems"].dump(1);
+        std::optional<json> main;
+        EXPECT_TRUE(eventually([&] { return (main = shownWindow("main")) && (*main)["problems"].empty(); }))
+            << tabs[tab] << ": " << (main ? (*main)["problems"].dump(1) : "no main window");
         const auto shot = outputFolder() / ("main-window-" + std::string(tabs[tab]) + suffix);
         ASSERT_TRUE(windows("screenshot main " + shot.string()));
     }

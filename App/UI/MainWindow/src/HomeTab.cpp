@@ -2,6 +2,7 @@
 
 #include "AppDetails/AppDetails.h"
 #include "Localization/Localization.h"
+#include "MainWindow/ShownPageSizing.h"
 #include "MarkdownExtensions/MarkdownView.h"
 #include "State/AppState.h"
 
@@ -108,6 +109,7 @@ bool HomeTab::showsSetUpFace() const { return faces_->currentIndex() == 1; }
 
 void HomeTab::showFace(bool allPermissionsGranted) {
     faces_->setCurrentIndex(allPermissionsGranted ? 1 : 0);
+    letOnlyShownPageClaimRoom(*faces_);
     // Prominent only on the set-up face, which is the only one showing it.
     programs_->setDefault(allPermissionsGranted);
     programs_->setMinimumHeight(allPermissionsGranted ? 36 : 0);

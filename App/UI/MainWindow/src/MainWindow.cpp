@@ -7,6 +7,7 @@
 #include "MainWindow/DocsTab.h"
 #include "MainWindow/HomeTab.h"
 #include "MainWindow/RootViewTabInfo.h"
+#include "MainWindow/ShownPageSizing.h"
 #include "State/AppState.h"
 
 #include <QApplication>
@@ -61,7 +62,9 @@ RootView::RootView(MainWindowServices services, std::function<void(RootViewTab)>
         tabs_->setCornerWidget(buildTag_, Qt::TopRightCorner);
     }
     tabs_->setCurrentIndex(indexOf(state.selectedTab()));
-    connect(tabs_, &QTabWidget::currentChanged, this, [](int index) {
+    letOnlyShownPageClaimRoom(*tabs_);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        letOnlyShownPageClaimRoom(*tabs_);
         if (index >= 0 && index < static_cast<int>(allRootViewTabs.size()))
             AppState::shared().setSelectedTab(allRootViewTabs[static_cast<std::size_t>(index)]);
     });

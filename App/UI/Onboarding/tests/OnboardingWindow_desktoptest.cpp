@@ -44,8 +44,10 @@ int distinctColours(const QImage& image) {
 // A left click on the X server at a point of the screen, as a person's.
 bool clickAt(const std::string& display, QPoint point);
 
+// The X server counts device pixels, Qt device-independent ones.
 bool clickButton(const std::string& display, QPushButton* button) {
-    return clickAt(display, button->mapToGlobal(button->rect().center()));
+    const QPointF point = QPointF(button->mapToGlobal(button->rect().center())) * button->devicePixelRatioF();
+    return clickAt(display, point.toPoint());
 }
 
 } // namespace
@@ -96,6 +98,12 @@ TEST_P(OnboardingWindowDesktop, ClickingFromTheFirstPageToTheLast) {
             ASSERT_TRUE(clickButton(server->display(), request->button()));
             ASSERT_TRUE(processEventsUntil([&] { return view->forwardButton()->isEnabled(); }));
         }
+        // Laid out once the page's layout requests have run.
+        std::vector<std::string> problems;
+        EXPECT_TRUE(processEventsUntil([&] {
+            problems = navorel::testing::layoutProblems(*window);
+            return problems.empty();
+        })) << "page " << page << ": " << ::testing::PrintToString(problems);
         QImage shot;
         const bool painted = processEventsUntil([&] {
             const QRect frame = window->frameGeometry();
@@ -108,7 +116,6 @@ TEST_P(OnboardingWindowDesktop, ClickingFromTheFirstPageToTheLast) {
             outputFolder() / ("onboarding-page-" + std::to_string(page) + "@" + std::to_string(scale) + "x.png");
         ASSERT_TRUE(shot.save(QString::fromStdString(path.string())));
         EXPECT_TRUE(painted) << "page " << page << " shows no drawn content: " << path;
-        EXPECT_EQ(navorel::testing::layoutProblems(*window), std::vector<std::string>{}) << "page " << page;
         ASSERT_TRUE(clickButton(server->display(), view->forwardButton())) << page;
     }
     // Finish on the last page closes the window.
