@@ -123,7 +123,7 @@ protected:
     }
 
     ChildProcess& launch(const std::vector<std::string>& arguments, int scale = 1) {
-        std::vector<std::string> command{NAVOREL_TEST_APPLICATION};
+        std::vector<std::string> command{NAVOREL_WINDOWS_TEST_APPLICATION};
         command.insert(command.end(), arguments.begin(), arguments.end());
         applications.push_back(ChildProcess::start(command, environment(scale)));
         return *applications.back();
@@ -257,7 +257,7 @@ TEST_F(ApplicationWindowsTest, ASecondStartBringsTheMinimisedMainWindowBackAndIt
     }
     auto inherited = environmentWith(variables);
     std::erase_if(inherited, [](const std::string& entry) { return entry.starts_with("NAVOREL_IS_RUNNING_TESTS="); });
-    const auto second = runProgram({NAVOREL_TEST_APPLICATION}, {.environment = inherited, .limit = std::chrono::seconds(20)});
+    const auto second = runProgram({NAVOREL_WINDOWS_TEST_APPLICATION}, {.environment = inherited, .limit = std::chrono::seconds(20)});
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_TRUE(eventually([&] {
         auto now = xWindowFacts(desktop->display(), window);

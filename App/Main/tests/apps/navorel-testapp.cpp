@@ -1,5 +1,5 @@
 // The application as tests launch it: the product's actions plus the
-// diagnostic ones and the windows action of the desktop tests. Each start is recorded in the file that the test names, so
+// diagnostic ones. Each start is recorded in the file that the test names, so
 // that a test can count launches.
 
 #include "Catalog/ActionCatalog.h"
@@ -8,7 +8,6 @@
 #include "Keyboard/LiveKeyboardSystem.h"
 #include "Main/Application.h"
 #include "Main/CurrentShellHooks.h"
-#include "WindowTestActions.h"
 
 #include <unistd.h>
 
@@ -52,7 +51,6 @@ int main(int argc, char** argv) {
                                         [](navorel::ActionRegistry& registry) {
                                             navorel::registerAllActions(registry);
                                             navorel::diagnostics::registerDiagnosticActions(registry);
-                                            navorel::testing::registerWindowTestActions(registry);
                                         },
                                     .hooks = hooksForTests()});
 }
