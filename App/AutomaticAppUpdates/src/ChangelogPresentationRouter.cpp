@@ -1,15 +1,15 @@
 #include "AutomaticAppUpdates/ChangelogPresentationRouter.h"
 
 #include "AutomaticAppUpdates/NavorelVestibar.h"
-#include "Dependencies/DependencyValues.h"
-#include "Lifecycle/DelayedShutdown.h"
+#include "DesktopUI/VisiblePresentationPolicy.h"
 
 namespace navorel {
 
 ChangelogPresentationRouter& ChangelogPresentationRouter::shared() {
     static auto* router = new ChangelogPresentationRouter(
-        // A shown window calls off the automatic shutdown of a hidden launch.
-        [] { dependency<DelayedShutdownKey>()->deactivate(); },
+        // Like every window the application shows: on the desktop, in front,
+        // and a hidden launch's automatic shutdown called off.
+        [] { VisiblePresentationPolicy::shared().prepareForVisiblePresentation(); },
         [] { NavorelVestibar::shared().presentChangelog(); });
     return *router;
 }

@@ -9,9 +9,15 @@
 #include "AutomaticAppUpdates/VestibarDiagnosticError.h"
 #include "Concurrency/MainExecutor.h"
 #include "Dependencies/DependencyValues.h"
+#include "DesktopUI/ApplicationIcon.h"
+#include "DesktopUI/ApplicationPresence.h"
+#include "DesktopUI/DockIcon.h"
 #include "ErrorTracking/ErrorReporter.h"
 #include "Localization/Localization.h"
 #include "Vestibar/ChangelogDocument.h"
+#include "VestibarUI/VestibarChangelogWindowController.h"
+
+#include <QApplication>
 
 namespace navorel {
 
@@ -72,7 +78,14 @@ NavorelVestibar::NavorelVestibar(Environment environment)
                                              std::move(store), std::move(legacySource),
                                              AccessDiagnostics{&NavorelVestibar::recordVestibarDiagnostic},
                                              VestibarTimeSource::live(), executor_);
+    // The icon is read once there is a Qt application: the window is built on
+    // its first show, never at composition.
+    changelogWindowController_ = std::make_unique<VestibarChangelogWindowController>(
+        controller_, qApp != nullptr ? applicationIcon() : QIcon(), &NavorelVestibar::activateForChangelogWindow,
+        [] {});
 }
+
+NavorelVestibar::~NavorelVestibar() = default;
 
 void NavorelVestibar::recordLaunch(bool hidden) {
     if (hidden && startupContext_ != LaunchContext::userInitiated) startupContext_ = LaunchContext::backgroundAutomation;
@@ -154,8 +167,11 @@ void NavorelVestibar::markLaunchPresentationReady() {
     ChangelogPresentationRouter::shared().markPresentationReady();
 }
 
-void NavorelVestibar::presentChangelog() {
-    if (changelogPresenter_) changelogPresenter_();
+void NavorelVestibar::presentChangelog() { changelogWindowController_->show(); }
+
+void NavorelVestibar::activateForChangelogWindow() {
+    DockIcon::show();
+    dependency<ApplicationPresenceKey>()->activate();
 }
 
 void NavorelVestibar::recordVestibarDiagnostic(const AccessDiagnosticEvent& event) {

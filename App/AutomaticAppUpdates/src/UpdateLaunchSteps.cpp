@@ -3,6 +3,7 @@
 #include "AppDetails/AppDetails.h"
 #include "AutomaticAppUpdates/UpdatePresentationRouter.h"
 #include "Dependencies/DependencyValues.h"
+#include "Diagnosing/DiagnosticsManager.h"
 #include "Logging/SystemLog.h"
 
 namespace navorel {
@@ -15,7 +16,13 @@ UpdateLaunchSteps& UpdateLaunchSteps::shared() {
         .router = std::make_shared<UpdateNotificationRouter>(installableCategoryIdentifier(AppDetails::idString()),
                                                              [] { UpdatePresentationRouter::shared().checkForUpdatesByUser(); }),
         .bundleIdentifier = AppDetails::idString(),
-        .logError = [](const std::string& line) { SystemLog("AppDelegate").error(line); },
+        // A launch step of the application delegate: its lines go where the
+        // delegate's own go.
+        .logError =
+            [](const std::string& line) {
+                DiagnosticsManager::log(line);
+                SystemLog("MainDelegate").error(line);
+            },
     });
     return *instance;
 }

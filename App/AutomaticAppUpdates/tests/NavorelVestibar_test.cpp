@@ -8,6 +8,7 @@
 #include "Updater/FakeUpdateUserInterface.h"
 #include "Vestibar/ChangelogDocument.h"
 #include "VestibarFeedUpdates/FeedUpdaterSettings.h"
+#include "VestibarUI/VestibarChangelogWindowController.h"
 
 #include "TestSupport/Eventually.h"
 
@@ -128,10 +129,10 @@ TEST_F(NavorelVestibarTest, StartUpMigratesTheLegacyMarkerAsTheShippedChangelogA
     // The service the controller drives is the composition's own.
     EXPECT_EQ(vestibar.updateService()->listenerCount(), 2u) << "the controller and the update loop";
 
-    int presented = 0;
-    vestibar.setChangelogPresenter([&] { ++presented; });
-    vestibar.presentChangelog();
-    EXPECT_EQ(presented, 1);
+    // The changelog window is made with the composition and built only when
+    // it first shows.
+    EXPECT_EQ(vestibar.changelogWindowController().window(), nullptr);
+    EXPECT_FALSE(vestibar.changelogWindowController().isVisible());
 }
 
 TEST_F(NavorelVestibarTest, FailuresOfTheLibraryBecomeReportsWithTheirCategory) {

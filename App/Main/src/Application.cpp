@@ -14,6 +14,7 @@
 #include "Logging/SystemLog.h"
 #include "AppDetails/AppDetails.h"
 #include "Diagnosing/DiagnosticsManager.h"
+#include "DesktopUI/ApplicationIcon.h"
 #include "Main/ActionService.h"
 #include "Main/MainDelegate.h"
 #include "QtMainExecutor/QtMainExecutor.h"
@@ -98,11 +99,13 @@ bool anyWindowVisible() {
     return false;
 }
 
-// A second start by a person: the running application reopens.
+// A second start by a person: the running application reopens, its
+// windows back from the task bar and in front.
 void reopen(MainDelegate& delegate) {
     if (!delegate.applicationShouldHandleReopen(anyWindowVisible())) return;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (!widget->isVisible()) continue;
+        if (widget->isMinimized()) widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
         widget->raise();
         widget->activateWindow();
     }
@@ -158,6 +161,8 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     QApplication::setApplicationName(QStringLiteral("Navorel"));
     // Desktops match our windows to the installed desktop entry by this name.
     QGuiApplication::setDesktopFileName(QString::fromStdString(AppDetails::idString()));
+    // Every window shows the icon the desktop entry names.
+    QApplication::setWindowIcon(applicationIcon());
     // Notices name the entry that starts the application as a click on a
     // notice does, for the desktop to start when the application has quit.
     LiveUserNotificationCenterClient::current()->setDesktopEntry(AppDetails::idString() + ".notification");
@@ -178,10 +183,13 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     MainDelegate delegate(setup.hooks,
                           {
                               .isApplicationHidden = [hidden] { return hidden; },
-                              // Test runners drive a delegate of their own; an
-                              // application process that a test starts is a
-                              // whole launch and must behave as one.
-                              .isTestProcess = [] { return false; },
+                              // A process of the test suite (the tests' own
+                              // dependencies, "NAVOREL_IS_RUNNING_TESTS=YES")
+                              // serves actions but does no launch work: no
+                              // window of its own, no update check, no
+                              // shutdown. A test that watches a whole launch
+                              // starts the application without it.
+                              .isTestProcess = [] { return DependencyValues::context() == DependencyContext::test; },
                               .prepareDiagnostics = &MainDelegate::prepareLiveDiagnostics,
                               .schedulePostLaunchWork = [mainExecutor](std::function<void()> work) {
                                   mainExecutor->post(std::move(work));

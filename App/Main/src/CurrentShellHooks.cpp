@@ -1,6 +1,6 @@
 #include "Main/CurrentShellHooks.h"
 
-#include "AutomaticAppUpdates/NavorelVestibar.h"
+#include "AutomaticAppUpdates/ChangelogPresentationRouter.h"
 #include "AutomaticAppUpdates/UpdateLaunchSteps.h"
 #include "AutomaticAppUpdates/UpdatePresentationRouter.h"
 #include "DesktopUI/VisiblePresentationPolicy.h"
@@ -23,7 +23,12 @@ void prepareWindowsOnce() {
     static bool prepared = false;
     if (prepared) return;
     prepared = true;
-    MainWindow::shared().setServices({.showChangelog = [] { NavorelVestibar::shared().presentChangelog(); }});
+    // "What's New" shows the changelog whenever asked, read or not.
+    MainWindow::shared().setServices({.showChangelog = [] {
+        auto& router = ChangelogPresentationRouter::shared();
+        router.prepareForVisiblePresentation();
+        router.presentChangelog();
+    }});
     OnboardingWindow::shared().setServices({.probeBrowser = probeBrowserWithScript});
 }
 

@@ -45,7 +45,12 @@ std::optional<ProgramRun> runToEnd(const std::vector<std::string>& arguments, co
                                    std::chrono::seconds limit = std::chrono::seconds(20)) {
     std::vector<std::string> variables;
     for (const auto& [name, value] : added) variables.push_back(name + "=" + value);
-    auto finished = runProgram(arguments, {.environment = environmentWith(variables), .limit = limit});
+    auto environment = environmentWith(variables);
+    // Only what is added marks a process of the test suite.
+    if (!added.contains("NAVOREL_IS_RUNNING_TESTS")) {
+        std::erase_if(environment, [](const std::string& entry) { return entry.starts_with("NAVOREL_IS_RUNNING_TESTS="); });
+    }
+    auto finished = runProgram(arguments, {.environment = environment, .limit = limit});
     if (!finished.started || finished.timedOut) return std::nullopt;
     return finished;
 }
@@ -90,7 +95,19 @@ protected:
         if (!root.empty()) fs::remove_all(root, ignored);
     }
 
+    // A process of the test suite unless the test watches a whole launch,
+    // which then reaches no session bus of the user's.
     std::map<std::string, std::string> environment() const {
+        if (wholeLaunch) {
+            auto variables = commonEnvironment();
+            variables["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
+            return variables;
+        }
+        auto variables = commonEnvironment();
+        variables["NAVOREL_IS_RUNNING_TESTS"] = "YES";
+        return variables;
+    }
+    std::map<std::string, std::string> commonEnvironment() const {
         return {{"DISPLAY", display()},
                 {"QT_QPA_PLATFORM", "xcb"},
                 {"XDG_RUNTIME_DIR", (root / "runtime").string()},
@@ -98,7 +115,6 @@ protected:
                 {"XDG_STATE_HOME", (root / "state").string()},
                 {"XDG_DATA_HOME", (root / "data").string()},
                 {"HOME", (root / "home").string()},
-                {"NAVOREL_IS_RUNNING_TESTS", "YES"},
                 {"NAVOREL_BROWSERS", "own"},
                 {"NAVOREL_TEST_LAUNCH_RECORD", (root / "launches").string()},
                 {"NAVOREL_TEST_HOOK_RECORD", (root / "hooks").string()}};
@@ -108,6 +124,7 @@ protected:
         std::vector<std::string> command{NAVOREL_TEST_APPLICATION};
         command.insert(command.end(), arguments.begin(), arguments.end());
         std::map<std::string, std::optional<std::string>> added;
+        if (wholeLaunch) added["NAVOREL_IS_RUNNING_TESTS"] = std::nullopt;
         for (const auto& [name, value] : environment()) added[name] = value;
         applications.push_back(ChildProcess::start(command, added));
         return *applications.back();
@@ -120,6 +137,7 @@ protected:
     const std::string& display() const { return (**server).display(); }
     fs::path root;
     std::vector<std::unique_ptr<ChildProcess>> applications;
+    bool wholeLaunch = false;
 };
 
 TEST_F(ApplicationLaunchTest, HelpAndVersionPrintAndEndAtOnceWithoutTouchingTheRuntimeFolder) {
@@ -142,7 +160,21 @@ TEST_F(ApplicationLaunchTest, HelpAndVersionPrintAndEndAtOnceWithoutTouchingTheR
 }
 
 TEST_F(ApplicationLaunchTest, PersonsStartShowsTheMainWindow) {
+    wholeLaunch = true;
     auto& application = launch({});
+    ASSERT_TRUE(eventually([&] { return windowShown(display(), "Navorel"); }));
+    EXPECT_EQ(lines(root / "hooks"), std::vector<std::string>{"showMainWindowOnHome"});
+    EXPECT_TRUE(application.isRunning());
+}
+
+TEST_F(ApplicationLaunchTest, AProcessOfTheTestSuiteServesActionsButDoesNoLaunchWork) {
+    auto& application = launch({});
+    ASSERT_TRUE(eventually([&] { return serving(); }));
+    // Started again by a person, it shows its window: once, for that start,
+    // none for its own launch.
+    const auto finished = runToEnd({NAVOREL_TEST_APPLICATION}, environment());
+    ASSERT_TRUE(finished) << "the second start did not end";
+    EXPECT_EQ(finished->status, 0);
     ASSERT_TRUE(eventually([&] { return windowShown(display(), "Navorel"); }));
     EXPECT_EQ(lines(root / "hooks"), std::vector<std::string>{"showMainWindowOnHome"});
     EXPECT_TRUE(application.isRunning());

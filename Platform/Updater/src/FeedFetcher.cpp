@@ -60,7 +60,7 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* targe
 
 } // namespace
 
-bool isAllowedFeedAddress(std::string_view url) {
+bool isAllowedUpdaterAddress(std::string_view url) {
     auto address = parseAddress(url);
     if (!address || address->host.empty()) return false;
     if (address->scheme == "https") return true;
@@ -71,7 +71,7 @@ LiveFeedFetcher::LiveFeedFetcher(Limits limits) : limits_(limits) { initialiseCu
 
 std::expected<std::string, UpdaterError> LiveFeedFetcher::fetch(const std::string& url) {
     using Kind = UpdaterError::Kind;
-    if (!isAllowedFeedAddress(url)) return std::unexpected(UpdaterError{Kind::feedAddressRejected, url});
+    if (!isAllowedUpdaterAddress(url)) return std::unexpected(UpdaterError{Kind::feedAddressRejected, url});
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) return std::unexpected(UpdaterError{Kind::connectionFailed, "no transfer handle"});
     Download download;

@@ -2,6 +2,7 @@
 
 #include "Concurrency/WorkerPool.h"
 #include "Localization/Localization.h"
+#include "Logging/SystemLog.h"
 
 namespace navorel {
 
@@ -33,7 +34,7 @@ void Updater::checkForUpdates() {
         if (auto userDriver = userDriverDelegate_.lock()) {
             userDriver->standardUserDriverWillHandleShowingUpdate(true, item, UserDriverState{.userInitiated = true});
         }
-        return showUpdate(item);
+        return showUpdate(item, true);
     }
     begin(UpdateCheck::updates);
 }
@@ -88,7 +89,7 @@ void Updater::offer(UpdateCheck check, const FeedItem& item) {
     if (check == UpdateCheck::updateInformation || !userDriver) return;
     if (check == UpdateCheck::updates) {
         userDriver->standardUserDriverWillHandleShowingUpdate(true, item, UserDriverState{.userInitiated = true});
-        return showUpdate(item);
+        return showUpdate(item, true);
     }
     // A scheduled find is left to the application unless the delegate
     // wants the window now; the application comes back with an
@@ -96,21 +97,43 @@ void Updater::offer(UpdateCheck check, const FeedItem& item) {
     const bool showsItself = !userDriver->supportsGentleScheduledUpdateReminders() ||
                              userDriver->standardUserDriverShouldHandleShowingScheduledUpdate(item, false);
     userDriver->standardUserDriverWillHandleShowingUpdate(showsItself, item, UserDriverState{.userInitiated = false});
-    if (showsItself) showUpdate(item);
+    if (showsItself) showUpdate(item, false);
     else deferredItem_ = item;
 }
 
-void Updater::showUpdate(const FeedItem& item) {
+// The person who asked for the update looks at it as soon as the window
+// shows (a clicked notice of it has done its job); a window that a scheduled
+// check put up has the person's attention only once they answer it.
+void Updater::showUpdate(const FeedItem& item, bool userInitiated) {
     if (!settings_.userInterface) return finishSession();
-    settings_.userInterface->showUpdate(item, settings_.installedVersion, [weak = weak_from_this(), item](UpdateChoice choice) {
+    const bool attentionOnAnswer = !userInitiated;
+    settings_.userInterface->showUpdate(item, settings_.installedVersion,
+                                        [weak = weak_from_this(), item, attentionOnAnswer](UpdateChoice choice) {
         auto self = weak.lock();
         if (!self) return;
-        if (auto userDriver = self->userDriverDelegate_.lock()) userDriver->standardUserDriverDidReceiveUserAttention(item);
-        if (choice != UpdateChoice::remindLater && self->settings_.openLink) {
-            if (auto link = linkToOpen(item)) self->settings_.openLink(*link);
+        if (attentionOnAnswer) self->receiveUserAttention(item);
+        if (choice != UpdateChoice::remindLater) {
+            if (auto link = linkToOpen(item)) self->openReleaseLink(*link);
         }
         self->finishSession();
     });
+    if (userInitiated) receiveUserAttention(item);
+}
+
+void Updater::receiveUserAttention(const FeedItem& item) {
+    if (auto userDriver = userDriverDelegate_.lock()) userDriver->standardUserDriverDidReceiveUserAttention(item);
+}
+
+// The feed names the link; only a web page goes to the person's browser, as
+// the desktop would hand any other scheme to whatever program claims it.
+void Updater::openReleaseLink(const std::string& link) {
+    if (!isAllowedUpdaterAddress(link)) {
+        const std::string line = "Refused to open the release link " + link + ": only https links are opened";
+        if (settings_.logRefusal) settings_.logRefusal(line);
+        else SystemLog("Updater").error(line);
+        return;
+    }
+    if (settings_.openLink) settings_.openLink(link);
 }
 
 void Updater::showMessage(const std::string& title, const std::string& text) {

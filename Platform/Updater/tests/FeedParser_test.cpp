@@ -107,5 +107,5 @@ TEST(FeedAddress, OnlyHttpsOrALoopbackServer) {
         {"ftp://fernquill.com/updates.xml", false},
         {"not an address", false},
     };
-    for (const auto& [url, allowed] : cases) EXPECT_EQ(isAllowedFeedAddress(url), allowed) << url;
+    for (const auto& [url, allowed] : cases) EXPECT_EQ(isAllowedUpdaterAddress(url), allowed) << url;
 }

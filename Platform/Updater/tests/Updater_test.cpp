@@ -139,6 +139,7 @@ protected:
                 .fetcher = std::move(fetcher),
                 .userInterface = interface,
                 .openLink = [log = log](const std::string& link) { log->push_back("open " + link); },
+                .logRefusal = [log = log](const std::string& line) { log->push_back("refused: " + line); },
                 .mainExecutor = main,
                 .runInBackground = {},
             },
@@ -181,6 +182,10 @@ TEST_F(UpdaterTest, CallbacksComeInOrderForEveryKindOfCheckAndOutcome) {
                                  "application/rss+xml"});
     server.setPage("/slow.xml", {.body = feed(feedItem("2.0")), .delay = 60s});
 
+    // Asked for, the update has the person's attention as it shows; put up
+    // by a scheduled check, once the person answers.
+    const Strings shownToPerson = {"window 2.0", "attention 2.0", "cycleEnd",
+                                   "open https://fernquill.com/navorel/releases/2.0", "sessionEnd"};
     const Strings shownByUpdater = {"window 2.0", "cycleEnd", "attention 2.0",
                                     "open https://fernquill.com/navorel/releases/2.0", "sessionEnd"};
     auto then = [](Strings head, const Strings& tail) {
@@ -204,14 +209,14 @@ TEST_F(UpdaterTest, CallbacksComeInOrderForEveryKindOfCheckAndOutcome) {
          {Strings{"loaded 1", "best", "notFound", "message You're up to date!", "cycleEnd", "sessionEnd"},
           Strings{"loaded 1", "best", "notFound", "cycleEnd"}, Strings{"loaded 1", "best", "notFound", "cycleEnd"}}},
         {"a newer release", server.url("/found.xml"), 20s,
-         {then(foundPrefix, then({"willShow userInitiated"}, shownByUpdater)),
+         {then(foundPrefix, then({"willShow userInitiated"}, shownToPerson)),
           then(foundPrefix, {"shouldShow 2.0", "leftToApp", "cycleEnd"}), then(foundPrefix, {"cycleEnd"})}},
         {"a critical release", server.url("/critical.xml"), 20s,
-         {then({"loaded 1", "best", "found 2.0", "willShow userInitiated"}, shownByUpdater),
+         {then({"loaded 1", "best", "found 2.0", "willShow userInitiated"}, shownToPerson),
           then({"loaded 1", "best", "found 2.0", "shouldShow 2.0", "willShow"}, shownByUpdater),
           Strings{"loaded 1", "best", "found 2.0", "cycleEnd"}}},
         {"an information-only release", server.url("/info.xml"), 20s,
-         {then({"loaded 1", "best", "found 2.0", "willShow userInitiated"}, shownByUpdater),
+         {then({"loaded 1", "best", "found 2.0", "willShow userInitiated"}, shownToPerson),
           then({"loaded 1", "best", "found 2.0", "shouldShow 2.0", "willShow"}, shownByUpdater),
           Strings{"loaded 1", "best", "found 2.0", "cycleEnd"}}},
         {"HTTP 500", server.url("/500.xml"), 20s, failure("httpStatus")},
@@ -268,6 +273,44 @@ TEST_F(UpdaterTest, AnExecutableDownloadIsOfferedByOpeningItsPageAndNothingIsDow
     EXPECT_EQ(std::ranges::count(*log, "open https://fernquill.com/navorel/releases/2.0"), 1);
     EXPECT_EQ(std::ranges::count_if(*log, [](const std::string& e) { return e.starts_with("open "); }), 1);
     EXPECT_EQ(fetcher->fetched, Strings{server.url("/feed.xml")});
+}
+
+TEST_F(UpdaterTest, InstallOpensOnlyAnHttpsReleaseLinkAndLogsEveryOtherOne) {
+    struct Case {
+        std::string link;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://fernquill.com/navorel/releases/2.0", true},
+        {"http://127.0.0.1:8080/releases/2.0", true},
+        {"http://fernquill.com/navorel/releases/2.0", false},
+        {"shortcuts://run-shortcut?name=Evil", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+    };
+    for (const auto& c : cases) {
+        log->clear();
+        interface->fake = FakeUpdateUserInterface{};
+        // The link is the release page, which comes before the download.
+        const std::string item = "<item><title>Navorel 2.0</title><nu:version>2.0</nu:version><link>" + c.link +
+                                 "</link><enclosure url=\"https://fernquill.com/download/Navorel-2.0.tar.gz\" "
+                                 "type=\"application/octet-stream\"/></item>";
+        std::string escaped;
+        for (char ch : item) escaped += ch == '&' ? std::string("&amp;") : std::string(1, ch);
+        server.setPage("/feed.xml", {feed(escaped), "application/rss+xml"});
+        auto controller = makeController(server.url("/feed.xml"));
+        controller->updater().checkForUpdates();
+        waitForCycleEnd();
+        ASSERT_EQ(interface->fake.shownUpdates.size(), 1u) << c.link;
+        answer();
+        const auto opened = std::ranges::count(*log, "open " + c.link);
+        const auto refused = std::ranges::count_if(*log, [&](const std::string& entry) {
+            return entry.starts_with("refused: ") && entry.find(c.link) != std::string::npos;
+        });
+        EXPECT_EQ(opened, c.opened ? 1 : 0) << c.link;
+        EXPECT_EQ(refused, c.opened ? 0 : 1) << c.link;
+        EXPECT_EQ(log->back(), "sessionEnd") << c.link;
+    }
 }
 
 TEST_F(UpdaterTest, AnInteractiveCheckWhileTheWindowIsOpenBringsItToTheFront) {

@@ -91,13 +91,14 @@ TEST_F(FeedUpdateServiceCyclesTest, ScheduledChecksAnnounceANewReleaseOnceAndFor
     EXPECT_TRUE(service->isUpdateSessionActive());
     EXPECT_TRUE(window->shownUpdates.empty());
 
-    // The person asks for it: the window comes up without a new check.
+    // The person asks for it: the window comes up without a new check, and
+    // the person looking at it is the attention that withdraws its notice.
     service->checkForUpdates(UpdateCheckOrigin::userInitiated);
     main->drain();
     ASSERT_EQ(window->shownUpdates.size(), 1u);
-    EXPECT_EQ(take(), Strings{});
+    EXPECT_EQ(take(), Strings{"attention(2.0|https://fernquill.com/navorel/releases/2.0)"});
     ASSERT_TRUE(window->choose(UpdateChoice::remindLater));
-    EXPECT_EQ(take(), (Strings{"attention(2.0|https://fernquill.com/navorel/releases/2.0)", "sessionFinished"}));
+    EXPECT_EQ(take(), Strings{"sessionFinished"});
     EXPECT_TRUE(opened->empty());
 
     runCheck(UpdateCheckOrigin::scheduled);
@@ -123,7 +124,8 @@ TEST_F(FeedUpdateServiceCyclesTest, AUserInitiatedFindOpensTheUpdateWindowAfterT
     // At the end of the check the interactive one starts: it reads the feed
     // again, publishes the same release once more and shows it.
     waitUntil([this] { return window->shownUpdates.size() == 1; });
-    EXPECT_EQ(take(), (Strings{"checking(userInitiated)", "installable(2.0)", "installable(2.0)"}));
+    EXPECT_EQ(take(), (Strings{"checking(userInitiated)", "installable(2.0)", "installable(2.0)",
+                               "attention(2.0|https://fernquill.com/navorel/releases/2.0)"}));
 
     // Asked again while the window is open: it comes to the front, nothing else.
     service->checkForUpdates(UpdateCheckOrigin::userInitiated);
@@ -132,7 +134,7 @@ TEST_F(FeedUpdateServiceCyclesTest, AUserInitiatedFindOpensTheUpdateWindowAfterT
     EXPECT_EQ(take(), Strings{});
 
     ASSERT_TRUE(window->choose(UpdateChoice::install));
-    EXPECT_EQ(take(), (Strings{"attention(2.0|https://fernquill.com/navorel/releases/2.0)", "sessionFinished"}));
+    EXPECT_EQ(take(), Strings{"sessionFinished"});
     EXPECT_FALSE(service->isUpdateSessionActive());
 }
 

@@ -11,7 +11,7 @@ TEST(FeedUpdaterSettings, TestsMayPointTheUpdaterAtTheirOwnFeed) {
     environment.set("NAVOREL_UPDATE_FEED_URL", std::nullopt);
     const auto builtIn = configuredUpdateFeedURL();
     EXPECT_TRUE(builtIn.starts_with("https://")) << builtIn;
-    EXPECT_TRUE(isAllowedFeedAddress(builtIn));
+    EXPECT_TRUE(isAllowedUpdaterAddress(builtIn));
 
     environment.set("NAVOREL_UPDATE_FEED_URL", "http://127.0.0.1:4321/feed.xml");
     EXPECT_EQ(configuredUpdateFeedURL(), "http://127.0.0.1:4321/feed.xml");

@@ -16,10 +16,12 @@
 
 namespace navorel {
 
+class VestibarChangelogWindowController;
+
 // The application's one composition of the update library: its
 // configuration, the update service over our updater, the controller with
-// its changelog store and legacy source, and the kind of launch. Used on the
-// main executor.
+// its changelog store and legacy source, the changelog ("What's New")
+// window, and the kind of launch. Used on the main executor.
 class NavorelVestibar {
 public:
     // What the composition is built from; the shared instance uses the
@@ -40,6 +42,7 @@ public:
     static NavorelVestibar& shared();
 
     explicit NavorelVestibar(Environment environment);
+    ~NavorelVestibar();
 
     static VestibarConfiguration makeConfiguration(std::optional<std::filesystem::path> changelogDocument);
 
@@ -66,9 +69,13 @@ public:
     // The visible launch can show the changelog now.
     void markLaunchPresentationReady();
 
-    // The changelog window shows through this action, which its owner sets.
-    void setChangelogPresenter(std::function<void()> present) { changelogPresenter_ = std::move(present); }
+    // Made with the composition; its window is built on the first show that
+    // finds a loaded changelog.
+    VestibarChangelogWindowController& changelogWindowController() const { return *changelogWindowController_; }
     void presentChangelog();
+    // The changelog window's will-show action: the application takes its
+    // place on the desktop and comes to the front.
+    static void activateForChangelogWindow();
 
     // The library's diagnostics hook: every event becomes one error-tracking report.
     static void recordVestibarDiagnostic(const AccessDiagnosticEvent& event);
@@ -89,7 +96,7 @@ private:
     std::vector<std::function<void()>> startupWaiters_;
     std::optional<EventListening> eventTask_;
     std::shared_ptr<UpdateEventLoop> updateEventTask_;
-    std::function<void()> changelogPresenter_;
+    std::unique_ptr<VestibarChangelogWindowController> changelogWindowController_;
 };
 
 } // namespace navorel

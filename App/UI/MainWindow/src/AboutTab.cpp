@@ -59,12 +59,15 @@ AboutTab::AboutTab(MainWindowServices services, QWidget* parent)
     : QWidget(parent), services_(services.withDefaults()) {
     const std::string site(websiteHost);
     auto* layout = new QVBoxLayout(this);
+    // The groups stack with room between them and none around them: the
+    // tab's own margins frame them all.
     layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(32);
+    layout->setSpacing(20);
 
     auto* title = new QWidget(this);
     auto* titleLayout = new QVBoxLayout(title);
-    titleLayout->setSpacing(0);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->setSpacing(4);
     icon_ = new QLabel(title);
     icon_->setPixmap(appIconArtwork().scaled(96, 96, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     icon_->setFixedSize(96, 96);
@@ -85,6 +88,7 @@ AboutTab::AboutTab(MainWindowServices services, QWidget* parent)
 
     auto* pages = new QWidget(this);
     auto* pagesLayout = new QVBoxLayout(pages);
+    pagesLayout->setContentsMargins(0, 0, 0, 0);
     pagesLayout->setSpacing(4);
     auto* changes = new QHBoxLayout;
     whatsNew_ = linkButton(localized("update.changelog.title", "What's New"), pages);
@@ -104,6 +108,7 @@ AboutTab::AboutTab(MainWindowServices services, QWidget* parent)
 
     auto* contact = new QWidget(this);
     auto* contactLayout = new QVBoxLayout(contact);
+    contactLayout->setContentsMargins(0, 0, 0, 0);
     contactLayout->setSpacing(4);
     contact_ = linkButton(localized("ui.contactAuthor.action", "Contact the author",
                                     "Main-window About-tab, Documentation-tab, and Help-menu action that opens the "

@@ -2,6 +2,7 @@
 
 #include "AppDetails/AppDetails.h"
 #include "Localization/Localization.h"
+#include "MainWindow/ShownPageSizing.h"
 #include "MarkdownExtensions/MarkdownView.h"
 #include "State/AppState.h"
 
@@ -30,10 +31,10 @@ HomeTab::HomeTab(MainWindowServices services, QWidget* parent)
     requiredLayout->setContentsMargins(20, 20, 20, 20);
     requiredLayout->setSpacing(16);
     required_ = MarkdownView::paragraph(withName(localized("ui.home.setup.required.message",
-                                           "\U0001F6A8 **IMPORTANT:** Before you can use the Shortcuts actions, you "
+                                           "\U0001F6A8 **IMPORTANT:** Before your workflows can use its actions, you "
                                            "need to prepare %@ for work.",
                                            "Home-tab message shown before setup. Keep the bold markers and Navorel "
-                                           "verbatim; use the locale's name of the Shortcuts app.")),
+                                           "verbatim.")),
                         requiredFace);
     setup_ = new QPushButton(QString::fromStdString(withName(
                                  localized("ui.home.setup.action", "Set up %@",
@@ -50,24 +51,24 @@ HomeTab::HomeTab(MainWindowServices services, QWidget* parent)
     auto* setUpLayout = new QVBoxLayout(setUpFace);
     setUpLayout->setContentsMargins(0, 20, 0, 20);
     setUpLayout->setSpacing(32);
-    auto* shortcutsBlock = new QWidget(setUpFace);
-    auto* shortcutsLayout = new QVBoxLayout(shortcutsBlock);
-    shortcutsLayout->setContentsMargins(20, 0, 20, 0);
-    shortcutsLayout->setSpacing(12);
-    shortcutsLayout->addWidget(MarkdownView::paragraph(
-        withName(localized("ui.home.shortcuts.available.message",
-                           "The app has added its new actions to the macOS Shortcuts app. Find all the goods there! "
-                           "\U0001F600\n\nWhen creating a new shortcut, click on the \"Apps\" tab in the right "
-                           "sidebar, then on **%@**.",
-                           "Home-tab message that tells where Navorel's actions are found in Shortcuts. Keep the bold "
-                           "markers and Navorel verbatim; use the locale's name of the Shortcuts app.")),
-        shortcutsBlock));
-    shortcuts_ = new QPushButton(QString::fromStdString(localized(
-                                     "ui.home.shortcuts.open.action", "Open Shortcuts app",
-                                     "Home-tab button that opens the macOS Shortcuts app.")),
-                                 shortcutsBlock);
-    shortcuts_->setObjectName("shortcutsButton");
-    shortcutsLayout->addWidget(shortcuts_, 0, Qt::AlignHCenter);
+    auto* actionsBlock = new QWidget(setUpFace);
+    auto* actionsLayout = new QVBoxLayout(actionsBlock);
+    actionsLayout->setContentsMargins(20, 0, 20, 0);
+    actionsLayout->setSpacing(12);
+    actionsLayout->addWidget(MarkdownView::paragraph(
+        withName(localized("ui.home.actions.available.message",
+                           "%@'s actions are ready for your workflows. \U0001F600\n\nThe workflow front end"
+                           " **navorel-actions** runs them: `navorel-actions list` shows every "
+                           "action, and `navorel-actions run <Action>` runs one.",
+                           "Home-tab message that tells how Navorel's actions are run. Keep the bold and code markers, "
+                           "Navorel and the command lines verbatim.")),
+        actionsBlock));
+    programs_ = new QPushButton(QString::fromStdString(localized(
+                                     "ui.home.programs.show.action", "Show the programs' folder",
+                                     "Home-tab button that opens the folder holding navorel-actions.")),
+                                 actionsBlock);
+    programs_->setObjectName("programsButton");
+    actionsLayout->addWidget(programs_, 0, Qt::AlignHCenter);
     auto* rerunBlock = new QWidget(setUpFace);
     auto* rerunLayout = new QVBoxLayout(rerunBlock);
     rerunLayout->setContentsMargins(20, 0, 20, 0);
@@ -85,7 +86,7 @@ HomeTab::HomeTab(MainWindowServices services, QWidget* parent)
                              rerunBlock);
     rerun_->setObjectName("rerunButton");
     rerunLayout->addWidget(rerun_, 0, Qt::AlignHCenter);
-    setUpLayout->addWidget(shortcutsBlock);
+    setUpLayout->addWidget(actionsBlock);
     setUpLayout->addWidget(rerunBlock);
     setUpLayout->addStretch(1);
 
@@ -97,8 +98,7 @@ HomeTab::HomeTab(MainWindowServices services, QWidget* parent)
 
     connect(setup_, &QPushButton::clicked, this, [this] { services_.openSetup(); });
     connect(rerun_, &QPushButton::clicked, this, [this] { services_.openSetup(); });
-    // The Shortcuts page gets an empty "ref": it is no web page of ours.
-    connect(shortcuts_, &QPushButton::clicked, this, [this] { services_.openURL("shortcuts://", ""); });
+    connect(programs_, &QPushButton::clicked, this, [this] { services_.showProgramsFolder(); });
 
     auto& state = AppState::shared();
     subscription_ = state.observeAllPermissionsGranted([this](bool granted) { showFace(granted); });
@@ -109,9 +109,10 @@ bool HomeTab::showsSetUpFace() const { return faces_->currentIndex() == 1; }
 
 void HomeTab::showFace(bool allPermissionsGranted) {
     faces_->setCurrentIndex(allPermissionsGranted ? 1 : 0);
+    letOnlyShownPageClaimRoom(*faces_);
     // Prominent only on the set-up face, which is the only one showing it.
-    shortcuts_->setDefault(allPermissionsGranted);
-    shortcuts_->setMinimumHeight(allPermissionsGranted ? 36 : 0);
+    programs_->setDefault(allPermissionsGranted);
+    programs_->setMinimumHeight(allPermissionsGranted ? 36 : 0);
 }
 
 } // namespace navorel

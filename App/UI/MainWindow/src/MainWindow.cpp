@@ -7,6 +7,7 @@
 #include "MainWindow/DocsTab.h"
 #include "MainWindow/HomeTab.h"
 #include "MainWindow/RootViewTabInfo.h"
+#include "MainWindow/ShownPageSizing.h"
 #include "State/AppState.h"
 
 #include <QApplication>
@@ -61,7 +62,9 @@ RootView::RootView(MainWindowServices services, std::function<void(RootViewTab)>
         tabs_->setCornerWidget(buildTag_, Qt::TopRightCorner);
     }
     tabs_->setCurrentIndex(indexOf(state.selectedTab()));
-    connect(tabs_, &QTabWidget::currentChanged, this, [](int index) {
+    letOnlyShownPageClaimRoom(*tabs_);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        letOnlyShownPageClaimRoom(*tabs_);
         if (index >= 0 && index < static_cast<int>(allRootViewTabs.size()))
             AppState::shared().setSelectedTab(allRootViewTabs[static_cast<std::size_t>(index)]);
     });
@@ -98,11 +101,13 @@ MainWindow::MainWindow(MainWindowServices services, std::function<void()> presen
 MainWindow::~MainWindow() { delete window_; }
 
 void MainWindow::makeWindow() {
+    // A person may make the window larger than its tab's size and put it
+    // away in the task bar.
     auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                            Qt::CustomizeWindowHint);
+                                            Qt::WindowMinMaxButtonsHint | Qt::CustomizeWindowHint);
     window->setObjectName("main");
     window->setWindowTitle(QString::fromStdString(AppDetails::name()));
-    window->setFixedSize(450, 480);
+    window->resize(450, 480);
     rootView_ = new RootView(services_, [this](RootViewTab tab) { sizeWindowFor(tab); }, window);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -138,9 +143,13 @@ void MainWindow::sizeWindowFor(RootViewTab tab) {
     const QRect frame = window_->frameGeometry();
     const QRect content = window_->geometry();
     const QSize decoration(frame.width() - content.width(), frame.height() - content.height());
-    const QRect target =
-        frameKeepingTopAndCentre(frame, QSize(info.preferredWidth, info.preferredHeight) + decoration);
-    window_->setFixedSize(info.preferredWidth, info.preferredHeight);
+    // The tab's size, unless its content needs more: larger fonts and longer
+    // translations make the window larger instead of drawing texts over
+    // each other.
+    window_->setMinimumSize(window_->minimumSizeHint());
+    const QSize size = QSize(info.preferredWidth, info.preferredHeight).expandedTo(window_->minimumSizeHint());
+    const QRect target = frameKeepingTopAndCentre(frame, size + decoration);
+    window_->resize(size);
     window_->move(target.topLeft());
 }
 

@@ -1,9 +1,13 @@
 #include "MainWindow/MainWindowServices.h"
 
+#include "AppDetails/Bundle.h"
 #include "DesktopUI/VisiblePresentationPolicy.h"
 #include "Diagnosing/DiagnosticsManager.h"
 #include "Onboarding/OnboardingWindow.h"
 #include "Opening/Opening.h"
+
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace navorel {
 
@@ -18,6 +22,13 @@ MainWindowServices MainWindowServices::withDefaults() const {
     if (!filled.shareDiagnosticReport) {
         filled.shareDiagnosticReport = [] {
             if (auto manager = DiagnosticsManager::shared()) manager->shareDiagnosticReport();
+        };
+    }
+    if (!filled.showProgramsFolder) {
+        filled.showProgramsFolder = [] {
+            if (const auto program = LiveBundle::main().executablePath()) {
+                QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(program->parent_path().string())));
+            }
         };
     }
     if (!filled.openURL) {

@@ -31,6 +31,7 @@ protected:
     int setups = 0;
     int changelogs = 0;
     int reports = 0;
+    int programFolders = 0;
 
     void SetUp() override {
         ensureQtApplication();
@@ -43,6 +44,7 @@ protected:
         services.openSetup = [this] { ++setups; };
         services.showChangelog = [this] { ++changelogs; };
         services.shareDiagnosticReport = [this] { ++reports; };
+        services.showProgramsFolder = [this] { ++programFolders; };
         return services;
     }
 
@@ -70,9 +72,10 @@ TEST_F(MainWindowViewsTest, HomeSwitchesFacesAsThePermissionsChange) {
     EXPECT_TRUE(home.showsSetUpFace());
     EXPECT_TRUE(home.rerunButton()->isVisible());
     home.rerunButton()->click();
-    home.shortcutsButton()->click();
+    home.programsButton()->click();
     EXPECT_EQ(setups, 2);
-    EXPECT_EQ(opened, (std::vector<std::pair<std::string, std::string>>{{"shortcuts://", ""}}));
+    EXPECT_EQ(programFolders, 1);
+    EXPECT_TRUE(opened.empty());
 
     setPermissions(false);
     EXPECT_FALSE(home.showsSetUpFace());

@@ -46,7 +46,7 @@ std::string newsletterSignupBody(std::string_view emailAddress, std::string_view
 bool postNewsletterSignup(std::string_view baseAddress, const std::string& body) {
     const std::string address = std::string(baseAddress) + std::string(newsletterSignupRoute);
     // Same rule as the update feed: never plain HTTP to another machine.
-    if (!isAllowedFeedAddress(address)) return false;
+    if (!isAllowedUpdaterAddress(address)) return false;
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);

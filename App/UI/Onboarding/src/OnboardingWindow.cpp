@@ -65,11 +65,12 @@ OnboardingView::OnboardingView(std::vector<OnboardingStep> steps, QWidget* paren
     dotsLayout->setSpacing(5);
     for (int page = 1; page <= flow_.numberOfSteps(); ++page) {
         auto* dot = new QLabel(progress_);
-        dot->setFixedSize(10, 10);
         dot->setAlignment(Qt::AlignCenter);
         QFont font = dot->font();
         font.setPixelSize(10);
         dot->setFont(font);
+        // As large as its glyph, whichever font draws it: never cut.
+        dot->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         QPalette palette = dot->palette();
         palette.setColor(QPalette::WindowText, Qt::gray);
         dot->setPalette(palette);

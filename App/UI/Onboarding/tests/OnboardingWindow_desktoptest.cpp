@@ -9,6 +9,7 @@
 #include "TestSupport/XvfbServer.h"
 #include "UserDefaults/UserDefaults.h"
 #include "QtMainExecutor/QtMainExecutor.h"
+#include "support/LayoutProblems.h"
 
 #include <QApplication>
 #include <QImage>
@@ -43,17 +44,24 @@ int distinctColours(const QImage& image) {
 // A left click on the X server at a point of the screen, as a person's.
 bool clickAt(const std::string& display, QPoint point);
 
+// The X server counts device pixels, Qt device-independent ones.
 bool clickButton(const std::string& display, QPushButton* button) {
-    return clickAt(display, button->mapToGlobal(button->rect().center()));
+    const QPointF point = QPointF(button->mapToGlobal(button->rect().center())) * button->devicePixelRatioF();
+    return clickAt(display, point.toPoint());
 }
 
 } // namespace
 
-TEST(OnboardingWindowDesktop, ClickingFromTheFirstPageToTheLast) {
-    auto server = XvfbServer::start(1024, 768);
+// At one and at two device pixels per point.
+class OnboardingWindowDesktop : public ::testing::TestWithParam<int> {};
+
+TEST_P(OnboardingWindowDesktop, ClickingFromTheFirstPageToTheLast) {
+    const int scale = GetParam();
+    auto server = XvfbServer::start(1024 * scale, 768 * scale);
     if (!server) GTEST_SKIP() << "Xvfb is not available";
     ScopedEnvironment environment;
     environment.set("QT_QPA_PLATFORM", "xcb");
+    environment.set("QT_SCALE_FACTOR", std::to_string(scale));
     environment.set("DISPLAY", server->display());
     // Nothing of the user's desktop session is reached from here.
     environment.set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
@@ -90,6 +98,12 @@ TEST(OnboardingWindowDesktop, ClickingFromTheFirstPageToTheLast) {
             ASSERT_TRUE(clickButton(server->display(), request->button()));
             ASSERT_TRUE(processEventsUntil([&] { return view->forwardButton()->isEnabled(); }));
         }
+        // Laid out once the page's layout requests have run.
+        std::vector<std::string> problems;
+        EXPECT_TRUE(processEventsUntil([&] {
+            problems = navorel::testing::layoutProblems(*window);
+            return problems.empty();
+        })) << "page " << page << ": " << ::testing::PrintToString(problems);
         QImage shot;
         const bool painted = processEventsUntil([&] {
             const QRect frame = window->frameGeometry();
@@ -98,7 +112,8 @@ TEST(OnboardingWindowDesktop, ClickingFromTheFirstPageToTheLast) {
                        .toImage();
             return distinctColours(shot) > 20;
         });
-        const auto path = outputFolder() / ("onboarding-page-" + std::to_string(page) + ".png");
+        const auto path =
+            outputFolder() / ("onboarding-page-" + std::to_string(page) + "@" + std::to_string(scale) + "x.png");
         ASSERT_TRUE(shot.save(QString::fromStdString(path.string())));
         EXPECT_TRUE(painted) << "page " << page << " shows no drawn content: " << path;
         ASSERT_TRUE(clickButton(server->display(), view->forwardButton())) << page;
@@ -108,6 +123,9 @@ TEST(OnboardingWindowDesktop, ClickingFromTheFirstPageToTheLast) {
     EXPECT_EQ(view->flow().currentStepNo(), 5);
     delete window;
 }
+
+INSTANTIATE_TEST_SUITE_P(DevicePixelRatio, OnboardingWindowDesktop, ::testing::Values(1, 2),
+                         [](const auto& info) { return "x" + std::to_string(info.param); });
 
 // X11's headers define macros (None, Bool, Status) that clash with Qt's and
 // GoogleTest's names, so they come last.

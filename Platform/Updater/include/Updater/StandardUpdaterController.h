@@ -24,6 +24,9 @@ struct UpdaterSettings {
     // Opens a release page or download link in the person's browser.
     // Installing an update means exactly this: nothing downloaded is run.
     std::function<void(const std::string& url)> openLink;
+    // Where the updater tells of a link it refused to open; the system log
+    // when empty.
+    std::function<void(const std::string& line)> logRefusal;
     // Where every callback runs.
     std::shared_ptr<Executor> mainExecutor;
     // Where the feed is downloaded; the shared worker pool when empty.
@@ -55,7 +58,9 @@ private:
     void begin(UpdateCheck check);
     void finishDownload(UpdateCheck check, std::expected<std::string, UpdaterError> download);
     void offer(UpdateCheck check, const FeedItem& item);
-    void showUpdate(const FeedItem& item);
+    void showUpdate(const FeedItem& item, bool userInitiated);
+    void receiveUserAttention(const FeedItem& item);
+    void openReleaseLink(const std::string& link);
     void showMessage(const std::string& title, const std::string& text);
     void endCycle(UpdateCheck check, std::optional<UpdaterError> error);
     void finishSession();

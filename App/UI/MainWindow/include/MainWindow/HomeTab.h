@@ -22,7 +22,7 @@ public:
     bool showsSetUpFace() const;
     QPushButton* setupButton() const { return setup_; }
     QPushButton* rerunButton() const { return rerun_; }
-    QPushButton* shortcutsButton() const { return shortcuts_; }
+    QPushButton* programsButton() const { return programs_; }
     MarkdownView* requiredMessage() const { return required_; }
 
 private:
@@ -33,7 +33,7 @@ private:
     MarkdownView* required_;
     QPushButton* setup_;
     QPushButton* rerun_;
-    QPushButton* shortcuts_;
+    QPushButton* programs_;
     SharedValueSubscription subscription_;
 };
 

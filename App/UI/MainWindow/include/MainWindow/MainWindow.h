@@ -67,8 +67,8 @@ public:
     QWidget* window() const { return window_; }
     RootView* rootView() const { return rootView_; }
 
-    // Gives the window the tab's content size, keeping its top edge and
-    // horizontal centre.
+    // Gives the window the tab's content size (more where its content needs
+    // more), keeping its top edge and horizontal centre.
     void sizeWindowFor(RootViewTab tab);
 
 private:

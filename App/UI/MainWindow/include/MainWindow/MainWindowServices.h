@@ -17,6 +17,9 @@ struct MainWindowServices {
     // "Contact the author". Default: the shared diagnostics manager's
     // report, when there is a manager.
     std::function<void()> shareDiagnosticReport;
+    // The folder that holds the programs (navorel-actions beside navorel).
+    // Default: the desktop's file manager shows it.
+    std::function<void()> showProgramsFolder;
     // Opens a web page with "ref". Default: the application's link opener.
     std::function<void(const std::string& url, const std::string& ref)> openURL;
 
