@@ -63,11 +63,13 @@ protected:
         std::ofstream(folder / "data" / "applications" / "org.navorel.textfield.desktop")
             << "[Desktop Entry]\nType=Application\nName=Text Field\nExec=" << fieldProgram.string() << "\n";
         // A browser that records being started, should anything start it.
+        // (Vivaldi: Chromium may run for other tests on this machine, and
+        // the workspace sees every program of the user.)
         fs::create_directories(folder / "bin");
-        std::ofstream(folder / "bin" / "chromium") << "#!/bin/sh\necho started >> \"$0.started\"\n";
-        fs::permissions(folder / "bin" / "chromium", fs::perms::owner_all);
-        std::ofstream(folder / "data" / "applications" / "chromium.desktop")
-            << "[Desktop Entry]\nType=Application\nName=Chromium\nExec=" << (folder / "bin" / "chromium").string() << "\n";
+        std::ofstream(folder / "bin" / "vivaldi") << "#!/bin/sh\necho started >> \"$0.started\"\n";
+        fs::permissions(folder / "bin" / "vivaldi", fs::perms::owner_all);
+        std::ofstream(folder / "data" / "applications" / "vivaldi-stable.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Vivaldi\nExec=" << (folder / "bin" / "vivaldi").string() << "\n";
         environment.set("XDG_DATA_HOME", (folder / "data").string());
         environment.set("XDG_DATA_DIRS", (folder / "none").string());
         environment.set("XDG_CACHE_HOME", (folder / "cache").string());
@@ -158,15 +160,15 @@ TEST_F(KeyActionsThroughTheFrontEnd, TextAndNamedKeysArrive) {
 
 TEST_F(KeyActionsThroughTheFrontEnd, ABrowserThatIsNotRunningGetsNoKeysAndIsNotStarted) {
     for (const auto& arguments :
-         {std::vector<std::string>{"run", "QxNv_Release_SimulateTyping", "--param", "targetContext=org.chromium.chromium",
+         {std::vector<std::string>{"run", "QxNv_Release_SimulateTyping", "--param", "targetContext=com.vivaldi.vivaldi",
                                    "--param", "characters=hello"},
           std::vector<std::string>{"run", "QxNv_Release_SimulateNamedKeyPress", "--param",
-                                   "targetContext=org.chromium.chromium", "--param", "namedKey=36"}}) {
+                                   "targetContext=com.vivaldi.vivaldi", "--param", "namedKey=36"}}) {
         SCOPED_TRACE(arguments[1]);
         const auto run = tool(arguments);
         EXPECT_EQ(run.status, 1) << run.out << run.err;
         EXPECT_EQ(json::parse(run.err)["code"], "appCouldNotBeActivated") << run.err;
-        EXPECT_FALSE(fs::exists(folder / "bin" / "chromium.started"));
+        EXPECT_FALSE(fs::exists(folder / "bin" / "vivaldi.started"));
     }
     // Nothing arrived: a key typed now is all the field holds.
     ASSERT_EQ(tool(typing("!")).status, 0);
