@@ -103,21 +103,33 @@ TEST_F(KeyActions, NamedKeyGoesWithTheSwitchesOnlyWhileModifiersAreEnabled) {
     EXPECT_THAT(pauses, ElementsAre(4.0));
 }
 
-TEST_F(KeyActions, ATargetThatIsNotRunningIsNotStartedAndGetsNoKeys) {
-    for (const auto& [action, parameters] :
-         {std::pair<std::string, json>{"QxNv_Release_SimulateNamedKeyPress", {{"namedKey", "36"}}},
-          std::pair<std::string, json>{"QxNv_Release_SimulateTyping", {{"characters", "hello"}}}}) {
-        SCOPED_TRACE(action);
-        json given = parameters;
-        given["targetContext"] = absentBrowser();
-        const auto outcome = runAction(registry, action, given);
-        ASSERT_FALSE(outcome);
-        const auto* error = std::get_if<ActionError>(&outcome.error());
-        ASSERT_NE(error, nullptr);
-        EXPECT_EQ(error->code, "appCouldNotBeActivated");
-        EXPECT_THAT(keyboard->posted(), IsEmpty());
-        EXPECT_THAT(workspace->openedLocations(), IsEmpty());
+// No key goes out without a target that runs: one that does not is not
+// started for them, and the frontmost application must be a browser.
+TEST_F(KeyActions, KeysGoOnlyToARunningTarget) {
+    struct Case {
+        json target;
+        std::string code;
+    };
+    const Case cases[] = {
+        {absentBrowser(), "appCouldNotBeActivated"},
+        {IntentValueTraits<TargetContext>::encode(TargetContext::focussed()), "frontAppIsNotABrowser"},
+    };
+    for (const auto& [target, code] : cases) {
+        for (const auto& [action, parameters] :
+             {std::pair<std::string, json>{"QxNv_Release_SimulateNamedKeyPress", {{"namedKey", "36"}}},
+              std::pair<std::string, json>{"QxNv_Release_SimulateTyping", {{"characters", "abc"}}}}) {
+            SCOPED_TRACE(action + " " + code);
+            json given = parameters;
+            given["targetContext"] = target;
+            const auto outcome = runAction(registry, action, given);
+            ASSERT_FALSE(outcome);
+            const auto* error = std::get_if<ActionError>(&outcome.error());
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(error->code, code);
+            EXPECT_THAT(keyboard->posted(), IsEmpty());
+        }
     }
+    EXPECT_THAT(workspace->openedLocations(), IsEmpty());
     // The running target is brought forward before its keys.
     ASSERT_TRUE(runAction(registry, "QxNv_Release_SimulateNamedKeyPress", {{"targetContext", runningTarget()}, {"namedKey", "36"}}));
     EXPECT_EQ(editor->activationCount(), 1);
@@ -133,21 +145,6 @@ TEST_F(KeyActions, OnlyTheTablesKeysArePressed) {
     EXPECT_THAT(keyboard->posted(), IsEmpty());
 }
 
-TEST_F(KeyActions, FrontmostTargetThatIsNoBrowserPostsNothing) {
-    for (const auto& [action, parameters] :
-         {std::pair<std::string, json>{"QxNv_Release_SimulateNamedKeyPress", {{"namedKey", "36"}}},
-          std::pair<std::string, json>{"QxNv_Release_SimulateTyping", {{"characters", "abc"}}}}) {
-        SCOPED_TRACE(action);
-        json given = parameters;
-        given["targetContext"] = IntentValueTraits<TargetContext>::encode(TargetContext::focussed());
-        const auto outcome = runAction(registry, action, given);
-        ASSERT_FALSE(outcome);
-        const auto* error = std::get_if<ActionError>(&outcome.error());
-        ASSERT_NE(error, nullptr);
-        EXPECT_EQ(error->code, "frontAppIsNotABrowser");
-        EXPECT_THAT(keyboard->posted(), IsEmpty());
-    }
-}
 
 TEST_F(KeyActions, TypingChoosesItsPathAndCaseFromTheModifierSettings) {
     struct Case {
