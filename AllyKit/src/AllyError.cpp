@@ -8,32 +8,48 @@
 namespace navorel {
 
 namespace {
-constexpr std::array<std::pair<AllyError, std::string_view>, 10> messages{{
-    {AllyError::appCouldNotBeActivated, "The app couldn't be activated or launched"},
-    {AllyError::appHasNoMenuBar, "The app doesn't have a menu bar"},
-    {AllyError::windowNotFound, "The requested window couldn't be found"},
-    {AllyError::windowsNotFound, "The app doesn't have any open windows"},
-    {AllyError::menuItemNotFound, "The requested menu item couldn't be found"},
-    {AllyError::menuItemInactive, "The requested menu item is not active or enabled"},
-    {AllyError::buttonNotFound, "The requested button couldn't be found"},
-    {AllyError::buttonInactive, "The requested button is not active or enabled"},
-    {AllyError::elementNotFound, "The requested UI element couldn't be found"},
-    {AllyError::cantFullscreenFloatingWindows, "Floating windows don't support fullscreen"},
+struct ErrorCase {
+    AllyError value;
+    std::string_view name;
+    std::string_view message;
+};
+
+constexpr std::array<ErrorCase, 10> cases{{
+    {AllyError::appCouldNotBeActivated, "appCouldNotBeActivated", "The app couldn't be activated or launched"},
+    {AllyError::appHasNoMenuBar, "appHasNoMenuBar", "The app doesn't have a menu bar"},
+    {AllyError::windowNotFound, "windowNotFound", "The requested window couldn't be found"},
+    {AllyError::windowsNotFound, "windowsNotFound", "The app doesn't have any open windows"},
+    {AllyError::menuItemNotFound, "menuItemNotFound", "The requested menu item couldn't be found"},
+    {AllyError::menuItemInactive, "menuItemInactive", "The requested menu item is not active or enabled"},
+    {AllyError::buttonNotFound, "buttonNotFound", "The requested button couldn't be found"},
+    {AllyError::buttonInactive, "buttonInactive", "The requested button is not active or enabled"},
+    {AllyError::elementNotFound, "elementNotFound", "The requested UI element couldn't be found"},
+    {AllyError::cantFullscreenFloatingWindows, "cantFullscreenFloatingWindows", "Floating windows don't support fullscreen"},
 }};
+
+const ErrorCase* caseOf(AllyError error) {
+    for (const auto& entry : cases) {
+        if (entry.value == error) return &entry;
+    }
+    return nullptr;
+}
 } // namespace
 
 std::string_view rawValue(AllyError error) {
-    for (const auto& [value, message] : messages) {
-        if (value == error) return message;
-    }
-    return {};
+    const ErrorCase* entry = caseOf(error);
+    return entry ? entry->message : std::string_view();
 }
 
 std::optional<AllyError> allyError(std::string_view raw) {
-    for (const auto& [value, message] : messages) {
-        if (message == raw) return value;
+    for (const auto& entry : cases) {
+        if (entry.message == raw) return entry.value;
     }
     return std::nullopt;
+}
+
+ActionError actionError(AllyError error) {
+    const ErrorCase* entry = caseOf(error);
+    return ActionError{"AllyError", std::string(entry ? entry->name : std::string_view()), errorDescription(error)};
 }
 
 std::string errorDescription(AllyError error) {

@@ -21,7 +21,7 @@ bool equalsAnyVariant(const std::string& title, const std::vector<std::string>& 
 AXUIElement firstWithTitle(const std::vector<AXUIElement>& elements, const std::vector<std::string>& variants,
                            bool isCaseInsensitive) {
     for (const auto& element : elements) {
-        if (equalsAnyVariant(titleOf(element), variants, isCaseInsensitive)) return element;
+        if (equalsAnyVariant(menutree::visibleTitle(element), variants, isCaseInsensitive)) return element;
     }
     return nullptr;
 }
@@ -37,7 +37,7 @@ struct TitleSearch {
     menutree::Visits visits;
 
     AXUIElement search(const AXUIElement& element, int depth) {
-        if (equalsAnyVariant(titleOf(element), variants, isCaseInsensitive)) return element;
+        if (equalsAnyVariant(menutree::visibleTitle(element), variants, isCaseInsensitive)) return element;
         if (depth >= menutree::maximumDepth) return nullptr;
         const auto items = menutree::submenuItems(element);
         if (!items) return nullptr;
@@ -46,7 +46,7 @@ struct TitleSearch {
                 if (visits.isExhausted()) return nullptr;
                 continue;
             }
-            const std::string title = titleOf(item);
+            const std::string title = menutree::visibleTitle(item);
             for (const auto& pattern : patterns) {
                 if (isLike(title, pattern, matcher, isCaseInsensitive)) return item;
             }

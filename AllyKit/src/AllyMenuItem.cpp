@@ -15,15 +15,15 @@ namespace {
 // The titles from the top menu down to the element; the parent walk stops
 // where the menus end, and never goes round a cycle or deeper than menus go.
 std::vector<std::string> pathSegmentsOf(const AXUIElement& element) {
-    std::deque<std::string> segments{titleOf(element)};
+    std::deque<std::string> segments{menutree::visibleTitle(element)};
     std::unordered_set<std::string> seen{element->identity()};
     AXUIElement current = element;
     for (int step = 0; step < menutree::maximumDepth; ++step) {
         auto parent = valueFor<AXUIElement>(current, kAXParentAttribute);
         if (!parent || !menutree::isMenuElementRole(roleOf(*parent))) break;
         if (!seen.insert((*parent)->identity()).second) break;
-        std::string title = titleOf(*parent);
-        if (!trimmingWhitespacesAndNewlines(title).empty()) segments.push_front(std::move(title));
+        std::string title = menutree::visibleTitle(*parent);
+        if (!title.empty()) segments.push_front(std::move(title));
         current = std::move(*parent);
     }
     return {segments.begin(), segments.end()};

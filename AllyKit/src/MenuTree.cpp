@@ -1,8 +1,11 @@
 #include "MenuTree.h"
 
 #include "AllyKit/AllyHelpers.h"
+#include "StringExtensions/StringExtensions.h"
 
 namespace navorel::menutree {
+
+std::string visibleTitle(const AXUIElement& element) { return trimmingWhitespacesAndNewlines(titleOf(element)); }
 
 bool isMenuElementRole(std::string_view role) {
     return role == kAXMenuRole || role == kAXMenuBarItemRole || role == kAXMenuItemRole;

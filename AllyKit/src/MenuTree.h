@@ -17,6 +17,10 @@ inline constexpr int maximumDepth = 64;
 // trips, so this bounds a lookup to seconds even in a hostile tree.
 inline constexpr std::size_t maximumElements = 20000;
 
+// A menu element's title as a person sees it: toolkits pad some titles with
+// blanks (GTK aligns its shortcut texts that way), which nobody types.
+std::string visibleTitle(const AXUIElement& element);
+
 // A menu, a menu bar item or a menu item.
 bool isMenuElementRole(std::string_view role);
 

@@ -67,7 +67,8 @@ TEST_F(MenuLookup, ByPath) {
         {"File > Recent > Beta\u2026", false, "File > Recent > Beta..."},
         {"file > open\u2026", true, "File > Open\u2026"},
         {"file > open\u2026", false, notFound},
-        {"File > Trailing", false, notFound},
+        // Titles compare as they show: without the blanks a toolkit pads them with.
+        {"File > Trailing", false, "File > Trailing"},
         {"Edit", false, "Edit"},
         {"File > New > Deeper", false, notFound},
         {"", false, notFound},
@@ -109,7 +110,9 @@ TEST_F(MenuLookup, ByTitle) {
         {"beta\u2026", StringMatcher::exact, true, "File > Recent > Beta..."},
         {"beta\u2026", StringMatcher::exact, false, notFound},
         {"  Paste  ", StringMatcher::exact, false, "Edit > Paste"},
-        {"Trailing", StringMatcher::exact, false, notFound},
+        {"Trailing", StringMatcher::exact, false, "File > Trailing"},
+        {"ing", StringMatcher::endsWith, false, "File > Trailing"},
+        {"^Trailing$", StringMatcher::regex, false, "File > Trailing"},
         {"(", StringMatcher::regex, false, notFound},
         {"^B.ld$", StringMatcher::regex, false, "Format > Font > Bold"},
         {"^ITAL", StringMatcher::regex, true, "Format > Font > Italic"},
@@ -121,6 +124,14 @@ TEST_F(MenuLookup, ByTitle) {
     for (const auto& c : cases) {
         EXPECT_EQ(found(AllyMenuItem::fromTitle(running, c.title, c.isCaseInsensitive, c.condition)), c.expected) << c.title;
     }
+}
+
+TEST_F(MenuLookup, AnItemWithAPaddedTitleIsFoundAgainByWhatItAnswered) {
+    const auto item = AllyMenuItem::fromTitle(running, "Trail", false, StringMatcher::beginsWith);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(found(AllyMenuItem::fromPath(running, item->path(), false)), "File > Trailing");
+    std::vector<std::optional<std::string>> segments(item->pathSegments().begin(), item->pathSegments().end());
+    EXPECT_EQ(found(AllyMenuItem::fromPathSegments(running, segments, false)), "File > Trailing");
 }
 
 TEST_F(MenuLookup, BlankTitleSearchesNoMenu) {

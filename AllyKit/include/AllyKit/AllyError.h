@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Intents/IntentError.h"
 #include "Intents/LocalizedText.h"
 
 #include <optional>
@@ -32,5 +33,7 @@ std::optional<AllyError> allyError(std::string_view rawValue);
 std::string errorDescription(AllyError error);
 // How the workflow tool shows the error: the same message.
 LocalizedText localizedStringResource(AllyError error);
+// The error as an action reports it.
+ActionError actionError(AllyError error);
 
 } // namespace navorel

@@ -1,17 +1,37 @@
 #include "BrowserHandling/TargetContextQuery.h"
 
 #include "BrowserHandling/TargetContextManager.h"
+#include "Dependencies/DependencyValues.h"
 
 #include <algorithm>
 
 namespace navorel {
 
+namespace {
+bool isAmong(const std::vector<std::string>& identifiers, const std::string& identifier) {
+    return std::find(identifiers.begin(), identifiers.end(), identifier) != identifiers.end();
+}
+} // namespace
+
 std::vector<TargetContext> TargetContextQuery::entitiesFor(const std::vector<std::string>& identifiers) const {
     std::vector<TargetContext> found;
     for (const auto& section : TargetContextManager::browserPickerSections(true, true, true)) {
         for (const auto& item : section.items) {
-            if (std::find(identifiers.begin(), identifiers.end(), item.id()) != identifiers.end()) found.push_back(item);
+            if (isAmong(identifiers, item.id())) found.push_back(item);
         }
+    }
+    // A program that is no browser is named by the identifier it runs under.
+    std::vector<std::string> programs;
+    for (const auto& identifier : identifiers) {
+        const bool isBrowser = std::ranges::any_of(found, [&](const TargetContext& context) { return context.id() == identifier; });
+        if (!isBrowser) programs.push_back(identifier);
+    }
+    if (programs.empty()) return found;
+    for (const auto& application : dependency<WorkspaceKey>()->runningApplications()) {
+        auto context = TargetContext::fromRunningApplication(*application);
+        if (!context || !isAmong(programs, context->id())) continue;
+        std::erase(programs, context->id());
+        found.push_back(std::move(*context));
     }
     return found;
 }

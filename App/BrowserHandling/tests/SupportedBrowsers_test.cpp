@@ -150,6 +150,12 @@ TEST_F(RunningBrowsers, TheQueryResolvesIdentifiersAgainstThePickerChoices) {
     };
     for (const auto& c : cases) EXPECT_EQ(query.entitiesFor(c.identifiers), c.expected) << c.identifiers.front();
     EXPECT_TRUE(query.entitiesMatching("Safari").empty());
+
+    // A running program that is no browser, by its lower-cased identifier.
+    workspace->addRunning(running("org.xfce.Mousepad", "Mousepad"));
+    EXPECT_EQ(query.entitiesFor({"org.xfce.mousepad"}), std::vector<TargetContext>{TargetContext("org.xfce.mousepad", "Mousepad")});
+    EXPECT_EQ(query.entitiesFor({"org.xfce.Mousepad"}), std::vector<TargetContext>{});
+    EXPECT_EQ(query.entitiesFor({"featherpad"}), std::vector<TargetContext>{});
 }
 
 TEST_F(RunningBrowsers, ABrowserParameterOffersThePickerAndTakesTheFrontmostBrowserByDefault) {

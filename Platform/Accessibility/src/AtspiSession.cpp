@@ -1,5 +1,9 @@
 #include "AtspiSession.h"
 
+#include <dlfcn.h>
+
+#include <atomic>
+
 namespace navorel {
 
 namespace {
@@ -8,35 +12,67 @@ constexpr gint callTimeoutMilliseconds = 2000;
 constexpr gint startupTimeoutMilliseconds = 5000;
 // Enough for any backlog of events, small enough to bound the time it takes.
 constexpr int maximumEventDispatches = 10000;
+
+// The session's context, once there is a session.
+std::atomic<GMainContext*> sessionContext{nullptr};
 } // namespace
+
+} // namespace navorel
+
+// libatspi binds the direct connection it opens to each application to
+// GLib's default context, whatever context it was given (it moves only the
+// connections it has when it is given one). In a Qt application the main
+// thread's event dispatcher runs the default context: it would read the
+// replies that the session's thread waits for, and that thread would wait
+// out its time-out. libatspi reaches this function through the dynamic
+// linker, so this definition comes first and binds every connection of the
+// session's libatspi to the session's context.
+extern "C" __attribute__((visibility("default"))) void atspi_dbus_connection_setup_with_g_main(DBusConnection* connection,
+                                                                                               GMainContext* context) {
+    using Setup = void (*)(DBusConnection*, GMainContext*);
+    static const auto librarySetup = reinterpret_cast<Setup>(::dlsym(RTLD_NEXT, "atspi_dbus_connection_setup_with_g_main"));
+    if (GMainContext* home = navorel::sessionContext.load(); home && (!context || context == g_main_context_default()))
+        context = home;
+    librarySetup(connection, context);
+}
+
+namespace navorel {
 
 AtspiHandle adopt(AtspiAccessible* accessible) {
     if (!accessible) return nullptr;
     // The last handle may go on any thread; libatspi's bookkeeping of its
-    // objects must not change under another thread's call.
-    return AtspiHandle(accessible, [session = AtspiSession::shared()](AtspiAccessible* a) {
-        auto lock = session->lock();
-        g_object_unref(a);
-    });
+    // objects changes only on the session's.
+    return AtspiHandle(accessible, [session = AtspiSession::shared()](AtspiAccessible* a) { session->release(a); });
 }
 
 std::shared_ptr<AtspiSession> AtspiSession::shared() {
-    // One per process and never torn down: libatspi cannot be started twice.
-    static const std::shared_ptr<AtspiSession> session(new AtspiSession());
-    return session;
+    // One per process and never torn down: libatspi cannot be started twice,
+    // and handles may be given back while the process ends.
+    static AtspiSession* const session = new AtspiSession();
+    return std::shared_ptr<AtspiSession>(std::shared_ptr<void>(), session);
 }
 
-AtspiSession::AtspiSession() {
-    // Events go to a context of our own that only `drainEvents` runs, so they
-    // never reach libatspi on another thread (an application's main loop runs
-    // the default context).
-    context_ = g_main_context_new();
-    const int status = atspi_init();
-    connected_ = status == 0 || status == 1;
-    if (connected_) {
+AtspiSession::AtspiSession() : context_(g_main_context_new()) {
+    sessionContext.store(context_);
+    connected_ = call([this] {
+        // The thread owns the context for good; it is the one libatspi's
+        // connections are bound to (see above) and its events arrive on.
+        g_main_context_acquire(context_);
+        g_main_context_push_thread_default(context_);
+        const int status = atspi_init();
+        if (status != 0 && status != 1) return false;
         atspi_set_main_context(context_);
         atspi_set_timeout(callTimeoutMilliseconds, startupTimeoutMilliseconds);
+        return true;
+    });
+}
+
+void AtspiSession::release(AtspiAccessible* accessible) {
+    if (thread_.isCurrent()) {
+        g_object_unref(accessible);
+        return;
     }
+    thread_.post([accessible] { g_object_unref(accessible); });
 }
 
 void AtspiSession::drainEvents() {

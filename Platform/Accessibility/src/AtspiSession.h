@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Concurrency/ThreadExecutor.h"
+
 #include <atspi/atspi.h>
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -11,36 +12,46 @@ namespace navorel {
 
 using AtspiHandle = std::shared_ptr<AtspiAccessible>;
 
-// Takes over one reference, given back under the session's lock.
+// Takes over one reference, given back on the session's thread.
 AtspiHandle adopt(AtspiAccessible* accessible);
 
-// The process's one connection to the accessibility bus. libatspi is not
-// thread-safe: every call into it is made while holding `lock()`.
+// The process's one connection to the accessibility bus and the one thread
+// that talks to it. libatspi is not thread-safe, and a reply is only seen by
+// the thread that reads the connection it arrives on: every call into
+// libatspi runs on this thread, which owns the GLib context that all of
+// libatspi's connections are bound to. No other loop (Qt's GLib dispatcher
+// on the main thread included) runs that context.
 class AtspiSession {
 public:
     static std::shared_ptr<AtspiSession> shared();
 
-    std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(mutex_); }
-
-    // Whether the bus was reached.
-    bool isConnected() const { return connected_; }
+    // Runs `work` on the session's thread and waits for its result; inline
+    // when called there already.
+    template <class Work>
+    auto call(Work&& work) -> std::invoke_result_t<Work&> {
+        return thread_.postAndWait(std::forward<Work>(work));
+    }
 
     // Hands the events that arrived since the last call to libatspi, so that
-    // nothing piles up on the connection. Call with the lock held.
+    // nothing piles up on the connections. On the session's thread.
     void drainEvents();
 
     // The application of the process, from the desktop's list; none when
-    // it has not registered (yet).
+    // it has not registered (yet). On the session's thread.
     AtspiHandle application(int pid);
 
 private:
+    friend AtspiHandle adopt(AtspiAccessible* accessible);
+
     AtspiSession();
-    std::recursive_mutex mutex_;
+    void release(AtspiAccessible* accessible);
+
+    ThreadExecutor thread_;
     GMainContext* context_ = nullptr;
     bool connected_ = false;
 };
 
-// Role and name reads with failures as none.
+// Role and name reads with failures as none. On the session's thread.
 std::optional<AtspiRole> roleOf(AtspiAccessible* accessible);
 std::optional<std::string> nameOf(AtspiAccessible* accessible);
 

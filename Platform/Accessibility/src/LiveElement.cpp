@@ -72,6 +72,25 @@ gint actionCount(AtspiAction* action) {
     return count;
 }
 
+// Asks the application to perform its action number `index` without waiting
+// for its answer: an action needs none, and a toolkit may give it only once
+// what the action opened has closed again (Qt answers a press that opens a
+// modal dialog when the dialog ends).
+bool requestAction(AtspiAccessible* accessible, gint index) {
+    const AtspiObject* object = ATSPI_OBJECT(accessible);
+    if (!object->app || !object->app->bus || !object->path) return false;
+    DBusMessage* message =
+        dbus_message_new_method_call(object->app->bus_name, object->path, ATSPI_DBUS_INTERFACE_ACTION, "DoAction");
+    if (!message) return false;
+    const dbus_int32_t number = index;
+    dbus_message_append_args(message, DBUS_TYPE_INT32, &number, DBUS_TYPE_INVALID);
+    dbus_message_set_no_reply(message, TRUE);
+    const bool sent = dbus_connection_send(object->app->bus, message, nullptr);
+    dbus_connection_flush(object->app->bus);
+    dbus_message_unref(message);
+    return sent;
+}
+
 std::string identityOf(AtspiAccessible* accessible) {
     const AtspiObject* object = ATSPI_OBJECT(accessible);
     const char* bus = object->app && object->app->bus_name ? object->app->bus_name : "";
@@ -196,7 +215,10 @@ std::expected<bool, AXError> LiveElement::isEnabled() {
 }
 
 std::expected<AXValue, AXError> LiveElement::copyAttributeValue(std::string_view attribute) {
-    auto lock = session_->lock();
+    return session_->call([&] { return readAttribute(attribute); });
+}
+
+std::expected<AXValue, AXError> LiveElement::readAttribute(std::string_view attribute) {
     if (attribute == kAXRoleAttribute) {
         const auto role = rawRole();
         if (!role) return std::unexpected(AXError::invalidUIElement);
@@ -254,14 +276,18 @@ bool LiveElement::isWindow() {
 }
 
 std::expected<void, AXError> LiveElement::setAttributeValue(std::string_view attribute, const AXValue& value) {
-    auto lock = session_->lock();
-    if (isWindow() && LiveWindow::handles(attribute)) return LiveWindow(accessible_.get()).setAttributeValue(attribute, value);
-    return std::unexpected(AXError::attributeUnsupported);
+    return session_->call([&]() -> std::expected<void, AXError> {
+        if (isWindow() && LiveWindow::handles(attribute)) return LiveWindow(accessible_.get()).setAttributeValue(attribute, value);
+        return std::unexpected(AXError::attributeUnsupported);
+    });
 }
 
 std::expected<void, AXError> LiveElement::performAction(std::string_view action) {
     if (shape_ == ElementShape::inlineMenu) return std::unexpected(AXError::actionUnsupported);
-    auto lock = session_->lock();
+    return session_->call([&] { return perform(action); });
+}
+
+std::expected<void, AXError> LiveElement::perform(std::string_view action) {
     if (action == kAXRaiseAction && isWindow()) return LiveWindow(accessible_.get()).raise();
     AtspiAction* actions = atspi_accessible_get_action_iface(accessible_.get());
     if (!actions) return std::unexpected(AXError::actionUnsupported);
@@ -275,32 +301,22 @@ std::expected<void, AXError> LiveElement::performAction(std::string_view action)
     } else {
         index = actionIndex(actions, {lowercasedASCII(std::string(action.starts_with("AX") ? action.substr(2) : action))});
     }
-    std::expected<void, AXError> result = std::unexpected(AXError::actionUnsupported);
-    if (index) {
-        GError* error = nullptr;
-        const gboolean done = atspi_action_do_action(actions, *index, &error);
-        if (error) {
-            clear(error);
-            result = std::unexpected(AXError::cannotComplete);
-        } else if (!done) {
-            result = std::unexpected(AXError::cannotComplete);
-        } else {
-            result = {};
-        }
-    }
     g_object_unref(actions);
-    return result;
+    if (!index) return std::unexpected(AXError::actionUnsupported);
+    if (!requestAction(accessible_.get(), *index)) return std::unexpected(AXError::cannotComplete);
+    return {};
 }
 
 std::expected<int, AXError> LiveElement::processIdentifier() {
-    auto lock = session_->lock();
-    GError* error = nullptr;
-    const guint pid = atspi_accessible_get_process_id(accessible_.get(), &error);
-    if (error) {
-        clear(error);
-        return std::unexpected(AXError::invalidUIElement);
-    }
-    return static_cast<int>(pid);
+    return session_->call([&]() -> std::expected<int, AXError> {
+        GError* error = nullptr;
+        const guint pid = atspi_accessible_get_process_id(accessible_.get(), &error);
+        if (error) {
+            clear(error);
+            return std::unexpected(AXError::invalidUIElement);
+        }
+        return static_cast<int>(pid);
+    });
 }
 
 std::string LiveElement::identity() const {
@@ -393,7 +409,10 @@ AXUIElement LiveApplicationElement::menuBar(AtspiAccessible* application) {
 }
 
 std::expected<AXValue, AXError> LiveApplicationElement::copyAttributeValue(std::string_view attribute) {
-    auto lock = session_->lock();
+    return session_->call([&] { return readAttribute(attribute); });
+}
+
+std::expected<AXValue, AXError> LiveApplicationElement::readAttribute(std::string_view attribute) {
     AtspiHandle app = application();
     if (!app) return std::unexpected(AXError::invalidUIElement);
     if (attribute == kAXRoleAttribute) return std::string(kAXApplicationRole);

@@ -39,7 +39,9 @@ public:
     std::string identity() const override;
 
 private:
-    // Callers hold the session's lock.
+    // On the session's thread.
+    std::expected<AXValue, AXError> readAttribute(std::string_view attribute);
+    std::expected<void, AXError> perform(std::string_view action);
     std::optional<AtspiRole> rawRole();
     std::optional<AtspiRole> parentRawRole();
     std::expected<std::vector<AXUIElement>, AXError> children();
@@ -68,6 +70,8 @@ public:
     std::string identity() const override;
 
 private:
+    // On the session's thread.
+    std::expected<AXValue, AXError> readAttribute(std::string_view attribute);
     AtspiHandle application();
     std::vector<AtspiHandle> windows(AtspiAccessible* application);
     std::vector<AXUIElement> windowElements(AtspiAccessible* application);

@@ -77,6 +77,24 @@ bool isInterpreter(const std::filesystem::path& program) {
     return name == "sh" || name == "bash" || name == "dash" || name.starts_with("python");
 }
 
+// Where the script an interpreter runs stands among its arguments (the
+// first one that is no option); none when it runs no script (code or a
+// module named by an option, standard input, or nothing).
+std::optional<std::size_t> scriptIndex(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "-c" || argument == "-m" || argument == "-") return std::nullopt;
+        if (!argument.starts_with("-")) return i;
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path canonicalOr(const std::filesystem::path& path) {
+    std::error_code error;
+    auto canonical = std::filesystem::canonical(path, error);
+    return error ? path : canonical;
+}
+
 std::string lowercasedASCII(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -103,9 +121,17 @@ std::optional<LiveWorkspace::Application> applicationFromEntry(const std::string
     application.installed.name = browser ? std::string(browser->name) : (entry.name.empty() ? stem : entry.name);
     application.installed.location = file;
     application.program = *program;
-    std::error_code error;
-    application.canonicalProgram = std::filesystem::canonical(*program, error);
-    if (error) application.canonicalProgram = *program;
+    application.runs = *program;
+    std::size_t ownArguments = 1;
+    if (isInterpreter(*program)) {
+        if (const auto script = scriptIndex(*arguments)) {
+            application.runs = (*arguments)[*script];
+            if (application.runs.is_relative() && !entry.path.empty()) application.runs = entry.path / application.runs;
+            ownArguments = *script + 1;
+        }
+    }
+    application.canonicalRuns = canonicalOr(application.runs);
+    application.arguments.assign(arguments->begin() + static_cast<std::ptrdiff_t>(ownArguments), arguments->end());
     return application;
 }
 
@@ -134,6 +160,7 @@ struct ProcessInfo {
     unsigned long long startTime = 0;
     std::string command;  // the kernel's short name
     std::filesystem::path executable;
+    std::filesystem::path workingFolder;
     std::vector<std::string> arguments;
 };
 
@@ -176,6 +203,8 @@ std::optional<ProcessInfo> readProcess(int pid) {
         if (text.ends_with(" (deleted)")) text.resize(text.size() - std::string_view(" (deleted)").size());
         info->executable = text;
     }
+    if (auto folder = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", error); !error)
+        info->workingFolder = std::move(folder);
     if (const auto cmdline = readSmallFile(folder + "/cmdline")) {
         std::size_t start = 0;
         while (start < cmdline->size()) {
@@ -208,25 +237,64 @@ struct Identity {
     std::string name;
 };
 
-std::optional<Identity> identify(const ProcessInfo& process, const std::vector<LiveWorkspace::Application>& applications) {
+// What a process runs, as the entries name it, and the arguments it was
+// given for that.
+struct Command {
     std::vector<std::filesystem::path> programs;
-    if (!process.executable.empty()) programs.push_back(process.executable);
-    if (!process.arguments.empty() && !process.arguments[0].empty()) programs.emplace_back(process.arguments[0]);
-    if (!process.executable.empty() && isInterpreter(process.executable) && process.arguments.size() > 1)
-        programs.emplace_back(process.arguments[1]);
+    std::vector<std::string> arguments;
+};
 
-    for (const auto& program : programs) {
+Command commandOf(const ProcessInfo& process) {
+    Command command;
+    if (!process.executable.empty() && isInterpreter(process.executable)) {
+        if (const auto script = scriptIndex(process.arguments)) {
+            std::filesystem::path path = process.arguments[*script];
+            if (path.is_relative() && !process.workingFolder.empty()) path = process.workingFolder / path;
+            command.programs = {path, canonicalOr(path)};
+            command.arguments.assign(process.arguments.begin() + static_cast<std::ptrdiff_t>(*script) + 1,
+                                     process.arguments.end());
+            return command;
+        }
+    }
+    if (!process.executable.empty()) command.programs.push_back(process.executable);
+    if (!process.arguments.empty() && !process.arguments[0].empty()) command.programs.emplace_back(process.arguments[0]);
+    if (process.arguments.size() > 1) command.arguments.assign(process.arguments.begin() + 1, process.arguments.end());
+    return command;
+}
+
+bool runsProgramOf(const std::filesystem::path& program, const LiveWorkspace::Application& application) {
+    return program == application.canonicalRuns || program == application.runs ||
+           program.filename() == application.runs.filename();
+}
+
+// How well an entry fits a process that runs its program: none unless the
+// process was given every argument of the entry's; the more of them, the better.
+std::optional<std::size_t> fit(const LiveWorkspace::Application& application, const std::vector<std::string>& given) {
+    for (const auto& argument : application.arguments) {
+        if (std::find(given.begin(), given.end(), argument) == given.end()) return std::nullopt;
+    }
+    return application.arguments.size();
+}
+
+std::optional<Identity> identify(const ProcessInfo& process, const std::vector<LiveWorkspace::Application>& applications) {
+    const Command command = commandOf(process);
+    for (const auto& program : command.programs) {
         if (const LinuxBrowser* browser = linuxBrowserForProgram(program))
             return Identity{std::string(browser->bundleIdentifier), std::string(browser->name)};
     }
-    for (const auto& program : programs) {
+    for (const auto& program : command.programs) {
         if (isLauncher(program)) continue;
+        const LiveWorkspace::Application* best = nullptr;
+        std::size_t bestFit = 0;
         for (const auto& application : applications) {
-            if (isLauncher(application.program)) continue;
-            if (program == application.canonicalProgram || program == application.program ||
-                program.filename() == application.program.filename())
-                return Identity{application.installed.bundleIdentifier, application.installed.name};
+            if (isLauncher(application.runs) || !runsProgramOf(program, application)) continue;
+            const auto score = fit(application, command.arguments);
+            if (score && (!best || *score > bestFit)) {
+                best = &application;
+                bestFit = *score;
+            }
         }
+        if (best) return Identity{best->installed.bundleIdentifier, best->installed.name};
     }
     return std::nullopt;
 }

@@ -199,3 +199,49 @@ TEST_F(OwnDesktop, TheFrontmostApplicationOwnsTheActiveWindow) {
     EXPECT_TRUE(self->localizedName());
     XCloseDisplay(display);
 }
+
+TEST_F(OwnDesktop, ARunningProgramIsNamedByTheEntryThatFitsItsArgumentsAndScript) {
+    // An editor with a second entry that opens its settings, listed first in
+    // id order; an interpreter with an entry of its own, and a script that
+    // it runs with one.
+    writeFile(root / "bin/editor", "#!/bin/sh\nsleep 30 &\nwait\n", true);
+    writeFile(root / "share/applications/org.example.editor-settings.desktop",
+              "[Desktop Entry]\nType=Application\nName=Editor Settings\nExec=editor --preferences\n");
+    writeFile(root / "share/applications/org.example.editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %F\n");
+    writeFile(root / "share/tool.py", "import time\ntime.sleep(30)\n");
+    writeFile(root / "share/applications/interpreter.desktop",
+              "[Desktop Entry]\nType=Application\nName=Interpreter\nExec=python3\n");
+    writeFile(root / "share/applications/org.example.tool.desktop",
+              "[Desktop Entry]\nType=Application\nName=Tool\nExec=python3 " + (root / "share/tool.py").string() + "\n");
+
+    const int editor = launch("org.example.editor.desktop");
+    const int settings = launch("org.example.editor-settings.desktop");
+    const int tool = launch("org.example.tool.desktop");
+    ASSERT_GT(editor, 0);
+    ASSERT_GT(settings, 0);
+    ASSERT_GT(tool, 0);
+    ASSERT_NE(editor, settings);
+
+    struct Case {
+        int pid;
+        const char* identifier;
+    };
+    std::vector<std::shared_ptr<RunningApplication>> running;
+    // A launched process shows what it runs once it has started it.
+    ASSERT_TRUE(navorel::testing::eventually([&] {
+        running = workspace.runningApplications();
+        return withPid(running, editor) && withPid(running, settings) && withPid(running, tool);
+    }));
+    for (const auto& [pid, identifier] : {Case{editor, "org.example.editor"}, Case{settings, "org.example.editor-settings"},
+                                          Case{tool, "org.example.tool"}}) {
+        EXPECT_EQ(withPid(running, pid)->bundleIdentifier(), identifier) << identifier;
+    }
+
+    // Naming either again brings the one that runs forward.
+    for (const auto& [entry, pid] : {std::pair{"org.example.editor.desktop", editor}, std::pair{"org.example.tool.desktop", tool}}) {
+        auto again = workspace.openApplication(root / "share/applications" / entry);
+        ASSERT_TRUE(again) << entry;
+        EXPECT_EQ((*again)->processIdentifier(), pid) << entry;
+    }
+}

@@ -29,6 +29,11 @@ std::string choice(const nlohmann::json& item) {
     return text;
 }
 
+// The menu and key actions also work on programs that are no browsers.
+constexpr std::string_view programTargetHint =
+    "      the menu and key actions also take any running program by its desktop-file id in lower case,\n"
+    "      e.g. featherpad or org.xfce.mousepad\n";
+
 } // namespace
 
 std::string describedAction(const nlohmann::json& action) {
@@ -59,6 +64,7 @@ std::string describedAction(const nlohmann::json& action) {
                 out << (parameter.value("kind", "") == "enum" ? "      allowed: " : "      choices now: ") << allowed << "\n";
             }
         }
+        if (parameter.value("kind", "") == "entity" && parameter.value("type", "") == "TargetContext") out << programTargetHint;
     }
     return out.str();
 }

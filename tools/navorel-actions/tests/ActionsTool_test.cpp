@@ -270,6 +270,7 @@ TEST(ActionsToolCommandLine, AnActionsHelpShowsItsParametersTypesDefaultsAndAllo
         EXPECT_NE(tool.out.find("  modifiersStatus  enum KeyboardModifiersStatus, required, default \"disabled\"\n"),
                   std::string::npos) << tool.out;
         EXPECT_NE(tool.out.find("allowed: enabled ("), std::string::npos) << tool.out;
+        EXPECT_NE(tool.out.find("any running program by its desktop-file id"), std::string::npos) << tool.out;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "KeyActions/KeyActionFrame.h"
 
+#include "AllyKit/AllyError.h"
 #include "AllyKit/Keyboard.h"
 
 namespace navorel {
@@ -33,6 +34,13 @@ ParameterDefinition<bool> modifierSwitchParameter(const std::string& modifier, c
 CGEventFlags keyActionFlags(KeyboardModifiersStatus status, bool cmd, bool ctrl, bool fn, bool opt, bool shift) {
     if (status != KeyboardModifiersStatus::enabled) return 0;
     return Keyboard::modifierFlags(cmd, ctrl, fn, opt, shift);
+}
+
+std::expected<void, IntentError> bringTargetForward(const TargetContext& target) {
+    auto application = target.runningApplication();
+    if (!application) return std::unexpected(actionError(AllyError::appCouldNotBeActivated));
+    application->activate();
+    return {};
 }
 
 } // namespace navorel

@@ -31,6 +31,9 @@ ParameterSummary QxNv_Release_SimulateNamedKeyPress::parameterSummary() const {
 }
 
 std::expected<IntentResult, IntentError> QxNv_Release_SimulateNamedKeyPress::perform() {
+    // A key given as an object carries its own code; only the table's keys
+    // may be pressed (any other code would type a character or worse).
+    if (!NamedKey::withKeycode(namedKey.value().keycode)) return std::unexpected(namedKey.needsValueError());
     activateDelayedShutdownForAction();
 
     const CGEventFlags flags = keyActionFlags(modifiersStatus.value(), modCmd.value(), modCtrl.value(), modFn.value(),
@@ -38,9 +41,7 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateNamedKeyPress::per
     const bool frontmost = targetContext.value() == TargetContext::focussed();
     auto target = resolveFrontmostBrowser(targetContext.value());
     if (!target) return std::unexpected(target.error());
-    // An application that cannot be brought forward is no failure: the key
-    // goes to whatever has the keyboard focus.
-    target->activateApp();
+    if (auto forward = bringTargetForward(*target); !forward) return std::unexpected(forward.error());
     if (frontmost) {
         if (auto application = dependency<WorkspaceKey>()->frontmostApplication()) application->activate();
     }

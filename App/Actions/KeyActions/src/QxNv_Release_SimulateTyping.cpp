@@ -58,9 +58,7 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateTyping::perform() 
     const std::string text = enabled ? lowercased(characters.value()) : characters.value();
     const CGEventFlags flags =
         keyActionFlags(modifiersStatus.value(), modCmd.value(), modCtrl.value(), false, modOpt.value(), modShift.value());
-    // An application that cannot be brought forward is no failure: the text
-    // goes to whatever has the keyboard focus.
-    target->activateApp();
+    if (auto forward = bringTargetForward(*target); !forward) return std::unexpected(forward.error());
 
     const bool layoutPath = flags != 0;
     const double delay = doubleValue(keystrokeDelay.value());

@@ -1,6 +1,7 @@
 // The key actions as a workflow runs them: through the front end, which
 // launches the application hidden, into a Qt text field on an X server of
-// the test's own.
+// the test's own. The application finds the field among the running
+// programs with its live workspace.
 
 #include "BrowserHandling/TargetContext.h"
 #include "Intents/IntentValue.h"
@@ -50,7 +51,29 @@ protected:
         environment.set("XDG_RUNTIME_DIR", (folder / "run").string());
         environment.set("XDG_CONFIG_HOME", (folder / "config").string());
         environment.set("XDG_STATE_HOME", (folder / "state").string());
-        environment.set("NAVOREL_IS_RUNNING_TESTS", "YES");
+        // The workspace is the live one, so that the field is a running
+        // program; it knows running programs by their file, and a copy
+        // under a name of this test's own keeps other tests' fields from
+        // passing for this one.
+        environment.set("NAVOREL_IS_RUNNING_TESTS", std::nullopt);
+        fieldProgram = folder / ("text-field-" + std::to_string(::getpid()));
+        fs::copy_file(NAVOREL_QT_TEXT_FIELD, fieldProgram);
+        fs::permissions(fieldProgram, fs::perms::owner_all, fs::perm_options::add);
+        fs::create_directories(folder / "data" / "applications");
+        std::ofstream(folder / "data" / "applications" / "org.navorel.textfield.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Text Field\nExec=" << fieldProgram.string() << "\n";
+        // A browser that records being started, should anything start it.
+        // (Vivaldi: Chromium may run for other tests on this machine, and
+        // the workspace sees every program of the user.)
+        fs::create_directories(folder / "bin");
+        std::ofstream(folder / "bin" / "vivaldi") << "#!/bin/sh\necho started >> \"$0.started\"\n";
+        fs::permissions(folder / "bin" / "vivaldi", fs::perms::owner_all);
+        std::ofstream(folder / "data" / "applications" / "vivaldi-stable.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Vivaldi\nExec=" << (folder / "bin" / "vivaldi").string() << "\n";
+        environment.set("XDG_DATA_HOME", (folder / "data").string());
+        environment.set("XDG_DATA_DIRS", (folder / "none").string());
+        environment.set("XDG_CACHE_HOME", (folder / "cache").string());
+        environment.set("NAVOREL_BROWSERS", "own");
         environment.set("NAVOREL_TEST_SHUTDOWN_DELAY", "60");
         environment.set("NAVOREL_TEST_LAUNCH_RECORD", (folder / "launches").string());
         environment.set("NAVOREL_TEST_KEYBOARD_DISPLAY", server->display());
@@ -60,7 +83,7 @@ protected:
         // The hidden application outlives the front end that launched it; as
         // its subreaper this test ends it.
         ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-        if (auto started = TextFieldProcess::start(NAVOREL_QT_TEXT_FIELD, server->display(), folder)) field.emplace(std::move(*started));
+        if (auto started = TextFieldProcess::start(fieldProgram.string(), server->display(), folder)) field.emplace(std::move(*started));
         ASSERT_TRUE(field) << "the text field did not get the focus";
     }
 
@@ -106,14 +129,12 @@ protected:
         return arguments;
     }
 
-    // Never installed here: activating it gives up at once and the keys go
-    // to the focused field.
-    static std::string browser() {
-        return IntentValueTraits<TargetContext>::encode(TargetContext("com.apple.safari", "Safari")).dump();
-    }
+    // The field, by the identifier it runs under.
+    static std::string browser() { return "org.navorel.textfield"; }
 
     std::optional<XvfbServer> server;
     fs::path folder;
+    fs::path fieldProgram;
     ScopedEnvironment environment;
     std::optional<TextFieldProcess> field;
     int runs = 0;
@@ -135,6 +156,23 @@ TEST_F(KeyActionsThroughTheFrontEnd, TextAndNamedKeysArrive) {
     ASSERT_EQ(pressed.status, 0) << pressed.err;
     ASSERT_EQ(tool(typing("X")).status, 0);
     EXPECT_EQ(field->waitForText("X", 30), "X");
+}
+
+TEST_F(KeyActionsThroughTheFrontEnd, ABrowserThatIsNotRunningGetsNoKeysAndIsNotStarted) {
+    for (const auto& arguments :
+         {std::vector<std::string>{"run", "QxNv_Release_SimulateTyping", "--param", "targetContext=com.vivaldi.vivaldi",
+                                   "--param", "characters=hello"},
+          std::vector<std::string>{"run", "QxNv_Release_SimulateNamedKeyPress", "--param",
+                                   "targetContext=com.vivaldi.vivaldi", "--param", "namedKey=36"}}) {
+        SCOPED_TRACE(arguments[1]);
+        const auto run = tool(arguments);
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_EQ(json::parse(run.err)["code"], "appCouldNotBeActivated") << run.err;
+        EXPECT_FALSE(fs::exists(folder / "bin" / "vivaldi.started"));
+    }
+    // Nothing arrived: a key typed now is all the field holds.
+    ASSERT_EQ(tool(typing("!")).status, 0);
+    EXPECT_EQ(field->waitForText("!", 30), "!");
 }
 
 TEST_F(KeyActionsThroughTheFrontEnd, LongRunsOfShortcutsNeedConfirmation) {

@@ -19,6 +19,7 @@
 #include "TestSupport/XvfbServer.h"
 #include "support/ChromiumTextField.h"
 #include "support/TextFieldProcess.h"
+#include "Workspace/FakeWorkspace.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,15 @@ using nlohmann::json;
 
 namespace {
 
-// Never installed here: activating it gives up at once and the keys go to
-// the focused field.
-json absentBrowser() { return IntentValueTraits<TargetContext>::encode(TargetContext("com.apple.safari", "Safari")); }
+// A program the workspace sees running (it has no window to bring forward):
+// the keys go to the focused field.
+json runningTarget() { return IntentValueTraits<TargetContext>::encode(TargetContext("org.example.editor", "Editor")); }
+
+std::shared_ptr<FakeWorkspace> workspaceRunningTheTarget() {
+    auto workspace = std::make_shared<FakeWorkspace>();
+    workspace->addRunning(std::make_shared<FakeRunningApplication>("org.example.editor", "Editor"));
+    return workspace;
+}
 
 class KeyActionsOnX : public ::testing::Test {
 protected:
@@ -90,14 +97,14 @@ protected:
     }
 
     void type(const std::string& text, json extra = json::object()) {
-        json parameters{{"targetContext", absentBrowser()}, {"characters", text}};
+        json parameters{{"targetContext", runningTarget()}, {"characters", text}};
         parameters.update(extra);
         const auto outcome = runAction(registry, "QxNv_Release_SimulateTyping", parameters);
         ASSERT_TRUE(outcome) << toJSON(outcome.error()).dump();
     }
 
     void press(int keycode, json extra = json::object()) {
-        json parameters{{"targetContext", absentBrowser()}, {"namedKey", std::to_string(keycode)}};
+        json parameters{{"targetContext", runningTarget()}, {"namedKey", std::to_string(keycode)}};
         parameters.update(extra);
         const auto outcome = runAction(registry, "QxNv_Release_SimulateNamedKeyPress", parameters);
         ASSERT_TRUE(outcome) << toJSON(outcome.error()).dump();
@@ -108,6 +115,7 @@ protected:
     std::shared_ptr<LiveKeyboardSystem> keyboard;
     std::optional<DependencyOverride<KeyboardSystemKey>> keyboardOverride;
     DependencyOverride<MainExecutorKey> mainOverride{std::make_shared<ThreadExecutor>()};
+    DependencyOverride<WorkspaceKey> workspaceOverride{workspaceRunningTheTarget()};
     std::unique_ptr<TextField> field;
     ActionRegistry registry;
 };

@@ -15,6 +15,7 @@
 #include "Main/ActionService.h"
 #include "NavorelActions/ActionsTool.h"
 #include "TabActions/BrowserActionFrame.h"
+#include "Workspace/FakeWorkspace.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,7 +29,10 @@ using ::testing::IsEmpty;
 
 namespace {
 
-json absentBrowser() { return IntentValueTraits<TargetContext>::encode(TargetContext("com.apple.safari", "Safari")); }
+// A program the workspace sees running; the keys go to the focus after it
+// is brought forward.
+json runningTarget() { return IntentValueTraits<TargetContext>::encode(TargetContext("org.example.editor", "Editor")); }
+json absentBrowser() { return IntentValueTraits<TargetContext>::encode(TargetContext("org.chromium.chromium", "Chromium")); }
 
 class KeyActions : public ::testing::Test {
 protected:
@@ -40,6 +44,8 @@ protected:
         layout->set(11, 0, u"b");
         layout->set(11, shiftModifierKeyState, u"B");
         keyboard->setInputSource(KeyboardInputSource{"us", layout});
+        workspace->addRunning(editor);
+        workspace->install("org.chromium.chromium", "/usr/share/applications/chromium.desktop", "Chromium");
         KeyboardLayoutMap::shared()->invalidate();
         registry.add<QxNv_Release_SimulateNamedKeyPress>();
         registry.add<QxNv_Release_SimulateTyping>();
@@ -47,11 +53,14 @@ protected:
     ~KeyActions() override { KeyboardLayoutMap::shared()->invalidate(); }
 
     std::expected<IntentResult, ActionFailure> typing(json parameters, std::optional<bool> confirmation = {}) {
-        parameters["targetContext"] = absentBrowser();
+        parameters["targetContext"] = runningTarget();
         return runAction(registry, "QxNv_Release_SimulateTyping", parameters, confirmation);
     }
 
     std::shared_ptr<FakeKeyboardSystem> keyboard = std::make_shared<FakeKeyboardSystem>();
+    std::shared_ptr<FakeRunningApplication> editor = std::make_shared<FakeRunningApplication>("org.example.editor", "Editor");
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    DependencyOverride<WorkspaceKey> workspaceOverride{workspace};
     DependencyOverride<KeyboardSystemKey> keyboardOverride{keyboard};
     DependencyOverride<MainExecutorKey> mainOverride{std::make_shared<ThreadExecutor>()};
     std::vector<double> pauses;
@@ -82,7 +91,7 @@ TEST_F(KeyActions, NamedKeyGoesWithTheSwitchesOnlyWhileModifiersAreEnabled) {
         SCOPED_TRACE(given.dump());
         keyboard->clear();
         json parameters = given;
-        parameters["targetContext"] = absentBrowser();
+        parameters["targetContext"] = runningTarget();
         parameters["namedKey"] = "36";
         ASSERT_TRUE(runAction(registry, "QxNv_Release_SimulateNamedKeyPress", parameters));
         EXPECT_THAT(keyboard->descriptions(), ElementsAre("down 36 " + flags, "up 36 " + flags));
@@ -90,25 +99,52 @@ TEST_F(KeyActions, NamedKeyGoesWithTheSwitchesOnlyWhileModifiersAreEnabled) {
     EXPECT_THAT(pauses, IsEmpty());
 
     ASSERT_TRUE(runAction(registry, "QxNv_Release_SimulateNamedKeyPress",
-                          {{"targetContext", absentBrowser()}, {"namedKey", "53"}, {"delayAfterKeystroke", "4.0"}}));
+                          {{"targetContext", runningTarget()}, {"namedKey", "53"}, {"delayAfterKeystroke", "4.0"}}));
     EXPECT_THAT(pauses, ElementsAre(4.0));
 }
 
-TEST_F(KeyActions, FrontmostTargetThatIsNoBrowserPostsNothing) {
-    for (const auto& [action, parameters] :
-         {std::pair<std::string, json>{"QxNv_Release_SimulateNamedKeyPress", {{"namedKey", "36"}}},
-          std::pair<std::string, json>{"QxNv_Release_SimulateTyping", {{"characters", "abc"}}}}) {
-        SCOPED_TRACE(action);
-        json given = parameters;
-        given["targetContext"] = IntentValueTraits<TargetContext>::encode(TargetContext::focussed());
-        const auto outcome = runAction(registry, action, given);
-        ASSERT_FALSE(outcome);
-        const auto* error = std::get_if<ActionError>(&outcome.error());
-        ASSERT_NE(error, nullptr);
-        EXPECT_EQ(error->code, "frontAppIsNotABrowser");
-        EXPECT_THAT(keyboard->posted(), IsEmpty());
+// No key goes out without a target that runs: one that does not is not
+// started for them, and the frontmost application must be a browser.
+TEST_F(KeyActions, KeysGoOnlyToARunningTarget) {
+    struct Case {
+        json target;
+        std::string code;
+    };
+    const Case cases[] = {
+        {absentBrowser(), "appCouldNotBeActivated"},
+        {IntentValueTraits<TargetContext>::encode(TargetContext::focussed()), "frontAppIsNotABrowser"},
+    };
+    for (const auto& [target, code] : cases) {
+        for (const auto& [action, parameters] :
+             {std::pair<std::string, json>{"QxNv_Release_SimulateNamedKeyPress", {{"namedKey", "36"}}},
+              std::pair<std::string, json>{"QxNv_Release_SimulateTyping", {{"characters", "abc"}}}}) {
+            SCOPED_TRACE(action + " " + code);
+            json given = parameters;
+            given["targetContext"] = target;
+            const auto outcome = runAction(registry, action, given);
+            ASSERT_FALSE(outcome);
+            const auto* error = std::get_if<ActionError>(&outcome.error());
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(error->code, code);
+            EXPECT_THAT(keyboard->posted(), IsEmpty());
+        }
     }
+    EXPECT_THAT(workspace->openedLocations(), IsEmpty());
+    // The running target is brought forward before its keys.
+    ASSERT_TRUE(runAction(registry, "QxNv_Release_SimulateNamedKeyPress", {{"targetContext", runningTarget()}, {"namedKey", "36"}}));
+    EXPECT_EQ(editor->activationCount(), 1);
 }
+
+TEST_F(KeyActions, OnlyTheTablesKeysArePressed) {
+    NamedKey notInTheTable{.id = 0, .keycode = 0, .name = LocalizedText::verbatim("a")};
+    const auto outcome = runAction(registry, "QxNv_Release_SimulateNamedKeyPress",
+                                   {{"targetContext", runningTarget()},
+                                    {"namedKey", IntentValueTraits<NamedKey>::encode(notInTheTable)}});
+    ASSERT_FALSE(outcome);
+    ASSERT_TRUE(std::holds_alternative<NeedsValueError>(outcome.error()));
+    EXPECT_THAT(keyboard->posted(), IsEmpty());
+}
+
 
 TEST_F(KeyActions, TypingChoosesItsPathAndCaseFromTheModifierSettings) {
     struct Case {
@@ -222,7 +258,7 @@ struct FrontEnd {
 
 TEST_F(KeyActions, FrontEndAnswersTheConfirmationRequest) {
     const std::vector<std::string> run{"run",   "QxNv_Release_SimulateTyping",
-                                       "--param", "targetContext=" + absentBrowser().dump(),
+                                       "--param", "targetContext=" + runningTarget().dump(),
                                        "--param", "characters=abcdef",
                                        "--param", "modifiersStatus=enabled",
                                        "--param", "modShift=true"};

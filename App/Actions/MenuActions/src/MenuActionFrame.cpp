@@ -20,22 +20,6 @@ std::string lineFeedsAsBlanks(std::string_view text) {
     return out;
 }
 
-std::string_view caseName(AllyError error) {
-    switch (error) {
-    case AllyError::appCouldNotBeActivated: return "appCouldNotBeActivated";
-    case AllyError::appHasNoMenuBar: return "appHasNoMenuBar";
-    case AllyError::windowNotFound: return "windowNotFound";
-    case AllyError::windowsNotFound: return "windowsNotFound";
-    case AllyError::menuItemNotFound: return "menuItemNotFound";
-    case AllyError::menuItemInactive: return "menuItemInactive";
-    case AllyError::buttonNotFound: return "buttonNotFound";
-    case AllyError::buttonInactive: return "buttonInactive";
-    case AllyError::elementNotFound: return "elementNotFound";
-    case AllyError::cantFullscreenFloatingWindows: return "cantFullscreenFloatingWindows";
-    }
-    return {};
-}
-
 constexpr std::string_view selectionHelpStart = "You can look up a menu item or sub menu by either \u2026\n\n"
                                                 "- its \"title\", e.g. `Contacts\u2026`\n"
                                                 "- its \"path\", e.g. `Edit > AutoFill > Contacts\u2026`\n"
@@ -120,10 +104,6 @@ std::expected<void, IntentError> requireText(const TextParameter& text) {
     return {};
 }
 
-ActionError actionError(AllyError error) {
-    return ActionError{"AllyError", std::string(caseName(error)), errorDescription(error)};
-}
-
 std::expected<std::shared_ptr<RunningApplication>, IntentError>
 activateMenuTarget(const TargetContext& target, std::optional<std::string_view> logCategory, std::source_location where) {
     auto application = target.activateApp();
@@ -147,6 +127,46 @@ std::expected<AllyMenuItem, AllyError> findMenuItem(const std::shared_ptr<Runnin
     }
     return AllyMenuItem::fromTitle(application, query.title.value_or(""), query.isCaseInsensitive,
                                    stringMatcher(query.titleFilter));
+}
+
+ParameterDefinition<StringFilterEnum> titleFilterParameter(std::string_view action, std::string_view actionKey) {
+    const std::string prefix = "intent." + std::string(actionKey) + ".parameter.titleFilterSelection.";
+    constexpr std::string_view help = "Only available when searching by title.";
+    return {
+        .name = "titleFilterSelection",
+        .title = {prefix + "title", "Title filter criteria",
+                  inputLabelComment(action, "title filter selection", "Title filter criteria")},
+        .description = LocalizedText{prefix + "description", std::string(help),
+                                     inputHelpComment(action, "title filter selection", help)},
+        .defaultValue = StringFilterEnum::isExactly,
+    };
+}
+
+ParameterDefinition<bool> caseInsensitiveParameter(std::string_view action, std::string_view actionKey, std::string title) {
+    const std::string prefix = "intent." + std::string(actionKey) + ".parameter.isFilterCaseInsensitive.";
+    constexpr std::string_view help = "Enable if lowercase and uppercase shouldn't make a difference. Only available "
+                                      "when searching by title or path.";
+    std::string titleComment = inputLabelComment(action, "is filter case insensitive", title);
+    return {
+        .name = "isFilterCaseInsensitive",
+        .title = {prefix + "title", std::move(title), std::move(titleComment)},
+        .description = LocalizedText{prefix + "description", std::string(help),
+                                     inputHelpComment(action, "is filter case insensitive", help)},
+        .defaultValue = false,
+    };
+}
+
+ParameterDefinition<ErrorHandlingSelection> errorHandlingParameter(std::string_view action, std::string_view actionKey,
+                                                                   std::string title, std::string_view description) {
+    const std::string prefix = "intent." + std::string(actionKey) + ".parameter.errorHandlingOption.";
+    std::string titleComment = inputLabelComment(action, "error handling option", title);
+    return {
+        .name = "errorHandlingOption",
+        .title = {prefix + "title", std::move(title), std::move(titleComment)},
+        .description = LocalizedText{prefix + "description", std::string(description),
+                                     inputHelpComment(action, "error handling option", description)},
+        .defaultValue = ErrorHandlingSelection::raiseError,
+    };
 }
 
 ParameterDefinition<PostActionDelay> postActionDelayParameter(std::string_view action, std::string_view actionKey) {

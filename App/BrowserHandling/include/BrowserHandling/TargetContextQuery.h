@@ -12,7 +12,10 @@ class TargetContextQuery final : public EntityQuery<TargetContext> {
 public:
     // Every picker choice, section after section, whose id is one of
     // `identifiers` (exact text); a browser both running and installed
-    // answers twice, the running one first.
+    // answers twice, the running one first. An identifier that names no
+    // browser names the first running program whose lower-cased bundle
+    // identifier it is (on Linux the desktop-file id, such as
+    // "org.xfce.mousepad").
     std::vector<TargetContext> entitiesFor(const std::vector<std::string>& identifiers) const override;
 
     // Searching by text finds nothing.

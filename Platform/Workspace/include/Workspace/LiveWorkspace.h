@@ -19,7 +19,13 @@ namespace navorel {
 //
 // Running applications are this user's processes that run an installed
 // application's program (helpers started by a process of the same program
-// are left out), in process-id order. The frontmost application owns the
+// are left out), in process-id order. A process that an interpreter (sh,
+// bash, python) runs a script in is known by the script, never by the
+// interpreter. Of the entries that run a process's program, the one whose
+// arguments the process was given, most of them, names it (so
+// "mousepad --preferences" is the settings entry and "mousepad" the editor);
+// among equals the first in id order.
+// A program that already runs is brought forward rather than started again. The frontmost application owns the
 // X11 active window; without a display there is none. Launching runs the
 // entry's Exec line without its field codes, and never through a shell.
 class LiveWorkspace final : public Workspace {
@@ -36,7 +42,12 @@ public:
     struct Application {
         InstalledApplication installed;
         std::filesystem::path program;  // the resolved executable of its Exec line
-        std::filesystem::path canonicalProgram;
+        // What identifies its processes: the script when the program is an
+        // interpreter given one, else the program; and its canonical path.
+        std::filesystem::path runs;
+        std::filesystem::path canonicalRuns;
+        // The Exec line's arguments after what it runs.
+        std::vector<std::string> arguments;
     };
 
 private:

@@ -26,5 +26,10 @@ ParameterDefinition<bool> modifierSwitchParameter(const std::string& modifier, c
 // into shortcuts.
 CGEventFlags keyActionFlags(KeyboardModifiersStatus status, bool cmd, bool ctrl, bool fn, bool opt, bool shift);
 
+// Brings the target's running program forward for the keys. A program that
+// is not running is not started for them: keys sent while it starts would
+// reach whatever has the focus, or nothing. The action fails with
+// `appCouldNotBeActivated` instead.
+std::expected<void, IntentError> bringTargetForward(const TargetContext& target);
 
 } // namespace navorel

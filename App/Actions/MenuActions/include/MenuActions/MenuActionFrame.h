@@ -74,9 +74,14 @@ ParameterDefinition<T> menuItemReferenceParameter() {
 // action's own).
 std::expected<void, IntentError> requireText(const TextParameter& text);
 
-// An accessibility failure as the workflow tool shows it.
-ActionError actionError(AllyError error);
 
+// Parameters that several menu actions share under keys of their own
+// ("intent.<actionKey>.parameter.<name>"): the title filter, the case switch
+// (its English title differs) and what a failed lookup does.
+ParameterDefinition<StringFilterEnum> titleFilterParameter(std::string_view action, std::string_view actionKey);
+ParameterDefinition<bool> caseInsensitiveParameter(std::string_view action, std::string_view actionKey, std::string title);
+ParameterDefinition<ErrorHandlingSelection> errorHandlingParameter(std::string_view action, std::string_view actionKey,
+                                                                   std::string title, std::string_view description);
 
 // Launches or brings forward the target. When nothing comes of it the action
 // fails with `appCouldNotBeActivated`, after the two log lines under

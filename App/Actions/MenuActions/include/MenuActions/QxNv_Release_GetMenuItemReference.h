@@ -35,30 +35,11 @@ public:
         "intent.GetMenuItemReference.parameter.title.description",
         "The menu item label as it occurs in the actual menu. Depending on the selected filter criteria, a partial "
         "title might be enough.")};
-    Parameter<StringFilterEnum> titleFilterSelection{{
-        .name = "titleFilterSelection",
-        .title = {"intent.GetMenuItemReference.parameter.titleFilterSelection.title", "Title filter criteria",
-                  inputLabelComment(actionName, "title filter selection", "Title filter criteria")},
-        .description = LocalizedText{"intent.GetMenuItemReference.parameter.titleFilterSelection.description",
-                                     "Only available when searching by title.",
-                                     inputHelpComment(actionName, "title filter selection",
-                                                      "Only available when searching by title.")},
-        .defaultValue = StringFilterEnum::isExactly,
-    }};
+    Parameter<StringFilterEnum> titleFilterSelection{titleFilterParameter(actionName, "GetMenuItemReference")};
     TextParameter path{menuTextParameter(actionName, "GetMenuItemReference", "path", "path", "Menu item path",
                                          std::string(menuItemPathDescriptionKey), std::string(menuItemPathDescription))};
-    Parameter<bool> isFilterCaseInsensitive{{
-        .name = "isFilterCaseInsensitive",
-        .title = {"intent.GetMenuItemReference.parameter.isFilterCaseInsensitive.title", "Case-insensitive lookup",
-                  inputLabelComment(actionName, "is filter case insensitive", "Case-insensitive lookup")},
-        .description = LocalizedText{"intent.GetMenuItemReference.parameter.isFilterCaseInsensitive.description",
-                                     "Enable if lowercase and uppercase shouldn't make a difference. Only available "
-                                     "when searching by title or path.",
-                                     inputHelpComment(actionName, "is filter case insensitive",
-                                                      "Enable if lowercase and uppercase shouldn't make a difference. "
-                                                      "Only available when searching by title or path.")},
-        .defaultValue = false,
-    }};
+    Parameter<bool> isFilterCaseInsensitive{
+        caseInsensitiveParameter(actionName, "GetMenuItemReference", "Case-insensitive lookup")};
     TextParameter mainMenuItem{menuTextParameter(
         actionName, "GetMenuItemReference", "mainMenuItem", "main menu item", "Main menu title",
         "intent.GetMenuItemReference.parameter.mainMenuItem.description",
@@ -67,15 +48,8 @@ public:
     TextParameter pathSegment2{segmentParameter(2)};
     TextParameter pathSegment3{segmentParameter(3)};
     TextParameter pathSegment4{segmentParameter(4)};
-    Parameter<ErrorHandlingSelection> errorHandlingOption{{
-        .name = "errorHandlingOption",
-        .title = {"intent.GetMenuItemReference.parameter.errorHandlingOption.title", "If menu item can't be found",
-                  inputLabelComment(actionName, "error handling option", "If menu item can't be found")},
-        .description = LocalizedText{"intent.GetMenuItemReference.parameter.errorHandlingOption.description",
-                                     std::string(errorHandlingDescription),
-                                     inputHelpComment(actionName, "error handling option", errorHandlingDescription)},
-        .defaultValue = ErrorHandlingSelection::raiseError,
-    }};
+    Parameter<ErrorHandlingSelection> errorHandlingOption{errorHandlingParameter(
+        actionName, "GetMenuItemReference", "If menu item can't be found", errorHandlingDescription)};
 
     LocalizedText title() const override;
     ParameterSummary parameterSummary() const override;

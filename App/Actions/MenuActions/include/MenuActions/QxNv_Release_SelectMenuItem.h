@@ -34,28 +34,9 @@ public:
         "intent.SelectMenuItem.parameter.title.description",
         "The menu item label as it occurs in the actual menu. Depending on the selected filter criteria, a partial "
         "title might be enough.")};
-    Parameter<StringFilterEnum> titleFilterSelection{{
-        .name = "titleFilterSelection",
-        .title = {"intent.SelectMenuItem.parameter.titleFilterSelection.title", "Title filter criteria",
-                  inputLabelComment(actionName, "title filter selection", "Title filter criteria")},
-        .description = LocalizedText{"intent.SelectMenuItem.parameter.titleFilterSelection.description",
-                                     "Only available when searching by title.",
-                                     inputHelpComment(actionName, "title filter selection",
-                                                      "Only available when searching by title.")},
-        .defaultValue = StringFilterEnum::isExactly,
-    }};
-    Parameter<bool> isFilterCaseInsensitive{{
-        .name = "isFilterCaseInsensitive",
-        .title = {"intent.SelectMenuItem.parameter.isFilterCaseInsensitive.title", "Case-insensitive filtering",
-                  inputLabelComment(actionName, "is filter case insensitive", "Case-insensitive filtering")},
-        .description = LocalizedText{"intent.SelectMenuItem.parameter.isFilterCaseInsensitive.description",
-                                     "Enable if lowercase and uppercase shouldn't make a difference. Only available "
-                                     "when searching by title or path.",
-                                     inputHelpComment(actionName, "is filter case insensitive",
-                                                      "Enable if lowercase and uppercase shouldn't make a difference. "
-                                                      "Only available when searching by title or path.")},
-        .defaultValue = false,
-    }};
+    Parameter<StringFilterEnum> titleFilterSelection{titleFilterParameter(actionName, "SelectMenuItem")};
+    Parameter<bool> isFilterCaseInsensitive{
+        caseInsensitiveParameter(actionName, "SelectMenuItem", "Case-insensitive filtering")};
     TextParameter path{menuTextParameter(actionName, "SelectMenuItem", "path", "path", "Menu item path",
                                          std::string(menuItemPathDescriptionKey), std::string(menuItemPathDescription))};
     TextParameter mainMenuItem{menuTextParameter(

@@ -32,28 +32,9 @@ public:
         .defaultValue = MenuItemBasicsSelection::title,
     }};
     TextParameter title1{titleParameter(1, "Menu item title")};
-    Parameter<StringFilterEnum> titleFilterSelection{{
-        .name = "titleFilterSelection",
-        .title = {"intent.SelectMenuItemEitherOr.parameter.titleFilterSelection.title", "Title filter criteria",
-                  inputLabelComment(actionName, "title filter selection", "Title filter criteria")},
-        .description = LocalizedText{"intent.SelectMenuItemEitherOr.parameter.titleFilterSelection.description",
-                                     "Only available when searching by title.",
-                                     inputHelpComment(actionName, "title filter selection",
-                                                      "Only available when searching by title.")},
-        .defaultValue = StringFilterEnum::isExactly,
-    }};
-    Parameter<bool> isFilterCaseInsensitive{{
-        .name = "isFilterCaseInsensitive",
-        .title = {"intent.SelectMenuItemEitherOr.parameter.isFilterCaseInsensitive.title", "Case-insensitive filtering",
-                  inputLabelComment(actionName, "is filter case insensitive", "Case-insensitive filtering")},
-        .description = LocalizedText{"intent.SelectMenuItemEitherOr.parameter.isFilterCaseInsensitive.description",
-                                     "Enable if lowercase and uppercase shouldn't make a difference. Only available "
-                                     "when searching by title or path.",
-                                     inputHelpComment(actionName, "is filter case insensitive",
-                                                      "Enable if lowercase and uppercase shouldn't make a difference. "
-                                                      "Only available when searching by title or path.")},
-        .defaultValue = false,
-    }};
+    Parameter<StringFilterEnum> titleFilterSelection{titleFilterParameter(actionName, "SelectMenuItemEitherOr")};
+    Parameter<bool> isFilterCaseInsensitive{
+        caseInsensitiveParameter(actionName, "SelectMenuItemEitherOr", "Case-insensitive filtering")};
     TextParameter path1{pathParameter(1)};
     TextParameter path1MainMenuItem{mainMenuParameter(1)};
     TextParameter path1Segment1{segmentParameter(1, 1)};
@@ -67,15 +48,8 @@ public:
     TextParameter path2Segment2{segmentParameter(2, 2)};
     TextParameter path2Segment3{segmentParameter(2, 3)};
     TextParameter path2Segment4{segmentParameter(2, 4)};
-    Parameter<ErrorHandlingSelection> errorHandlingOption{{
-        .name = "errorHandlingOption",
-        .title = {"intent.SelectMenuItemEitherOr.parameter.errorHandlingOption.title", "If neither can be found",
-                  inputLabelComment(actionName, "error handling option", "If neither can be found")},
-        .description = LocalizedText{"intent.SelectMenuItemEitherOr.parameter.errorHandlingOption.description",
-                                     std::string(errorHandlingDescription),
-                                     inputHelpComment(actionName, "error handling option", errorHandlingDescription)},
-        .defaultValue = ErrorHandlingSelection::raiseError,
-    }};
+    Parameter<ErrorHandlingSelection> errorHandlingOption{errorHandlingParameter(
+        actionName, "SelectMenuItemEitherOr", "If neither can be found", errorHandlingDescription)};
     Parameter<PostActionDelay> postActionDelay{postActionDelayParameter(actionName, "SelectMenuItemEitherOr")};
 
     LocalizedText title() const override;

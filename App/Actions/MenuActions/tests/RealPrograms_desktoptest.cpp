@@ -1,0 +1,166 @@
+// The menu and key actions through the front end and the application,
+// against programs people run: editors from Debian (Mousepad on GTK 3,
+// FeatherPad on Qt) with Debian's own desktop entries, and a Python GTK
+// program. Each runs on a desktop of the test's own with a window manager.
+
+#include "TestSupport/Eventually.h"
+#include "TestSupport/FileContents.h"
+#include "WindowSystem/LiveWindowSystem.h"
+#include "support/FrontEndDesktop.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+using namespace navorel;
+using navorel::testing::eventually;
+using navorel::testing::fileContents;
+using navorel::testing::FrontEndDesktop;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Editor {
+    std::string program;
+    // Debian's desktop entries of the program, the one that names the
+    // editor first.
+    std::vector<std::string> entries;
+    std::string saveAs;
+};
+
+const std::map<std::string, Editor>& editors() {
+    static const std::map<std::string, Editor> table{
+        {"mousepad", {"/usr/bin/mousepad", {"org.xfce.mousepad.desktop", "org.xfce.mousepad-settings.desktop"}, "File > Save As..."}},
+        {"featherpad", {"/usr/bin/featherpad", {"featherpad.desktop"}, "File > Save As"}},
+    };
+    return table;
+}
+
+// The entry with its program replaced by `program`.
+std::string entryRunning(const fs::path& entry, const std::string& name, const fs::path& program) {
+    std::string text = fileContents(entry);
+    for (const std::string key : {"Exec=", "TryExec="}) {
+        const std::string from = key + name;
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + 1))
+            text.replace(at, from.size(), key + program.string());
+    }
+    return text;
+}
+
+// The processes of this user that run `program` (by its path on their command line).
+int processesRunning(const fs::path& program) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string commandLine = fileContents(entry.path() / "cmdline");
+        if (commandLine.find(program.string()) != std::string::npos) ++count;
+    }
+    return count;
+}
+
+// The windows the window manager manages for the process. (GTK leaves a
+// file chooser of Mousepad's out of the accessibility tree.)
+std::size_t windowCount(int pid) {
+    const auto windows = LiveWindowSystem().clientWindows();
+    return std::ranges::count_if(windows, [pid](const ClientWindow& window) { return window.pid == pid; });
+}
+
+class RealPrograms : public ::testing::Test {
+protected:
+    void startDesktop() {
+        std::string why;
+        desktop = FrontEndDesktop::start(NAVOREL_TEST_TOOL, true, &why);
+        if (!desktop) GTEST_SKIP() << why;
+    }
+
+    std::unique_ptr<FrontEndDesktop> desktop;
+};
+
+class RealEditors : public RealPrograms, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(RealEditors, AreNamedFoundPressedAndTypedInto) {
+    const Editor& editor = editors().at(GetParam());
+    if (!fs::exists(editor.program)) GTEST_SKIP() << editor.program << " is not installed (scripts/setup installs it)";
+    startDesktop();
+    const fs::path program = desktop->ownCopy(editor.program, GetParam());
+    for (const auto& entry : editor.entries)
+        desktop->install(entry, entryRunning(fs::path("/usr/share/applications") / entry, GetParam(), program));
+    const std::string identifier = fs::path(editor.entries.front()).stem().string();
+    const fs::path notes = desktop->folder() / "notes.txt";
+    std::ofstream(notes).flush();
+    auto running = desktop->launch({program.string(), notes.string()});
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(desktop->waitForMenuBar(running->pid())) << GetParam() << " never showed its menus";
+    const json target = identifier;
+
+    // The editor is named as itself, its item found by the path a person
+    // reads, and nothing starts it a second time.
+    ASSERT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference",
+                               {{"targetContext", target}, {"menuItemBasicsSelection", "path"}, {"path", editor.saveAs}}),
+              "item: " + editor.saveAs);
+    EXPECT_EQ(desktop->lastValue["app"]["id"], identifier);
+    EXPECT_EQ(processesRunning(program), 1);
+
+    // Choosing it opens its modal dialog, without waiting for the program to
+    // answer (Qt answers once the dialog has closed); Escape closes it again.
+    ASSERT_TRUE(eventually([&] { return windowCount(running->pid()) == 1; }));
+    const auto chosen = desktop->run("QxNv_Release_SelectMenuItem",
+                                     {{"targetContext", target}, {"selectionOption", "path"}, {"path", editor.saveAs}});
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    // Waiting for the answer would take the whole time-out of a call (2 s).
+    EXPECT_LT(chosen.took, std::chrono::seconds(2));
+    ASSERT_TRUE(eventually([&] { return windowCount(running->pid()) == 2; })) << "no dialog opened";
+    ASSERT_EQ(desktop->outcome("QxNv_Release_SimulateNamedKeyPress", {{"targetContext", target}, {"namedKey", "53"}}), "nothing");
+    ASSERT_TRUE(eventually([&] { return windowCount(running->pid()) == 1; })) << "the dialog stayed open";
+
+    // A mixed text arrives as typed: the saved file holds it.
+    const std::string text = "Gr\u00FC\u00DFe, 1+1=2 \"zitiert\" \u20AC & \u65E5\u672C";
+    ASSERT_EQ(desktop->outcome("QxNv_Release_SimulateTyping", {{"targetContext", target}, {"characters", text}}), "nothing");
+    ASSERT_EQ(desktop->outcome("QxNv_Release_SelectMenuItem",
+                               {{"targetContext", target}, {"selectionOption", "path"}, {"path", "File > Save"}}),
+              "item: File > Save");
+    EXPECT_TRUE(eventually([&] { return fileContents(notes).starts_with(text); })) << fileContents(notes);
+    EXPECT_EQ(processesRunning(program), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, RealEditors, ::testing::Values("mousepad", "featherpad"));
+
+TEST_F(RealPrograms, APythonGtkProgramIsNamedByItsScript) {
+    startDesktop();
+    const fs::path script = desktop->folder() / ("python-tool-" + std::to_string(::getpid()) + ".py");
+    std::ofstream(script) << "import gi\n"
+                             "gi.require_version('Gtk', '3.0')\n"
+                             "from gi.repository import Gtk\n"
+                             "window = Gtk.Window(title='Python Tool')\n"
+                             "bar = Gtk.MenuBar()\n"
+                             "file = Gtk.MenuItem(label='File')\n"
+                             "menu = Gtk.Menu()\n"
+                             "menu.append(Gtk.MenuItem(label='Reload'))\n"
+                             "file.set_submenu(menu)\n"
+                             "bar.append(file)\n"
+                             "window.add(bar)\n"
+                             "window.connect('destroy', Gtk.main_quit)\n"
+                             "window.show_all()\n"
+                             "Gtk.main()\n";
+    // The interpreter's own entry comes first in id order, as Debian's does.
+    desktop->install("python3.desktop", "[Desktop Entry]\nType=Application\nName=Python\nExec=/usr/bin/python3\n");
+    desktop->install("pythontool.desktop",
+                     "[Desktop Entry]\nType=Application\nName=Python Tool\nExec=/usr/bin/python3 " + script.string() + "\n");
+    auto running = desktop->launch({"/usr/bin/python3", script.string()});
+    ASSERT_TRUE(running);
+    if (!desktop->waitForMenuBar(running->pid())) GTEST_SKIP() << "python3-gi with GTK 3 did not start (scripts/setup installs it)";
+
+    EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference", {{"targetContext", "pythontool"}, {"title", "Reload"}}),
+              "item: File > Reload");
+    EXPECT_EQ(desktop->lastValue["app"]["id"], "pythontool");
+    EXPECT_EQ(processesRunning(script), 1);
+}
+
+} // namespace

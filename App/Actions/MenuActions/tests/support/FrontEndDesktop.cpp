@@ -1,0 +1,106 @@
+#include "support/FrontEndDesktop.h"
+
+#include "Accessibility/LiveAccessibility.h"
+#include "AllyKit/AllyApp.h"
+#include "AllyKit/AllyMenuBar.h"
+#include "Dependencies/DependencyValues.h"
+#include "NavorelActions/ActionsTool.h"
+#include "TestSupport/Eventually.h"
+#include "Workspace/FakeWorkspace.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <fstream>
+
+namespace navorel::testing {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::unique_ptr<FrontEndDesktop> FrontEndDesktop::start(std::string tool, bool withWindowManager, std::string* why) {
+    auto desktop = AccessibilityDesktop::start(why);
+    if (!desktop) return nullptr;
+    if (withWindowManager && !desktop->startWindowManager(why)) return nullptr;
+    return std::unique_ptr<FrontEndDesktop>(new FrontEndDesktop(std::move(tool), std::move(desktop)));
+}
+
+FrontEndDesktop::FrontEndDesktop(std::string tool, std::unique_ptr<AccessibilityDesktop> desktop)
+    : tool_(std::move(tool)), desktop_(std::move(desktop)) {
+    const fs::path& root = desktop_->folder();
+    fs::create_directories(root / "data" / "applications");
+    fs::create_directories(root / "runtime");
+    ::chmod((root / "runtime").c_str(), 0700);
+    environment_.set("XDG_DATA_HOME", (root / "data").string());
+    environment_.set("XDG_DATA_DIRS", (root / "none").string());
+    environment_.set("XDG_CONFIG_HOME", (root / "config").string());
+    environment_.set("XDG_STATE_HOME", (root / "state").string());
+    environment_.set("XDG_CACHE_HOME", (root / "cache").string());
+    environment_.set("XDG_RUNTIME_DIR", (root / "runtime").string());
+    environment_.set("NAVOREL_TEST_LAUNCH_RECORD", (root / "launches").string());
+    // The application must reach the real desktop, not the test doubles.
+    environment_.set("NAVOREL_IS_RUNNING_TESTS", std::nullopt);
+    // The application outlives the front end that launched it; as its
+    // subreaper this test can end it.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+FrontEndDesktop::~FrontEndDesktop() {
+    std::ifstream launches(folder() / "launches");
+    for (pid_t pid; launches >> pid;) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+fs::path FrontEndDesktop::ownCopy(const fs::path& program, const std::string& name) const {
+    const fs::path copy = folder() / (name + "-" + std::to_string(::getpid()));
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms::owner_all, fs::perm_options::add);
+    return copy;
+}
+
+void FrontEndDesktop::install(const std::string& desktopID, const std::string& entry) const {
+    std::ofstream(folder() / "data" / "applications" / desktopID) << entry;
+}
+
+std::unique_ptr<ChildProcess> FrontEndDesktop::launch(const std::vector<std::string>& arguments) const {
+    // The program sees the system's data folders (its settings schemas
+    // among them); only the application is kept to this test's entries.
+    auto environment = desktop_->environment();
+    environment["XDG_DATA_DIRS"] = std::nullopt;
+    return ChildProcess::start(arguments, environment);
+}
+
+bool FrontEndDesktop::waitForMenuBar(int pid) const {
+    auto seen = std::make_shared<FakeRunningApplication>("org.navorel.seen", "Seen");
+    seen->setProcessIdentifier(pid);
+    DependencyOverride<AccessibilityKey> live(std::make_shared<LiveAccessibility>());
+    return eventually([&] { return AllyApp::make(seen)->menuBar().has_value(); }, std::chrono::seconds(60));
+}
+
+ProgramRun FrontEndDesktop::run(const std::string& action, const json& parameters) const {
+    return runProgram({tool_, "run", action, "--params", parameters.dump()});
+}
+
+std::string FrontEndDesktop::outcome(const std::string& action, const json& parameters) {
+    const auto ran = run(action, parameters);
+    lastValue = nullptr;
+    if (ran.status == exitSuccess) {
+        const json answer = json::parse(ran.out);
+        if (!answer.contains("value")) return "nothing";
+        lastValue = answer["value"];
+        if (lastValue.is_object() && lastValue.contains("path")) return "item: " + lastValue["path"].get<std::string>();
+        return "value: " + lastValue.dump();
+    }
+    if (ran.status == exitActionError) {
+        const json error = json::parse(ran.err);
+        return error["type"].get<std::string>() + "." + error["code"].get<std::string>() + ": " +
+               error["message"].get<std::string>();
+    }
+    return "exit " + std::to_string(ran.status) + ": " + ran.err;
+}
+
+} // namespace navorel::testing

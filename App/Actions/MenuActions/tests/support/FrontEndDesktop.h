@@ -1,0 +1,61 @@
+#pragma once
+
+#include "TestSupport/AccessibilityDesktop.h"
+#include "TestSupport/ChildProcess.h"
+#include "TestSupport/ProgramRun.h"
+#include "TestSupport/ScopedEnvironment.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace navorel::testing {
+
+// A desktop of one test's own on which the front end runs actions through
+// the application it launches, as a workflow does. The application runs with
+// its live accessibility, workspace and keyboard; the programs the test
+// starts are its installed applications through desktop entries in a data
+// folder of the test's own (no others are installed).
+class FrontEndDesktop {
+public:
+    // `tool` is the front end to run. Null, with `why`, when the desktop
+    // cannot be had here.
+    static std::unique_ptr<FrontEndDesktop> start(std::string tool, bool withWindowManager, std::string* why);
+    // Ends the applications the front end launched.
+    ~FrontEndDesktop();
+
+    const std::filesystem::path& folder() const { return desktop_->folder(); }
+
+    // A copy of `program` under a name of this test's own. The workspace
+    // knows running programs by their file: the copy keeps programs of
+    // other tests on the machine from passing for this test's.
+    std::filesystem::path ownCopy(const std::filesystem::path& program, const std::string& name) const;
+    // Writes the desktop entry `desktopID` with these contents.
+    void install(const std::string& desktopID, const std::string& entry) const;
+    // Starts a program on this desktop.
+    std::unique_ptr<ChildProcess> launch(const std::vector<std::string>& arguments) const;
+    // Waits until the process shows a menu bar on the accessibility bus.
+    bool waitForMenuBar(int pid) const;
+
+    // Runs the action through the front end.
+    ProgramRun run(const std::string& action, const nlohmann::json& parameters) const;
+    // The run as one line: "item: <path>", "value: <JSON>", "nothing",
+    // "<type>.<code>: <message>" for an action error, else the exit status
+    // and what went to standard error. An item or value answered is kept in
+    // `lastValue`.
+    std::string outcome(const std::string& action, const nlohmann::json& parameters);
+
+    nlohmann::json lastValue;
+
+private:
+    FrontEndDesktop(std::string tool, std::unique_ptr<AccessibilityDesktop> desktop);
+
+    std::string tool_;
+    std::unique_ptr<AccessibilityDesktop> desktop_;
+    ScopedEnvironment environment_;
+};
+
+} // namespace navorel::testing
