@@ -67,4 +67,26 @@ std::optional<TargetContext> installedSupportedBrowser(std::string_view bundleId
     return std::nullopt;
 }
 
+std::string unknownBrowserMessage(const std::string& identifier) {
+    // What can be driven instead: running and installed browsers, once each.
+    TargetContextSet available = runningSupportedBrowsers();
+    for (const auto& browser : installedSupportedBrowsers()) available.insert(browser);
+    std::string choices;
+    for (const auto& browser : available) {
+        choices += (choices.empty() ? "" : ", ") + browser.id() + " (" + browser.name() + ")";
+    }
+    const std::string lowered = lowercased(identifier);
+    for (const auto& browser : available) {
+        if (lowered != identifier && browser.id() == lowered) {
+            return "browser identifiers are written in lower case: " + lowered;
+        }
+    }
+    std::string message = "\"" + identifier + "\" is no browser Navorel drives";
+    for (const auto& browser : supportedBrowsers()) {
+        if (browser.id() == lowered) message = browser.name() + " is not installed";
+    }
+    message += choices.empty() ? "; no supported browser is installed" : "; installed: " + choices;
+    return message + ", or " + std::string(TargetContext::focussed().id()) + " for the browser in front";
+}
+
 } // namespace navorel

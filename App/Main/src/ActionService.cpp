@@ -2,10 +2,14 @@
 
 #include "ActionTransport/ActionProtocol.h"
 #include "BrowserHandling/BrowserEntityQuery.h"
+#include "BrowserHandling/SupportedBrowsers.h"
+#include "BrowserHandling/TargetContextQuery.h"
 #include "Intents/IntentValue.h"
+#include "Localization/Localization.h"
 #include "Logging/SystemLog.h"
 #include "Main/ActionNames.h"
 #include "Main/CommandLineValues.h"
+#include "StringExtensions/StringExtensions.h"
 
 namespace navorel {
 
@@ -21,13 +25,41 @@ const SystemLog& serviceLog() {
 // the value (a text's bytes, a list's items), not from a second serialisation
 // of what may be megabytes.
 std::string outcomeSummary(const nlohmann::json& answer) {
-    if (auto error = answer.find("error"); error != answer.end()) return "failed (" + error->get<std::string>() + ")";
     auto value = answer.find("value");
     if (value == answer.end()) return "returned nothing";
     const std::string kind = std::string("returned a ") + value->type_name();
     if (value->is_string()) return kind + " of " + std::to_string(value->get_ref<const std::string&>().size()) + " bytes";
     if (value->is_array() || value->is_object()) return kind + " of " + std::to_string(value->size()) + " items";
     return kind;
+}
+
+// A failure as the log keeps it: its kind and code, and the parameter it
+// concerns, never the message, which may quote what the user gave.
+void logFailure(const std::string& action, const nlohmann::json& answer) {
+    const std::string kind = answer.value("error", "");
+    if (kind == "actionError") {
+        serviceLog().error(action + " failed: " + answer.value("type", "") + "." + answer.value("code", ""));
+    } else if (kind == "needsValue") {
+        serviceLog().notice(action + " needs a value for its parameter " + answer.value("parameter", ""));
+    } else if (kind == "usage") {
+        serviceLog().notice(action + " refused its parameters");
+    } else {
+        serviceLog().info(action + " answered " + kind);
+    }
+}
+
+// Why a value that was given is asked for again, where the action's question
+// alone ("What is the URL?") does not tell a caller who cannot be asked: the
+// command line shows it with its usage error.
+std::optional<std::string> refusedValueReason(const std::string& parameter, const nlohmann::json& values) {
+    const auto given = values.find(parameter);
+    if (given == values.end() || !given->is_string()) return std::nullopt;
+    if (parameter == "newURL" && !isBlank(given->get<std::string>()) && !isValidURL(given->get<std::string>())) {
+        return localized("actionService.refusedURL",
+                         "A URL starts with its scheme: https://example.org, http://localhost:8080/ or "
+                         "file:///home/me/page.html.");
+    }
+    return std::nullopt;
 }
 
 nlohmann::json usage(const std::string& message) { return toJSON(ActionFailure(UsageError{message})); }
@@ -38,8 +70,8 @@ std::optional<std::string> stringMember(const nlohmann::json& request, const cha
     return found->get<std::string>();
 }
 
-// A tab or a window given by its identifier, as the JSON object an action
-// takes it back as; other values as they are.
+// A tab, a window or a browser given by its identifier, as the JSON object an
+// action takes it back as; other values as they are.
 std::expected<nlohmann::json, std::string> withEntityFound(const ParameterBase& parameter, nlohmann::json value) {
     const auto kind = parameter.kind();
     if (!value.is_string() || kind.value("kind", "") != "entity") return value;
@@ -50,6 +82,11 @@ std::expected<nlohmann::json, std::string> withEntityFound(const ParameterBase& 
         if (auto tab = browserTabForIdentifier(identifier)) found = IntentValueTraits<BrowserTabEntity>::encode(*tab);
     } else if (type == "BrowserWindowEntity") {
         if (auto window = browserWindowForIdentifier(identifier)) found = IntentValueTraits<BrowserWindowEntity>::encode(*window);
+    } else if (type == "TargetContext") {
+        // A browser that is not there is named, with the ones that are.
+        const auto browsers = TargetContextQuery().entitiesFor({identifier});
+        if (browsers.empty()) return std::unexpected(unknownBrowserMessage(identifier));
+        found = IntentValueTraits<TargetContext>::encode(browsers.front());
     } else {
         return value;  // the entity's own query finds it, if it has one
     }
@@ -128,7 +165,11 @@ nlohmann::json ActionService::answer(const nlohmann::json& request) const {
     }
 
     auto values = requestedValues(*action, *name, request);
-    if (!values) return usage(values.error());
+    if (!values) {
+        auto refused = usage(values.error());
+        logFailure(*name, refused);
+        return refused;
+    }
     serviceLog().info("Running " + *name);
     // The user's answer when the front end asked for a confirmation.
     std::optional<bool> confirmation;
@@ -140,7 +181,13 @@ nlohmann::json ActionService::answer(const nlohmann::json& request) const {
     if (!outcome && std::holds_alternative<ConfirmationRequiredError>(outcome.error())) {
         answer["title"] = action->title().resolved();
     }
-    serviceLog().info(*name + " " + outcomeSummary(answer));
+    if (!outcome && std::holds_alternative<NeedsValueError>(outcome.error())) {
+        if (auto reason = refusedValueReason(std::get<NeedsValueError>(outcome.error()).parameter, *values)) {
+            answer["reason"] = *reason;
+        }
+    }
+    if (answer.contains("error")) logFailure(*name, answer);
+    else serviceLog().info(*name + " " + outcomeSummary(answer));
     return answer;
 }
 

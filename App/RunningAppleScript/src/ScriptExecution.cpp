@@ -44,19 +44,24 @@ std::optional<std::string> prepareScriptTask(ScriptHost& host, const std::filesy
 template <class T>
 ScriptRunResult<T> Scriptacular::run() {
     if (isBlank(applescript.payload)) {
+        logRunFailure("reading the script", ScriptacularError::missingScript);
         report(ScriptacularError::missingScript);
         return std::unexpected(ScriptacularError::missingScript);
     }
 
     if (!isStandaloneApplescript && targetContext == TargetContext::focussed()) {
         auto detected = detectFrontmostBrowser();
-        if (!detected) return std::unexpected(detected.error());
+        if (!detected) {
+            logRunFailure("finding the browser in front", detected.error());
+            return std::unexpected(detected.error());
+        }
         targetContext = std::move(*detected);
     }
 
     if (!isBlank(javascript.payload)) {
         auto written = writeTempFile(javascript.wrappedSource(), true);
         if (!written) {
+            logRunFailure("writing the JavaScript file", written.error());
             removeClaimedFiles();
             return std::unexpected(written.error());
         }
@@ -67,6 +72,7 @@ ScriptRunResult<T> Scriptacular::run() {
                                                        : applescript.compose(argsSorted, javascript);
     auto written = writeTempFile(script, false);
     if (!written) {
+        logRunFailure("writing the script file", written.error());
         // The JavaScript file, when there is one, goes too: nothing will run it.
         removeClaimedFiles();
         return std::unexpected(written.error());
@@ -124,8 +130,13 @@ std::expected<std::filesystem::path, ScriptRunError> Scriptacular::writeTempFile
 template <class T>
 ScriptRunResult<T> Scriptacular::executeTempTask(const std::filesystem::path& scriptURL) {
     auto payload = executeTempTaskForPayload(scriptURL);
-    if (!payload) return std::unexpected(std::move(payload.error()));
-    return decodePayload<T>(*payload);
+    if (!payload) {
+        logRunFailure("running the script", payload.error());
+        return std::unexpected(std::move(payload.error()));
+    }
+    auto decoded = decodePayload<T>(*payload);
+    if (!decoded) logRunFailure("reading the script's reply", decoded.error());
+    return decoded;
 }
 
 ScriptRunResult<std::string> Scriptacular::executeTempTaskForPayload(const std::filesystem::path& scriptURL) {

@@ -35,6 +35,11 @@ const SystemLog& scriptacularLog() {
     return log;
 }
 
+void logRunFailure(std::string_view step, const ScriptRunError& error) {
+    scriptacularLog().error("The run failed while " + std::string(step) + ": " + std::string(errorTypeName(error)) + "." +
+                            std::string(errorCaseName(error)) + " (" + std::to_string(errorCode(error)) + ")");
+}
+
 void diagnosticsLogMessage(std::string_view message, std::source_location where) {
     DiagnosticsManager::log(message, where);
 }

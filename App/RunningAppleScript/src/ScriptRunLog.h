@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Logging/SystemLog.h"
+#include "RunningAppleScript/ScriptRunError.h"
 
 #include <optional>
 #include <source_location>
@@ -17,6 +18,11 @@ const SystemLog& scriptacularLog();
 // quotes the script's values ("Can’t make \"<a page text>\" into type
 // integer."), and the logs travel in support reports.
 std::string scriptErrorSummary(std::string_view hostErrorText);
+
+// The system log's line for a run that failed: the step and the error's
+// type, case and code, never its message (it may quote the page or the
+// user's values).
+void logRunFailure(std::string_view step, const ScriptRunError& error);
 
 // Lines for the diagnostics log. They go through here because the
 // diagnostics header and the error-tracking header cannot share one

@@ -14,6 +14,8 @@
 namespace navorel {
 
 namespace {
+constexpr std::uintmax_t logRestartBytes = 4u << 20;
+
 const SystemLog& logger() {
     static const SystemLog log("ChromiumBrowser");
     return log;
@@ -50,8 +52,21 @@ std::expected<DevToolsEndpoint, std::string> ChromiumBrowserAccess::launchProces
     options.userDataDir = request.userDataDir;
     options.headless = request.headless;
     options.quiet = false;
+    if (request.logFile) {
+        std::filesystem::create_directories(request.logFile->parent_path(), ec);
+        std::filesystem::permissions(request.logFile->parent_path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, ec);
+        // Started again from empty past a few megabytes, like the application's own log.
+        if (std::filesystem::file_size(*request.logFile, ec) > logRestartBytes && !ec) {
+            std::filesystem::remove(*request.logFile, ec);
+        }
+        options.outputFile = request.logFile;
+    }
     auto process = ChromiumProcess::start(options);
-    if (!process) return std::unexpected(process.error());
+    if (!process) {
+        return std::unexpected(process.error() +
+                               (request.logFile ? " Its messages are in " + request.logFile->string() + "." : ""));
+    }
     // The browser is our child until it exits: reap it then, so no zombie
     // stays behind in the process table.
     const pid_t pid = process->pid();
@@ -103,14 +118,20 @@ std::expected<DevToolsEndpoint, BrowserAccessError> ChromiumBrowserAccess::endpo
     const auto location = locator_.locate(*kind);
     if (auto chosen = preferredInstance(location.running, locator_.ownProfileFolder(*kind))) return *chosen->endpoint;
     if (!location.running.empty()) {
+        logger().notice(kind->name + " runs, but none of its " + std::to_string(location.running.size()) +
+                        " instances answers on a debugging port");
         return std::unexpected(BrowserAccessError{BrowserAccessError::Kind::runningWithoutDebuggingPort, kind->name});
     }
     if (!location.executable) return std::unexpected(BrowserAccessError{BrowserAccessError::Kind::notInstalled, kind->name});
 
-    LaunchRequest request{*location.executable, locator_.ownProfileFolder(*kind), !locator_.host().hasDisplay};
-    logger().info("Starting " + kind->name + " with its own profile");
+    LaunchRequest request{*location.executable, locator_.ownProfileFolder(*kind), !locator_.host().hasDisplay,
+                          locator_.logFile(*kind)};
+    logger().info("Starting " + kind->name + (request.headless ? " headless" : " with a window") + " in its own profile");
     auto launched = launcher_(request);
-    if (!launched) return std::unexpected(BrowserAccessError{BrowserAccessError::Kind::launchFailed, launched.error()});
+    if (!launched) {
+        logger().error(kind->name + " did not start: " + launched.error());
+        return std::unexpected(BrowserAccessError{BrowserAccessError::Kind::launchFailed, launched.error()});
+    }
     return *launched;
 }
 

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 
 namespace navorel {
 
@@ -83,6 +84,76 @@ std::optional<std::string> switchValue(const std::vector<std::string>& arguments
     return value;
 }
 
+// What /proc/<pid>/cmdline shows of a process. Chromium rewrites the titles of
+// its processes (their command line, switches added by a launcher script
+// included) into one line with single spaces, so a value with spaces in it
+// can no longer be told from the next argument there.
+struct CommandLine {
+    std::vector<std::string> arguments;  // as started: NUL-separated
+    std::optional<std::string> title;    // rewritten: one line
+
+    bool isHelper() const {
+        // Renderers, the GPU process and the zygotes carry --type=; the browser does not.
+        if (title) return title->find(" --type=") != std::string::npos;
+        return std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) { return a.starts_with("--type="); });
+    }
+};
+
+CommandLine commandLineOf(const fs::path& processFolder) {
+    auto parts = nulSeparated(processFolder / "cmdline");
+    // A rewritten title ends without the NUL of the last argument, or with
+    // the NULs of the space the old arguments took.
+    while (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+    if (parts.size() == 1 && parts.front().find(' ') != std::string::npos) return {{}, parts.front()};
+    return {std::move(parts), std::nullopt};
+}
+
+// Whether the profile folder's lock names this process: a running Chromium
+// holds its profile by a link "SingletonLock" to "<host name>-<pid>".
+bool profileLockedBy(const fs::path& folder, pid_t pid) {
+    std::error_code ec;
+    const std::string target = fs::read_symlink(folder / "SingletonLock", ec).string();
+    return !ec && target.ends_with("-" + std::to_string(pid)) && target.size() > std::to_string(pid).size() + 1;
+}
+
+fs::path againstWorkingFolder(const fs::path& processFolder, const fs::path& folder) {
+    if (!folder.is_relative()) return folder;
+    std::error_code ec;
+    return fs::read_symlink(processFolder / "cwd", ec) / folder;
+}
+
+// The --user-data-dir of a rewritten title: the value ends at one of the
+// spaces after the switch (or at the end), and the right end is the one whose
+// folder the process has locked.
+std::optional<fs::path> userDataDirInTitle(const std::string& title, const fs::path& processFolder, pid_t pid) {
+    static constexpr std::string_view prefix = " --user-data-dir=";
+    const auto found = title.rfind(prefix);
+    if (found == std::string::npos) return std::nullopt;
+    const std::string value = title.substr(found + prefix.size());
+    for (std::size_t end = value.find(' '); ; end = value.find(' ', end + 1)) {
+        const fs::path candidate = againstWorkingFolder(processFolder, value.substr(0, end));
+        if (!candidate.empty() && profileLockedBy(candidate, pid)) return candidate;
+        if (end == std::string::npos) return std::nullopt;
+    }
+}
+
+// The profile folder found by the files the process holds open in it: the
+// nearest folder above one of them that the process has locked.
+std::optional<fs::path> lockedFolderOfOpenFiles(const fs::path& processFolder, pid_t pid) {
+    std::error_code ec;
+    std::set<fs::path> looked;
+    for (const auto& entry : fs::directory_iterator(processFolder / "fd", ec)) {
+        std::error_code linkError;
+        const fs::path file = fs::read_symlink(entry.path(), linkError);
+        if (linkError || !file.is_absolute()) continue;
+        for (fs::path folder = file.parent_path(); folder != folder.root_path(); folder = folder.parent_path()) {
+            if (!looked.insert(folder).second) break;
+            if (profileLockedBy(folder, pid)) return folder;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 BrowserHost BrowserHost::current() {
@@ -91,6 +162,7 @@ BrowserHost BrowserHost::current() {
     host.home = environmentValue("HOME");
     host.xdgConfigHome = environmentValue("XDG_CONFIG_HOME");
     host.xdgDataHome = environmentValue("XDG_DATA_HOME");
+    host.xdgStateHome = environmentValue("XDG_STATE_HOME");
     host.hasDisplay = !environmentValue("DISPLAY").empty() || !environmentValue("WAYLAND_DISPLAY").empty();
     host.ownBrowsersOnly = environmentValue("NAVOREL_BROWSERS") == "own";
     host.uid = getuid();
@@ -170,40 +242,42 @@ std::vector<RunningChromiumBrowser> ChromiumBrowserLocator::running(const Chromi
         if (exe.ends_with(" (deleted)")) exe.resize(exe.size() - 10);
         if (!isBrowserBinary(kind, exe, executables)) continue;
 
-        const auto arguments = nulSeparated(entry.path() / "cmdline");
-        // Renderers, the GPU process and the zygotes carry --type=; the browser does not.
-        if (std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) { return a.starts_with("--type="); })) {
-            continue;
+        const CommandLine commandLine = commandLineOf(entry.path());
+        if (commandLine.isHelper()) continue;
+
+        std::optional<fs::path> userDataDir;
+        if (commandLine.title) {
+            userDataDir = userDataDirInTitle(*commandLine.title, entry.path(), pid);
+        } else if (auto given = switchValue(commandLine.arguments, "user-data-dir"); given && !given->empty()) {
+            userDataDir = againstWorkingFolder(entry.path(), *given);
         }
+        if (!userDataDir) userDataDir = lockedFolderOfOpenFiles(entry.path(), pid);
+        if (!userDataDir) userDataDir = defaultUserDataDir(kind, entry.path());
 
-        fs::path userDataDir;
-        if (auto given = switchValue(arguments, "user-data-dir"); given && !given->empty()) {
-            userDataDir = *given;
-            if (userDataDir.is_relative()) {
-                userDataDir = fs::read_symlink(entry.path() / "cwd", linkError) / userDataDir;
-            }
-        } else {
-            const auto environment = environmentOf(entry.path());
-            auto value = [&](const std::string& key, const std::string& fallback) {
-                auto it = environment.find(key);
-                return it != environment.end() && !it->second.empty() ? it->second : fallback;
-            };
-            const std::string home = value("HOME", host_.home);
-            std::string configHome = value("CHROME_CONFIG_HOME", value("XDG_CONFIG_HOME", host_.xdgConfigHome));
-            if (configHome.empty()) configHome = home + "/.config";
-            userDataDir = fs::path(configHome) / kind.configFolder;
-        }
+        if (host_.ownBrowsersOnly && !isOwnProfile(*userDataDir)) continue;
 
-        if (host_.ownBrowsersOnly && !isOwnProfile(userDataDir)) continue;
-
-        RunningChromiumBrowser browser{pid, userDataDir, std::nullopt};
-        if (auto endpoint = readDevToolsActivePort(userDataDir)) {
+        RunningChromiumBrowser browser{pid, *userDataDir, std::nullopt};
+        if (auto endpoint = readDevToolsActivePort(*userDataDir)) {
             if (host_.endpointAnswers && host_.endpointAnswers(*endpoint)) browser.endpoint = *endpoint;
         }
         found.push_back(std::move(browser));
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
     return found;
+}
+
+// The folder a browser started without --user-data-dir uses, by the
+// environment it was started with.
+fs::path ChromiumBrowserLocator::defaultUserDataDir(const ChromiumBrowserKind& kind, const fs::path& processFolder) const {
+    const auto environment = environmentOf(processFolder);
+    auto value = [&](const std::string& key, const std::string& fallback) {
+        auto it = environment.find(key);
+        return it != environment.end() && !it->second.empty() ? it->second : fallback;
+    };
+    const std::string home = value("HOME", host_.home);
+    std::string configHome = value("CHROME_CONFIG_HOME", value("XDG_CONFIG_HOME", host_.xdgConfigHome));
+    if (configHome.empty()) configHome = home + "/.config";
+    return fs::path(configHome) / kind.configFolder;
 }
 
 ChromiumBrowserLocation ChromiumBrowserLocator::locate(const ChromiumBrowserKind& kind) const {
@@ -219,6 +293,12 @@ fs::path ownBrowsersFolder(const BrowserHost& host) {
 
 fs::path ChromiumBrowserLocator::ownProfileFolder(const ChromiumBrowserKind& kind) const {
     return ownBrowsersFolder(host_) / kind.bundleIdentifier;
+}
+
+fs::path ChromiumBrowserLocator::logFile(const ChromiumBrowserKind& kind) const {
+    const fs::path stateHome =
+        host_.xdgStateHome.empty() ? fs::path(host_.home) / ".local/state" : fs::path(host_.xdgStateHome);
+    return stateHome / "navorel" / (kind.bundleIdentifier + ".log");
 }
 
 bool ChromiumBrowserLocator::isOwnProfile(const fs::path& userDataDir) const {

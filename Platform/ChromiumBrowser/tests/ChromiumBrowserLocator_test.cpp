@@ -9,6 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+
 using namespace navorel;
 namespace fs = std::filesystem;
 
@@ -65,6 +68,48 @@ TEST(ChromiumBrowserLocator, FindsOnlyTheMainBrowserProcessOfTheKind) {
     EXPECT_EQ(running[0].userDataDir, profile);
     EXPECT_EQ(locator.running(kind("com.google.chrome")).size(), 1u);
     EXPECT_TRUE(locator.running(kind("com.brave.browser")).empty());
+}
+
+TEST(ChromiumBrowserLocator, FindsTheProfileOfABrowserWhoseTitleWasRewritten) {
+    // Chromium joins its arguments with spaces in its process title; the
+    // profile is the folder its lock names it in, whatever spaces its path has.
+    struct Case {
+        const char* name;
+        std::string titleTail;       // after "--user-data-dir=" ("@" is the fixture root); empty: no switch
+        std::string lockedFolder;    // relative to the fixture root
+        std::string openFile;        // relative to the fixture root; empty: none
+        std::string decoyFolder;     // a folder the title could also mean, locked by another process
+    };
+    const std::vector<Case> cases{
+        {"spaces and a switch after it", "@/my profile --x/a b --remote-debugging-port=0 about:blank",
+         "my profile --x/a b", "", ""},
+        {"a shorter folder of another browser", "@/work/a b --no-first-run", "work/a b", "", "work/a"},
+        {"relative to the working folder", "profiles/p q --no-first-run", "cwd/profiles/p q", "", ""},
+        {"the switch cut off the title", "", "cut off/profile", "cut off/profile/Default/Cookies", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureMachine machine;
+        const std::string root = machine.root().string();
+        std::string tail = c.titleTail;
+        if (auto at = tail.find('@'); at != std::string::npos) tail.replace(at, 1, root);
+        const std::string common = "/usr/lib/chromium/chromium --show-component-extension-options --load-extension";
+        const std::string title = common + (tail.empty() ? "" : " --user-data-dir=" + tail);
+        machine.addRewrittenProcess(100, "/usr/lib/chromium/chromium", title);
+        machine.setWorkingFolder(100, machine.root() / "cwd");
+        machine.lockProfile(machine.root() / c.lockedFolder, 100);
+        if (!c.openFile.empty()) machine.addOpenFile(100, 40, machine.root() / c.openFile);
+        if (!c.decoyFolder.empty()) machine.lockProfile(machine.root() / c.decoyFolder, 777);
+        // Its helpers carry --type= inside their one line.
+        machine.addRewrittenProcess(101, "/usr/lib/chromium/chromium",
+                                    "/usr/lib/chromium/chromium --type=zygote --no-sandbox " +
+                                        (tail.empty() ? "" : "--user-data-dir=" + tail));
+
+        const auto running = ChromiumBrowserLocator(machine.host()).running(kind("org.chromium.chromium"));
+        ASSERT_EQ(running.size(), 1u);
+        EXPECT_EQ(running[0].pid, 100);
+        EXPECT_EQ(running[0].userDataDir, machine.root() / c.lockedFolder);
+    }
 }
 
 TEST(ChromiumBrowserLocator, RecognisesABrowserStillRunningOnItsDeletedBinary) {
@@ -192,7 +237,26 @@ TEST(ChromiumBrowserAccess, StartsABrowserWithAProfileOfOurOwnHeadlessWithoutADi
         EXPECT_EQ(launched->executable, executable);
         EXPECT_EQ(launched->userDataDir, machine.root() / "data/navorel/browsers/org.chromium.chromium");
         EXPECT_EQ(launched->headless, !display);
+        EXPECT_EQ(launched->logFile, machine.home() / ".local/state/navorel/org.chromium.chromium.log");
     }
+}
+
+TEST(ChromiumBrowserAccess, ABrowserThatWouldNotStartLeavesItsMessagesInItsLog) {
+    FixtureMachine machine;
+    const auto executable = machine.installExecutable("/usr/lib/chromium/chromium");
+    std::ofstream(executable) << "#!/bin/sh\necho 'Missing X server or $DISPLAY' >&2\nexit 1\n";
+    const fs::path log = machine.root() / "state/navorel/org.chromium.chromium.log";
+    for (int start = 1; start <= 2; ++start) {
+        auto started = ChromiumBrowserAccess::launchProcess({executable, machine.root() / "profile", true, log});
+        ASSERT_FALSE(started);
+        EXPECT_EQ(started.error(), "The browser exited before it opened its debugging port. Its messages are in " +
+                                       log.string() + ".");
+    }
+    // Appended, one line per start.
+    std::ifstream in(log);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(text, "Missing X server or $DISPLAY\nMissing X server or $DISPLAY\n");
+    EXPECT_EQ(fs::status(log.parent_path()).permissions(), fs::perms::owner_all);
 }
 
 TEST(ChromiumBrowserAccess, ReportsAFailedStartAndNeverStartsSafari) {

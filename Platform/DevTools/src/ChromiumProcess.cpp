@@ -20,7 +20,8 @@ std::vector<std::string> ChromiumProcess::standardArguments(const Options& optio
         "--user-data-dir=" + options.userDataDir.string(),
         "--no-first-run",
         "--no-default-browser-check",
-        "--log-level=3",
+        // Fatal errors only, unless someone keeps the output: then errors too.
+        options.outputFile ? "--log-level=2" : "--log-level=3",
     };
     if (options.quiet) {
         args.insert(args.end(), {"--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -62,9 +63,15 @@ std::expected<ChromiumProcess, std::string> ChromiumProcess::start(const Options
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    const int output = options.outputFile
+                           ? open(options.outputFile->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600)
+                           : -1;
     const pid_t parent = getpid();
     const pid_t pid = fork();
-    if (pid < 0) return std::unexpected("Cannot start the browser.");
+    if (pid < 0) {
+        if (output >= 0) close(output);
+        return std::unexpected("Cannot start the browser.");
+    }
     if (pid == 0) {
         setpgid(0, 0);
         if (options.dieWithParent) {
@@ -72,14 +79,16 @@ std::expected<ChromiumProcess, std::string> ChromiumProcess::start(const Options
             if (getppid() != parent) _exit(1);
         }
         const int devnull = open("/dev/null", O_RDWR);
-        if (devnull >= 0) {
-            dup2(devnull, STDIN_FILENO);
-            dup2(devnull, STDOUT_FILENO);
-            dup2(devnull, STDERR_FILENO);
+        if (devnull >= 0) dup2(devnull, STDIN_FILENO);
+        const int written = output >= 0 ? output : devnull;
+        if (written >= 0) {
+            dup2(written, STDOUT_FILENO);
+            dup2(written, STDERR_FILENO);
         }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    if (output >= 0) close(output);
     setpgid(pid, pid);
 
     const auto deadline = std::chrono::steady_clock::now() + options.startTimeout;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,8 +64,24 @@ bool journalReachable() {
     return reachable;
 }
 
+// "2026-12-14T09:32:01.123+0100": local time with its offset, so that lines
+// of a file kept for days read in order and say when.
+std::string timestamp() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    char seconds[32];
+    char zone[8];
+    std::strftime(seconds, sizeof seconds, "%Y-%m-%dT%H:%M:%S", &local);
+    std::strftime(zone, sizeof zone, "%z", &local);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s.%03ld%s", seconds, now.tv_nsec / 1000000, zone);
+    return text;
+}
+
 void writeToStandardError(LogLevel level, const std::string& category, std::string_view message) {
-    std::string line = std::string(program_invocation_short_name) + "[" + std::to_string(::getpid()) + "] " +
+    std::string line = timestamp() + " " + std::string(program_invocation_short_name) + "[" + std::to_string(::getpid()) + "] " +
                        levelName(level) + " " + category + ": ";
     line.append(message);
     line += '\n';

@@ -62,6 +62,8 @@ void Updater::finishDownload(UpdateCheck check, std::expected<std::string, Updat
     auto feed = download ? parseFeed(*download, FeedContext{settings_.installedVersion, settings_.systemVersion})
                          : std::expected<Feed, UpdaterError>(std::unexpect, download.error());
     if (!feed) {
+        // Scheduled checks fail silently for the person: the log says why.
+        SystemLog("Updater").error("The update check failed: " + feed.error().logText());
         if (check == UpdateCheck::updates) {
             showMessage(localized("updater.error.title", "Update Error!"), feed.error().message());
         }

@@ -24,4 +24,18 @@ std::string UpdaterError::message() const {
     return {};
 }
 
+std::string UpdaterError::logText() const {
+    std::string name;
+    switch (kind) {
+    case Kind::feedAddressRejected: name = "feedAddressRejected"; break;
+    case Kind::connectionFailed: name = "connectionFailed"; break;
+    case Kind::httpStatus: name = "httpStatus"; break;
+    case Kind::feedTooLarge: name = "feedTooLarge"; break;
+    case Kind::timedOut: name = "timedOut"; break;
+    case Kind::malformedFeed: name = "malformedFeed"; break;
+    case Kind::noUpdateFound: name = "noUpdateFound"; break;
+    }
+    return detail.empty() ? name : name + ": " + detail;
+}
+
 } // namespace navorel

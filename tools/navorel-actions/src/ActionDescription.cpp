@@ -34,6 +34,26 @@ constexpr std::string_view programTargetHint =
     "      the menu and key actions also take any running program by its desktop-file id in lower case,\n"
     "      e.g. featherpad or org.xfce.mousepad\n";
 
+// `text` broken into lines of at most `width` characters (a longer word
+// stands alone), each after `indent`; its own line breaks are kept.
+std::string wrapped(const std::string& text, const std::string& indent, std::size_t width = 78) {
+    std::string out;
+    std::istringstream paragraphs(text);
+    for (std::string paragraph; std::getline(paragraphs, paragraph);) {
+        std::istringstream words(paragraph);
+        std::string line;
+        for (std::string word; words >> word;) {
+            if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
+                out += indent + line + "\n";
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+        }
+        out += line.empty() ? "\n" : indent + line + "\n";
+    }
+    return out;
+}
+
 } // namespace
 
 std::string describedAction(const nlohmann::json& action) {
@@ -53,6 +73,9 @@ std::string describedAction(const nlohmann::json& action) {
             out << ", default " << (byDefault.is_object() && byDefault.contains("id") ? shown(byDefault["id"]) : byDefault.dump());
         }
         out << "\n      " << shown(parameter.value("title", nlohmann::json(""))) << "\n";
+        if (const auto description = parameter.find("description"); description != parameter.end()) {
+            out << wrapped(shown(*description), "      ");
+        }
         if (const auto options = parameter.find("options"); options != parameter.end() && options->is_object()) {
             std::string allowed;
             for (const auto& section : options->value("sections", nlohmann::json::array())) {

@@ -100,7 +100,9 @@ int answeredFailure(const ActionsToolEnvironment& environment, const nlohmann::j
         const std::string parameter = answer.value("parameter", "");
         if (!givenNames.contains(parameter)) return failWith(environment, answer, exitNeedsValue);
         std::string message = "parameter \"" + parameter + "\": the value given was refused";
-        if (const auto dialog = answer.find("dialog"); dialog != answer.end() && dialog->is_string()) {
+        if (const auto reason = answer.find("reason"); reason != answer.end() && reason->is_string()) {
+            message += ". " + reason->get<std::string>();
+        } else if (const auto dialog = answer.find("dialog"); dialog != answer.end() && dialog->is_string()) {
             message += " (" + dialog->get<std::string>() + ")";
         }
         return usage(environment, message);

@@ -50,8 +50,11 @@ std::expected<pid_t, std::string> spawnDetached(const std::filesystem::path& exe
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
     // The application outlives this front end: its own session, no terminal,
-    // what it writes in its log file (besides the system log).
+    // what it writes in its log file (besides the system log), and none of
+    // the caller's other descriptors: a pipe the caller reads to its end
+    // would otherwise stay open until the application quits.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (log) {
         std::error_code error;

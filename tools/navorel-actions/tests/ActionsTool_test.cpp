@@ -211,6 +211,12 @@ TEST(ActionsToolRun, EachFailureHasItsExitCodeAndMessage) {
         {"enumeration value not allowed", {"run", "SimulateTyping", "--param", "modifiersStatus=sometimes"}, exitUsageError,
          {{"error", "usage"}}, "\"sometimes\" is not one of the allowed values: enabled"},
         {"unknown entity", {"run", "NavorelTest_PickPeer", "--param", "peer=gamma"}, exitUsageError, {{"error", "usage"}}, "gamma"},
+        {"a browser that is not installed", {"run", "GetListOfTabs", "--param", "targetContext=com.microsoft.edgemac"},
+         exitUsageError, {{"error", "usage"}}, "Microsoft Edge is not installed; "},
+        {"no browser at all", {"run", "GetListOfTabs", "--param", "targetContext=firefox"}, exitUsageError,
+         {{"error", "usage"}}, "\"firefox\" is no browser Navorel drives"},
+        {"a URL without its scheme", {"run", "OpenInTab", "--param", "newURL=example.org"}, exitUsageError,
+         {{"error", "usage"}}, "parameter \"newURL\": the value given was refused. A URL starts with its scheme: https://"},
         {"--param without a value", {"run", "NavorelTest_Echo", "--param"}, exitUsageError, {{"error", "usage"}}, "--param needs a value"},
         {"--params not an object", {"run", "NavorelTest_Echo", "--params", "[]"}, exitUsageError, {{"error", "usage"}}, "JSON object"},
         {"--params of a missing file", {"run", "Echo", "--params", "@/nonexistent/params.json"}, exitUsageError,
@@ -271,6 +277,24 @@ TEST(ActionsToolCommandLine, AnActionsHelpShowsItsParametersTypesDefaultsAndAllo
                   std::string::npos) << tool.out;
         EXPECT_NE(tool.out.find("allowed: enabled ("), std::string::npos) << tool.out;
         EXPECT_NE(tool.out.find("any running program by its desktop-file id"), std::string::npos) << tool.out;
+    }
+}
+
+TEST(ActionsToolCommandLine, AnActionsHelpShowsWhatEachParameterIsFor) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"describe", "RunJavascriptInTab"},
+                                                      std::vector<std::string>{"run", "RunJavascriptInTab", "--help"}}) {
+        SCOPED_TRACE(arguments[0]);
+        Tool tool;
+        ASSERT_EQ(tool(arguments), exitSuccess) << tool.err;
+        // The code's description, wrapped under its title: the result comes from a `return`.
+        const auto code = tool.out.find("  jsCode  text, required\n      JavaScript\n      Pass in a block of JS");
+        ASSERT_NE(code, std::string::npos) << tool.out;
+        EXPECT_NE(tool.out.find("`return`", code), std::string::npos) << tool.out;
+        // Wrapped to the terminal's usual width, paragraphs kept apart.
+        std::istringstream lines(tool.out.substr(code));
+        for (std::string line; std::getline(lines, line) && !line.starts_with("  pauseAfter");) {
+            if (!line.starts_with("      allowed:")) EXPECT_LE(line.size(), 78u) << line;
+        }
     }
 }
 

@@ -16,9 +16,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -224,6 +226,35 @@ TEST_F(LaunchOnDemand, TabActionsAreServedByTheApplication) {
     const auto tabs = runTool({"run", "QxNv_Release_GetListOfTabs"});
     EXPECT_EQ(tabs.status, exitSuccess) << tabs.err;
     EXPECT_EQ(tabs.outJSON(), json({{"value", json::array()}}));
+}
+
+TEST_F(LaunchOnDemand, TheStartedApplicationKeepsNoDescriptorOfItsCallerButTheStandardThree) {
+    // As `( navorel-actions run … 3>&1 >/dev/null ) | wc -c` gives it: a pipe
+    // the caller reads to its end, open in the front end beyond 0–2.
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    ASSERT_EQ(::fcntl(pipe[1], F_SETFD, 0), 0);
+    const pid_t application = runningApplication();
+    ::close(pipe[1]);
+    ASSERT_GT(application, 0);
+
+    struct stat pipeInfo{};
+    ASSERT_EQ(::fstat(pipe[0], &pipeInfo), 0);
+    const fs::path descriptors = "/proc/" + std::to_string(application) + "/fd";
+    for (const auto& entry : fs::directory_iterator(descriptors)) {
+        struct stat info{};
+        if (std::stoi(entry.path().filename()) <= 2 || ::stat(entry.path().c_str(), &info) != 0) continue;
+        EXPECT_FALSE(info.st_dev == pipeInfo.st_dev && info.st_ino == pipeInfo.st_ino)
+            << "the application holds the caller's pipe as " << entry.path();
+    }
+    // So the reader sees the end as soon as the front end has ended, while
+    // the application serves on.
+    pollfd readable{pipe[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&readable, 1, 10000), 1);
+    char byte = 0;
+    EXPECT_EQ(::read(pipe[0], &byte, 1), 0);
+    ::close(pipe[0]);
+    EXPECT_EQ(runningApplication(), application);
 }
 
 TEST_F(LaunchOnDemand, ASecondStartHandsOverToTheFirst) {

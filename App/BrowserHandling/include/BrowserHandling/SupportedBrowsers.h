@@ -5,6 +5,7 @@
 #include <tsl/ordered_set.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace navorel {
@@ -27,6 +28,10 @@ TargetContextSet supportedBrowsersAmong(const TargetContextSet& installedApps);
 // by their lower-cased names; each carries the name the running application
 // gives itself.
 TargetContextSet runningSupportedBrowsers();
+
+// What to tell a caller whose browser identifier found no browser: which
+// one is missing, and the browsers that can be driven instead.
+std::string unknownBrowserMessage(const std::string& identifier);
 
 // The installed supported browser whose id is exactly `bundleIdentifier`.
 std::optional<TargetContext> installedSupportedBrowser(std::string_view bundleIdentifier);

@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@ public:
         std::filesystem::path executable;
         std::filesystem::path userDataDir;
         bool headless = false;
+        // The browser's output is appended here; none: it goes nowhere.
+        std::optional<std::filesystem::path> logFile;
     };
     using Launcher = std::function<std::expected<DevToolsEndpoint, std::string>(const LaunchRequest&)>;
 

@@ -14,8 +14,8 @@
 namespace navorel {
 
 // What discovery looks at. The live host is this machine; tests point the
-// folders at fixtures (a /proc-like folder of <pid>/cmdline, <pid>/environ and
-// <pid>/exe, a root under which the usual install locations are looked up,
+// folders at fixtures (a /proc-like folder of <pid>/cmdline, <pid>/environ,
+// <pid>/exe, <pid>/cwd and <pid>/fd, a root under which the usual install locations are looked up,
 // their own PATH) and answer the port check themselves.
 struct BrowserHost {
     std::filesystem::path procRoot{"/proc"};
@@ -24,6 +24,7 @@ struct BrowserHost {
     std::string home;
     std::string xdgConfigHome;  // empty: $HOME/.config
     std::string xdgDataHome;    // empty: $HOME/.local/share
+    std::string xdgStateHome;   // empty: $HOME/.local/state
     bool hasDisplay = false;
     // Only browsers in our own profile folders may be driven: a running
     // browser elsewhere is left alone as if it were not running, and one is
@@ -64,15 +65,24 @@ public:
 
     ChromiumBrowserLocation locate(const ChromiumBrowserKind& kind) const;
     std::optional<std::filesystem::path> executable(const ChromiumBrowserKind& kind) const;
+    // The main browser processes of this user (not their helpers), each with
+    // its profile folder: from its command line, or, where Chromium rewrote
+    // its title, the folder it holds locked; else the default folder.
     std::vector<RunningChromiumBrowser> running(const ChromiumBrowserKind& kind) const;
 
     // The profile folder of our own in which a browser we start runs.
     std::filesystem::path ownProfileFolder(const ChromiumBrowserKind& kind) const;
+    // Where the output of a browser we start goes: beside the application's
+    // own log, "<state folder>/navorel/<bundle id>.log".
+    std::filesystem::path logFile(const ChromiumBrowserKind& kind) const;
     // Whether a profile folder lies in the folder holding our own profile
     // folders (where a person may also start browsers for us to drive).
     bool isOwnProfile(const std::filesystem::path& userDataDir) const;
 
 private:
+    std::filesystem::path defaultUserDataDir(const ChromiumBrowserKind& kind,
+                                             const std::filesystem::path& processFolder) const;
+
     BrowserHost host_;
 };
 

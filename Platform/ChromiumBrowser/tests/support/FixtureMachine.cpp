@@ -41,6 +41,27 @@ void FixtureMachine::addProcess(pid_t pid, const std::string& exe, const std::ve
     for (const auto& e : environment) environ << e << '\0';
 }
 
+void FixtureMachine::addRewrittenProcess(pid_t pid, const std::string& exe, const std::string& title) const {
+    addProcess(pid, exe, {});
+    // The kernel shows the rewritten line with the NULs of the space it kept.
+    std::ofstream(root_ / "proc" / std::to_string(pid) / "cmdline", std::ios::binary) << title << std::string(8, '\0');
+}
+
+void FixtureMachine::lockProfile(const fs::path& userDataDir, pid_t pid) const {
+    fs::create_directories(userDataDir);
+    fs::create_symlink("fixture-host-" + std::to_string(pid), userDataDir / "SingletonLock");
+}
+
+void FixtureMachine::addOpenFile(pid_t pid, int fd, const fs::path& file) const {
+    const fs::path folder = root_ / "proc" / std::to_string(pid) / "fd";
+    fs::create_directories(folder);
+    fs::create_symlink(file, folder / std::to_string(fd));
+}
+
+void FixtureMachine::setWorkingFolder(pid_t pid, const fs::path& folder) const {
+    fs::create_symlink(folder, root_ / "proc" / std::to_string(pid) / "cwd");
+}
+
 void FixtureMachine::removeProcess(pid_t pid) const { fs::remove_all(root_ / "proc" / std::to_string(pid)); }
 
 void FixtureMachine::writeActivePort(const fs::path& userDataDir, unsigned short port) const {

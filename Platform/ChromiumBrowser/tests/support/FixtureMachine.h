@@ -26,6 +26,12 @@ public:
 
     void addProcess(pid_t pid, const std::string& exe, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment = {}) const;
+    // A process whose title was rewritten: its command line is one line.
+    void addRewrittenProcess(pid_t pid, const std::string& exe, const std::string& title) const;
+    // What a running Chromium leaves in its profile folder and its process.
+    void lockProfile(const std::filesystem::path& userDataDir, pid_t pid) const;
+    void addOpenFile(pid_t pid, int fd, const std::filesystem::path& file) const;
+    void setWorkingFolder(pid_t pid, const std::filesystem::path& folder) const;
     void removeProcess(pid_t pid) const;
     void writeActivePort(const std::filesystem::path& userDataDir, unsigned short port) const;
 

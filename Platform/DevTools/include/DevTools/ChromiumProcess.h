@@ -7,6 +7,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
         // Variables set (or replaced) in the browser's environment.
         std::vector<std::pair<std::string, std::string>> environment;
         std::chrono::milliseconds startTimeout = std::chrono::seconds(20);
+        // Where the browser's standard output and error are appended; none:
+        // nowhere.
+        std::optional<std::filesystem::path> outputFile;
     };
 
     // Starts the browser in its own process group and waits for its

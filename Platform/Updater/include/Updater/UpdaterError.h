@@ -20,6 +20,8 @@ struct UpdaterError {
 
     // A sentence for the person who asked for the check.
     std::string message() const;
+    // The kind and the detail, for the log: "httpStatus: HTTP 404".
+    std::string logText() const;
 
     bool operator==(const UpdaterError&) const = default;
 };
