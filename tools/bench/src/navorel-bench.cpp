@@ -171,7 +171,7 @@ void openTabs(DevToolsConnection& control, TestPageServer& pages, std::size_t co
             if (!title.starts_with("Tab ") && title != "Form") return false;
         }
         return true;
-    }, std::chrono::seconds(180));
+    }, std::chrono::seconds(600));
     if (!ready) fail("the browser did not show " + std::to_string(count) + " loaded tabs in time");
 }
 
@@ -248,6 +248,25 @@ std::string ratioText(double frontEnd, double minimal) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f×", frontEnd / minimal);
     return text;
+}
+
+void printHeader(int samples) {
+    std::printf("\nmedians of %d fresh processes (fewer at 501 tabs), each once the browser had settled;\n"
+                "the minimal client's floor also back to back, as a workflow running steps in a row meets it\n",
+                samples);
+    std::printf("%-48s %16s %16s %16s %8s  %s\n", "step", "navorel-actions", "minimal client", "back to back", "ratio",
+                "goal");
+}
+
+void printRow(const Row& row) {
+    const auto milliseconds = [](double value) {
+        char text[32] = "";
+        if (value > 0) std::snprintf(text, sizeof text, "%.1f ms", value);
+        return std::string(text);
+    };
+    std::printf("%-48s %16s %16s %16s %8s  %s\n", row.step.c_str(), milliseconds(row.frontEnd).c_str(),
+                milliseconds(row.minimal).c_str(), milliseconds(row.minimalBackToBack).c_str(),
+                ratioText(row.frontEnd, row.minimal).c_str(), row.goal.c_str());
 }
 
 } // namespace
@@ -333,8 +352,8 @@ int runBench(int argc, char** argv) {
     // Warm: the application has made its connection and attached to the page.
     medianTime(browserGroup, 3, field, answersLisbon);
 
-    std::vector<Row> rows;
-    rows.push_back({"navorel-actions --help", medianTime(browserGroup, samples, help, [](const ProgramRun&) { return true; })});
+    printHeader(samples);
+    printRow({"navorel-actions --help", medianTime(browserGroup, samples, help, [](const ProgramRun&) { return true; })});
     const auto within = [](double frontEnd, double floor, double factor, const char* text) {
         return std::string(text) + (frontEnd <= factor * floor ? ": met" : ": missed");
     };
@@ -350,38 +369,23 @@ int runBench(int argc, char** argv) {
         const double firstListing = medianTime(browserGroup, 1, list, listsAll);
         const double rawListing = medianTime(browserGroup, few, rawList, countsAll);
         const double rawListingBackToBack = medianTime(browserGroup, few, rawList, countsAll, false);
-        rows.push_back({"Get Browser Tabs, first after opening, " + tabs, firstListing, rawListing, rawListingBackToBack,
+        printRow({"Get Browser Tabs, first after opening, " + tabs, firstListing, rawListing, rawListingBackToBack,
                         count > 1 ? within(firstListing, rawListing, 2, "≤ 2×") : ""});
         const double listing = medianTime(browserGroup, few, list, listsAll);
         std::string listGoal = within(listing, rawListing, 1.5, "≤ 1.5×");
         if (count > 100) listGoal += listing < 200 ? ", < 200 ms: met" : ", < 200 ms: missed";
-        rows.push_back({"Get Browser Tabs, " + tabs, listing, rawListing, rawListingBackToBack, listGoal});
+        printRow({"Get Browser Tabs, " + tabs, listing, rawListing, rawListingBackToBack, listGoal});
 
         const double rawAction = medianTime(browserGroup, samples, rawEvaluate, printsLisbon);
         const double rawActionBackToBack = medianTime(browserGroup, samples, rawEvaluate, printsLisbon, false);
         const double action = medianTime(browserGroup, samples, field, answersLisbon);
-        rows.push_back({"Get Form Field Value, tab as JSON, " + tabs, action, rawAction, rawActionBackToBack,
+        printRow({"Get Form Field Value, tab as JSON, " + tabs, action, rawAction, rawActionBackToBack,
                         within(action, rawAction, 1.5, "≤ 1.5×")});
         const double byFullID = medianTime(browserGroup, samples, fieldByFullID, answersLisbon);
-        rows.push_back({"Get Form Field Value, tab by fullID, " + tabs, byFullID, rawAction, rawActionBackToBack,
+        printRow({"Get Form Field Value, tab by fullID, " + tabs, byFullID, rawAction, rawActionBackToBack,
                         within(byFullID, rawAction, 1.5, "≤ 1.5×")});
     }
 
-    std::printf("\nmedians of %d fresh processes (fewer at 501 tabs), each once the browser had settled;\n"
-                "the minimal client's floor also back to back, as a workflow running steps in a row meets it\n",
-                samples);
-    std::printf("%-48s %16s %16s %16s %8s  %s\n", "step", "navorel-actions", "minimal client", "back to back", "ratio",
-                "goal");
-    const auto milliseconds = [](double value) {
-        char text[32] = "";
-        if (value > 0) std::snprintf(text, sizeof text, "%.1f ms", value);
-        return std::string(text);
-    };
-    for (const auto& row : rows) {
-        std::printf("%-48s %16s %16s %16s %8s  %s\n", row.step.c_str(), milliseconds(row.frontEnd).c_str(),
-                    milliseconds(row.minimal).c_str(), milliseconds(row.minimalBackToBack).c_str(),
-                    ratioText(row.frontEnd, row.minimal).c_str(), row.goal.c_str());
-    }
     return 0;
 }
 
