@@ -1,6 +1,7 @@
 #include "BrowserHandling/BrowserEntityQuery.h"
 
 #include "BrowserHandling/BrowserTargetContextsProvider.h"
+#include "BrowserHandling/SupportedBrowsers.h"
 #include "BrowserHandling/TargetContextQuery.h"
 #include "EntityIdentifiers.h"
 
@@ -20,9 +21,16 @@ std::optional<Entity> entityForIdentifier(const std::string& identifier) {
         entity.targetContext = std::move(*target);
         return entity;
     }
-    auto targets = TargetContextQuery().entitiesFor({identifier.substr(0, colon)});
-    if (targets.empty()) return std::nullopt;
-    entity.targetContext = std::move(targets.front());
+    // An installed browser is the same target context whether it runs or
+    // not, so only another one costs a look at the running processes.
+    const std::string browser = identifier.substr(0, colon);
+    if (auto installed = installedSupportedBrowser(browser)) {
+        entity.targetContext = std::move(*installed);
+    } else {
+        auto targets = TargetContextQuery().entitiesFor({browser});
+        if (targets.empty()) return std::nullopt;
+        entity.targetContext = std::move(targets.front());
+    }
     entity.fullID = identifier;
     return entity;
 }

@@ -10,20 +10,13 @@ namespace navorel {
 namespace {
 using json = nlohmann::json;
 using namespace std::chrono_literals;
+namespace protocol = devtools;
 
-// A page that does not answer this quickly is between two documents.
-constexpr auto probeTimeout = 300ms;
 constexpr auto newTabTimeout = 3s;
 
 const SystemLog& logger() {
     static const SystemLog log("ChromiumBrowser");
     return log;
-}
-
-std::string textOf(const json& object, const char* key) {
-    if (!object.is_object()) return {};
-    auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 ChromiumBrowserError browserError(const DevToolsError& error) {
@@ -46,56 +39,36 @@ bool isUnknownSession(const DevToolsError& error) {
     return error.kind == DevToolsError::Kind::protocolError && error.code == -32001;
 }
 
-json plainValue(const json& remote) {
-    if (remote.contains("unserializableValue")) {
-        return textOf(remote, "unserializableValue") == "-0" ? json(0) : json(nullptr);
+bool rememberedWindowsAgree(const std::vector<protocol::TargetInfo>& tabs,
+                            const std::vector<std::optional<std::int64_t>>& windows) {
+    struct Strip {
+        std::set<int> places;
+        int active = 0;
+        std::size_t tabs = 0;
+    };
+    std::map<std::int64_t, Strip> strips;
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        const auto place = tabs[i].embedderData.tabStripIndex;
+        if (!windows[i] || !place) return false;
+        Strip& strip = strips[*windows[i]];
+        strip.places.insert(*place);
+        strip.active += tabs[i].embedderData.tabActive ? 1 : 0;
+        ++strip.tabs;
     }
-    if (textOf(remote, "type") == "undefined") return nullptr;
-    auto it = remote.find("value");
-    return it != remote.end() ? *it : json(nullptr);
+    for (const auto& [window, strip] : strips) {
+        if (strip.active != 1 || strip.places.size() != strip.tabs || *strip.places.begin() != 0 ||
+            *strip.places.rbegin() != static_cast<int>(strip.tabs) - 1)
+            return false;
+    }
+    return true;
+}
+
+json plainValue(const protocol::RemoteObject& remote) {
+    if (remote.unserializableValue) return *remote.unserializableValue == "-0" ? json(0) : json(nullptr);
+    if (remote.type == "undefined") return nullptr;
+    return remote.value;
 }
 } // namespace
-
-const ChromiumTab* ChromiumWindow::activeTab() const {
-    if (activeTabIndex < 1 || activeTabIndex > static_cast<int>(tabs.size())) return nullptr;
-    return &tabs[static_cast<std::size_t>(activeTabIndex - 1)];
-}
-
-const ChromiumWindow* ChromiumBrowserSnapshot::window(std::int64_t id) const {
-    if (indexed_) {
-        auto found = windowsById_.find(id);
-        return found != windowsById_.end() ? &windows[found->second] : nullptr;
-    }
-    for (const auto& window : windows) {
-        if (window.id == id) return &window;
-    }
-    return nullptr;
-}
-
-std::optional<ChromiumBrowserSnapshot::TabPlace> ChromiumBrowserSnapshot::tab(std::string_view id) const {
-    if (indexed_) {
-        auto found = tabsById_.find(id);
-        if (found == tabsById_.end()) return std::nullopt;
-        const auto& window = windows[found->second.first];
-        return TabPlace{&window, &window.tabs[found->second.second]};
-    }
-    for (const auto& window : windows) {
-        for (const auto& tab : window.tabs) {
-            if (tab.id == id) return TabPlace{&window, &tab};
-        }
-    }
-    return std::nullopt;
-}
-
-void ChromiumBrowserSnapshot::buildIndex() {
-    tabsById_.clear();
-    windowsById_.clear();
-    for (std::size_t w = 0; w < windows.size(); ++w) {
-        windowsById_.emplace(windows[w].id, w);
-        for (std::size_t t = 0; t < windows[w].tabs.size(); ++t) tabsById_.emplace(windows[w].tabs[t].id, std::pair{w, t});
-    }
-    indexed_ = true;
-}
 
 std::shared_ptr<ChromiumBrowser> ChromiumBrowser::create(std::shared_ptr<DevToolsConnection> connection,
                                                          std::string instance, Options options) {
@@ -107,6 +80,7 @@ std::shared_ptr<ChromiumBrowser> ChromiumBrowser::create(std::shared_ptr<DevTool
 ChromiumBrowser::ChromiumBrowser(std::shared_ptr<DevToolsConnection> connection, std::string instance, Options options)
     : options_(options), connection_(std::move(connection)), instance_(std::move(instance)) {
     sink_->browser = this;
+    newTabAttacher_ = std::thread([this] { attachNewTabs(); });
 }
 
 ChromiumBrowser::~ChromiumBrowser() {
@@ -115,6 +89,12 @@ ChromiumBrowser::~ChromiumBrowser() {
         std::lock_guard lock(sink_->mutex);
         sink_->browser = nullptr;
     }
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        newTabsArrived_.notify_all();
+    }
+    newTabAttacher_.join();
     std::lock_guard lock(mutex_);
     if (connection_) connection_->removeEventHandler(handlerToken_);
 }
@@ -125,8 +105,36 @@ void ChromiumBrowser::subscribe(const std::shared_ptr<DevToolsConnection>& conne
             std::lock_guard lock(sink->mutex);
             if (sink->browser) sink->browser->onEvent(method, params, sessionId);
         });
-    std::lock_guard lock(mutex_);
-    handlerToken_ = token;
+    {
+        std::lock_guard lock(mutex_);
+        handlerToken_ = token;
+    }
+    // The protocol's target list does not say whether a tab is loading; only
+    // the tab's page can. A tab that opens while we are connected is
+    // attached as it opens, so no read waits for it later. The tabs open
+    // now are reported before the answer and left to the first read, which
+    // attaches them together: an event counts once the answer has come.
+    auto discovering =
+        protocol::send<protocol::TargetSetDiscoverTargets>(*connection, {.discover = true, .filter = {{.type = "tab"}}});
+    std::shared_future<DevToolsConnection::Result> answer = discovering.call.answer.share();
+    {
+        std::lock_guard lock(mutex_);
+        discovery_ = answer;
+    }
+    if (answer.wait_for(options_.callTimeout) != std::future_status::ready) connection->abandon(discovering.call.id);
+}
+
+void ChromiumBrowser::attachNewTabs() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        newTabsArrived_.wait(lock, [&] { return stopping_ || !newTabs_.empty(); });
+        if (stopping_) return;
+        auto opened = std::exchange(newTabs_, {});
+        for (const auto& id : opened) tabs_[id].id = id;
+        lock.unlock();
+        attachTabs(opened);
+        lock.lock();
+    }
 }
 
 bool ChromiumBrowser::isConnected() const {
@@ -144,6 +152,8 @@ void ChromiumBrowser::reconnect(std::shared_ptr<DevToolsConnection> connection, 
         std::lock_guard lock(mutex_);
         if (connection_) connection_->removeEventHandler(handlerToken_);
         connection_ = connection;
+        discovery_ = {};
+        newTabs_.clear();
         // Sessions end with the connection that opened them.
         sessionTabs_.clear();
         for (auto& [target, record] : tabs_) {
@@ -189,38 +199,41 @@ void ChromiumBrowser::invalidate() {
     cached_.reset();
 }
 
-std::vector<DevToolsConnection::Result> ChromiumBrowser::callAll(const std::vector<Call>& calls,
-                                                                 std::chrono::milliseconds timeout) {
+template <class Command>
+std::vector<protocol::Answer<Command>> ChromiumBrowser::callAll(const std::vector<Addressed<Command>>& calls,
+                                                                std::chrono::milliseconds timeout) {
     auto c = connection();
-    std::vector<DevToolsConnection::PendingCall> pending;
+    std::vector<protocol::Pending<Command>> pending;
     pending.reserve(calls.size());
-    for (const auto& call : calls) pending.push_back(c->send(call.method, call.params, call.session));
+    for (const auto& call : calls) pending.push_back(protocol::send<Command>(*c, call.params, call.session));
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::vector<DevToolsConnection::Result> answers;
+    std::vector<protocol::Answer<Command>> answers;
     answers.reserve(calls.size());
-    for (std::size_t i = 0; i < calls.size(); ++i) answers.push_back(c->await(pending[i], deadline, calls[i].method));
+    for (auto& call : pending) answers.push_back(protocol::await(*c, call, deadline));
     return answers;
 }
 
-ChromiumBrowser::Result<json> ChromiumBrowser::call(const std::string& method, json params, const std::string& session) {
-    auto answer = connection()->call(method, std::move(params), session, options_.callTimeout);
+template <class Command>
+ChromiumBrowser::Result<typename Command::Result> ChromiumBrowser::call(const typename Command::Params& params,
+                                                                        const std::string& session) {
+    auto answer = protocol::call<Command>(*connection(), params, session, options_.callTimeout);
     if (!answer) return std::unexpected(browserError(answer.error()));
     return std::move(*answer);
+}
+
+template <class Command>
+void ChromiumBrowser::post(const typename Command::Params& params, const std::string& session) {
+    protocol::post<Command>(*connection(), params, session);
 }
 
 // ---------------------------------------------------------------------------
 // Snapshots
 
-ChromiumBrowser::Result<std::vector<json>> ChromiumBrowser::tabTargets() {
-    auto answer = call("Target.getTargets", {{"filter", json::array({{{"type", "tab"}}})}});
+ChromiumBrowser::Result<std::vector<protocol::TargetInfo>> ChromiumBrowser::tabTargets() {
+    auto answer = call<protocol::TargetGetTargets>({.filter = {{.type = "tab"}}});
     if (!answer) return std::unexpected(answer.error());
-    std::vector<json> targets;
-    auto infos = answer->find("targetInfos");
-    if (infos == answer->end() || !infos->is_array()) return targets;
-    for (auto& info : *infos) {
-        if (textOf(info, "type") == "tab" && !textOf(info, "targetId").empty()) targets.push_back(std::move(info));
-    }
-    return targets;
+    std::erase_if(answer->targetInfos, [](const protocol::TargetInfo& info) { return info.type != "tab" || info.targetId.empty(); });
+    return std::move(answer->targetInfos);
 }
 
 ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::snapshot() {
@@ -244,25 +257,26 @@ ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::fetch
         defaultContext = defaultContext_;
     }
     if (defaultContext.empty()) {
-        auto contexts = call("Target.getBrowserContexts");
+        auto contexts = call<protocol::TargetGetBrowserContexts>({});
         if (!contexts) return std::unexpected(contexts.error());
-        defaultContext = textOf(*contexts, "defaultBrowserContextId");
+        defaultContext = contexts->defaultBrowserContextId;
         std::lock_guard lock(mutex_);
         defaultContext_ = defaultContext;
     }
 
     auto listed = tabTargets();
     if (!listed) return std::unexpected(listed.error());
-    std::vector<json> targets;
+    std::vector<std::optional<std::int64_t>> knownWindows;
     {
         std::lock_guard lock(mutex_);
         std::set<std::string> present;
-        for (const auto& target : *listed) present.insert(textOf(target, "targetId"));
+        for (const auto& target : *listed) present.insert(target.targetId);
         std::erase_if(closing_, [&](const std::string& id) { return !present.contains(id); });
         // Closed tabs are forgotten; the browser never gives their ids to another tab.
-        // A listing older than a tab we made meanwhile forgets nothing.
+        // A listing older than a tab we made meanwhile forgets nothing, nor
+        // one older than a tab being attached as it opens.
         for (auto record = tabs_.begin(); generation == generation_ && record != tabs_.end();) {
-            if (present.contains(record->first)) {
+            if (present.contains(record->first) || record->second.attaching) {
                 ++record;
                 continue;
             }
@@ -270,71 +284,55 @@ ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::fetch
             sessionTabs_.erase(record->second.pageSession);
             record = tabs_.erase(record);
         }
-        for (auto& target : *listed) {
-            if (!closing_.contains(textOf(target, "targetId"))) targets.push_back(std::move(target));
+        for (const auto& target : *listed) {
+            const auto record = tabs_.find(target.targetId);
+            knownWindows.push_back(record != tabs_.end() ? record->second.windowID : std::nullopt);
         }
     }
-
-    // The protocol names a tab's window only one tab at a time; the lookups
-    // travel together.
-    std::vector<Call> lookups;
-    lookups.reserve(targets.size());
-    for (const auto& target : targets) {
-        lookups.push_back({"Browser.getWindowForTarget", {{"targetId", textOf(target, "targetId")}}, {}});
-    }
-    auto windows = callAll(lookups, options_.callTimeout);
+    auto places = windowsOfTabs(*listed, knownWindows);
+    if (!places) return std::unexpected(places.error());
 
     struct Row {
-        const json* target;
-        std::int64_t windowId;
-        bool visible;
+        const protocol::TargetInfo* target;
+        std::int64_t windowID;
         int stripIndex;
-        std::size_t listed;
     };
     std::vector<Row> rows;
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        if (!windows[i]) {
-            const auto kind = windows[i].error().kind;
-            if (kind == DevToolsError::Kind::connectionClosed || kind == DevToolsError::Kind::timedOut) {
-                return std::unexpected(browserError(windows[i].error()));
-            }
-            continue;  // closed between the listing and the lookup
+    {
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < listed->size(); ++i) {
+            const auto& target = (*listed)[i];
+            if (!places->windows[i] || closing_.contains(target.targetId)) continue;
+            rows.push_back({&target, *places->windows[i], target.embedderData.tabStripIndex.value_or(static_cast<int>(i))});
         }
-        const json& answer = *windows[i];
-        if (!answer.contains("windowId") || !answer["windowId"].is_number_integer()) continue;
-        const json& embedder = targets[i].contains("embedderData") ? targets[i]["embedderData"] : json::object();
-        const int stripIndex = embedder.contains("tabStripIndex") && embedder["tabStripIndex"].is_number_integer()
-                                   ? embedder["tabStripIndex"].get<int>()
-                                   : static_cast<int>(i);
-        const std::string state = answer.contains("bounds") ? textOf(answer["bounds"], "windowState") : std::string();
-        rows.push_back({&targets[i], answer["windowId"].get<std::int64_t>(), state != "minimized", stripIndex, i});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        return a.windowId != b.windowId ? a.windowId < b.windowId : a.stripIndex < b.stripIndex;
+        return a.windowID != b.windowID ? a.windowID < b.windowID : a.stripIndex < b.stripIndex;
     });
 
     auto snapshot = std::make_shared<ChromiumBrowserSnapshot>();
     std::lock_guard lock(mutex_);
     std::map<std::int64_t, ChromiumWindow> byId;
     for (const auto& row : rows) {
-        const json& target = *row.target;
-        const std::string targetId = textOf(target, "targetId");
+        const auto& target = *row.target;
+        const std::string& targetId = target.targetId;
         auto& record = tabs_[targetId];
         record.id = targetId;
+        record.windowID = row.windowID;
 
-        auto& window = byId[row.windowId];
-        window.id = row.windowId;
-        window.visible = row.visible;
+        auto& window = byId[row.windowID];
+        window.id = row.windowID;
+        const auto state = places->visible.find(row.windowID);
+        window.visible = state == places->visible.end() || state->second;
         ChromiumTab tab;
         tab.id = record.id;
         tab.targetId = targetId;
-        tab.browserContextId = textOf(target, "browserContextId");
-        tab.windowId = row.windowId;
-        tab.index = static_cast<int>(window.tabs.size()) + 1;
-        tab.title = textOf(target, "title");
-        tab.url = textOf(target, "url");
-        const json& embedder = target.contains("embedderData") ? target["embedderData"] : json::object();
-        tab.active = embedder.contains("tabActive") && embedder["tabActive"].is_boolean() && embedder["tabActive"].get<bool>();
+        tab.browserContextId = target.browserContextId;
+        tab.windowID = row.windowID;
+        tab.index = static_cast<std::int64_t>(window.tabs.size()) + 1;
+        tab.title = target.title;
+        tab.url = target.url;
+        tab.active = target.embedderData.tabActive;
         if (!defaultContext.empty() && tab.browserContextId != defaultContext) window.incognito = true;
         if (tab.active) window.activeTabIndex = tab.index;
         window.tabs.push_back(std::move(tab));
@@ -361,7 +359,7 @@ ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::fetch
         auto found = byId.find(id);
         if (found == byId.end()) continue;
         auto& window = found->second;
-        window.index = static_cast<int>(snapshot->windows.size()) + 1;
+        window.index = static_cast<std::int64_t>(snapshot->windows.size()) + 1;
         if (window.activeTabIndex == 0 && !window.tabs.empty()) window.activeTabIndex = 1;
         if (auto name = givenNames_.find(id); name != givenNames_.end()) window.givenName = name->second;
         const ChromiumTab* active = window.activeTab();
@@ -372,10 +370,76 @@ ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::fetch
     return SnapshotPointer(std::move(snapshot));
 }
 
+ChromiumBrowser::Result<ChromiumBrowser::TabWindows>
+ChromiumBrowser::windowsOfTabs(const std::vector<protocol::TargetInfo>& tabs, std::vector<std::optional<std::int64_t>> known) {
+    // The protocol names a tab's window only one tab at a time. A tab stays
+    // in its window unless the listing says otherwise, so new tabs are asked
+    // about, and every tab only when the listing contradicts what we know.
+    TabWindows found;
+    found.windows = std::move(known);
+    std::vector<bool> asked(tabs.size(), false);
+    auto ask = [&](auto&& chosen) -> Result<void> {
+        std::vector<std::size_t> which;
+        std::vector<Addressed<protocol::BrowserGetWindowForTarget>> lookups;
+        for (std::size_t i = 0; i < tabs.size(); ++i) {
+            if (asked[i] || !chosen(i)) continue;
+            asked[i] = true;
+            which.push_back(i);
+            lookups.push_back({{.targetId = tabs[i].targetId}});
+        }
+        auto answers = callAll(lookups, options_.callTimeout);
+        for (std::size_t k = 0; k < which.size(); ++k) {
+            auto& window = found.windows[which[k]];
+            window.reset();
+            if (!answers[k]) {
+                const auto kind = answers[k].error().kind;
+                if (kind == DevToolsError::Kind::connectionClosed || kind == DevToolsError::Kind::timedOut) {
+                    return std::unexpected(browserError(answers[k].error()));
+                }
+                continue;  // closed between the listing and the lookup
+            }
+            window = answers[k]->windowId;
+            found.visible[*window] = answers[k]->bounds.windowState != "minimized";
+        }
+        return {};
+    };
+    if (auto done = ask([&](std::size_t i) { return !found.windows[i]; }); !done) return std::unexpected(done.error());
+
+    bool trusted = rememberedWindowsAgree(tabs, found.windows);
+    if (trusted) {
+        // A window's state changes on its own: the windows no answer covered
+        // are asked for theirs, which also tells whether they are still there.
+        std::vector<std::int64_t> unasked;
+        for (const auto& window : found.windows) {
+            if (!found.visible.contains(*window) &&
+                std::find(unasked.begin(), unasked.end(), *window) == unasked.end())
+                unasked.push_back(*window);
+        }
+        std::vector<Addressed<protocol::BrowserGetWindowBounds>> states;
+        for (std::int64_t window : unasked) states.push_back({{.windowId = window}});
+        auto answers = callAll(states, options_.callTimeout);
+        for (std::size_t k = 0; k < unasked.size(); ++k) {
+            if (!answers[k]) {
+                const auto kind = answers[k].error().kind;
+                if (kind == DevToolsError::Kind::connectionClosed || kind == DevToolsError::Kind::timedOut) {
+                    return std::unexpected(browserError(answers[k].error()));
+                }
+                trusted = false;  // the window went, so its tabs are elsewhere
+                continue;
+            }
+            found.visible[unasked[k]] = answers[k]->bounds.windowState != "minimized";
+        }
+    }
+    if (!trusted) {
+        if (auto done = ask([](std::size_t) { return true; }); !done) return std::unexpected(done.error());
+    }
+    return found;
+}
+
 ChromiumBrowser::Result<ChromiumBrowserSnapshot::TabPlace> ChromiumBrowser::findTab(const SnapshotPointer& snapshot,
-                                                                                   std::string_view tabId) {
-    auto place = snapshot->tab(tabId);
-    if (!place) return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::tabNotFound, std::string(tabId)});
+                                                                                   std::string_view tabID) {
+    auto place = snapshot->tab(tabID);
+    if (!place) return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::tabNotFound, std::string(tabID)});
     return *place;
 }
 
@@ -383,24 +447,28 @@ ChromiumBrowser::Result<ChromiumBrowserSnapshot::TabPlace> ChromiumBrowser::find
 // Page sessions
 
 void ChromiumBrowser::onEvent(const std::string& method, const json& params, const std::string& sessionId) {
-    if (method == "Target.attachedToTarget") {
+    if (auto created = protocol::eventAs<protocol::TargetTargetCreated>(method, params)) {
+        if (!sessionId.empty() || created->targetInfo.type != "tab") return;
+        std::lock_guard lock(mutex_);
+        if (!discovery_.valid() || discovery_.wait_for(0s) != std::future_status::ready || !discovery_.get()) return;
+        newTabs_.push_back(created->targetInfo.targetId);
+        newTabsArrived_.notify_one();
+    } else if (auto attached = protocol::eventAs<protocol::TargetAttachedToTarget>(method, params)) {
         // A tab session reports the page it holds, again whenever the tab's
         // page is swapped for another.
-        if (sessionId.empty() || !params.contains("targetInfo")) return;
-        const json& info = params["targetInfo"];
-        if (textOf(info, "type") != "page") return;
+        if (sessionId.empty() || attached->targetInfo.type != "page") return;
         std::lock_guard lock(mutex_);
         auto owner = sessionTabs_.find(sessionId);
         if (owner == sessionTabs_.end()) return;
         auto record = tabs_.find(owner->second);
         if (record == tabs_.end() || record->second.tabSession != sessionId) return;
         if (!record->second.pageSession.empty()) sessionTabs_.erase(record->second.pageSession);
-        record->second.pageSession = textOf(params, "sessionId");
-        record->second.pageTargetId = textOf(info, "targetId");
+        record->second.pageSession = attached->sessionId;
+        record->second.pageTargetId = attached->targetInfo.targetId;
         sessionTabs_[record->second.pageSession] = owner->second;
         sessionsChanged_.notify_all();
-    } else if (method == "Target.detachedFromTarget") {
-        const std::string detached = textOf(params, "sessionId");
+    } else if (auto detachedFrom = protocol::eventAs<protocol::TargetDetachedFromTarget>(method, params)) {
+        const std::string& detached = detachedFrom->sessionId;
         std::lock_guard lock(mutex_);
         auto owner = sessionTabs_.find(detached);
         if (owner == sessionTabs_.end()) return;
@@ -419,51 +487,88 @@ void ChromiumBrowser::onEvent(const std::string& method, const json& params, con
             record->second.lifecycleProbe.reset();
         }
         sessionsChanged_.notify_all();
-    } else if (method == "Page.frameStartedLoading" || method == "Page.frameStoppedLoading") {
+    } else if (method == protocol::PageFrameStartedLoading::method || method == protocol::PageFrameStoppedLoading::method) {
+        // Both events name the frame alone.
+        auto frame = protocol::decode<protocol::FrameID>(params, method);
+        if (!frame) return;
+        const bool started = method == protocol::PageFrameStartedLoading::method;
         std::lock_guard lock(mutex_);
         auto owner = sessionTabs_.find(sessionId);
         if (owner == sessionTabs_.end()) return;
         auto record = tabs_.find(owner->second);
         if (record == tabs_.end() || record->second.pageSession != sessionId) return;
         // A page target's id is its main frame's id; subframes load on their own.
-        if (textOf(params, "frameId") != record->second.pageTargetId) return;
-        record->second.loading = method == "Page.frameStartedLoading";
+        if (frame->frameId != record->second.pageTargetId) return;
+        record->second.loading = started;
         record->second.lifecycleProbe.reset();
         ++record->second.loadingEvents;
-    } else if (method == "Page.lifecycleEvent") {
-        const std::string name = textOf(params, "name");
-        if (name != "load" && name != "networkIdle") return;
+    } else if (auto lifecycle = protocol::eventAs<protocol::PageLifecycleEvent>(method, params)) {
+        if (lifecycle->name != "load" && lifecycle->name != "networkIdle") return;
         std::lock_guard lock(mutex_);
         auto owner = sessionTabs_.find(sessionId);
         if (owner == sessionTabs_.end()) return;
         auto record = tabs_.find(owner->second);
         if (record == tabs_.end() || record->second.pageSession != sessionId) return;
-        if (textOf(params, "frameId") == record->second.pageTargetId) record->second.replayedLoaded = true;
+        if (lifecycle->frameId == record->second.pageTargetId) record->second.replayedLoaded = true;
     }
 }
 
-void ChromiumBrowser::attachTabs(const std::vector<std::string>& targetIds) {
+void ChromiumBrowser::attachTabs(const std::vector<std::string>& requested) {
+    // A tab already on its way (in the background, or for another read) is
+    // waited for rather than attached twice.
+    std::vector<std::string> ours;
+    std::vector<std::string> underway;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& id : requested) {
+            auto record = tabs_.find(id);
+            if (record == tabs_.end()) continue;
+            if (record->second.attaching) {
+                underway.push_back(id);
+            } else {
+                record->second.attaching = true;
+                ours.push_back(id);
+            }
+        }
+    }
+    attachTogether(ours);
+    std::unique_lock lock(mutex_);
+    for (const auto& id : ours) {
+        if (auto record = tabs_.find(id); record != tabs_.end()) record->second.attaching = false;
+    }
+    sessionsChanged_.notify_all();
+    sessionsChanged_.wait_for(lock, options_.callTimeout, [&] {
+        return std::none_of(underway.begin(), underway.end(), [&](const std::string& id) {
+            auto record = tabs_.find(id);
+            return record != tabs_.end() && record->second.attaching;
+        });
+    });
+}
+
+void ChromiumBrowser::attachTogether(const std::vector<std::string>& targetIds) {
     if (targetIds.empty()) return;
 
-    std::vector<Call> attach;
-    for (const auto& id : targetIds) attach.push_back({"Target.attachToTarget", {{"targetId", id}, {"flatten", true}}, {}});
+    std::vector<Addressed<protocol::TargetAttachToTarget>> attach;
+    for (const auto& id : targetIds) attach.push_back({{.targetId = id}});
     auto attached = callAll(attach, options_.callTimeout);
 
-    std::vector<Call> autoAttach;
+    std::vector<Addressed<protocol::TargetSetAutoAttach>> autoAttach;
     {
         std::lock_guard lock(mutex_);
         for (std::size_t i = 0; i < targetIds.size(); ++i) {
-            const std::string session = attached[i] ? textOf(*attached[i], "sessionId") : std::string();
+            const std::string session = attached[i] ? attached[i]->sessionId : std::string();
             auto record = tabs_.find(targetIds[i]);
             if (session.empty() || record == tabs_.end()) continue;
             if (!record->second.tabSession.empty()) sessionTabs_.erase(record->second.tabSession);
             record->second.tabSession = session;
             record->second.pageSession.clear();
             sessionTabs_[session] = targetIds[i];
-            autoAttach.push_back(
-                {"Target.setAutoAttach", {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}}, session});
+            autoAttach.push_back({{}, session});
         }
     }
+    // The browser reports a tab's page before it answers the auto-attach, so
+    // a tab without a page session by then has no page yet (the browser
+    // keeps a few such tabs of its own).
     callAll(autoAttach, options_.callTimeout);
 
     struct Probe {
@@ -473,17 +578,7 @@ void ChromiumBrowser::attachTabs(const std::vector<std::string>& targetIds) {
     };
     std::vector<Probe> probes;
     {
-        std::unique_lock lock(mutex_);
-        auto allPagesKnown = [&] {
-            for (const auto& id : targetIds) {
-                auto record = tabs_.find(id);
-                if (record != tabs_.end() && !record->second.tabSession.empty() && record->second.pageSession.empty()) {
-                    return false;
-                }
-            }
-            return true;
-        };
-        sessionsChanged_.wait_for(lock, options_.callTimeout, allPagesKnown);
+        std::lock_guard lock(mutex_);
         for (const auto& id : targetIds) {
             auto record = tabs_.find(id);
             if (record == tabs_.end() || record->second.pageSession.empty()) continue;
@@ -498,7 +593,7 @@ void ChromiumBrowser::attachTabs(const std::vector<std::string>& targetIds) {
     // nothing). The replay arrives before the answer that enables it; the
     // stream is switched off again right after.
     auto c = connection();
-    std::vector<std::shared_ptr<DevToolsConnection::PendingCall>> pending;
+    std::vector<LifecycleProbe> pending;
     {
         std::lock_guard lock(mutex_);
         for (const auto& probe : probes) {
@@ -506,31 +601,57 @@ void ChromiumBrowser::attachTabs(const std::vector<std::string>& targetIds) {
         }
     }
     for (const auto& probe : probes) {
-        c->abandon(c->send("Page.enable", json::object(), probe.pageSession).id);
-        pending.push_back(std::make_shared<DevToolsConnection::PendingCall>(
-            c->send("Page.setLifecycleEventsEnabled", {{"enabled", true}}, probe.pageSession)));
-        c->abandon(c->send("Page.setLifecycleEventsEnabled", {{"enabled", false}}, probe.pageSession).id);
+        protocol::post<protocol::PageEnable>(*c, {}, probe.pageSession);
+        auto enabling = protocol::send<protocol::PageSetLifecycleEventsEnabled>(*c, {.enabled = true}, probe.pageSession);
+        pending.push_back(std::make_shared<std::shared_future<DevToolsConnection::Result>>(enabling.call.answer.share()));
+        protocol::post<protocol::PageSetLifecycleEventsEnabled>(*c, {.enabled = false}, probe.pageSession);
     }
-    const auto deadline = std::chrono::steady_clock::now() + probeTimeout;
-    for (auto& call : pending) call->answer.wait_until(deadline);
+    // The answers are waited for by the reads that need them.
     std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < probes.size(); ++i) {
         auto record = tabs_.find(probes[i].targetId);
         if (record == tabs_.end() || record->second.pageSession != probes[i].pageSession) continue;
-        if (record->second.loadingEvents != probes[i].loadingEvents) continue;
-        if (pending[i]->answer.wait_for(0s) == std::future_status::ready) {
-            applyLifecycleReplay(record->second, pending[i]->answer.get());
-        } else {
-            // Between two documents, or busy: loading, until it answers.
-            record->second.loading = true;
-            record->second.lifecycleProbe = pending[i];
-            record->second.probeEvents = probes[i].loadingEvents;
-        }
+        if (record->second.loadingEvents != probes[i].loadingEvents) continue;  // an event has told already
+        record->second.lifecycleProbe = pending[i];
+        record->second.probeEvents = probes[i].loadingEvents;
+        record->second.loading.reset();
     }
 }
 
 void ChromiumBrowser::applyLifecycleReplay(TabRecord& record, const DevToolsConnection::Result& answer) {
     record.loading = !(answer && record.replayedLoaded);
+}
+
+ChromiumBrowser::Result<bool> ChromiumBrowser::loadingOf(const std::string& targetId) {
+    LifecycleProbe probe;
+    bool known = false;
+    {
+        std::lock_guard lock(mutex_);
+        auto record = tabs_.find(targetId);
+        if (record == tabs_.end()) return false;
+        probe = record->second.lifecycleProbe;
+        known = record->second.loading.has_value();
+    }
+    // The state is the page's own answer, however busy the browser is with
+    // a batch of hundreds. A page between two documents answers once the
+    // next one commits, which takes as long as its server does: one whose
+    // answer has not come within a call's time limit is loading until it
+    // comes.
+    if (probe && !known) probe->wait_for(options_.callTimeout);
+    std::lock_guard lock(mutex_);
+    if (!connection_->isOpen()) return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::browserGone, {}});
+    auto record = tabs_.find(targetId);
+    if (record == tabs_.end()) return false;
+    auto& tab = record->second;
+    if (tab.lifecycleProbe && tab.lifecycleProbe == probe && tab.loadingEvents == tab.probeEvents) {
+        if (probe->wait_for(0s) == std::future_status::ready) {
+            applyLifecycleReplay(tab, probe->get());
+            tab.lifecycleProbe.reset();
+        } else {
+            tab.loading = true;
+        }
+    }
+    return tab.loading.value_or(false);
 }
 
 ChromiumBrowser::Result<std::string> ChromiumBrowser::pageSession(const std::string& targetId) {
@@ -560,12 +681,14 @@ void ChromiumBrowser::forgetSessions(const std::string& targetId) {
     record->second.lifecycleProbe.reset();
 }
 
-ChromiumBrowser::Result<json> ChromiumBrowser::pageCall(const std::string& targetId, const std::string& method,
-                                                       const json& params, std::chrono::milliseconds timeout) {
+template <class Command>
+ChromiumBrowser::Result<typename Command::Result> ChromiumBrowser::pageCall(const std::string& targetId,
+                                                                            const typename Command::Params& params,
+                                                                            std::chrono::milliseconds timeout) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto session = pageSession(targetId);
         if (!session) return std::unexpected(session.error());
-        auto answer = connection()->call(method, params, *session, timeout);
+        auto answer = protocol::call<Command>(*connection(), params, *session, timeout);
         if (answer) return std::move(*answer);
         // A session can end between two calls (the tab's page was swapped);
         // the tab itself may still be there.
@@ -578,10 +701,10 @@ ChromiumBrowser::Result<json> ChromiumBrowser::pageCall(const std::string& targe
 // ---------------------------------------------------------------------------
 // Reads
 
-ChromiumBrowser::Result<bool> ChromiumBrowser::isLoading(std::string_view tabId) {
+ChromiumBrowser::Result<bool> ChromiumBrowser::isLoading(std::string_view tabID) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
-    auto place = findTab(*current, tabId);
+    auto place = findTab(*current, tabID);
     if (!place) return std::unexpected(place.error());
     const std::string targetId = place->tab->targetId;
 
@@ -589,54 +712,40 @@ ChromiumBrowser::Result<bool> ChromiumBrowser::isLoading(std::string_view tabId)
     {
         std::lock_guard lock(mutex_);
         auto record = tabs_.find(targetId);
-        if (record != tabs_.end() && record->second.lifecycleProbe &&
-            record->second.lifecycleProbe->answer.wait_for(0s) == std::future_status::ready) {
-            auto probe = std::exchange(record->second.lifecycleProbe, nullptr);
-            if (record->second.loadingEvents == record->second.probeEvents) {
-                applyLifecycleReplay(record->second, probe->answer.get());
+        if (record == tabs_.end() || record->second.pageSession.empty()) {
+            // Scripts read every tab's loading state in turn: the tabs not yet
+            // attached are attached together, once.
+            for (const auto& window : (*current)->windows) {
+                for (const auto& tab : window.tabs) {
+                    auto other = tabs_.find(tab.targetId);
+                    if (other != tabs_.end() && other->second.pageSession.empty()) unattached.push_back(tab.targetId);
+                }
             }
-        }
-        if (record != tabs_.end() && !record->second.pageSession.empty() && record->second.loading) {
-            return *record->second.loading;
-        }
-        // Scripts read every tab's loading state in turn: the tabs not yet
-        // attached are attached together, once.
-        for (const auto& window : (*current)->windows) {
-            for (const auto& tab : window.tabs) {
-                auto other = tabs_.find(tab.targetId);
-                if (other != tabs_.end() && other->second.pageSession.empty()) unattached.push_back(tab.targetId);
-            }
+            if (std::find(unattached.begin(), unattached.end(), targetId) == unattached.end()) unattached.push_back(targetId);
         }
     }
-    if (std::find(unattached.begin(), unattached.end(), targetId) == unattached.end()) unattached.push_back(targetId);
     attachTabs(unattached);
-    std::lock_guard lock(mutex_);
-    if (!connection_->isOpen()) return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::browserGone, {}});
-    auto record = tabs_.find(targetId);
-    return record != tabs_.end() && record->second.loading.value_or(false);
+    return loadingOf(targetId);
 }
 
 ChromiumBrowser::Result<std::string> ChromiumBrowser::version() {
-    auto answer = call("Browser.getVersion");
+    auto answer = call<protocol::BrowserGetVersion>({});
     if (!answer) return std::unexpected(answer.error());
-    const std::string product = textOf(*answer, "product");
+    const std::string& product = answer->product;
     const auto slash = product.find('/');
     return slash == std::string::npos ? product : product.substr(slash + 1);
 }
 
-ChromiumBrowser::Result<json> ChromiumBrowser::executeJavascript(std::string_view tabId, const std::string& source) {
+ChromiumBrowser::Result<json> ChromiumBrowser::executeJavascript(std::string_view tabID, const std::string& source) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
-    auto place = findTab(*current, tabId);
+    auto place = findTab(*current, tabID);
     if (!place) return std::unexpected(place.error());
     const std::string targetId = place->tab->targetId;
 
-    auto answer = pageCall(targetId, "Runtime.evaluate",
-                           {{"expression", source},
-                            {"returnByValue", true},
-                            {"awaitPromise", false},
-                            {"objectGroup", "navorel"}},
-                           options_.javascriptTimeout);
+    auto answer = pageCall<protocol::RuntimeEvaluate>(
+        targetId, {.expression = source, .returnByValue = true, .awaitPromise = false, .objectGroup = "navorel"},
+        options_.javascriptTimeout);
     if (!answer) {
         auto error = answer.error();
         // The renderer that ran the source was replaced by a navigation.
@@ -644,28 +753,24 @@ ChromiumBrowser::Result<json> ChromiumBrowser::executeJavascript(std::string_vie
             error.detail.find("navigated or closed") != std::string::npos) {
             error.kind = ChromiumBrowserError::Kind::navigatedAway;
         }
-        if (error.kind == ChromiumBrowserError::Kind::tabNotFound) error.detail = std::string(tabId);
+        if (error.kind == ChromiumBrowserError::Kind::tabNotFound) error.detail = std::string(tabID);
         return std::unexpected(error);
     }
-    if (answer->contains("exceptionDetails")) {
-        const json& details = (*answer)["exceptionDetails"];
-        std::string text = details.contains("exception") ? textOf(details["exception"], "description") : std::string();
-        if (text.empty()) text = textOf(details, "text");
+    if (const auto& details = answer->exceptionDetails) {
+        std::string text = details->exception ? details->exception->description : std::string();
+        if (text.empty()) text = details->text;
         // The thrown value stays referenced in the page until released.
-        if (auto session = pageSession(targetId)) {
-            auto c = connection();
-            c->abandon(c->send("Runtime.releaseObjectGroup", {{"objectGroup", "navorel"}}, *session).id);
-        }
+        if (auto session = pageSession(targetId)) post<protocol::RuntimeReleaseObjectGroup>({.objectGroup = "navorel"}, *session);
         return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::javascriptException, text});
     }
-    return plainValue(answer->contains("result") ? (*answer)["result"] : json::object());
+    return plainValue(answer->result);
 }
 
 // ---------------------------------------------------------------------------
 // Commands
 
 ChromiumBrowser::Result<std::string> ChromiumBrowser::waitForNewTab(const std::set<std::string>& before,
-                                                                   std::int64_t windowId) {
+                                                                   std::int64_t windowID) {
     const auto deadline = std::chrono::steady_clock::now() + newTabTimeout;
     std::set<std::string> elsewhere;
     while (true) {
@@ -673,15 +778,14 @@ ChromiumBrowser::Result<std::string> ChromiumBrowser::waitForNewTab(const std::s
         if (!targets) return std::unexpected(targets.error());
         std::vector<std::string> fresh;
         for (const auto& target : *targets) {
-            const std::string id = textOf(target, "targetId");
-            if (!before.contains(id) && !elsewhere.contains(id)) fresh.push_back(id);
+            if (!before.contains(target.targetId) && !elsewhere.contains(target.targetId)) fresh.push_back(target.targetId);
         }
-        std::vector<Call> lookups;
-        for (const auto& id : fresh) lookups.push_back({"Browser.getWindowForTarget", {{"targetId", id}}, {}});
+        std::vector<Addressed<protocol::BrowserGetWindowForTarget>> lookups;
+        for (const auto& id : fresh) lookups.push_back({{.targetId = id}});
         auto windows = callAll(lookups, options_.callTimeout);
         for (std::size_t i = 0; i < fresh.size(); ++i) {
-            if (!windows[i] || !(*windows[i]).contains("windowId") || !(*windows[i])["windowId"].is_number_integer()) continue;
-            if ((*windows[i])["windowId"].get<std::int64_t>() != windowId) {
+            if (!windows[i]) continue;
+            if (windows[i]->windowId != windowID) {
                 elsewhere.insert(fresh[i]);
                 continue;
             }
@@ -699,18 +803,18 @@ ChromiumBrowser::Result<std::string> ChromiumBrowser::waitForNewTab(const std::s
     }
 }
 
-ChromiumBrowser::Result<std::string> ChromiumBrowser::makeTab(std::int64_t windowId) {
+ChromiumBrowser::Result<std::string> ChromiumBrowser::makeTab(std::int64_t windowID) {
     invalidate();
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
-    const ChromiumWindow* window = (*current)->window(windowId);
-    if (!window) return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::windowNotFound, std::to_string(windowId)});
+    const ChromiumWindow* window = (*current)->window(windowID);
+    if (!window) return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::windowNotFound, std::to_string(windowID)});
     const ChromiumTab* opener = window->activeTab() ? window->activeTab() : &window->tabs.front();
 
     auto listed = tabTargets();
     if (!listed) return std::unexpected(listed.error());
     std::set<std::string> before;
-    for (const auto& target : *listed) before.insert(textOf(target, "targetId"));
+    for (const auto& target : *listed) before.insert(target.targetId);
 
     // The protocol opens new tabs in whichever window the browser last
     // activated, which need not be this one; a tab opened from a page of this
@@ -723,30 +827,30 @@ ChromiumBrowser::Result<std::string> ChromiumBrowser::makeTab(std::int64_t windo
             std::lock_guard lock(mutex_);
             frame = tabs_[opener->targetId].pageTargetId;
         }
-        auto world = call("Page.createIsolatedWorld", {{"frameId", frame}, {"worldName", "navorel"}}, *session);
-        if (world && world->contains("executionContextId") && (*world)["executionContextId"].is_number_integer()) {
-            auto run = call("Runtime.evaluate",
-                            {{"expression", "window.open('about:blank', '_blank', 'noopener'); undefined"},
-                             {"contextId", (*world)["executionContextId"]},
-                             {"userGesture", true}},
-                            *session);
-            opened = run && !run->contains("exceptionDetails");
+        auto world = call<protocol::PageCreateIsolatedWorld>({.frameId = frame, .worldName = "navorel"}, *session);
+        if (world) {
+            auto run = call<protocol::RuntimeEvaluate>(
+                {.expression = "window.open('about:blank', '_blank', 'noopener'); undefined",
+                 .userGesture = true,
+                 .contextId = world->executionContextId},
+                *session);
+            opened = run && !run->exceptionDetails;
         }
     }
     if (!opened) {
         logger().info("Opening a tab from the window's page failed; asking the browser for one");
-        json params{{"url", "about:blank"}};
-        if (window->incognito) params["browserContextId"] = opener->browserContextId;
-        auto created = call("Target.createTarget", params);
+        protocol::TargetCreateTarget::Params params{.url = "about:blank"};
+        if (window->incognito) params.browserContextId = opener->browserContextId;
+        auto created = call<protocol::TargetCreateTarget>(params);
         if (!created) return std::unexpected(created.error());
     }
-    auto made = waitForNewTab(before, windowId);
+    auto made = waitForNewTab(before, windowID);
     if (made) waitForInitialDocument(*made);
     invalidate();
     return made;
 }
 
-void ChromiumBrowser::waitForInitialDocument(const std::string& tabId) {
+void ChromiumBrowser::waitForInitialDocument(const std::string& tabID) {
     // A new tab loads its blank start document after it is listed; a
     // navigation sent before that document has committed can be overtaken
     // by it, which would leave the tab blank. Scripts set a new tab's URL
@@ -756,53 +860,49 @@ void ChromiumBrowser::waitForInitialDocument(const std::string& tabId) {
     {
         std::lock_guard lock(mutex_);
         for (const auto& [target, record] : tabs_) {
-            if (record.id == tabId) targetId = target;
+            if (record.id == tabID) targetId = target;
         }
     }
     if (targetId.empty()) return;
     const auto deadline = std::chrono::steady_clock::now() + newTabTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        auto state = pageCall(targetId, "Runtime.evaluate",
-                              {{"expression", "document.readyState"}, {"returnByValue", true}}, options_.callTimeout);
-        if (state && state->contains("result") && (*state)["result"].value("value", json()) == "complete") return;
+        auto state = pageCall<protocol::RuntimeEvaluate>(targetId, {.expression = "document.readyState"}, options_.callTimeout);
+        if (state && state->result.value == "complete") return;
         std::this_thread::sleep_for(10ms);
     }
     logger().info("A new tab's start document did not complete in time");
 }
 
 ChromiumBrowser::Result<std::int64_t> ChromiumBrowser::makeWindow(const NewWindowProperties& properties) {
-    json params{{"url", "about:blank"}, {"newWindow", true}};
+    protocol::TargetCreateTarget::Params params{.url = "about:blank", .newWindow = true};
     if (properties.incognito) {
         // Kept when we disconnect: the window belongs to the person, not to us.
-        auto context = call("Target.createBrowserContext", {{"disposeOnDetach", false}});
+        auto context = call<protocol::TargetCreateBrowserContext>({.disposeOnDetach = false});
         if (!context) return std::unexpected(context.error());
-        params["browserContextId"] = textOf(*context, "browserContextId");
+        params.browserContextId = context->browserContextId;
     }
-    auto created = call("Target.createTarget", params);
+    auto created = call<protocol::TargetCreateTarget>(params);
     if (!created) return std::unexpected(created.error());
-    auto window = call("Browser.getWindowForTarget", {{"targetId", textOf(*created, "targetId")}});
+    auto window = call<protocol::BrowserGetWindowForTarget>({.targetId = created->targetId});
     if (!window) return std::unexpected(window.error());
-    if (!window->contains("windowId") || !(*window)["windowId"].is_number_integer()) {
-        return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::protocolError, "no window for the new tab"});
-    }
-    const auto windowId = (*window)["windowId"].get<std::int64_t>();
+    const auto windowID = window->windowId;
 
     std::lock_guard lock(mutex_);
-    std::erase(windowOrder_, windowId);
-    windowOrder_.insert(windowOrder_.begin(), windowId);
-    if (!properties.givenName.empty()) givenNames_[windowId] = properties.givenName;
+    std::erase(windowOrder_, windowID);
+    windowOrder_.insert(windowOrder_.begin(), windowID);
+    if (!properties.givenName.empty()) givenNames_[windowID] = properties.givenName;
     ++generation_;
     cached_.reset();
-    return windowId;
+    return windowID;
 }
 
-ChromiumBrowser::Result<void> ChromiumBrowser::closeTab(std::string_view tabId) {
+ChromiumBrowser::Result<void> ChromiumBrowser::closeTab(std::string_view tabID) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
-    auto place = findTab(*current, tabId);
+    auto place = findTab(*current, tabID);
     if (!place) return std::unexpected(place.error());
     const std::string targetId = place->tab->targetId;
-    auto closed = call("Target.closeTarget", {{"targetId", targetId}});
+    auto closed = call<protocol::TargetCloseTarget>({.targetId = targetId});
     std::lock_guard lock(mutex_);
     ++generation_;
     cached_.reset();
@@ -812,14 +912,14 @@ ChromiumBrowser::Result<void> ChromiumBrowser::closeTab(std::string_view tabId) 
     return {};
 }
 
-ChromiumBrowser::Result<void> ChromiumBrowser::closeWindow(std::int64_t windowId) {
+ChromiumBrowser::Result<void> ChromiumBrowser::closeWindow(std::int64_t windowID) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
-    const ChromiumWindow* window = (*current)->window(windowId);
-    if (!window) return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::windowNotFound, std::to_string(windowId)});
+    const ChromiumWindow* window = (*current)->window(windowID);
+    if (!window) return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::windowNotFound, std::to_string(windowID)});
 
-    std::vector<Call> closes;
-    for (const auto& tab : window->tabs) closes.push_back({"Target.closeTarget", {{"targetId", tab.targetId}}, {}});
+    std::vector<Addressed<protocol::TargetCloseTarget>> closes;
+    for (const auto& tab : window->tabs) closes.push_back({{.targetId = tab.targetId}});
     auto answers = callAll(closes, options_.callTimeout);
 
     // A private window we made has a browser context of its own, which goes
@@ -829,13 +929,10 @@ ChromiumBrowser::Result<void> ChromiumBrowser::closeWindow(std::int64_t windowId
         const std::string context = window->tabs.front().browserContextId;
         bool shared = false;
         for (const auto& other : (*current)->windows) {
-            if (other.id == windowId) continue;
+            if (other.id == windowID) continue;
             for (const auto& tab : other.tabs) shared = shared || tab.browserContextId == context;
         }
-        if (!shared) {
-            auto c = connection();
-            c->abandon(c->send("Target.disposeBrowserContext", {{"browserContextId", context}}).id);
-        }
+        if (!shared) post<protocol::TargetDisposeBrowserContext>({.browserContextId = context});
     }
 
     std::lock_guard lock(mutex_);
@@ -848,66 +945,67 @@ ChromiumBrowser::Result<void> ChromiumBrowser::closeWindow(std::int64_t windowId
         }
         closing_.insert(window->tabs[i].targetId);
     }
-    std::erase(windowOrder_, windowId);
-    givenNames_.erase(windowId);
+    std::erase(windowOrder_, windowID);
+    givenNames_.erase(windowID);
     return {};
 }
 
-void ChromiumBrowser::moveWindow(const SnapshotPointer& snapshot, std::int64_t windowId, std::size_t position) {
+void ChromiumBrowser::moveWindow(const SnapshotPointer& snapshot, std::int64_t windowID, std::size_t position) {
     std::lock_guard lock(mutex_);
     if (windowOrder_.empty()) {
         for (const auto& window : snapshot->windows) windowOrder_.push_back(window.id);
     }
-    std::erase(windowOrder_, windowId);
-    windowOrder_.insert(windowOrder_.begin() + static_cast<std::ptrdiff_t>(std::min(position, windowOrder_.size())), windowId);
+    std::erase(windowOrder_, windowID);
+    windowOrder_.insert(windowOrder_.begin() + static_cast<std::ptrdiff_t>(std::min(position, windowOrder_.size())), windowID);
     ++generation_;
     cached_.reset();
 }
 
-ChromiumBrowser::Result<void> ChromiumBrowser::setActiveTabIndex(std::int64_t windowId, int index) {
+ChromiumBrowser::Result<void> ChromiumBrowser::setActiveTabIndex(std::int64_t windowID, std::int64_t index) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
-    const ChromiumWindow* window = (*current)->window(windowId);
-    if (!window) return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::windowNotFound, std::to_string(windowId)});
-    if (index < 1 || index > static_cast<int>(window->tabs.size())) {
+    const ChromiumWindow* window = (*current)->window(windowID);
+    if (!window) return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::windowNotFound, std::to_string(windowID)});
+    if (index < 1 || index > static_cast<std::int64_t>(window->tabs.size())) {
         return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::indexOutOfRange, std::to_string(index)});
     }
-    auto activated = call("Target.activateTarget", {{"targetId", window->tabs[static_cast<std::size_t>(index - 1)].targetId}});
+    auto activated =
+        call<protocol::TargetActivateTarget>({.targetId = window->tabs[static_cast<std::size_t>(index - 1)].targetId});
     if (!activated) return std::unexpected(activated.error());
-    moveWindow(*current, windowId, 0);
+    moveWindow(*current, windowID, 0);
     return {};
 }
 
-ChromiumBrowser::Result<void> ChromiumBrowser::setGivenName(std::int64_t windowId, const std::string& name) {
+ChromiumBrowser::Result<void> ChromiumBrowser::setGivenName(std::int64_t windowID, const std::string& name) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
-    if (!(*current)->window(windowId)) {
-        return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::windowNotFound, std::to_string(windowId)});
+    if (!(*current)->window(windowID)) {
+        return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::windowNotFound, std::to_string(windowID)});
     }
     std::lock_guard lock(mutex_);
-    if (name.empty()) givenNames_.erase(windowId);
-    else givenNames_[windowId] = name;
+    if (name.empty()) givenNames_.erase(windowID);
+    else givenNames_[windowID] = name;
     ++generation_;
     cached_.reset();
     return {};
 }
 
-ChromiumBrowser::Result<void> ChromiumBrowser::setWindowIndex(std::int64_t windowId, int index) {
+ChromiumBrowser::Result<void> ChromiumBrowser::setWindowIndex(std::int64_t windowID, std::int64_t index) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
-    const ChromiumWindow* window = (*current)->window(windowId);
-    if (!window) return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::windowNotFound, std::to_string(windowId)});
-    if (index < 1 || index > static_cast<int>((*current)->windows.size())) {
+    const ChromiumWindow* window = (*current)->window(windowID);
+    if (!window) return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::windowNotFound, std::to_string(windowID)});
+    if (index < 1 || index > static_cast<std::int64_t>((*current)->windows.size())) {
         return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::indexOutOfRange, std::to_string(index)});
     }
     if (index == 1) {
         // Raising a window is what activating its tab does.
         if (const ChromiumTab* active = window->activeTab()) {
-            auto activated = call("Target.activateTarget", {{"targetId", active->targetId}});
+            auto activated = call<protocol::TargetActivateTarget>({.targetId = active->targetId});
             if (!activated) return std::unexpected(activated.error());
         }
     }
-    moveWindow(*current, windowId, static_cast<std::size_t>(index - 1));
+    moveWindow(*current, windowID, static_cast<std::size_t>(index - 1));
     return {};
 }
 
@@ -916,16 +1014,16 @@ ChromiumBrowser::Result<void> ChromiumBrowser::activate() {
     if (!current) return std::unexpected(current.error());
     if ((*current)->windows.empty()) return {};
     if (const ChromiumTab* active = (*current)->windows.front().activeTab()) {
-        auto activated = call("Target.activateTarget", {{"targetId", active->targetId}});
+        auto activated = call<protocol::TargetActivateTarget>({.targetId = active->targetId});
         if (!activated) return std::unexpected(activated.error());
     }
     return {};
 }
 
-ChromiumBrowser::Result<void> ChromiumBrowser::setURL(std::string_view tabId, const std::string& url) {
+ChromiumBrowser::Result<void> ChromiumBrowser::setURL(std::string_view tabID, const std::string& url) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
-    auto place = findTab(*current, tabId);
+    auto place = findTab(*current, tabID);
     if (!place) return std::unexpected(place.error());
     const std::string targetId = place->tab->targetId;
     auto session = pageSession(targetId);
@@ -934,23 +1032,21 @@ ChromiumBrowser::Result<void> ChromiumBrowser::setURL(std::string_view tabId, co
     // a slow server would hold the script that long. Loading is marked before
     // the navigation starts: a local page can finish before we look again.
     markLoading(targetId);
-    auto c = connection();
-    c->abandon(c->send("Page.navigate", {{"url", url}}, *session).id);
+    post<protocol::PageNavigate>({.url = url}, *session);
     invalidate();
     return {};
 }
 
-ChromiumBrowser::Result<void> ChromiumBrowser::reload(std::string_view tabId) {
+ChromiumBrowser::Result<void> ChromiumBrowser::reload(std::string_view tabID) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
-    auto place = findTab(*current, tabId);
+    auto place = findTab(*current, tabID);
     if (!place) return std::unexpected(place.error());
     const std::string targetId = place->tab->targetId;
     auto session = pageSession(targetId);
     if (!session) return std::unexpected(session.error());
     markLoading(targetId);
-    auto c = connection();
-    c->abandon(c->send("Page.reload", json::object(), *session).id);
+    post<protocol::PageReload>({}, *session);
     invalidate();
     return {};
 }

@@ -176,6 +176,16 @@ TEST_F(ChromiumBrowserTest, ListsWindowsFrontToBackWithTheirTabsInStripOrder) {
 // A client that makes a window before it ever listed the browser: the
 // windows that were already there are behind it, while a window opened by
 // someone else after that first look comes in front.
+// The model remembers which window holds each tab; the window's state is
+// still the browser's at every look.
+TEST_F(ChromiumBrowserTest, AWindowMinimisedByAnotherClientIsNotVisibleAtTheNextLook) {
+    const auto first = snapshot();
+    const std::int64_t window = first->windows.at(0).id;
+    EXPECT_TRUE(first->windows.at(0).visible);
+    raw("Browser.setWindowBounds", {{"windowId", window}, {"bounds", {{"windowState", "minimized"}}}});
+    EXPECT_TRUE(eventually([&](const ChromiumBrowserSnapshot& s) { return s.window(window) && !s.window(window)->visible; }));
+}
+
 TEST_F(ChromiumBrowserTest, WindowsFoundAtTheFirstLookAreBehindTheOnesWeMade) {
     const std::int64_t existing = snapshot()->windows.at(0).id;
     // The windows closed while setting up may still be going; another
@@ -391,6 +401,69 @@ TEST_F(ChromiumBrowserTest, TabsSeenForTheFirstTimeReportWhetherTheirPagesAreSti
     EXPECT_TRUE(eventually([&](const ChromiumBrowserSnapshot& s) {
         return s.tab(pictures)->tab->title == "Beta" && browser->isLoading(pictures) == false;
     }));
+}
+
+// A first look at hundreds of tabs keeps the browser busy attaching to them
+// all: a page slow to answer then is not a page still loading.
+TEST_F(ChromiumBrowserTest, HundredsOfLoadedTabsSeenForTheFirstTimeAreNotLoading) {
+    constexpr std::size_t count = 250;
+    // The title changes only once the page's load has ended.
+    pages.setPage("/settled", {"<script>onload = () => setTimeout(() => document.title = 'Settled')</script>"});
+    const std::string opener = onlyTab();
+    ASSERT_TRUE(browser->setURL(opener, pages.url("/alpha")));
+    ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot& s) { return s.tab(opener)->tab->title == "Alpha"; }));
+
+    // Another client opens the tabs from one page, so they share its
+    // renderer.
+    auto control = testBrowser->connect();
+    ASSERT_TRUE(control) << control.error().message;
+    std::string openerPage;
+    ASSERT_TRUE(navorel::testing::eventually([&] {
+        const json targets = raw("Target.getTargets")["targetInfos"];
+        for (const auto& target : targets) {
+            if (target.value("type", "") == "page" && target.value("url", "") == pages.url("/alpha"))
+                openerPage = target.value("targetId", "");
+        }
+        return !openerPage.empty();
+    })) << "the opening page is not among the page targets";
+    auto attached = (*control)->call("Target.attachToTarget", {{"targetId", openerPage}, {"flatten", true}});
+    ASSERT_TRUE(attached) << attached.error().message;
+    const std::string session = (*attached)["sessionId"].get<std::string>();
+    std::vector<DevToolsConnection::PendingCall> opening;
+    for (std::size_t i = 0; i < count; ++i) {
+        // Each opening needs a gesture of its own.
+        opening.push_back((*control)->send(
+            "Runtime.evaluate", {{"expression", "window.open('/settled?" + std::to_string(i) + "'); 1"}, {"userGesture", true}},
+            session));
+    }
+    for (auto& call : opening) ASSERT_TRUE((*control)->await(call, std::chrono::steady_clock::now() + 120s, "Runtime.evaluate"));
+    std::vector<std::string> settled;
+    ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot& s) {
+        settled.clear();
+        for (const auto& window : s.windows) {
+            for (const auto& tab : window.tabs) {
+                if (tab.title == "Settled") settled.push_back(tab.id);
+            }
+        }
+        return settled.size() == count;
+    }, 180s)) << settled.size() << " of " << count << " tabs loaded";
+
+    // The model connected all along followed the tabs as they opened; one
+    // connected only now, as after a restart, meets them all at once.
+    auto connection = testBrowser->connect();
+    ASSERT_TRUE(connection) << connection.error().message;
+    auto restarted = ChromiumBrowser::create(*connection, testBrowser->endpoint().browserPath);
+    for (const auto& model : {browser, restarted}) {
+        // As a listing reads them: each tab in turn, within one run.
+        ChromiumBrowserRun run(model);
+        std::size_t loading = 0;
+        for (const auto& id : settled) {
+            auto state = model->isLoading(id);
+            ASSERT_TRUE(state) << state.error().message();
+            if (*state) ++loading;
+        }
+        EXPECT_EQ(loading, 0u) << "of " << count << " loaded tabs, " << (model == browser ? "followed" : "met at once");
+    }
 }
 
 TEST_F(ChromiumBrowserTest, JavascriptAnswersPlainJsonValues) {

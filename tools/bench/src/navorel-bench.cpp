@@ -59,6 +59,34 @@ struct BenchFailure {
 // Unwinds, so the session's application, browser and folder go.
 [[noreturn]] void fail(const std::string& what) { throw BenchFailure{what}; }
 
+// Every process's id, from /proc.
+std::vector<pid_t> processIDs() {
+    std::vector<pid_t> pids;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) pids.push_back(std::stoi(name));
+    }
+    return pids;
+}
+
+// A process's name and the fields of its /proc stat after the name (its
+// state first); no fields when it is gone.
+struct ProcessStat {
+    std::string name;
+    std::vector<std::string> fields;
+};
+ProcessStat processStat(pid_t pid) {
+    const std::string stat = fileContents("/proc/" + std::to_string(pid) + "/stat");
+    const auto open = stat.find('(');
+    const auto close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return {};
+    ProcessStat parsed{stat.substr(open + 1, close - open - 1), {}};
+    std::istringstream rest(stat.substr(close + 1));
+    for (std::string field; rest >> field;) parsed.fields.push_back(field);
+    return parsed;
+}
+
 // The temporary session: its folders, the environment every child inherits,
 // and the applications that come to us once their front end has ended.
 class Session {
@@ -103,19 +131,11 @@ private:
     // anyway and ends with its process group).
     static std::vector<pid_t> children() {
         std::vector<pid_t> found;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator("/proc", error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-            const std::string stat = fileContents(entry.path() / "stat");
-            const auto close = stat.rfind(')');
-            const auto open = stat.find('(');
-            if (close == std::string::npos || open == std::string::npos) continue;
-            std::istringstream rest(stat.substr(close + 2));
-            char state = 0;
-            pid_t parent = 0;
-            rest >> state >> parent;
-            if (parent == ::getpid() && stat.substr(open + 1, close - open - 1) == "navorel") found.push_back(std::stoi(name));
+        for (pid_t pid : processIDs()) {
+            const ProcessStat stat = processStat(pid);
+            // The parent's id follows the state.
+            if (stat.fields.size() > 1 && stat.fields[1] == std::to_string(::getpid()) && stat.name == "navorel")
+                found.push_back(pid);
         }
         return found;
     }
@@ -151,26 +171,64 @@ void openTabs(DevToolsConnection& control, TestPageServer& pages, std::size_t co
             if (!title.starts_with("Tab ") && title != "Form") return false;
         }
         return true;
-    }, std::chrono::seconds(180));
+    }, std::chrono::seconds(600));
     if (!ready) fail("the browser did not show " + std::to_string(count) + " loaded tabs in time");
 }
 
 struct Row {
     std::string step;
     double frontEnd = 0;
-    double minimal = 0;  // 0: no minimal counterpart
+    double minimal = 0;            // the settled floor; 0: no minimal counterpart
+    double minimalBackToBack = 0;  // the floor sampled without settling
     std::string goal;
 };
 
-std::vector<double> sample(int samples, const std::vector<std::string>& arguments, const std::function<bool(const ProgramRun&)>& check) {
+// CPU time (clock ticks) used so far by the processes of a process group.
+long groupTicks(const std::vector<pid_t>& members) {
+    long ticks = 0;
+    for (pid_t pid : members) {
+        // utime and stime: the 12th and 13th fields after the name.
+        const ProcessStat stat = processStat(pid);
+        if (stat.fields.size() > 12) ticks += std::stol(stat.fields[11]) + std::stol(stat.fields[12]);
+    }
+    return ticks;
+}
+
+std::vector<pid_t> groupMembers(pid_t group) {
+    std::vector<pid_t> members;
+    for (pid_t pid : processIDs()) {
+        if (::getpgid(pid) == group) members.push_back(pid);
+    }
+    return members;
+}
+
+// Waits until the browser has stopped working on the previous sample (a
+// client's disconnect keeps it busy for a while at hundreds of tabs): no
+// more than a tick of CPU in 100 ms, for at most five seconds.
+void settle(pid_t browserGroup) {
+    const auto members = groupMembers(browserGroup);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    long before = groupTicks(members);
+    while (Clock::now() < deadline) {
+        ::usleep(100'000);
+        const long now = groupTicks(members);
+        if (now - before <= 1) return;
+        before = now;
+    }
+}
+
+// Median of fresh runs, each once the browser has settled, or back to back.
+double medianTime(pid_t browserGroup, int samples, const std::vector<std::string>& arguments,
+              const std::function<bool(const ProgramRun&)>& check, bool settled = true) {
     std::vector<double> times;
     for (int i = 0; i < samples; ++i) {
+        if (settled) settle(browserGroup);
         const ProgramRun run = runProgram(arguments);
         if (!check(run)) fail("a sample went wrong: " + arguments.at(1) + " " + (arguments.size() > 2 ? arguments[2] : "") +
                               " (exit " + std::to_string(run.status) + "): " + run.out.substr(0, 300));
         times.push_back(run.took.count());
     }
-    return times;
+    return median(times);
 }
 
 json valueOf(const ProgramRun& run) {
@@ -190,6 +248,25 @@ std::string ratioText(double frontEnd, double minimal) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f×", frontEnd / minimal);
     return text;
+}
+
+void printHeader(int samples) {
+    std::printf("\nmedians of %d fresh processes (fewer at 501 tabs), each once the browser had settled;\n"
+                "the minimal client's floor also back to back, as a workflow running steps in a row meets it\n",
+                samples);
+    std::printf("%-48s %16s %16s %16s %8s  %s\n", "step", "navorel-actions", "minimal client", "back to back", "ratio",
+                "goal");
+}
+
+void printRow(const Row& row) {
+    const auto milliseconds = [](double value) {
+        char text[32] = "";
+        if (value > 0) std::snprintf(text, sizeof text, "%.1f ms", value);
+        return std::string(text);
+    };
+    std::printf("%-48s %16s %16s %16s %8s  %s\n", row.step.c_str(), milliseconds(row.frontEnd).c_str(),
+                milliseconds(row.minimal).c_str(), milliseconds(row.minimalBackToBack).c_str(),
+                ratioText(row.frontEnd, row.minimal).c_str(), row.goal.c_str());
 }
 
 } // namespace
@@ -262,17 +339,24 @@ int runBench(int argc, char** argv) {
         if (tab.is_object() && tab.value("url", "") == pages.url("/form")) formTab = tab;
     }
     if (formTab.is_null()) fail("the application did not list the form's tab: " + first.out.substr(0, 300));
-    json fieldParameters{{"targetContext", chromium},        {"tabSelection", "specificTab"},
-                         {"targetTab", formTab},             {"formFieldSelection", "elementNameAttribute"},
-                         {"fieldTargetSpec", "city"}};
-    const std::vector<std::string> field{actions, "run", "QxNv_Release_GetFormFieldValue", "--params", fieldParameters.dump()};
+    const auto fieldAction = [&](const json& tab) {
+        json parameters{{"targetContext", chromium},      {"tabSelection", "specificTab"}, {"targetTab", tab},
+                        {"formFieldSelection", "elementNameAttribute"}, {"fieldTargetSpec", "city"}};
+        return std::vector<std::string>{actions, "run", "QxNv_Release_GetFormFieldValue", "--params", parameters.dump()};
+    };
+    const auto field = fieldAction(formTab);
+    const auto fieldByFullID = fieldAction(formTab.value("fullID", ""));
     const auto answersLisbon = [](const ProgramRun& run) { return run.status == 0 && valueOf(run) == "Lisbon"; };
     const auto printsLisbon = [](const ProgramRun& run) { return run.status == 0 && run.out == "\"Lisbon\"\n"; };
+    const pid_t browserGroup = browser->pid();
     // Warm: the application has made its connection and attached to the page.
-    sample(3, field, answersLisbon);
+    medianTime(browserGroup, 3, field, answersLisbon);
 
-    std::vector<Row> rows;
-    rows.push_back({"navorel-actions --help", median(sample(samples, help, [](const ProgramRun&) { return true; })), 0, ""});
+    printHeader(samples);
+    printRow({"navorel-actions --help", medianTime(browserGroup, samples, help, [](const ProgramRun&) { return true; })});
+    const auto within = [](double frontEnd, double floor, double factor, const char* text) {
+        return std::string(text) + (frontEnd <= factor * floor ? ": met" : ": missed");
+    };
     for (std::size_t count : counts) {
         openTabs(**control, pages, count);
         const std::string tabs = std::to_string(count) + (count == 1 ? " tab" : " tabs");
@@ -280,30 +364,28 @@ int runBench(int argc, char** argv) {
         const auto countsAll = [count](const ProgramRun& run) {
             return run.status == 0 && run.out == std::to_string(count) + "\n";
         };
+        const int few = count > 100 ? std::max(3, samples / 2) : samples;
         // The first listing after the tabs appeared meets them for the first time.
-        rows.push_back({"Get Browser Tabs, first after opening, " + tabs, median(sample(1, list, listsAll)), 0, ""});
-        const int listSamples = count > 100 ? std::max(3, samples / 2) : samples;
-        const double listing = median(sample(listSamples, list, listsAll));
-        const double rawListing = median(sample(listSamples, rawList, countsAll));
-        std::string listGoal = count > 100 ? (listing < 200 ? "< 200 ms: met" : "< 200 ms: missed")
-                                           : (count > 1 ? (listing <= 2 * rawListing ? "≤ 2×: met" : "≤ 2×: missed") : "");
-        rows.push_back({"Get Browser Tabs, " + tabs, listing, rawListing, listGoal});
-        const double action = median(sample(samples, field, answersLisbon));
-        const double rawAction = median(sample(samples, rawEvaluate, printsLisbon));
-        rows.push_back({"Get Form Field Value, " + tabs, action, rawAction,
-                        action <= 2 * rawAction ? "≤ 2×: met" : "≤ 2×: missed"});
+        const double firstListing = medianTime(browserGroup, 1, list, listsAll);
+        const double rawListing = medianTime(browserGroup, few, rawList, countsAll);
+        const double rawListingBackToBack = medianTime(browserGroup, few, rawList, countsAll, false);
+        printRow({"Get Browser Tabs, first after opening, " + tabs, firstListing, rawListing, rawListingBackToBack,
+                        count > 1 ? within(firstListing, rawListing, 2, "≤ 2×") : ""});
+        const double listing = medianTime(browserGroup, few, list, listsAll);
+        std::string listGoal = within(listing, rawListing, 1.5, "≤ 1.5×");
+        if (count > 100) listGoal += listing < 200 ? ", < 200 ms: met" : ", < 200 ms: missed";
+        printRow({"Get Browser Tabs, " + tabs, listing, rawListing, rawListingBackToBack, listGoal});
+
+        const double rawAction = medianTime(browserGroup, samples, rawEvaluate, printsLisbon);
+        const double rawActionBackToBack = medianTime(browserGroup, samples, rawEvaluate, printsLisbon, false);
+        const double action = medianTime(browserGroup, samples, field, answersLisbon);
+        printRow({"Get Form Field Value, tab as JSON, " + tabs, action, rawAction, rawActionBackToBack,
+                        within(action, rawAction, 1.5, "≤ 1.5×")});
+        const double byFullID = medianTime(browserGroup, samples, fieldByFullID, answersLisbon);
+        printRow({"Get Form Field Value, tab by fullID, " + tabs, byFullID, rawAction, rawActionBackToBack,
+                        within(byFullID, rawAction, 1.5, "≤ 1.5×")});
     }
 
-    std::printf("\nmedians of %d fresh processes (fewer at 501 tabs)\n", samples);
-    std::printf("%-46s %16s %16s %8s  %s\n", "step", "navorel-actions", "minimal client", "ratio", "goal");
-    for (const auto& row : rows) {
-        char minimal[32] = "";
-        if (row.minimal > 0) std::snprintf(minimal, sizeof minimal, "%.1f ms", row.minimal);
-        char frontEnd[32];
-        std::snprintf(frontEnd, sizeof frontEnd, "%.1f ms", row.frontEnd);
-        std::printf("%-46s %16s %16s %8s  %s\n", row.step.c_str(), frontEnd, minimal,
-                    ratioText(row.frontEnd, row.minimal).c_str(), row.goal.c_str());
-    }
     return 0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "BrowserModel/ChromiumBrowserSnapshot.h"
 #include "ChromiumBrowser/ChromiumBrowserError.h"
-#include "DevTools/DevToolsConnection.h"
+#include "DevTools/DevToolsProtocol.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,65 +17,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace navorel {
-
-// One tab as the browser's scripting dictionary shows it.
-struct ChromiumTab {
-    // `id`: the protocol's id of the tab's target. The browser keeps it for
-    // the tab's lifetime and never gives it to another tab, so it names the
-    // same tab across our reconnections and restarts, and a closed tab's id
-    // names nothing. It is a text because scripts compare it with texts
-    // ("id of nativeTab is tabID" with tabID a text).
-    std::string id;
-    std::string targetId;          // the protocol's tab target (the same as `id`)
-    std::string browserContextId;  // the protocol's browser context
-    std::int64_t windowId = 0;
-    int index = 0;                 // 1-based position in its window's tab strip
-    std::string title;             // `name`
-    std::string url;               // `URL`
-    bool active = false;
-};
-
-// One window as the browser's scripting dictionary shows it. Only windows
-// that hold tabs exist here (developer-tools windows have none).
-struct ChromiumWindow {
-    // `id`: an integer, the protocol's windowId. Scripts address windows as
-    // `window id X` with X a text or an integer; both name this window.
-    std::int64_t id = 0;
-    int index = 0;               // `index`: 1-based, front to back
-    bool incognito = false;      // `mode`: "incognito" when private, else "normal"
-    bool visible = true;         // `visible`: false when minimised
-    std::string givenName;       // `given name`: the name given at creation, else empty
-    std::string title;           // `title`: the given name, else the active tab's title
-    int activeTabIndex = 0;      // `active tab index`: 1-based
-    std::vector<ChromiumTab> tabs;  // `tabs`, in tab-strip order
-
-    std::string mode() const { return incognito ? "incognito" : "normal"; }
-    const ChromiumTab* activeTab() const;
-};
-
-// The browser's windows and tabs at one moment.
-struct ChromiumBrowserSnapshot {
-    std::vector<ChromiumWindow> windows;  // front to back
-
-    const ChromiumWindow* window(std::int64_t id) const;
-    struct TabPlace {
-        const ChromiumWindow* window;
-        const ChromiumTab* tab;
-    };
-    std::optional<TabPlace> tab(std::string_view id) const;
-
-    // Scripts read one tab property at a time, hundreds per listing: once
-    // the windows are final, lookups go through an index instead of a scan.
-    void buildIndex();
-
-private:
-    bool indexed_ = false;
-    std::map<std::string, std::pair<std::size_t, std::size_t>, std::less<>> tabsById_;  // window, tab position
-    std::map<std::int64_t, std::size_t> windowsById_;
-};
 
 // `make window with properties {mode: …, given name: …}`.
 struct NewWindowProperties {
@@ -93,8 +39,10 @@ struct ChromiumBrowserOptions {
 // Reads are answered from a snapshot of the browser's tab targets. Between
 // `beginRun()` and `endRun()` one snapshot serves every read until a command
 // changes the browser; outside a run every read takes a fresh one. Page
-// sessions are attached when a tab's page is first needed and kept for the
-// life of the connection. Safe to use from several threads.
+// sessions are kept for the life of the connection: a tab that opens while
+// we are connected is attached as it opens, in the background; one that was
+// open before is attached when its page is first needed. Safe to use from
+// several threads.
 class ChromiumBrowser {
 public:
     template <class T>
@@ -125,37 +73,37 @@ public:
     Result<SnapshotPointer> snapshot();
 
     // `loading`: the tab's page has started a load that has not finished.
-    Result<bool> isLoading(std::string_view tabId);
+    Result<bool> isLoading(std::string_view tabID);
 
     // The browser's version as its product string gives it ("156.0.8078.149").
     Result<std::string> version();
 
     // `make tab in window`: a new blank tab at the end of that window,
     // answering its `id`.
-    Result<std::string> makeTab(std::int64_t windowId);
+    Result<std::string> makeTab(std::int64_t windowID);
     // `make window with properties {…}`: a new front window with one blank
     // tab, answering its `id`. A private window gets a browser context of
     // its own.
     Result<std::int64_t> makeWindow(const NewWindowProperties& properties);
 
-    Result<void> closeTab(std::string_view tabId);
-    Result<void> closeWindow(std::int64_t windowId);
+    Result<void> closeTab(std::string_view tabID);
+    Result<void> closeWindow(std::int64_t windowID);
 
     // `set active tab index of window to n`. Activating a tab also raises
     // its window in Chromium, so the window becomes the front one.
-    Result<void> setActiveTabIndex(std::int64_t windowId, int index);
+    Result<void> setActiveTabIndex(std::int64_t windowID, std::int64_t index);
     // `set index of window to n`; 1 brings it to the front.
-    Result<void> setWindowIndex(std::int64_t windowId, int index);
+    Result<void> setWindowIndex(std::int64_t windowID, std::int64_t index);
     // `set given name of window to …`: the browser has no such name of its
     // own, so it lives here for as long as the window does.
-    Result<void> setGivenName(std::int64_t windowId, const std::string& name);
+    Result<void> setGivenName(std::int64_t windowID, const std::string& name);
     // `activate`: brings the front window forward.
     Result<void> activate();
 
     // `set URL of tab`: starts the navigation and returns without waiting for it.
-    Result<void> setURL(std::string_view tabId, const std::string& url);
+    Result<void> setURL(std::string_view tabID, const std::string& url);
     // `reload`: starts the reload and returns.
-    Result<void> reload(std::string_view tabId);
+    Result<void> reload(std::string_view tabID);
 
     // `execute javascript`: evaluates the source in the tab's page and
     // answers its completion value as plain JSON: strings, numbers,
@@ -164,7 +112,7 @@ public:
     // functions, DOM nodes, dates, maps and promises become empty objects.
     // A thrown exception is `javascriptException`; a page replaced by a
     // navigation while the source ran is `navigatedAway`.
-    Result<nlohmann::json> executeJavascript(std::string_view tabId, const std::string& source);
+    Result<nlohmann::json> executeJavascript(std::string_view tabID, const std::string& source);
 
 private:
     struct TabRecord {
@@ -172,6 +120,7 @@ private:
         std::string tabSession;
         std::string pageSession;
         std::string pageTargetId;
+        std::optional<std::int64_t> windowID;  // the window that held the tab at the latest look
         std::optional<bool> loading;
         std::uint64_t loadingEvents = 0;
         // On attaching, the page replays the lifecycle of its document so
@@ -179,17 +128,23 @@ private:
         // until the first loading event. A page slow to answer has its
         // replay applied once it answers, unless an event came first.
         bool replayedLoaded = false;
-        std::shared_ptr<DevToolsConnection::PendingCall> lifecycleProbe;
+        std::shared_ptr<std::shared_future<DevToolsConnection::Result>> lifecycleProbe;
         std::uint64_t probeEvents = 0;
+        bool attaching = false;
     };
-    struct Call {
-        std::string method;
-        nlohmann::json params;
+    // A command's parameters and the session it addresses (none: the browser).
+    template <class Command>
+    struct Addressed {
+        typename Command::Params params;
         std::string session;
     };
 
     // Lets connection events reach the model without keeping it alive: the
     // model is never destroyed on the connection's reader thread.
+    // A page's answer to enabling its lifecycle events, awaited by whichever
+    // read needs it.
+    using LifecycleProbe = std::shared_ptr<std::shared_future<DevToolsConnection::Result>>;
+
     struct EventSink {
         std::mutex mutex;
         ChromiumBrowser* browser = nullptr;
@@ -200,23 +155,42 @@ private:
     void onEvent(const std::string& method, const nlohmann::json& params, const std::string& sessionId);
 
     std::shared_ptr<DevToolsConnection> connection() const;
-    std::vector<DevToolsConnection::Result> callAll(const std::vector<Call>& calls, std::chrono::milliseconds timeout);
-    Result<nlohmann::json> call(const std::string& method, nlohmann::json params = nlohmann::json::object(),
-                                const std::string& session = {});
+    // Commands sent together, answered in order.
+    template <class Command>
+    std::vector<devtools::Answer<Command>> callAll(const std::vector<Addressed<Command>>& calls,
+                                                   std::chrono::milliseconds timeout);
+    template <class Command>
+    Result<typename Command::Result> call(const typename Command::Params& params, const std::string& session = {});
+    // Sends a command whose answer nobody waits for.
+    template <class Command>
+    void post(const typename Command::Params& params, const std::string& session = {});
 
     Result<SnapshotPointer> fetchSnapshot(std::uint64_t generation);
-    Result<std::vector<nlohmann::json>> tabTargets();
-    Result<ChromiumBrowserSnapshot::TabPlace> findTab(const SnapshotPointer& snapshot, std::string_view tabId);
+    struct TabWindows {
+        std::vector<std::optional<std::int64_t>> windows;  // by listed tab; none: closed meanwhile
+        std::map<std::int64_t, bool> visible;              // by window: false when minimised
+    };
+    Result<TabWindows> windowsOfTabs(const std::vector<devtools::TargetInfo>& tabs,
+                                     std::vector<std::optional<std::int64_t>> known);
+    Result<std::vector<devtools::TargetInfo>> tabTargets();
+    Result<ChromiumBrowserSnapshot::TabPlace> findTab(const SnapshotPointer& snapshot, std::string_view tabID);
     void attachTabs(const std::vector<std::string>& targetIds);
+    void attachTogether(const std::vector<std::string>& targetIds);
+    // The body of `newTabAttacher_`.
+    void attachNewTabs();
     static void applyLifecycleReplay(TabRecord& record, const DevToolsConnection::Result& answer);
+    // An attached tab's loading state, waiting for its page's answer to the
+    // lifecycle probe when no event has told it yet.
+    Result<bool> loadingOf(const std::string& targetId);
     Result<std::string> pageSession(const std::string& targetId);
     void forgetSessions(const std::string& targetId);
     void markLoading(const std::string& targetId);
-    Result<nlohmann::json> pageCall(const std::string& targetId, const std::string& method, const nlohmann::json& params,
-                                    std::chrono::milliseconds timeout);
-    void waitForInitialDocument(const std::string& tabId);
-    Result<std::string> waitForNewTab(const std::set<std::string>& before, std::int64_t windowId);
-    void moveWindow(const SnapshotPointer& snapshot, std::int64_t windowId, std::size_t position);
+    template <class Command>
+    Result<typename Command::Result> pageCall(const std::string& targetId, const typename Command::Params& params,
+                                              std::chrono::milliseconds timeout);
+    void waitForInitialDocument(const std::string& tabID);
+    Result<std::string> waitForNewTab(const std::set<std::string>& before, std::int64_t windowID);
+    void moveWindow(const SnapshotPointer& snapshot, std::int64_t windowID, std::size_t position);
 
     const Options options_;
     const std::shared_ptr<EventSink> sink_ = std::make_shared<EventSink>();
@@ -236,6 +210,13 @@ private:
     int runDepth_ = 0;
     std::uint64_t generation_ = 0;  // counts changes; a snapshot taken across one is not kept
     SnapshotPointer cached_;
+
+    // Tabs opened while we are connected, waiting to be attached.
+    std::condition_variable newTabsArrived_;
+    std::vector<std::string> newTabs_;
+    std::shared_future<DevToolsConnection::Result> discovery_;  // the current connection's answer to following tabs
+    bool stopping_ = false;
+    std::thread newTabAttacher_;
 };
 
 // Holds a browser's run scope for the lifetime of the object.

@@ -1,5 +1,7 @@
 #include "ChromiumBinding/DevToolsChromiumBinding.h"
 
+#include <type_traits>
+
 namespace navorel {
 
 namespace {
@@ -12,6 +14,14 @@ constexpr int eventNotPermitted = -1743;
 template <class T>
 BindingResult<T> failed(const ChromiumBrowserError& error) {
     return std::unexpected(scriptError(error));
+}
+
+// The browser's answer as the script sees it.
+template <class T>
+BindingResult<T> answer(ChromiumBrowser::Result<T> result) {
+    if (!result) return failed<T>(result.error());
+    if constexpr (std::is_void_v<T>) return {};
+    else return std::move(*result);
 }
 
 } // namespace
@@ -50,31 +60,8 @@ ScriptError scriptError(const BrowserAccessError& error, const std::string& appl
 DevToolsChromiumBinding::DevToolsChromiumBinding(std::shared_ptr<ChromiumBrowser> browser)
     : browser_(browser), run_(std::move(browser)) {}
 
-BindingResult<std::vector<ChromiumBindingWindow>> DevToolsChromiumBinding::windows() {
-    auto snapshot = browser_->snapshot();
-    if (!snapshot) return failed<std::vector<ChromiumBindingWindow>>(snapshot.error());
-    std::vector<ChromiumBindingWindow> windows;
-    windows.reserve((*snapshot)->windows.size());
-    for (const auto& window : (*snapshot)->windows) {
-        ChromiumBindingWindow& bound = windows.emplace_back();
-        bound.id = window.id;
-        bound.title = window.title;
-        bound.givenName = window.givenName;
-        bound.mode = window.mode();
-        bound.visible = window.visible;
-        bound.activeTabIndex = window.activeTabIndex;
-        bound.tabs.reserve(window.tabs.size());
-        for (const auto& tab : window.tabs) bound.tabs.push_back({tab.id, tab.title, tab.url});
-    }
-    return windows;
-}
-
-BindingResult<std::optional<ChromiumBindingTabPlace>> DevToolsChromiumBinding::findTab(const std::string& tabID) {
-    auto snapshot = browser_->snapshot();
-    if (!snapshot) return failed<std::optional<ChromiumBindingTabPlace>>(snapshot.error());
-    auto place = (*snapshot)->tab(tabID);
-    if (!place) return std::nullopt;
-    return ChromiumBindingTabPlace{place->window->id, place->tab->index, {place->tab->id, place->tab->title, place->tab->url}};
+BindingResult<ChromiumWindows> DevToolsChromiumBinding::windows() {
+    return answer(browser_->snapshot());
 }
 
 BindingResult<bool> DevToolsChromiumBinding::tabLoading(const std::string& tabID) {
@@ -87,33 +74,23 @@ BindingResult<bool> DevToolsChromiumBinding::tabLoading(const std::string& tabID
 }
 
 BindingResult<void> DevToolsChromiumBinding::setActiveTabIndex(std::int64_t windowID, std::int64_t index) {
-    auto done = browser_->setActiveTabIndex(windowID, static_cast<int>(index));
-    if (!done) return failed<void>(done.error());
-    return {};
+    return answer(browser_->setActiveTabIndex(windowID, index));
 }
 
 BindingResult<void> DevToolsChromiumBinding::setWindowIndex(std::int64_t windowID, std::int64_t index) {
-    auto done = browser_->setWindowIndex(windowID, static_cast<int>(index));
-    if (!done) return failed<void>(done.error());
-    return {};
+    return answer(browser_->setWindowIndex(windowID, index));
 }
 
 BindingResult<void> DevToolsChromiumBinding::setGivenName(std::int64_t windowID, const std::string& name) {
-    auto done = browser_->setGivenName(windowID, name);
-    if (!done) return failed<void>(done.error());
-    return {};
+    return answer(browser_->setGivenName(windowID, name));
 }
 
 BindingResult<void> DevToolsChromiumBinding::setTabURL(const std::string& tabID, const std::string& url) {
-    auto done = browser_->setURL(tabID, url);
-    if (!done) return failed<void>(done.error());
-    return {};
+    return answer(browser_->setURL(tabID, url));
 }
 
 BindingResult<std::int64_t> DevToolsChromiumBinding::makeWindow(const std::string& mode, const std::string& givenName) {
-    auto made = browser_->makeWindow({.incognito = mode == "incognito", .givenName = givenName});
-    if (!made) return failed<std::int64_t>(made.error());
-    return *made;
+    return answer(browser_->makeWindow({.incognito = mode == "incognito", .givenName = givenName}));
 }
 
 BindingResult<std::string> DevToolsChromiumBinding::makeTab(std::int64_t windowID, const std::optional<std::string>& url) {
@@ -127,21 +104,15 @@ BindingResult<std::string> DevToolsChromiumBinding::makeTab(std::int64_t windowI
 }
 
 BindingResult<void> DevToolsChromiumBinding::closeTab(const std::string& tabID) {
-    auto done = browser_->closeTab(tabID);
-    if (!done) return failed<void>(done.error());
-    return {};
+    return answer(browser_->closeTab(tabID));
 }
 
 BindingResult<void> DevToolsChromiumBinding::closeWindow(std::int64_t windowID) {
-    auto done = browser_->closeWindow(windowID);
-    if (!done) return failed<void>(done.error());
-    return {};
+    return answer(browser_->closeWindow(windowID));
 }
 
 BindingResult<void> DevToolsChromiumBinding::activate() {
-    auto done = browser_->activate();
-    if (!done) return failed<void>(done.error());
-    return {};
+    return answer(browser_->activate());
 }
 
 BindingResult<void> DevToolsChromiumBinding::quit() {

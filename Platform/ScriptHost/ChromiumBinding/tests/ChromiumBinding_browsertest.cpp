@@ -455,9 +455,9 @@ TEST_F(ChromiumBindingTest, AnActionOnOneTabListsTheBrowserOnceAndAttachesOnlyTo
     // What a page action reads before it runs its script in the tab.
     auto windows = binding.windows();
     ASSERT_TRUE(windows);
-    auto place = binding.findTab(tab);
-    ASSERT_TRUE(place && *place);
-    EXPECT_EQ((*place)->tab.title, "First");
+    auto place = (*windows)->tab(tab);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->tab->title, "First");
     auto title = binding.executeJavascript(tab, "document.title");
     ASSERT_TRUE(title);
     EXPECT_EQ(*title, "First");
@@ -465,12 +465,12 @@ TEST_F(ChromiumBindingTest, AnActionOnOneTabListsTheBrowserOnceAndAttachesOnlyTo
     EXPECT_EQ(counting->count("Target.getTargets"), 1);
     EXPECT_EQ(counting->count("Target.attachToTarget"), 1);
     // Another tab's place comes from the same listing; a closed one has none.
-    auto second = binding.findTab(other);
-    ASSERT_TRUE(second && *second);
-    EXPECT_EQ((*second)->tab.title, "Second");
-    auto missing = binding.findTab("no-such-tab");
-    ASSERT_TRUE(missing);
-    EXPECT_FALSE(*missing);
+    auto again = binding.windows();
+    ASSERT_TRUE(again);
+    auto second = (*again)->tab(other);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->tab->title, "Second");
+    EXPECT_FALSE((*again)->tab("no-such-tab"));
     EXPECT_EQ(counting->count("Target.getTargets"), 1);
 }
 

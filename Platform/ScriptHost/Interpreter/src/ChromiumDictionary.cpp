@@ -10,19 +10,26 @@ using Table = DictionaryTable<ChromiumBinding>;
 
 std::int64_t windowKey(const ObjectReference& window) { return std::stoll(window.keys.at(0)); }
 
-ChromiumBindingWindow findWindow(ChromiumBinding& browser, std::int64_t id, std::int64_t* index = nullptr) {
+// A window or tab of one look at the browser, which keeps it alive.
+struct FoundWindow {
+    ChromiumWindows look;
+    const ChromiumWindow& window;
+};
+
+struct FoundTab {
+    ChromiumWindows look;
+    const ChromiumTab& tab;
+};
+
+FoundWindow findWindow(ChromiumBinding& browser, std::int64_t id) {
     auto windows = unwrap(browser.windows());
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        if (windows[i].id == id) {
-            if (index) *index = static_cast<std::int64_t>(i) + 1;
-            return windows[i];
-        }
-    }
+    if (const ChromiumWindow* window = windows->window(id)) return {windows, *window};
     throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get window id " + std::to_string(id) + ".");
 }
 
-ChromiumBindingTabPlace findTab(ChromiumBinding& browser, const std::string& id) {
-    if (auto place = unwrap(browser.findTab(id))) return std::move(*place);
+FoundTab findTab(ChromiumBinding& browser, const std::string& id) {
+    auto windows = unwrap(browser.windows());
+    if (auto place = windows->tab(id)) return {windows, *place->tab};
     throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get tab id \"" + id + "\".");
 }
 
@@ -48,14 +55,15 @@ const Table& table() {
                 {"window", "windows", "application",
                  [](ChromiumBinding& b, const ObjectReference&) {
                      std::vector<ObjectReference> references;
-                     for (const auto& window : unwrap(b.windows())) references.push_back(windowReference(window.id));
+                     const auto look = unwrap(b.windows());
+                     for (const auto& window : look->windows) references.push_back(windowReference(window.id));
                      return references;
                  }},
                 {"tab", "tabs", "window",
                  [](ChromiumBinding& b, const ObjectReference& window) {
                      std::vector<ObjectReference> references;
-                     for (const auto& tab : findWindow(b, windowKey(window)).tabs)
-                         references.push_back(tabReference(tab.id));
+                     const auto found = findWindow(b, windowKey(window));
+                     for (const auto& tab : found.window.tabs) references.push_back(tabReference(tab.id));
                      return references;
                  }},
             },
@@ -66,46 +74,45 @@ const Table& table() {
                  [](ChromiumBinding&, ScriptableApplication&, const ObjectReference& w) -> ScriptValue { return windowKey(w); }},
                 {"index", "window",
                  [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
-                     std::int64_t index = 0;
-                     findWindow(b, windowKey(w), &index);
-                     return index;
+                     return findWindow(b, windowKey(w)).window.index;
                  },
                  [](ChromiumBinding& b, const ObjectReference& w, const ScriptValue& v) {
                      unwrap(b.setWindowIndex(windowKey(w), coerceToInteger(v)));
                  }},
                 {"title", "window",
                  [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
-                     return findWindow(b, windowKey(w)).title;
+                     return findWindow(b, windowKey(w)).window.title;
                  }},
                 {"name", "window",
                  [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
-                     return findWindow(b, windowKey(w)).title;
+                     return findWindow(b, windowKey(w)).window.title;
                  }},
                 {"given name", "window",
                  [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
-                     return findWindow(b, windowKey(w)).givenName;
+                     return findWindow(b, windowKey(w)).window.givenName;
                  },
                  [](ChromiumBinding& b, const ObjectReference& w, const ScriptValue& v) {
                      unwrap(b.setGivenName(windowKey(w), coerceToText(v)));
                  }},
                 {"mode", "window",
                  [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
-                     return findWindow(b, windowKey(w)).mode;
+                     return findWindow(b, windowKey(w)).window.mode();
                  }},
                 {"visible", "window",
                  [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
-                     return findWindow(b, windowKey(w)).visible;
+                     return findWindow(b, windowKey(w)).window.visible;
                  }},
                 {"active tab index", "window",
                  [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& w) -> ScriptValue {
-                     return findWindow(b, windowKey(w)).activeTabIndex;
+                     return findWindow(b, windowKey(w)).window.activeTabIndex;
                  },
                  [](ChromiumBinding& b, const ObjectReference& w, const ScriptValue& v) {
                      unwrap(b.setActiveTabIndex(windowKey(w), coerceToInteger(v)));
                  }},
                 {"active tab", "window",
                  [](ChromiumBinding& b, ScriptableApplication& app, const ObjectReference& w) -> ScriptValue {
-                     auto window = findWindow(b, windowKey(w));
+                     const auto found = findWindow(b, windowKey(w));
+                     const ChromiumWindow& window = found.window;
                      std::int64_t index = window.activeTabIndex;
                      if (index < 1 || index > static_cast<std::int64_t>(window.tabs.size()))
                          throw ScriptError(ScriptErrorNumber::cantGet,
@@ -129,7 +136,7 @@ const Table& table() {
                      return unwrap(b.tabLoading(id));
                  }},
                 {"index", "tab",
-                 [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).index; }},
+                 [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).tab.index; }},
             },
         .commands =
             {
@@ -154,8 +161,8 @@ const Table& table() {
                                                        textProperty(properties, "given name", "")));
                          std::string url = textProperty(properties, "URL", "");
                          if (!url.empty()) {
-                             auto window = findWindow(b, id);
-                             if (!window.tabs.empty()) unwrap(b.setTabURL(window.tabs.front().id, url));
+                             const auto found = findWindow(b, id);
+                             if (!found.window.tabs.empty()) unwrap(b.setTabURL(found.window.tabs.front().id, url));
                          }
                          return app.object(windowReference(id));
                      }
@@ -200,18 +207,6 @@ const Table& table() {
 }
 
 } // namespace
-
-BindingResult<std::optional<ChromiumBindingTabPlace>> ChromiumBinding::findTab(const std::string& tabID) {
-    auto windows = this->windows();
-    if (!windows) return std::unexpected(windows.error());
-    for (auto& window : *windows) {
-        for (std::size_t i = 0; i < window.tabs.size(); ++i) {
-            if (window.tabs[i].id == tabID)
-                return ChromiumBindingTabPlace{window.id, static_cast<std::int64_t>(i) + 1, std::move(window.tabs[i])};
-        }
-    }
-    return std::nullopt;
-}
 
 const std::vector<ChromiumFamilyMember>& chromiumFamily() {
     static const std::vector<ChromiumFamilyMember> members = {

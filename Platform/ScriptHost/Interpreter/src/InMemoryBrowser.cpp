@@ -166,22 +166,27 @@ InMemoryTab* InMemoryBrowser::findTab(const std::string& id, InMemoryWindow** ow
     return nullptr;
 }
 
-BindingResult<std::vector<ChromiumBindingWindow>> InMemoryBrowser::windows() {
+BindingResult<ChromiumWindows> InMemoryBrowser::windows() {
     std::lock_guard lock(mutex_);
-    std::vector<ChromiumBindingWindow> result;
+    auto look = std::make_shared<ChromiumBrowserSnapshot>();
     for (const auto& window : windows_) {
         if (window.closedButListed) continue;
-        ChromiumBindingWindow w;
+        ChromiumWindow& w = look->windows.emplace_back();
         w.id = window.id;
+        w.index = static_cast<std::int64_t>(look->windows.size());
         w.title = windowTitle(window);
         w.givenName = window.givenName;
-        w.mode = window.isPrivate ? "incognito" : "normal";
+        w.incognito = window.isPrivate;
         w.visible = window.visible;
         w.activeTabIndex = window.tabs.empty() ? 0 : window.activeTabIndex;
-        for (const auto& tab : window.tabs) w.tabs.push_back({tab.id, tab.title, tab.url});
-        result.push_back(std::move(w));
+        for (const auto& tab : window.tabs) {
+            const auto index = static_cast<std::int64_t>(w.tabs.size()) + 1;
+            w.tabs.push_back({.id = tab.id, .windowID = window.id, .index = index, .title = tab.title, .url = tab.url,
+                              .active = index == w.activeTabIndex});
+        }
     }
-    return result;
+    look->buildIndex();
+    return look;
 }
 
 BindingResult<bool> InMemoryBrowser::tabLoading(const std::string& tabID) {

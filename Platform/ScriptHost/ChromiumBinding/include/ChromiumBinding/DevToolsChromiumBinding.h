@@ -16,9 +16,8 @@ class DevToolsChromiumBinding final : public ChromiumBinding {
 public:
     explicit DevToolsChromiumBinding(std::shared_ptr<ChromiumBrowser> browser);
 
-    BindingResult<std::vector<ChromiumBindingWindow>> windows() override;
-    // Both answered from the run's snapshot through its index.
-    BindingResult<std::optional<ChromiumBindingTabPlace>> findTab(const std::string& tabID) override;
+    // The run's snapshot, shared as it is.
+    BindingResult<ChromiumWindows> windows() override;
     BindingResult<bool> tabLoading(const std::string& tabID) override;
     BindingResult<void> setActiveTabIndex(std::int64_t windowID, std::int64_t index) override;
     BindingResult<void> setWindowIndex(std::int64_t windowID, std::int64_t index) override;

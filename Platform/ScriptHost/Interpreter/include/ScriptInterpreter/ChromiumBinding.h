@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserModel/ChromiumBrowserSnapshot.h"
 #include "ScriptInterpreter/ScriptableApplication.h"
 
 #include <nlohmann/json.hpp>
@@ -12,29 +13,9 @@
 
 namespace navorel {
 
-struct ChromiumBindingTab {
-    std::string id;  // the browser's own identifier, a text
-    std::string title;
-    std::string url;
-};
-
-// Where a tab is: its window and its 1-based place in that window's tabs.
-struct ChromiumBindingTabPlace {
-    std::int64_t windowID = 0;
-    std::int64_t index = 0;
-    ChromiumBindingTab tab;
-};
-
-struct ChromiumBindingWindow {
-    std::int64_t id = 0;
-    std::string title;
-    std::string givenName;
-    std::string mode = "normal";  // "incognito" for a private window
-    bool visible = true;
-    // 1-based; 0 for a window without tabs (a developer-tools window).
-    std::int64_t activeTabIndex = 0;
-    std::vector<ChromiumBindingTab> tabs;
-};
+// One look at the browser's windows and tabs; a binding answers every read of
+// a run from one look until a command changes the browser.
+using ChromiumWindows = std::shared_ptr<const ChromiumBrowserSnapshot>;
 
 // A browser of the Chromium family as its scripting dictionary sees it. The
 // in-memory browser implements it for tests; the DevTools binding implements
@@ -45,12 +26,9 @@ public:
     virtual ~ChromiumBinding() = default;
 
     // Every window, front to back, developer-tools windows included, each
-    // with its tabs in tab order.
-    virtual BindingResult<std::vector<ChromiumBindingWindow>> windows() = 0;
-    // Scripts read a tab's properties one at a time, so a binding over many
-    // tabs answers these from an index rather than through `windows()`.
-    // None when no window holds the tab.
-    virtual BindingResult<std::optional<ChromiumBindingTabPlace>> findTab(const std::string& tabID);
+    // with its tabs in tab order. Scripts read a tab's properties one at a
+    // time, so tabs are found through the look's index.
+    virtual BindingResult<ChromiumWindows> windows() = 0;
     // `loading`: kept out of `windows()` because a live browser may have to
     // attach to a tab to know it.
     virtual BindingResult<bool> tabLoading(const std::string& tabID) = 0;

@@ -85,7 +85,7 @@ public:
     std::int64_t openPrivateWindow();
 
     // ChromiumBinding
-    BindingResult<std::vector<ChromiumBindingWindow>> windows() override;
+    BindingResult<ChromiumWindows> windows() override;
     BindingResult<bool> tabLoading(const std::string& tabID) override;
     BindingResult<void> setActiveTabIndex(std::int64_t windowID, std::int64_t index) override;
     BindingResult<void> setWindowIndex(std::int64_t windowID, std::int64_t index) override;
