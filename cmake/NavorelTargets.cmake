@@ -84,6 +84,12 @@ function(navorel_tests target)
   if(ARG_LABEL STREQUAL "browser")
     set(processors 4)
   endif()
+  # Programs that start browsers and desktops run in a process namespace of
+  # their own, where the process list holds only what they started.
+  if(ARG_LABEL STREQUAL "browser" OR ARG_LABEL STREQUAL "desktop")
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
+                 /bin/sh ${CMAKE_SOURCE_DIR}/cmake/run-with-own-processes.sh)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${processors}
