@@ -1,0 +1,62 @@
+#pragma once
+
+#include "AllyKit/KeyboardLayoutMap.h"
+#include "BrowserHandling/TargetContext.h"
+#include "Concurrency/MainExecutor.h"
+#include "Concurrency/ThreadExecutor.h"
+#include "Dependencies/DependencyValues.h"
+#include "Intents/ActionRegistry.h"
+#include "Intents/IntentValue.h"
+#include "KeyActions/QxNv_Release_SimulateNamedKeyPress.h"
+#include "KeyActions/QxNv_Release_SimulateTyping.h"
+#include "Keyboard/FakeKeyboardSystem.h"
+#include "TabActions/BrowserActionFrame.h"
+#include "TabActions/BrowserActionParameters.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace navorel::testing {
+
+// The two key actions registered against a recording keyboard with a US
+// layout, their pauses recorded instead of waited: for the actions' own tests
+// and for the front end's tests that ask for them.
+class KeyActionsFixture : public ::testing::Test {
+protected:
+    KeyActionsFixture() {
+        // "a" on key 0, "b" on key 11, as on a US keyboard.
+        auto layout = std::make_shared<FakeKeyboardLayout>();
+        layout->set(0, 0, u"a");
+        layout->set(0, shiftModifierKeyState, u"A");
+        layout->set(11, 0, u"b");
+        layout->set(11, shiftModifierKeyState, u"B");
+        keyboard->setInputSource(KeyboardInputSource{"us", layout});
+        KeyboardLayoutMap::shared()->invalidate();
+        registry.add<QxNv_Release_SimulateNamedKeyPress>();
+        registry.add<QxNv_Release_SimulateTyping>();
+    }
+    ~KeyActionsFixture() override { KeyboardLayoutMap::shared()->invalidate(); }
+
+    // A target that is no running browser, so the keys go to whatever is in front.
+    static nlohmann::json absentBrowser() {
+        return IntentValueTraits<TargetContext>::encode(TargetContext("com.apple.safari", "Safari"));
+    }
+
+    std::expected<IntentResult, ActionFailure> typing(nlohmann::json parameters, std::optional<bool> confirmation = {}) {
+        parameters["targetContext"] = absentBrowser();
+        return runAction(registry, "QxNv_Release_SimulateTyping", parameters, confirmation);
+    }
+
+    std::shared_ptr<FakeKeyboardSystem> keyboard = std::make_shared<FakeKeyboardSystem>();
+    DependencyOverride<KeyboardSystemKey> keyboardOverride{keyboard};
+    DependencyOverride<MainExecutorKey> mainOverride{std::make_shared<ThreadExecutor>()};
+    std::vector<double> pauses;
+    DependencyOverride<ActionPauseKey> pauseOverride{[this](double seconds) { pauses.push_back(seconds); }};
+    ActionRegistry registry;
+};
+
+} // namespace navorel::testing
