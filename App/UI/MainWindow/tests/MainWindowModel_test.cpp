@@ -67,7 +67,9 @@ TEST(ExternalLinkSections, DecodingIsAllOrNothing) {
     for (const auto& c : cases) {
         const auto decoded = decodeLinkSections(c.json);
         ASSERT_EQ(decoded.has_value(), c.sections.has_value()) << c.what;
-        if (decoded) EXPECT_EQ(decoded->size(), *c.sections) << c.what;
+        if (decoded) {
+            EXPECT_EQ(decoded->size(), *c.sections) << c.what;
+        }
     }
     const auto two = decodeLinkSections(cases[0].json);
     EXPECT_EQ((*two)[0], (ExternalLinkSection{"A", {{"x", "https://a.example/x"}}}));
