@@ -84,6 +84,12 @@ function(navorel_tests target)
   if(ARG_LABEL STREQUAL "browser")
     set(processors 4)
   endif()
+  # Programs that start browsers and desktops run in a process namespace of
+  # their own, where the process list holds only what they started.
+  if(ARG_LABEL STREQUAL "browser" OR ARG_LABEL STREQUAL "desktop")
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
+                 /bin/sh ${CMAKE_SOURCE_DIR}/cmake/run-with-own-processes.sh)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${processors}
@@ -180,4 +186,79 @@ function(navorel_pass_on_dependencies)
       endforeach()
     endforeach()
   endforeach()
+endfunction()
+
+# The layers, each a top-level folder, and the layers each may use. A module
+# builds on the layers below it and never on one above, so that a lower layer
+# can be built, tested and reused without the ones that use it. AllyKit and
+# Vestibar are side by side: neither uses the other.
+set(navorel_layer_uses_Platform Platform)
+set(navorel_layer_uses_Commonry Platform Commonry)
+set(navorel_layer_uses_AllyKit Platform Commonry AllyKit)
+set(navorel_layer_uses_Vestibar Platform Commonry Vestibar)
+set(navorel_layer_uses_App Platform Commonry AllyKit Vestibar App)
+set(navorel_layer_uses_tools Platform Commonry AllyKit Vestibar App tools)
+
+# navorel_layer_of(<target> <variable>)
+#   The layer a target of this tree belongs to: the top-level folder that
+#   defines it. Empty for imported libraries and targets outside the layers.
+function(navorel_layer_of target variable)
+  set(${variable} "" PARENT_SCOPE)
+  get_target_property(imported ${target} IMPORTED)
+  if(imported)
+    return()
+  endif()
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source_dir})
+  string(REGEX REPLACE "/.*" "" folder "${relative}")
+  if(DEFINED navorel_layer_uses_${folder})
+    set(${variable} ${folder} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# navorel_check_layers()
+#   Called once every folder is read: refuses to configure while any target
+#   of a layer - a module, its test support, its test programs, a program -
+#   links a target of a layer it may not use, whether through DEPS,
+#   PUBLIC_DEPS, TEST_DEPS or target_link_libraries. A test that needs a
+#   higher layer belongs to a module of that layer.
+function(navorel_check_layers)
+  set(folders ${CMAKE_SOURCE_DIR})
+  set(refused "")
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      navorel_layer_of(${target} layer)
+      if(NOT layer)
+        continue()
+      endif()
+      get_target_property(type ${target} TYPE)
+      set(links "")
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(links ${target} LINK_LIBRARIES)
+      endif()
+      get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
+      foreach(link IN LISTS links interface_links)
+        # Strip the wrappers that target_link_libraries adds, $<LINK_ONLY:X>.
+        string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" link "${link}")
+        if(NOT TARGET ${link})
+          continue()
+        endif()
+        navorel_layer_of(${link} link_layer)
+        if(link_layer AND NOT link_layer IN_LIST navorel_layer_uses_${layer})
+          string(JOIN ", " usable ${navorel_layer_uses_${layer}})
+          list(APPEND refused "${target} (${layer}) links ${link} (${link_layer}), but ${layer} may use only ${usable}")
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  if(refused)
+    list(REMOVE_DUPLICATES refused)
+    list(JOIN refused "\n  " refused)
+    message(FATAL_ERROR "Links that run up the layers:\n  ${refused}\n"
+                        "Move the code or test that needs the higher layer into a module of that layer.")
+  endif()
 endfunction()

@@ -72,7 +72,9 @@ TEST_F(BrowserPermissionProbeInChromium, BrowserWithDebuggingPortIsGrantedAndKee
     EXPECT_EQ(recorded(outcomes), Status::granted);
     EXPECT_EQ(browserStatesKey().get().at(chromium.id()).assistiveAccess, Status::granted);
     for (const auto& outcome : outcomes) {
-        if (outcome.browser != chromium) EXPECT_EQ(outcome.status, Status::appNotInstalled) << outcome.browser.id();
+        if (outcome.browser != chromium) {
+            EXPECT_EQ(outcome.status, Status::appNotInstalled) << outcome.browser.id();
+        }
     }
     // A browser that ran before the probe is not quit by it.
     auto connection = (*browser)->connect();

@@ -1,6 +1,7 @@
 #include "Workspace/LiveWorkspace.h"
 
 #include "TestSupport/Eventually.h"
+#include "TestSupport/OwnProcesses.h"
 #include "TestSupport/ScopedEnvironment.h"
 #include "TestSupport/XvfbServer.h"
 
@@ -95,7 +96,10 @@ protected:
 };
 } // namespace
 
+// Opening an application that already runs brings that one forward, so
+// these tests need a process list without other people's browsers in it.
 TEST_F(OwnDesktop, LaunchesTheProgramWithItsArgumentsAsWrittenAndFindsItRunning) {
+    if (const auto reason = navorel::testing::whyProcessesAreShared()) GTEST_SKIP() << *reason;
     const int headless = launch("chromium-headless.desktop");
     const int pid = launch("chromium.desktop");
     ASSERT_GT(pid, 0);
@@ -144,6 +148,7 @@ TEST_F(OwnDesktop, HandsAURLToXdgOpenAsOneArgument) {
 }
 
 TEST_F(OwnDesktop, TheFrontmostApplicationOwnsTheActiveWindow) {
+    if (const auto reason = navorel::testing::whyProcessesAreShared()) GTEST_SKIP() << *reason;
     auto server = XvfbServer::start();
     if (!server) GTEST_SKIP() << "Xvfb is not available";
     environment.set("DISPLAY", server->display());

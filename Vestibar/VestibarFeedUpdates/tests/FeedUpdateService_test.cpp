@@ -242,8 +242,11 @@ TEST_F(FeedUpdateServiceTest, TheAnswerToBestValidUpdateIsTheChosenItemOrTheEmpt
         SCOPED_TRACE(c.name);
         const auto answer = service->bestValidUpdate(Feed{c.items}, updater);
         ASSERT_TRUE(answer);
-        if (c.answeredTitle) EXPECT_EQ(answer->title, c.answeredTitle);
-        else EXPECT_TRUE(answer->isEmpty());
+        if (c.answeredTitle) {
+            EXPECT_EQ(answer->title, c.answeredTitle);
+        } else {
+            EXPECT_TRUE(answer->isEmpty());
+        }
     }
     // A staged up-to-date result goes out with the following no-update callback.
     service->bestValidUpdate(Feed{{item("1.0")}}, updater);

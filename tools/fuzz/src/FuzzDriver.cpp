@@ -25,14 +25,17 @@ namespace {
 
 using Input = std::vector<std::uint8_t>;
 
-constexpr std::size_t coverageSlots = 1u << 16;
-// A plain array: the callback below may call nothing that is instrumented.
-std::uint8_t coverage[coverageSlots];
 bool reachedNewCode = false;
 
 } // namespace
 
 #ifdef NAVOREL_FUZZ
+namespace {
+constexpr std::size_t coverageSlots = 1u << 16;
+// A plain array: the callback below may call nothing that is instrumented.
+std::uint8_t coverage[coverageSlots];
+} // namespace
+
 // Called by the compiler's instrumentation at every basic block.
 extern "C" __attribute__((no_sanitize_coverage, no_sanitize("address", "undefined"))) void __sanitizer_cov_trace_pc() {
     const auto pc = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));

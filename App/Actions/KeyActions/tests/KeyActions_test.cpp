@@ -1,9 +1,7 @@
 // The two key actions against a recording keyboard: which events go out,
-// with which flags, when the user is asked first, and the front end's part
-// in asking.
+// with which flags, and when the user is asked first. The front end's part
+// in asking is tested with the front end.
 
-#include "AllyKit/KeyboardLayoutMap.h"
-#include "Catalog/ActionCatalog.h"
 #include "Concurrency/MainExecutor.h"
 #include "Concurrency/ThreadExecutor.h"
 #include "Dependencies/DependencyValues.h"
@@ -12,15 +10,11 @@
 #include "KeyActions/QxNv_Release_SimulateNamedKeyPress.h"
 #include "KeyActions/QxNv_Release_SimulateTyping.h"
 #include "Keyboard/FakeKeyboardSystem.h"
-#include "Main/ActionService.h"
-#include "NavorelActions/ActionsTool.h"
 #include "TabActions/BrowserActionFrame.h"
-#include "Workspace/FakeWorkspace.h"
+#include "support/KeyActionsFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 using namespace navorel;
 using nlohmann::json;
@@ -29,44 +23,7 @@ using ::testing::IsEmpty;
 
 namespace {
 
-// A program the workspace sees running; the keys go to the focus after it
-// is brought forward.
-json runningTarget() { return IntentValueTraits<TargetContext>::encode(TargetContext("org.example.editor", "Editor")); }
-json absentBrowser() { return IntentValueTraits<TargetContext>::encode(TargetContext("org.chromium.chromium", "Chromium")); }
-
-class KeyActions : public ::testing::Test {
-protected:
-    KeyActions() {
-        // "a" on key 0, "b" on key 11, as on a US keyboard.
-        auto layout = std::make_shared<FakeKeyboardLayout>();
-        layout->set(0, 0, u"a");
-        layout->set(0, shiftModifierKeyState, u"A");
-        layout->set(11, 0, u"b");
-        layout->set(11, shiftModifierKeyState, u"B");
-        keyboard->setInputSource(KeyboardInputSource{"us", layout});
-        workspace->addRunning(editor);
-        workspace->install("org.chromium.chromium", "/usr/share/applications/chromium.desktop", "Chromium");
-        KeyboardLayoutMap::shared()->invalidate();
-        registry.add<QxNv_Release_SimulateNamedKeyPress>();
-        registry.add<QxNv_Release_SimulateTyping>();
-    }
-    ~KeyActions() override { KeyboardLayoutMap::shared()->invalidate(); }
-
-    std::expected<IntentResult, ActionFailure> typing(json parameters, std::optional<bool> confirmation = {}) {
-        parameters["targetContext"] = runningTarget();
-        return runAction(registry, "QxNv_Release_SimulateTyping", parameters, confirmation);
-    }
-
-    std::shared_ptr<FakeKeyboardSystem> keyboard = std::make_shared<FakeKeyboardSystem>();
-    std::shared_ptr<FakeRunningApplication> editor = std::make_shared<FakeRunningApplication>("org.example.editor", "Editor");
-    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
-    DependencyOverride<WorkspaceKey> workspaceOverride{workspace};
-    DependencyOverride<KeyboardSystemKey> keyboardOverride{keyboard};
-    DependencyOverride<MainExecutorKey> mainOverride{std::make_shared<ThreadExecutor>()};
-    std::vector<double> pauses;
-    DependencyOverride<ActionPauseKey> pauseOverride{[this](double seconds) { pauses.push_back(seconds); }};
-    ActionRegistry registry;
-};
+using KeyActions = navorel::testing::KeyActionsFixture;
 
 TEST_F(KeyActions, NamedKeyGoesWithTheSwitchesOnlyWhileModifiersAreEnabled) {
     struct Case {
@@ -144,7 +101,6 @@ TEST_F(KeyActions, OnlyTheTablesKeysArePressed) {
     ASSERT_TRUE(std::holds_alternative<NeedsValueError>(outcome.error()));
     EXPECT_THAT(keyboard->posted(), IsEmpty());
 }
-
 
 TEST_F(KeyActions, TypingChoosesItsPathAndCaseFromTheModifierSettings) {
     struct Case {
@@ -233,94 +189,6 @@ TEST_F(KeyActions, LongRunsOfShortcutsAreConfirmedFirst) {
         }
         EXPECT_THAT(keyboard->posted(), IsEmpty());
     }
-}
-
-// The front end with the application's service in this process.
-struct FrontEnd {
-    ActionRegistry& registry;
-    std::vector<json> requests;
-    std::string out, err;
-
-    int operator()(std::vector<std::string> arguments, std::function<bool(const std::string&)> ask) {
-        std::ostringstream outStream, errStream;
-        ActionService service(registry, nullptr);
-        const int status = runActionsTool(arguments, {outStream, errStream,
-                                                      [&](const json& request) -> std::expected<json, std::string> {
-                                                          requests.push_back(request);
-                                                          return service.answer(request);
-                                                      },
-                                                      std::move(ask), nullptr, "/"});
-        out = outStream.str();
-        err = errStream.str();
-        return status;
-    }
-};
-
-TEST_F(KeyActions, FrontEndAnswersTheConfirmationRequest) {
-    const std::vector<std::string> run{"run",   "QxNv_Release_SimulateTyping",
-                                       "--param", "targetContext=" + runningTarget().dump(),
-                                       "--param", "characters=abcdef",
-                                       "--param", "modifiersStatus=enabled",
-                                       "--param", "modShift=true"};
-    struct Case {
-        std::string name;
-        bool confirmFlag;
-        std::function<bool(const std::string&)> ask;
-        int status;
-        std::size_t requests;
-    };
-    std::vector<std::string> asked;
-    const std::vector<Case> cases{
-        {"--confirm answers beforehand", true, nullptr, exitSuccess, 1},
-        {"the terminal says yes", false,
-         [&](const std::string& title) {
-             asked.push_back(title);
-             return true;
-         },
-         exitSuccess, 2},
-        {"the terminal says no", false, [](const std::string&) { return false; }, exitActionError, 2},
-        {"nobody to ask declines", false, nullptr, exitActionError, 2},
-    };
-    for (const auto& [name, confirmFlag, ask, status, requests] : cases) {
-        SCOPED_TRACE(name);
-        keyboard->clear();
-        FrontEnd tool{registry};
-        auto arguments = run;
-        if (confirmFlag) arguments.push_back("--confirm");
-        EXPECT_EQ(tool(arguments, ask), status) << tool.err;
-        EXPECT_EQ(tool.requests.size(), requests);
-        if (status == exitSuccess) {
-            EXPECT_EQ(keyboard->posted().size(), 16u);
-        } else {
-            EXPECT_EQ(json::parse(tool.err)["type"], "UserCancelledError");
-            EXPECT_THAT(keyboard->posted(), IsEmpty());
-        }
-    }
-    EXPECT_THAT(asked, ElementsAre("Simulate Typing"));
-}
-
-TEST(KeyActionsCatalog, ListsTheKeyActionsWithTheirOptionsAndKeys) {
-    ActionRegistry registry;
-    registerAllActions(registry);
-    std::ostringstream out, err;
-    ActionService service(registry, nullptr);
-    const ActionsToolEnvironment environment{
-        out, err, [&](const json& request) -> std::expected<json, std::string> { return service.answer(request); },
-        nullptr, nullptr, "/"};
-    ASSERT_EQ(runActionsTool({"list"}, environment), exitSuccess) << err.str();
-    const json listed = json::parse(out.str());
-    std::vector<std::string> names;
-    for (const auto& action : listed["actions"]) names.push_back(action["name"]);
-    EXPECT_THAT(names, ::testing::IsSupersetOf({"QxNv_Release_SimulateNamedKeyPress", "QxNv_Release_SimulateTyping"}));
-    for (const char* name : {"KeyboardModifiersStatus", "PostActionDelay", "TypingDelay"})
-        EXPECT_TRUE(listed["enums"].contains(name)) << name;
-    EXPECT_TRUE(listed["entities"].contains("NamedKey"));
-
-    out.str("");
-    ASSERT_EQ(runActionsTool({"options", "QxNv_Release_SimulateNamedKeyPress", "namedKey"}, environment), exitSuccess);
-    const json options = json::parse(out.str());
-    ASSERT_EQ(options["sections"].size(), 6u);
-    EXPECT_EQ(options["sections"][0]["items"][0]["value"]["keycode"], 51);
 }
 
 } // namespace

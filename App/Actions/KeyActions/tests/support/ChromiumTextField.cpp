@@ -30,8 +30,9 @@ std::unique_ptr<ChromiumTextField> ChromiumTextField::start(const std::string& d
     options.userDataDir = folder / "chromium-profile";
     options.headless = false;
     options.dieWithParent = true;
-    options.extraArguments = {"--disable-gpu", "--window-position=0,0", "--window-size=700,500",
-                              std::string("--app=") + page};
+    std::string app = "--app=";
+    app += page;
+    options.extraArguments = {"--disable-gpu", "--window-position=0,0", "--window-size=700,500", std::move(app)};
     options.environment = {{"DISPLAY", display},
                            {"XDG_CONFIG_HOME", (folder / "chromium-config").string()},
                            {"XDG_CACHE_HOME", (folder / "chromium-cache").string()},
