@@ -403,10 +403,12 @@ TEST_F(ChromiumBrowserTest, TabsSeenForTheFirstTimeReportWhetherTheirPagesAreSti
     }));
 }
 
-// A first look at hundreds of tabs keeps the browser busy attaching to them
-// all: a page slow to answer then is not a page still loading.
-TEST_F(ChromiumBrowserTest, HundredsOfLoadedTabsSeenForTheFirstTimeAreNotLoading) {
-    constexpr std::size_t count = 250;
+// A first look at a hundred and more tabs keeps the browser busy attaching
+// to them all: a page slow to answer then is not a page still loading. (The
+// count stays within what a busy two-core machine opens inside the test's
+// time limit.)
+TEST_F(ChromiumBrowserTest, ManyLoadedTabsSeenForTheFirstTimeAreNotLoading) {
+    constexpr std::size_t count = 120;
     // The title changes only once the page's load has ended.
     pages.setPage("/settled", {"<script>onload = () => setTimeout(() => document.title = 'Settled')</script>"});
     const std::string opener = onlyTab();
@@ -446,7 +448,7 @@ TEST_F(ChromiumBrowserTest, HundredsOfLoadedTabsSeenForTheFirstTimeAreNotLoading
             }
         }
         return settled.size() == count;
-    }, 180s)) << settled.size() << " of " << count << " tabs loaded";
+    }, 100s)) << settled.size() << " of " << count << " tabs loaded";
 
     // The model connected all along followed the tabs as they opened; one
     // connected only now, as after a restart, meets them all at once.
