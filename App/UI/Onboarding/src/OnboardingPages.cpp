@@ -6,7 +6,6 @@
 #include "Newsletter/NewsletterSignup.h"
 #include "Onboarding/BrowserPermissionRow.h"
 #include "Onboarding/OnboardingSteps.h"
-#include "Opening/Opening.h"
 #include "State/AppState.h"
 #include "State/SharedKeys.h"
 #include "StringExtensions/StringExtensions.h"
@@ -14,9 +13,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -33,94 +30,9 @@ QVBoxLayout* pageLayout(QWidget* page) {
     return layout;
 }
 
-// Double asterisks of a plain label read as bold.
-QString withBold(const std::string& text) {
-    QString html = QString::fromStdString(text).toHtmlEscaped();
-    bool open = true;
-    for (auto at = html.indexOf("**"); at >= 0; at = html.indexOf("**")) {
-        html.replace(at, 2, open ? "<b>" : "</b>");
-        open = !open;
-    }
-    return html;
-}
-
-// Two windows side by side and an arrow between them: the settings list on
-// the left, the file manager with the application on the right.
-QPixmap assistiveAccessIllustration() {
-    QPixmap pixmap(520, 220);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const int left : {10, 290}) {
-        painter.setPen(QPen(QColor(180, 180, 180), 2));
-        painter.setBrush(QColor(250, 250, 250));
-        painter.drawRoundedRect(QRectF(left, 10, 220, 200), 10, 10);
-        painter.setBrush(QColor(230, 230, 230));
-        painter.drawRoundedRect(QRectF(left, 10, 220, 28), 10, 10);
-        painter.setPen(Qt::NoPen);
-        for (int row = 0; row < 4; ++row) {
-            painter.setBrush(left == 290 && row == 1 ? QColor(10, 132, 255) : QColor(215, 215, 215));
-            painter.drawRoundedRect(QRectF(left + 16, 56 + row * 36, 188, 22), 6, 6);
-        }
-    }
-    painter.setPen(QPen(QColor(10, 132, 255), 4, Qt::DashLine));
-    painter.drawLine(QPointF(300, 103), QPointF(190, 190));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(10, 132, 255));
-    painter.drawPolygon(QPolygonF({QPointF(180, 198), QPointF(186, 180), QPointF(198, 192)}));
-    return pixmap;
-}
-
 QWidget* introPage() {
     auto* page = new QWidget;
     pageLayout(page)->addWidget(MarkdownView::paragraph(onboardingIntroductionText(), page));
-    return page;
-}
-
-QWidget* assistiveAccessPage(const OnboardingServices& services) {
-    const std::string appName = AppDetails::name() + ".app";
-    auto* page = new QWidget;
-    auto* layout = pageLayout(page);
-    layout->addWidget(MarkdownView::paragraph(onboardingAccessibilityInstructions(), page));
-    auto* open = new QPushButton(page);
-    open->setObjectName("openSettings");
-    auto* openLabel = new QLabel(withBold(localized("onboarding.accessibility.openSettings.action",
-                                                    "Open System Settings and reveal **%@** in Finder",
-                                                    "Onboarding accessibility page button. Keep the application name "
-                                                    "and Markdown markers as they are.")),
-                                 open);
-    openLabel->setText(openLabel->text().replace("%@", QString::fromStdString(appName).toHtmlEscaped()));
-    openLabel->setAlignment(Qt::AlignCenter);
-    openLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* openLayout = new QHBoxLayout(open);
-    openLayout->setContentsMargins(8, 4, 8, 4);
-    openLayout->addWidget(openLabel);
-    open->setMinimumHeight(openLabel->sizeHint().height() + 12);
-    open->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QObject::connect(open, &QPushButton::clicked, page, [action = services.openAccessibilitySettings] { action(); });
-    layout->addWidget(open);
-    auto drag = localized("onboarding.accessibility.dragInstructions",
-                          "Drag **%@** from the Finder over to the Settings list, and drop it, as shown in the "
-                          "screenshot below. **When done, please close the Settings window** to make the new settings "
-                          "stick.",
-                          "Onboarding accessibility page drag instructions. Keep the application name and Markdown "
-                          "markers as they are.");
-    if (const auto at = drag.find("%@"); at != std::string::npos) drag.replace(at, 2, appName);
-    layout->addWidget(MarkdownView::paragraph(drag, page));
-    auto* screenshot = new QLabel(page);
-    screenshot->setObjectName("assistiveAccessScreenshot");
-    screenshot->setPixmap(assistiveAccessIllustration());
-    screenshot->setScaledContents(false);
-    screenshot->setAlignment(Qt::AlignCenter);
-    auto description = localized("onboarding.accessibility.screenshot.accessibilityLabel",
-                                 "Screenshot of the macOS System Settings window, the section *Privacy & Security* "
-                                 "\u2192 *Accessibility* is open. Next to that is a Finder window with %@ highlighted. An "
-                                 "illustration shows the drag and drop sequence.",
-                                 "Accessibility label of the onboarding accessibility screenshot. Keep the application "
-                                 "name and the system's own setting names as they are.");
-    if (const auto at = description.find("%@"); at != std::string::npos) description.replace(at, 2, AppDetails::name());
-    screenshot->setAccessibleName(QString::fromStdString(description));
-    layout->addWidget(screenshot);
     return page;
 }
 
@@ -155,8 +67,8 @@ public:
         debugging->setObjectName("debuggingPortInstructions");
         layout->addWidget(debugging);
 
-        auto request = localized("onboarding.browserPermissions.request.action", "Make %@ ask for permissions",
-                                 "Onboarding browser-permission page button. Keep the application name as it is.");
+        auto request = localized("onboarding.browserAccess.check.action", "Let %@ check your browsers",
+                                 "Onboarding browser-access page button. Keep the application name as it is.");
         if (const auto at = request.find("%@"); at != std::string::npos) request.replace(at, 2, AppDetails::name());
         auto* button = new AsyncButton(request, [this](std::function<void()> finished) { runRequest(std::move(finished)); },
                                        this);
@@ -284,31 +196,6 @@ private:
     SharedValueSubscription flowSubscription_;
 };
 
-QWidget* allowJavaScriptPage() {
-    auto* page = new QWidget;
-    auto* layout = pageLayout(page);
-    layout->addWidget(MarkdownView::paragraph(onboardingJavaScriptInstructions(), page));
-    auto* help = new QPushButton(QString::fromStdString(localized(
-                                     "onboarding.javascript.help.action",
-                                     "How to enable \"Allow JavaScript from Apple Events\" in your browsers",
-                                     "Onboarding JavaScript page link to the help article. Keep the setting's name as "
-                                     "it is.")),
-                                 page);
-    help->setObjectName("javaScriptHelp");
-    help->setFlat(true);
-    help->setCursor(Qt::PointingHandCursor);
-    QObject::connect(help, &QPushButton::clicked, page, [] {
-        Opening::openURL("https://forum.fernquill.com/t/how-to-enable-allow-javascript-from-apple-events-in-your-browsers/87",
-                         AppDetails::idString());
-    });
-    layout->addWidget(help, 0, Qt::AlignHCenter);
-    auto* reminder = new QLabel(QString::fromStdString(onboardingJavaScriptReminder()), page);
-    reminder->setObjectName("javaScriptReminder");
-    reminder->setWordWrap(true);
-    layout->addWidget(reminder);
-    return page;
-}
-
 QWidget* finishedPage() {
     auto* page = new QWidget;
     auto* layout = pageLayout(page);
@@ -324,12 +211,10 @@ std::vector<OnboardingStep> defaultOnboardingSteps(const OnboardingServices& giv
     const auto services = given.withDefaults();
     return {
         {[](OnboardingFlow&) { return introPage(); }, std::nullopt, std::nullopt, false},
-        {[services](OnboardingFlow&) { return assistiveAccessPage(services); }, std::nullopt, completedStepLabel(), false},
         {[services, alreadyRunningBrowsers](OnboardingFlow& flow) -> QWidget* {
-             return new BrowserPermissionsPage(flow, services, alreadyRunningBrowsers, 3);
+             return new BrowserPermissionsPage(flow, services, alreadyRunningBrowsers, browserAccessStepNo);
          },
          std::nullopt, std::nullopt, true},
-        {[](OnboardingFlow&) { return allowJavaScriptPage(); }, std::nullopt, completedStepLabel(), false},
         {[](OnboardingFlow&) { return finishedPage(); }, std::nullopt, std::nullopt, false},
     };
 }

@@ -2,7 +2,6 @@
 
 #include "DesktopUI/VisiblePresentationPolicy.h"
 #include "Localization/Localization.h"
-#include "Opening/Opening.h"
 #include "RunningAppleScript/BrowserPermissionProbe.h"
 #include "State/UserDefaultsManager.h"
 
@@ -19,11 +18,6 @@ OnboardingServices OnboardingServices::withDefaults() const {
             std::vector<std::string> names;
             for (const auto& browser : runningSupportedBrowsers()) names.push_back(browser.name());
             return names;
-        };
-    }
-    if (!filled.openAccessibilitySettings) {
-        filled.openAccessibilitySettings = [] {
-            Opening::openURL("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility", "");
         };
     }
     if (!filled.prepareForVisiblePresentation) {

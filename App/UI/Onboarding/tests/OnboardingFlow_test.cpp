@@ -18,18 +18,16 @@ using namespace navorel;
 namespace {
 
 // The default pages' labels and blocking flags, without their views.
-std::vector<OnboardingStep> fivePagesThirdBlocking() {
-    std::vector<OnboardingStep> steps(5);
-    steps[1].nextButtonLabel = completedStepLabel();
-    steps[2].disableNextButton = true;
-    steps[3].nextButtonLabel = completedStepLabel();
+std::vector<OnboardingStep> threePagesSecondBlocking() {
+    std::vector<OnboardingStep> steps(3);
+    steps[browserAccessStepNo - 1].disableNextButton = true;
     return steps;
 }
 
 } // namespace
 
 TEST(OnboardingFlow, ABlockingPageHoldsContinueUntilItClearsItsIssue) {
-    OnboardingFlow flow(fivePagesThirdBlocking());
+    OnboardingFlow flow(threePagesSecondBlocking());
     int notifications = 0;
     auto subscription = flow.observe([&] { ++notifications; });
 
@@ -40,10 +38,9 @@ TEST(OnboardingFlow, ABlockingPageHoldsContinueUntilItClearsItsIssue) {
         bool canGoForward;
     };
     const std::vector<Step> walk{
-        {"start", 1, 0, true},          {"forward", 2, 0, true},      {"forward", 3, 3, false},
-        {"back", 2, 3, true},           {"back", 1, 3, true},         {"back", 1, 3, true},
-        {"forward", 2, 3, true},        {"forward", 3, 3, false},     {"clear", 3, 0, true},
-        {"forward", 4, 0, true},        {"back", 3, 0, true},         {"mark", 3, 3, false},
+        {"start", 1, 0, true},          {"forward", 2, 2, false},     {"back", 1, 2, true},
+        {"back", 1, 2, true},           {"forward", 2, 2, false},     {"clear", 2, 0, true},
+        {"forward", 3, 0, true},        {"back", 2, 0, true},         {"mark", 2, 2, false},
     };
     for (const auto& step : walk) {
         if (step.action == "forward") flow.goForward();
@@ -54,12 +51,12 @@ TEST(OnboardingFlow, ABlockingPageHoldsContinueUntilItClearsItsIssue) {
         EXPECT_EQ(flow.unresolvedIssueAtStep(), step.issueAt) << step.action;
         EXPECT_EQ(flow.canGoForward(), step.canGoForward) << step.action;
     }
-    // Back on page 1, and re-entering page 3 while it is still marked, tell nobody.
-    EXPECT_EQ(notifications, 11);
+    // Back on page 1, and re-entering page 2 while it is still marked, tell nobody.
+    EXPECT_EQ(notifications, 8);
 }
 
 TEST(OnboardingNavigation, TheBarFollowsThePage) {
-    OnboardingFlow flow(fivePagesThirdBlocking());
+    OnboardingFlow flow(threePagesSecondBlocking());
     struct Expected {
         bool showsBack;
         std::vector<bool> dots;
@@ -69,11 +66,9 @@ TEST(OnboardingNavigation, TheBarFollowsThePage) {
         bool finish;
     };
     const std::vector<Expected> pages{
-        {false, {true, false, false, false, false}, "Progress: 1 / 5", "Continue", true, false},
-        {true, {true, true, false, false, false}, "Progress: 2 / 5", "I've done that, continue", true, false},
-        {true, {true, true, true, false, false}, "Progress: 3 / 5", "Continue", false, false},
-        {true, {true, true, true, true, false}, "Progress: 4 / 5", "I've done that, continue", true, false},
-        {true, {true, true, true, true, true}, "Progress: 5 / 5", "Finish", true, true},
+        {false, {true, false, false}, "Progress: 1 / 3", "Continue", true, false},
+        {true, {true, true, false}, "Progress: 2 / 3", "Continue", false, false},
+        {true, {true, true, true}, "Progress: 3 / 3", "Finish", true, true},
     };
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const auto bar = onboardingNavigation(flow);
@@ -85,7 +80,7 @@ TEST(OnboardingNavigation, TheBarFollowsThePage) {
         EXPECT_EQ(bar.forwardLabel, expected.forward) << i + 1;
         EXPECT_EQ(bar.forwardEnabled, expected.enabled) << i + 1;
         EXPECT_EQ(bar.isFinish, expected.finish) << i + 1;
-        if (i == 2) flow.setUnresolvedIssueAtStep(0);
+        if (i + 1 == browserAccessStepNo) flow.setUnresolvedIssueAtStep(0);
         if (i + 1 < pages.size()) flow.goForward();
     }
 }
@@ -167,12 +162,25 @@ TEST(OnboardingServices, TheRequestAsksEachInstalledBrowserInTurnAndRecordsRefus
 }
 
 TEST(OnboardingTexts, TheApplicationNameIsFilledIn) {
-    for (const auto& text : {onboardingIntroductionText(), onboardingJavaScriptInstructions(),
+    for (const auto& text : {onboardingIntroductionText(), onboardingBrowserPermissionsInstructions(),
                              onboardingCompleteMessage(), onboardingDebuggingPortInstructions()}) {
         EXPECT_EQ(text.find("%1$@"), std::string::npos) << text;
     }
-    EXPECT_TRUE(onboardingJavaScriptReminder().starts_with("Make sure to enable it in all browsers you want to use with "));
-    EXPECT_TRUE(onboardingJavaScriptReminder().ends_with("."));
     EXPECT_NE(onboardingDebuggingPortInstructions().find("--user-data-dir="), std::string::npos);
     EXPECT_NE(onboardingDebuggingPortInstructions().find("--remote-debugging-port="), std::string::npos);
+}
+
+// Each page tells a Linux user what Linux has, in the words the README uses.
+TEST(OnboardingTexts, ThePagesSpeakOfWhatThisSystemHas) {
+    const std::vector<std::string> pages{onboardingIntroductionText(), onboardingBrowserPermissionsInstructions(),
+                                         onboardingDebuggingPortInstructions(), onboardingCompleteMessage()};
+    for (const auto& text : pages) {
+        for (const std::string foreign : {"macOS", "Finder", "System Settings", "Apple Events", "Shortcuts"})
+            EXPECT_EQ(text.find(foreign), std::string::npos) << foreign << " in: " << text;
+    }
+    EXPECT_NE(onboardingDebuggingPortInstructions().find(
+                  "chromium --user-data-dir=\"$HOME/.config/chromium-navorel\" --remote-debugging-port=0"),
+              std::string::npos);
+    for (const std::string command : {"navorel-actions list", "navorel-actions describe", "navorel-actions run"})
+        EXPECT_NE(onboardingCompleteMessage().find(command), std::string::npos) << command;
 }

@@ -1,4 +1,5 @@
 #include "Onboarding/OnboardingWindow.h"
+#include "Onboarding/OnboardingSteps.h"
 
 #include "Concurrency/MainExecutor.h"
 #include "DesktopUI/AsyncButton.h"
@@ -89,9 +90,10 @@ TEST_P(OnboardingWindowDesktop, ClickingFromTheFirstPageToTheLast) {
     OnboardingView* view = onboarding.view();
     std::filesystem::create_directories(outputFolder());
 
-    for (int page = 1; page <= 5; ++page) {
+    ASSERT_EQ(view->flow().numberOfSteps(), 3);
+    for (int page = 1; page <= view->flow().numberOfSteps(); ++page) {
         ASSERT_TRUE(processEventsUntil([&] { return view->flow().currentStepNo() == page; })) << page;
-        if (page == 3) {
+        if (page == browserAccessStepNo) {
             EXPECT_FALSE(view->forwardButton()->isEnabled());
             auto* request = view->currentPage()->findChild<AsyncButton*>("requestButton");
             ASSERT_NE(request, nullptr);
@@ -120,7 +122,7 @@ TEST_P(OnboardingWindowDesktop, ClickingFromTheFirstPageToTheLast) {
     }
     // Finish on the last page closes the window.
     ASSERT_TRUE(processEventsUntil([&] { return !window->isVisible(); }));
-    EXPECT_EQ(view->flow().currentStepNo(), 5);
+    EXPECT_EQ(view->flow().currentStepNo(), 3);
     delete window;
 }
 

@@ -45,7 +45,6 @@ protected:
                                     TargetContext("com.vivaldi.vivaldi", "Vivaldi")};
         };
         services.runningBrowserNames = [running] { return running; };
-        services.openAccessibilitySettings = [] {};
         services.prepareForVisiblePresentation = [] {};
         return services;
     }
@@ -67,13 +66,11 @@ TEST_F(OnboardingWindowTest, ClickingThroughStopsAtTheBrowserPageUntilEveryBrows
     view.resize(600, 600);
     view.show();
     EXPECT_FALSE(view.backButton()->isVisible());
-    EXPECT_EQ(view.progress()->accessibleName(), "Progress: 1 / 5");
+    EXPECT_EQ(view.progress()->accessibleName(), "Progress: 1 / 3");
 
     view.forwardButton()->click();
-    EXPECT_EQ(view.forwardButton()->text(), "I've done that, continue");
     EXPECT_TRUE(view.backButton()->isVisible());
-    view.forwardButton()->click();
-    EXPECT_EQ(view.flow().currentStepNo(), 3);
+    EXPECT_EQ(view.flow().currentStepNo(), browserAccessStepNo);
     EXPECT_EQ(view.forwardButton()->text(), "Continue");
     EXPECT_FALSE(view.forwardButton()->isEnabled());
 
@@ -99,10 +96,8 @@ TEST_F(OnboardingWindowTest, ClickingThroughStopsAtTheBrowserPageUntilEveryBrows
     EXPECT_TRUE(restart->isVisible());
 
     view.forwardButton()->click();
-    EXPECT_EQ(view.forwardButton()->text(), "I've done that, continue");
-    view.forwardButton()->click();
     EXPECT_EQ(view.forwardButton()->text(), "Finish");
-    EXPECT_EQ(view.progress()->accessibleName(), "Progress: 5 / 5");
+    EXPECT_EQ(view.progress()->accessibleName(), "Progress: 3 / 3");
 }
 
 TEST_F(OnboardingWindowTest, ARefusedBrowserKeepsContinueDisabledAndARetryStartsFromTheQuestionMark) {
@@ -112,7 +107,7 @@ TEST_F(OnboardingWindowTest, ARefusedBrowserKeepsContinueDisabledAndARetryStarts
         ""));
     view.show();
     view.forwardButton()->click();
-    view.forwardButton()->click();
+    ASSERT_EQ(view.flow().currentStepNo(), browserAccessStepNo);
     QWidget* page = view.currentPage();
     EXPECT_EQ(page->findChild<QWidget*>("restartNotice"), nullptr);
     auto* request = page->findChild<AsyncButton*>("requestButton");
@@ -138,14 +133,14 @@ TEST_F(OnboardingWindowTest, EnteringTheBrowserPageWithEverythingResolvedLeavesC
     OnboardingView view(defaultOnboardingSteps(services({}), ""));
     view.show();
     view.forwardButton()->click();
-    view.forwardButton()->click();
+    ASSERT_EQ(view.flow().currentStepNo(), browserAccessStepNo);
     ASSERT_TRUE(processEventsUntil([&] { return view.forwardButton()->isEnabled(); }));
     EXPECT_EQ(view.flow().unresolvedIssueAtStep(), 0);
 
     // Losing a permission while the page is shown blocks Continue again.
     manager.setAssistiveAccess(Status::denied, TargetContext("com.google.chrome", "Google Chrome"));
     ASSERT_TRUE(processEventsUntil([&] { return !view.forwardButton()->isEnabled(); }));
-    EXPECT_EQ(view.flow().unresolvedIssueAtStep(), 3);
+    EXPECT_EQ(view.flow().unresolvedIssueAtStep(), browserAccessStepNo);
 }
 
 TEST_F(OnboardingWindowTest, TheWindowIsMadeOnceAndComesBackOnThePageItWasLeft) {
@@ -165,9 +160,7 @@ TEST_F(OnboardingWindowTest, TheWindowIsMadeOnceAndComesBackOnThePageItWasLeft) 
 
     auto& flow = onboarding.view()->flow();
     flow.goForward();
-    flow.goForward();
     flow.setUnresolvedIssueAtStep(0);
-    flow.goForward();
     flow.goForward();
     ASSERT_EQ(onboarding.view()->forwardButton()->text(), "Finish");
     onboarding.view()->forwardButton()->click();
@@ -178,7 +171,7 @@ TEST_F(OnboardingWindowTest, TheWindowIsMadeOnceAndComesBackOnThePageItWasLeft) 
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "Set up again");
     EXPECT_EQ(window->pos(), position);
-    EXPECT_EQ(flow.currentStepNo(), 5);
+    EXPECT_EQ(flow.currentStepNo(), flow.numberOfSteps());
     EXPECT_EQ(presentations, 2);
     window->close();
 }

@@ -20,9 +20,6 @@ struct OnboardingServices {
     std::function<TargetContextSet()> installedBrowsers;
     // Default: the names of the supported browsers running now.
     std::function<std::vector<std::string>()> runningBrowserNames;
-    // The accessibility page's button. Default: opens the settings link
-    // through the application's link opener.
-    std::function<void()> openAccessibilitySettings;
     // Runs before the window is shown. Default: the shared visible
     // presentation policy.
     std::function<void()> prepareForVisiblePresentation;

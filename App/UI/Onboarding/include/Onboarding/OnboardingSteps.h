@@ -8,24 +8,20 @@
 
 namespace navorel {
 
-// The five pages: introduction, accessibility, browser access (the one
-// that blocks Continue until every browser is resolved), the browsers'
-// JavaScript setting, and the closing page with the newsletter sign-up.
-// `alreadyRunningBrowsers` names the browsers that ran when the list was
-// made, for the restart notice.
+// The three pages: introduction, browser access (the one that blocks
+// Continue until every browser is resolved), and the closing page with the
+// newsletter sign-up. `alreadyRunningBrowsers` names the browsers that ran
+// when the list was made, for the restart notice.
 std::vector<OnboardingStep> defaultOnboardingSteps(const OnboardingServices& services,
                                                    const std::string& alreadyRunningBrowsers);
 
-// "I've done that, continue", the label of pages 2 and 4.
-LocalizedLabel completedStepLabel();
+// The page number of the browser-access page.
+inline constexpr int browserAccessStepNo = 2;
 
 // The pages' texts, with the application's name filled in.
 std::string onboardingIntroductionText();
-std::string onboardingAccessibilityInstructions();
 std::string onboardingBrowserPermissionsInstructions();
 std::string onboardingDebuggingPortInstructions();
-std::string onboardingJavaScriptInstructions();
-std::string onboardingJavaScriptReminder();
 std::string onboardingCompleteMessage();
 
 } // namespace navorel
