@@ -78,6 +78,7 @@ function(navorel_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE NAVOREL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   navorel_precompile(${target} TESTS)
+  navorel_compile_tests_quickly(${target} ${ARG_SOURCES})
   # Each browser test starts a Chromium of its own: count it as four
   # processors so a small machine is not flooded with browsers.
   set(processors 1)
@@ -94,6 +95,40 @@ function(navorel_tests target)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${processors}
                ENVIRONMENT "NAVOREL_IS_RUNNING_TESTS=YES")
+endfunction()
+
+# Test sources are half of a cold build's compile time, and most of that is
+# the same templates (fixtures, JSON, GoogleTest) instantiated and optimized
+# again in every file. So a test program's files are compiled a few at a time
+# as one source (a unity build: the shared templates once per batch), and
+# with -O1 instead of -O2 in Release, which takes about a third off each
+# file; the code under test keeps its own optimization in its library. Names a test file
+# keeps to itself must therefore differ from the other test files' of its
+# module, even inside an anonymous namespace. Not every module's test files
+# are there yet, so the unity build is off unless NAVOREL_UNITY_TESTS=ON.
+option(NAVOREL_UNITY_TESTS "Compile each test program's files a few at a time as one source" OFF)
+set(navorel_test_optimization $<$<CONFIG:Release>:-O1>)
+
+# navorel_compile_tests_quickly(<target> <sources...>)
+function(navorel_compile_tests_quickly target)
+  target_compile_options(${target} PRIVATE ${navorel_test_optimization})
+  if(NOT NAVOREL_UNITY_TESTS)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  # g++ warns when a class outside an anonymous namespace derives from one
+  # inside it in an included file (a test on a fixture of its own file): an
+  # included header would give each includer its own base. Each test file is
+  # included in one batch only, so the warning does not apply.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # Xlib's macros (None, Bool, Status) break whatever a later file of the
+  # same batch includes after them: such a file is compiled on its own.
+  foreach(source IN LISTS ARGN)
+    file(STRINGS ${source} xlib REGEX "^[ \t]*#[ \t]*include[ \t]*<X11/")
+    if(xlib)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # Precompiled headers: the standard library and nlohmann-json (and GoogleTest
@@ -122,7 +157,7 @@ if(NAVOREL_PRECOMPILED_HEADERS)
   # these flags match, so the test header and every test program are built
   # with both.
   add_executable(NavorelTestPrecompiled ${navorel_pch_source})
-  target_compile_options(NavorelTestPrecompiled PRIVATE -fPIC)
+  target_compile_options(NavorelTestPrecompiled PRIVATE -fPIC ${navorel_test_optimization})
   target_link_libraries(NavorelTestPrecompiled PRIVATE nlohmann_json::nlohmann_json GTest::gtest GTest::gmock
                                                        GTest::gtest_main)
   target_precompile_headers(NavorelTestPrecompiled PRIVATE ${navorel_precompiled_headers}

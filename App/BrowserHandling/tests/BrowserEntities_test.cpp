@@ -3,16 +3,15 @@
 #include "BrowserHandling/RichTextConverter.h"
 
 #include "Intents/IntentValue.h"
+#include "support/KnownBrowsers.h"
 
 #include <gtest/gtest.h>
 
 using namespace navorel;
+using namespace knownBrowsers;
 using nlohmann::json;
 
 namespace {
-
-const TargetContext safari("com.apple.safari", "Safari");
-const TargetContext chrome("com.google.chrome", "Google Chrome");
 
 BrowserTabData tabRecord(std::string tabID, std::string title = "Example Domain") {
     BrowserTabData tab;

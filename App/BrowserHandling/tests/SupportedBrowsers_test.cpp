@@ -6,19 +6,14 @@
 #include "Dependencies/DependencyValues.h"
 #include "Intents/Parameter.h"
 #include "support/InstalledApplications.h"
+#include "support/KnownBrowsers.h"
 
 #include <gtest/gtest.h>
 
 using namespace navorel;
+using namespace knownBrowsers;
 
 namespace {
-const TargetContext brave("com.brave.browser", "Brave Browser");
-const TargetContext chromium("org.chromium.chromium", "Chromium");
-const TargetContext chrome("com.google.chrome", "Google Chrome");
-const TargetContext edge("com.microsoft.edgemac", "Microsoft Edge");
-const TargetContext safari("com.apple.safari", "Safari");
-const TargetContext vivaldi("com.vivaldi.vivaldi", "Vivaldi");
-
 std::vector<TargetContext> list(const TargetContextSet& set) { return {set.begin(), set.end()}; }
 
 // The choices of one picker section; each is shown as its context shows itself.

@@ -69,4 +69,9 @@ nlohmann::json ParameterBase::describeCommon() const {
     return out;
 }
 
+template class Parameter<bool>;
+template class Parameter<std::string>;
+template class Parameter<std::optional<std::string>>;
+template class Parameter<std::int64_t>;
+
 } // namespace navorel

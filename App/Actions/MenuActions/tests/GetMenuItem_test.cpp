@@ -4,7 +4,9 @@ using namespace navorel;
 using namespace navorel::testing;
 using nlohmann::json;
 
-namespace {
+// Named, not anonymous: the module's test files are compiled together, so
+// this file's names must not meet theirs.
+namespace GetMenuItemTests {
 
 constexpr const char* action = "QxNv_Release_GetMenuItemReference";
 const std::string notFound = "AllyError.menuItemNotFound: The requested menu item couldn't be found";
@@ -87,4 +89,4 @@ TEST_F(GetMenuItem, TheAnsweredItemTravelsAsTheEntity) {
     EXPECT_EQ(item["displayTitle"], "Example: File > Recent > Alpha");
 }
 
-} // namespace
+} // namespace GetMenuItemTests

@@ -4,7 +4,9 @@ using namespace navorel;
 using namespace navorel::testing;
 using nlohmann::json;
 
-namespace {
+// Named, not anonymous: the module's test files are compiled together, so
+// this file's names must not meet theirs.
+namespace IsMenuItemEnabledTests {
 
 constexpr const char* action = "QxNv_Release_TestMenuItemForX";
 
@@ -54,4 +56,4 @@ TEST_F(IsMenuItemEnabled, AnythingThatHidesTheItemAnswersFalse) {
 
 TEST_F(IsMenuItemEnabled, NeedsTheItem) { EXPECT_EQ(run(action, json::object()), "needs: menuItem"); }
 
-} // namespace
+} // namespace IsMenuItemEnabledTests

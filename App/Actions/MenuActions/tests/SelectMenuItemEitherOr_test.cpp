@@ -6,7 +6,9 @@ using namespace navorel;
 using namespace navorel::testing;
 using nlohmann::json;
 
-namespace {
+// Named, not anonymous: the module's test files are compiled together, so
+// this file's names must not meet theirs.
+namespace SelectMenuItemEitherOrTests {
 
 constexpr const char* action = "QxNv_Release_SelectMenuItemEitherOr";
 const std::string notFound = "AllyError.menuItemNotFound: The requested menu item couldn't be found";
@@ -94,4 +96,4 @@ TEST_F(SelectMenuItemEitherOr, FailuresOfTheApplicationAreNotLookupFailures) {
               "nothing");
 }
 
-} // namespace
+} // namespace SelectMenuItemEitherOrTests

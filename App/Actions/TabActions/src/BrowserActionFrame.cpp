@@ -143,4 +143,10 @@ std::expected<TargetContext, IntentError> resolveFrontmostBrowser(const TargetCo
     return std::move(*browser);
 }
 
+template class Parameter<TargetContext>;
+template class Parameter<TabSelectionOption>;
+template class Parameter<std::optional<BrowserTabEntity>>;
+template class Parameter<std::optional<BrowserWindowEntity>>;
+template class Parameter<PauseOption>;
+
 } // namespace navorel

@@ -22,9 +22,6 @@ namespace {
 
 using ReadyState = WaitForTabToFinishLoading_DocumentReadyState;
 
-// A Safari tab's own identifier holds a colon of its own.
-const BrowserTabEntity safariTab = tabEntity(safari, "12:3");
-
 std::string reloadPayload(TabSelectionOption selection, std::optional<BrowserTabEntity> tab = std::nullopt) {
     QxNv_Release_ReloadTab action;
     action.tabSelection.set(selection);

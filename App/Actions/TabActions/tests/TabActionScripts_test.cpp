@@ -17,8 +17,6 @@ using namespace navorel::testing;
 
 namespace {
 
-// A Safari tab's own identifier holds a colon of its own.
-const BrowserTabEntity safariTab = tabEntity(safari, "12:3");
 const BrowserTabEntity chromeTab = tabEntity(chrome, "1A2B");
 const BrowserWindowEntity chromeWindow = windowEntity(chrome, "7");
 

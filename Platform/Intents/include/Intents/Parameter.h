@@ -258,4 +258,11 @@ private:
     std::shared_ptr<const DynamicOptionsProvider<Value>> optionsProvider_;
 };
 
+// The parameter classes that many actions have, compiled once in Parameter.cpp
+// rather than again in every action's source.
+extern template class Parameter<bool>;
+extern template class Parameter<std::string>;
+extern template class Parameter<std::optional<std::string>>;
+extern template class Parameter<std::int64_t>;
+
 } // namespace navorel

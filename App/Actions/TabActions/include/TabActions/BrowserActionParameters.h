@@ -67,4 +67,12 @@ struct ActionPauseKey {
 // Waits the option's seconds; no pause returns at once.
 void pauseAfterSuccess(PauseOption pause);
 
+// Nearly every browser action has these parameters: their classes are
+// compiled once, in BrowserActionFrame.cpp, not again in every action's source.
+extern template class Parameter<TargetContext>;
+extern template class Parameter<TabSelectionOption>;
+extern template class Parameter<std::optional<BrowserTabEntity>>;
+extern template class Parameter<std::optional<BrowserWindowEntity>>;
+extern template class Parameter<PauseOption>;
+
 } // namespace navorel

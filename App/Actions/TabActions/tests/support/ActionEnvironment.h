@@ -81,6 +81,8 @@ BrowserTabEntity tabEntity(const TargetContext& target, const std::string& brows
                            const std::string& url = "https://example.com/");
 BrowserWindowEntity windowEntity(const TargetContext& target, const std::string& browserWindowID,
                                  const std::string& title = "Window", bool isPrivate = false, bool isVisible = true);
+// A Safari tab: its own identifier holds a colon of its own.
+inline const BrowserTabEntity safariTab = tabEntity(safari, "12:3");
 
 // What an action answered, decoded as the workflow tool would keep it.
 BrowserTabEntity answeredTab(const IntentResult& result);
