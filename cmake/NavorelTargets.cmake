@@ -104,9 +104,10 @@ endfunction()
 # with -O1 instead of -O2 in Release, which takes about a third off each
 # file; the code under test keeps its own optimization in its library. Names a test file
 # keeps to itself must therefore differ from the other test files' of its
-# module, even inside an anonymous namespace. Not every module's test files
-# are there yet, so the unity build is off unless NAVOREL_UNITY_TESTS=ON.
-option(NAVOREL_UNITY_TESTS "Compile each test program's files a few at a time as one source" OFF)
+# module, even inside an anonymous namespace: a clash does not compile, so it
+# cannot pass unnoticed. NAVOREL_UNITY_TESTS=OFF compiles each file alone
+# (e.g. to check that each test file includes what it uses).
+option(NAVOREL_UNITY_TESTS "Compile each test program's files a few at a time as one source" ON)
 set(navorel_test_optimization $<$<CONFIG:Release>:-O1>)
 
 # navorel_compile_tests_quickly(<target> <sources...>)

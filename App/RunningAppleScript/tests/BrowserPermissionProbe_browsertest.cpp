@@ -13,6 +13,7 @@
 #include "State/SharedKeys.h"
 #include "TestSupport/ChildProcess.h"
 #include "TestSupport/Eventually.h"
+#include "support/InstalledBrowsers.h"
 #include "support/RunEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,6 @@ using Status = AssistiveAccessStatus;
 namespace fs = std::filesystem;
 
 namespace {
-
-const TargetContext chromium("org.chromium.chromium", "Chromium");
 
 std::expected<DevToolsEndpoint, std::string> refusingLauncher(const ChromiumBrowserAccess::LaunchRequest&) {
     return std::unexpected("no browser is started here");

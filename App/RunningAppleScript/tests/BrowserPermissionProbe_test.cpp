@@ -8,6 +8,7 @@
 #include "ScriptInterpreter/SystemEvents.h"
 #include "State/SharedKeys.h"
 #include "State/UserDefaultsManager.h"
+#include "support/InstalledBrowsers.h"
 #include "support/RunEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,6 @@ using namespace navorel::testing;
 using Status = AssistiveAccessStatus;
 
 namespace {
-
-const TargetContext chrome("com.google.chrome", "Google Chrome");
 
 // System Events as it answers when the person refused to let this
 // application control other applications.

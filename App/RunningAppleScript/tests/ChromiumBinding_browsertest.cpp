@@ -8,6 +8,8 @@
 #include "RunningAppleScript/Scriptacular.h"
 #include "ScriptedBrowserTesting/ScriptedChromium.h"
 
+#include "support/InstalledBrowsers.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -25,7 +27,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-const TargetContext chromium("org.chromium.chromium", "Chromium");
+using navorel::testing::chromium;
 
 using TabSummary = std::pair<std::string, std::string>;  // title, URL
 
@@ -162,7 +164,6 @@ TEST_F(ChromiumBindingTest, CreateFocusAndCloseTabs) {
     ASSERT_FALSE(gone);
     EXPECT_EQ(gone.error(), AppleScriptRuntimeError::tabNotFound);
 }
-
 
 struct NewWindowCase {
     std::string mode;

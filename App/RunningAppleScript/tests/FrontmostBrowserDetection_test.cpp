@@ -15,7 +15,6 @@ using ::testing::IsEmpty;
 using nlohmann::json;
 
 namespace {
-const TargetContext chrome("com.google.chrome", "Google Chrome");
 
 json detectionReply(const std::string& bundleIdentifier) {
     return json::array({true, "", json(bundleIdentifier).dump()});

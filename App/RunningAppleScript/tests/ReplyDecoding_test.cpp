@@ -1,5 +1,6 @@
 #include "RunningAppleScript/Scriptacular.h"
 
+#include "support/InstalledBrowsers.h"
 #include "support/RunEnvironment.h"
 
 #include <gmock/gmock.h>
@@ -12,7 +13,6 @@ using ::testing::IsEmpty;
 using nlohmann::json;
 
 namespace {
-const TargetContext chrome("com.google.chrome", "Google Chrome");
 
 json reply(bool success, json payload, json version = "124.0") {
     return json::array({success, std::move(version), std::move(payload)});

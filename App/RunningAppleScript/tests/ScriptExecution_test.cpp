@@ -2,6 +2,7 @@
 
 #include "RunningAppleScript/ApplicationScriptsFolder.h"
 #include "RunningAppleScript/ReferenceDateClock.h"
+#include "support/InstalledBrowsers.h"
 #include "support/RunEnvironment.h"
 
 #include <gmock/gmock.h>
@@ -25,7 +26,6 @@ using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
 namespace {
-const TargetContext chrome("com.google.chrome", "Google Chrome");
 
 std::shared_ptr<Scriptacular> actionRunner(std::string applescript = "return success(\"ok\")",
                                            std::string javascript = "", Scriptacular::Arguments args = {}) {

@@ -5,6 +5,7 @@
 #include "ScriptInterpreter/InMemoryBrowser.h"
 #include "ScriptInterpreter/InterpreterScriptHost.h"
 #include "ScriptInterpreter/SystemEvents.h"
+#include "support/InstalledBrowsers.h"
 #include "support/RunEnvironment.h"
 
 #include <gmock/gmock.h>
@@ -16,7 +17,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
-const TargetContext chrome("com.google.chrome", "Google Chrome");
 
 class ScriptRunEndToEndTest : public ::testing::Test {
 protected:

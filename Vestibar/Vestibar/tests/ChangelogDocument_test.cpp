@@ -1,5 +1,6 @@
 #include "Vestibar/ChangelogDocument.h"
 
+#include "support/Fixtures.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 using namespace navorel;
 
 namespace {
-const std::filesystem::path fixtures = NAVOREL_TEST_SOURCE_DIR "/tests/fixtures";
+using navorel::testing::fixtures;
 
 struct StrippingCase {
     const char* name;
@@ -21,7 +22,7 @@ struct StrippingCase {
 
 void PrintTo(const StrippingCase& c, std::ostream* os) { *os << c.name; }
 
-class StrippingHTMLComments : public testing::TestWithParam<StrippingCase> {};
+class StrippingHTMLComments : public ::testing::TestWithParam<StrippingCase> {};
 
 std::filesystem::path writeTemporary(const std::string& name, const std::string& bytes) {
     auto path = std::filesystem::temp_directory_path() / name;
@@ -36,7 +37,7 @@ TEST_P(StrippingHTMLComments, RemovesCommentsWithTheLinesAndBlanksThatOnlyHeldTh
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StrippingHTMLComments,
-    testing::Values(
+    ::testing::Values(
         StrippingCase{"NoComment", "# Notes\n- one\n", "# Notes\n- one\n"},
         StrippingCase{"LineOfOneComment", "a\n<!-- c -->\nb\n", "a\nb\n"},
         StrippingCase{"LineOfCommentsAndBlanks", "a\n  <!-- 1 --> <!-- 2 -->\t\nb", "a\nb"},
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         StrippingCase{"Unterminated", "Text <!-- unterminated", "Text <!-- unterminated"},
         StrippingCase{"OpenerNeverClosesItself", "a <!--> b --> c", "a c"},
         StrippingCase{"AccentedDashIsNoCloser", "x <!-- c -\u0301-> y", "x <!-- c -\u0301-> y"}),
-    [](const testing::TestParamInfo<StrippingCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<StrippingCase>& info) { return info.param.name; });
 
 TEST(ChangelogDocument, LoadsTheFixtureStrippedAndChecksummed) {
     auto document = ChangelogDocument::load(fixtures / "Changelog-Production.md", "2.4", "What's New");

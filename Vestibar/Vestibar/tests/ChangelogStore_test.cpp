@@ -20,7 +20,7 @@ Result migrate(std::shared_ptr<ChangelogStore> store, std::shared_ptr<LegacyChan
     return result.value_or(std::unexpected(std::make_error_code(std::errc::timed_out)));
 }
 
-const std::error_code diskFull = std::make_error_code(std::errc::no_space_on_device);
+using navorel::testing::diskFull;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "support/ChangelogStoreDoubles.h"
 #include "support/FakeUpdateService.h"
+#include "support/Fixtures.h"
 
 #include "support/Printers.h"
 
@@ -18,10 +19,10 @@ using navorel::testing::ScriptedLegacySource;
 
 namespace {
 
-const std::filesystem::path fixtures = NAVOREL_TEST_SOURCE_DIR "/tests/fixtures";
+using navorel::testing::fixtures;
 const std::string shippedChecksum = "2b8b685fec387f3f1acb4729dcbca9f085f85198a7fb4338be8a9f4f4d99799f";
 const ChangelogSummary shippedSummary{"2.4", "What's New", shippedChecksum};
-const std::error_code diskFull = std::make_error_code(std::errc::no_space_on_device);
+using navorel::testing::diskFull;
 
 UpdateRelease release24() {
     return UpdateRelease{.id = {"2.4|https://example.com/Navorel-2.4.zip"}, .version = "240", .displayVersion = "2.4", .isCompatible = true};

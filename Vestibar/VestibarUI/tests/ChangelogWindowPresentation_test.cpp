@@ -1,5 +1,7 @@
 #include "VestibarUI/ChangelogWindowPresentation.h"
 
+#include "support/HeldChangelogStore.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -42,7 +44,7 @@ protected:
     }
 };
 
-const std::error_code diskFull = std::make_error_code(std::errc::no_space_on_device);
+using navorel::testing::diskFull;
 
 } // namespace
 

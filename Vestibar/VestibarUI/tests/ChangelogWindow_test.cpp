@@ -19,7 +19,7 @@ using namespace navorel::testing;
 
 namespace {
 
-const std::error_code diskFull = std::make_error_code(std::errc::no_space_on_device);
+using navorel::testing::diskFull;
 
 class ChangelogWindowTest : public ChangelogWindowFixture {
 protected:

@@ -10,4 +10,9 @@ namespace navorel::testing {
 inline const TargetContext installedChrome{"com.google.chrome", "Google Chrome"};
 inline const TargetContext installedSafari{"com.apple.safari", "Safari"};
 
+// The names the tests use for them: the installed Google Chrome, and the
+// Chromium that the browser tests start.
+inline const TargetContext& chrome = installedChrome;
+inline const TargetContext chromium{"org.chromium.chromium", "Chromium"};
+
 } // namespace navorel::testing

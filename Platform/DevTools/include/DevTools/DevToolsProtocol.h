@@ -16,10 +16,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
-// An absent optional field is left out; null reads as absent.
+// An absent optional field is left out; null reads as absent. An optional
+// JSON value itself is left to the library, because other code may already
+// have converted one before this header is read.
 template <class T>
+    requires(!std::is_same_v<T, nlohmann::json>)
 struct nlohmann::adl_serializer<std::optional<T>> {
     static void to_json(json& j, const std::optional<T>& value) {
         if (value) j = *value;

@@ -12,6 +12,9 @@
 
 namespace navorel::testing {
 
+// The failure the tests have a store or a source report.
+inline const std::error_code diskFull = std::make_error_code(std::errc::no_space_on_device);
+
 // An in-memory store that logs its calls, fails when told to, and, when
 // deferring, holds each answer until the test releases it.
 class ScriptedChangelogStore final : public ChangelogStore {

@@ -11,6 +11,9 @@
 
 namespace navorel::testing {
 
+// The failure the tests have a store report.
+inline const std::error_code diskFull = std::make_error_code(std::errc::no_space_on_device);
+
 // A changelog store whose saves wait until the test answers them, so a test
 // can look at the window while "Mark as read" runs.
 class HeldChangelogStore final : public ChangelogStore {
