@@ -98,7 +98,7 @@ TEST(UpdateLifecycleCoordinator, TheHoldTakenWhileLaunchingLastsUntilTheDiscover
 UpdateServiceEvent checking(UpdateCheckOrigin origin) {
     return UpdateServiceEvent::availabilityChanged(UpdateAvailability::checking(origin));
 }
-UpdateServiceEvent result(const UpdateAvailability& availability) { return UpdateServiceEvent::availabilityChanged(availability); }
+const auto result = UpdateServiceEvent::availabilityChanged;
 
 const auto user = UpdateCheckOrigin::userInitiated;
 const auto scheduled = UpdateCheckOrigin::scheduled;

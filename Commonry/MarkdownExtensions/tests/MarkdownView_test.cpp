@@ -134,7 +134,8 @@ TEST_F(MarkdownViewTest, ClickedLinksGoThroughTheLinkOpenerAndScriptsAreNeverFol
 
 TEST_F(MarkdownViewTest, HostileTextIsShownAsPlainText) {
     MarkdownView view;
-    const std::string deep = std::string(10000, '>') + " <script>alert(1)</script>";
+    std::string deep(10000, '>');
+    deep += " <script>alert(1)</script>";
     view.setMarkdown(deep);
     EXPECT_EQ(view.renderError(), MarkdownRenderError::nestedTooDeeply);
     EXPECT_EQ(view.document()->toPlainText().toStdString(), deep);

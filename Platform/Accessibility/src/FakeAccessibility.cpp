@@ -23,11 +23,6 @@ void FakeElement::appendChild(const std::shared_ptr<FakeElement>& child) {
     children_.push_back(child);
 }
 
-void FakeElement::removeChildren() {
-    std::lock_guard lock(mutex_);
-    children_.clear();
-}
-
 void FakeElement::setParent(const std::shared_ptr<FakeElement>& parent) {
     std::lock_guard lock(mutex_);
     parent_ = parent;
@@ -119,15 +114,8 @@ std::expected<std::vector<std::string>, AXError> FakeElement::copyAttributeNames
     return names;
 }
 
-void FakeElement::setMessagingTimeout(float seconds) {
-    std::lock_guard lock(mutex_);
-    timeout_ = seconds;
-}
-
-std::optional<float> FakeElement::messagingTimeout() const {
-    std::lock_guard lock(mutex_);
-    return timeout_;
-}
+// The fake answers at once, so a messaging timeout has nothing to bound.
+void FakeElement::setMessagingTimeout(float) {}
 
 std::expected<int, AXError> FakeElement::processIdentifier() {
     if (!process_) return std::unexpected(AXError::illegalArgument);
@@ -178,14 +166,6 @@ AXUIElement FakeAccessibility::createApplication(int processIdentifier) {
     return make(std::move(gone), kAXApplicationRole, "");
 }
 
-void FakeAccessibility::setGlobalMessagingTimeout(float seconds) {
-    std::lock_guard lock(mutex_);
-    globalTimeout_ = seconds;
-}
-
-std::optional<float> FakeAccessibility::globalMessagingTimeout() const {
-    std::lock_guard lock(mutex_);
-    return globalTimeout_;
-}
+void FakeAccessibility::setGlobalMessagingTimeout(float) {}
 
 } // namespace navorel

@@ -64,10 +64,10 @@ bool UpdateRelease::operator==(const UpdateRelease& other) const {
 
 nlohmann::json encodeJSON(const UpdateRelease::ID& id) { return id.rawValue; }
 
-template <>
-std::expected<UpdateRelease::ID, VestibarDecodingError> decodeJSON(const nlohmann::json& value) {
-    if (!value.is_string()) return std::unexpected(VestibarDecodingError::typeMismatch);
-    return UpdateRelease::ID{value.get<std::string>()};
+std::expected<UpdateRelease::ID, DecodeError> JSONValueDecoder<UpdateRelease::ID>::decode(const nlohmann::json& value) {
+    auto raw = decodeJSONValue<std::string>(value);
+    if (!raw) return std::unexpected(raw.error());
+    return UpdateRelease::ID{std::move(*raw)};
 }
 
 } // namespace navorel

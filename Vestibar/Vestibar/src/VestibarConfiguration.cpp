@@ -1,7 +1,5 @@
 #include "Vestibar/VestibarConfiguration.h"
 
-#include "Localization/Localization.h"
-
 #include <array>
 #include <system_error>
 #include <utility>
@@ -36,25 +34,14 @@ std::optional<E> memberIn(const std::array<std::pair<E, std::string_view>, N>& t
 }
 
 template <class E>
-std::expected<E, VestibarDecodingError> decodeRawText(const nlohmann::json& value) {
-    if (!value.is_string()) return std::unexpected(VestibarDecodingError::typeMismatch);
-    auto member = fromRawValue<E>(value.get_ref<const std::string&>());
-    if (!member) return std::unexpected(VestibarDecodingError::dataCorrupted);
+std::expected<E, DecodeError> decodeRawText(const nlohmann::json& value) {
+    auto raw = decodeJSONValue<std::string>(value);
+    if (!raw) return std::unexpected(raw.error());
+    auto member = fromRawValue<E>(*raw);
+    if (!member) return std::unexpected(DecodeError{DecodeError::Kind::dataCorrupted, {}, "\"" + *raw + "\" names no case"});
     return *member;
 }
 } // namespace
-
-std::string message(VestibarDecodingError error) {
-    switch (error) {
-    case VestibarDecodingError::typeMismatch:
-        return localized("error.VestibarDecodingError.typeMismatch", "The stored value is not of the expected kind.",
-                         "Error: a stored value of the update library has the wrong type");
-    case VestibarDecodingError::dataCorrupted:
-        return localized("error.VestibarDecodingError.dataCorrupted", "The stored value is not valid.",
-                         "Error: a stored value of the update library names nothing known");
-    }
-    return {};
-}
 
 std::string_view rawValue(ApplicationPresentationStyle style) { return rawValueIn(presentationStyles, style); }
 std::string_view rawValue(LaunchContext context) { return rawValueIn(launchContexts, context); }
@@ -72,13 +59,12 @@ std::optional<LaunchContext> fromRawValue(std::string_view raw) {
 nlohmann::json encodeJSON(ApplicationPresentationStyle style) { return std::string(rawValue(style)); }
 nlohmann::json encodeJSON(LaunchContext context) { return std::string(rawValue(context)); }
 
-template <>
-std::expected<ApplicationPresentationStyle, VestibarDecodingError> decodeJSON(const nlohmann::json& value) {
+std::expected<ApplicationPresentationStyle, DecodeError>
+JSONValueDecoder<ApplicationPresentationStyle>::decode(const nlohmann::json& value) {
     return decodeRawText<ApplicationPresentationStyle>(value);
 }
 
-template <>
-std::expected<LaunchContext, VestibarDecodingError> decodeJSON(const nlohmann::json& value) {
+std::expected<LaunchContext, DecodeError> JSONValueDecoder<LaunchContext>::decode(const nlohmann::json& value) {
     return decodeRawText<LaunchContext>(value);
 }
 

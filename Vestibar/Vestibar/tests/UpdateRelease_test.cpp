@@ -26,8 +26,8 @@ UpdateRelease release() {
 TEST(UpdateReleaseID, CodesAsABareText) {
     EXPECT_EQ(encodeJSON(UpdateRelease::ID{""}).dump(), "\"\"");
     EXPECT_EQ(encodeJSON(UpdateRelease::ID{"2.4|x"}).dump(), "\"2.4|x\"");
-    EXPECT_EQ(decodeJSON<UpdateRelease::ID>(nlohmann::json("2.4|x")), UpdateRelease::ID{"2.4|x"});
-    EXPECT_EQ(decodeJSON<UpdateRelease::ID>(nlohmann::json(24)).error(), VestibarDecodingError::typeMismatch);
+    EXPECT_EQ(decodeJSONValue<UpdateRelease::ID>(nlohmann::json("2.4|x")), UpdateRelease::ID{"2.4|x"});
+    EXPECT_EQ(decodeJSONValue<UpdateRelease::ID>(nlohmann::json(24)).error().kind, DecodeError::Kind::typeMismatch);
 }
 
 TEST(UpdateRelease, EqualityAndHashCoverEveryField) {

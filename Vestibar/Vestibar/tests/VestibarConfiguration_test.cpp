@@ -16,11 +16,12 @@ TEST(LaunchContext, RawValuesMatchExactlyAndCaseSensitively) {
 }
 
 TEST(LaunchContext, CodesAsItsRawTextAndRejectsUnknownTexts) {
-    EXPECT_EQ(decodeJSON<LaunchContext>(nlohmann::json("backgroundAutomation")), LaunchContext::backgroundAutomation);
-    EXPECT_EQ(decodeJSON<LaunchContext>(nlohmann::json("background")).error(), VestibarDecodingError::dataCorrupted);
-    EXPECT_EQ(decodeJSON<LaunchContext>(nlohmann::json(1)).error(), VestibarDecodingError::typeMismatch);
+    EXPECT_EQ(decodeJSONValue<LaunchContext>(nlohmann::json("backgroundAutomation")), LaunchContext::backgroundAutomation);
+    EXPECT_EQ(decodeJSONValue<LaunchContext>(nlohmann::json("background")).error().kind,
+              DecodeError::Kind::dataCorrupted);
+    EXPECT_EQ(decodeJSONValue<LaunchContext>(nlohmann::json(1)).error().kind, DecodeError::Kind::typeMismatch);
     EXPECT_EQ(encodeJSON(ApplicationPresentationStyle::menuBar).dump(), "\"menuBar\"");
-    EXPECT_EQ(decodeJSON<ApplicationPresentationStyle>(encodeJSON(ApplicationPresentationStyle::standardWindow)),
+    EXPECT_EQ(decodeJSONValue<ApplicationPresentationStyle>(encodeJSON(ApplicationPresentationStyle::standardWindow)),
               ApplicationPresentationStyle::standardWindow);
 }
 

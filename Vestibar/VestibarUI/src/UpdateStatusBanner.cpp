@@ -73,11 +73,6 @@ void UpdateStatusBanner::setAvailability(UpdateAvailability availability) {
     rebuild();
 }
 
-void UpdateStatusBanner::setConfiguration(VestibarUIConfiguration configuration) {
-    configuration_ = std::move(configuration);
-    rebuild();
-}
-
 void UpdateStatusBanner::setTimeZone(QTimeZone timeZone) {
     timeZone_ = std::move(timeZone);
     rebuild();

@@ -234,8 +234,8 @@ TEST_F(ChangelogWindowTest, EmbeddableViewOffersTheFullReleaseNotesButtonOnlyWit
 }
 
 TEST_F(ChangelogWindowTest, HostileChangelogRendersWithoutLoadingAnything) {
-    const std::string hostile = std::string(5000, '>') + " deep\n\n<img src=\"https://example.com/t.png\">"
-                                "[run](javascript:alert(1)) ![x](file:///etc/passwd)";
+    std::string hostile(5000, '>');
+    hostile += " deep\n\n<img src=\"https://example.com/t.png\">[run](javascript:alert(1)) ![x](file:///etc/passwd)";
     ChangelogDocument document{"3.1", "t", hostile, "c"};
     ChangelogView view(document, nullptr);
     view.show();

@@ -293,7 +293,9 @@ TEST(ActionsToolCommandLine, AnActionsHelpShowsWhatEachParameterIsFor) {
         // Wrapped to the terminal's usual width, paragraphs kept apart.
         std::istringstream lines(tool.out.substr(code));
         for (std::string line; std::getline(lines, line) && !line.starts_with("  pauseAfter");) {
-            if (!line.starts_with("      allowed:")) EXPECT_LE(line.size(), 78u) << line;
+            if (!line.starts_with("      allowed:")) {
+                EXPECT_LE(line.size(), 78u) << line;
+            }
         }
     }
 }

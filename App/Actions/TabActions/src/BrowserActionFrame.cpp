@@ -10,27 +10,25 @@ namespace navorel {
 
 namespace {
 
-constexpr std::string_view browserHelp =
-    "The browser to work with.\n\n"
-    "Selecting \"frontmost browser\" will only work if the application currently in the foreground is a supported "
-    "browser.";
-
 LocalizedText targetContextDescription(TargetContextDescription description) {
+    const std::string browserHelp =
+        "The browser to work with.\n\n"
+        "Selecting \"frontmost browser\" will only work if the application currently in the foreground is a "
+        "supported browser.";
     const std::string comment = "Help text of the browser parameter of a browser action";
     switch (description) {
     case TargetContextDescription::tabSelection:
         return {"intent.general.parameter.targetContext.description.variant.tabSelection",
-                std::string(browserHelp) + "\n\nOnly available if \u27e8Target tab\u27e9 isn't set to \"specific tab\".",
+                browserHelp + "\n\nOnly available if \u27e8Target tab\u27e9 isn't set to \"specific tab\".",
                 comment + " that can also work on a given tab; keep \u27e8Target tab\u27e9 unchanged"};
     case TargetContextDescription::targetWindow:
         return {"intent.general.parameter.targetContext.description.variant.targetWindow",
-                std::string(browserHelp) +
-                    "\n\nOnly available if \u27e8Target window\u27e9 isn't set to \"specific window\".",
+                browserHelp + "\n\nOnly available if \u27e8Target window\u27e9 isn't set to \"specific window\".",
                 comment + " that can also work on a given window; keep \u27e8Target window\u27e9 unchanged"};
     case TargetContextDescription::plain:
         break;
     }
-    return {"intent.general.parameter.targetContext.description", std::string(browserHelp), comment};
+    return {"intent.general.parameter.targetContext.description", browserHelp, comment};
 }
 
 } // namespace

@@ -20,10 +20,6 @@ public:
     // The visible launch is ready for it.
     void markPresentationReady();
 
-    bool isPresentationReady() const { return isPresentationReady_; }
-    bool isPresentationPending() const { return isPresentationPending_; }
-    bool hasPresented() const { return hasPresented_; }
-
     // Read by whoever presents the changelog on request, without the flags.
     const std::function<void()> prepareForVisiblePresentation;
     const std::function<void()> presentChangelog;

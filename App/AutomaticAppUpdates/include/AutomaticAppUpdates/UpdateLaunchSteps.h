@@ -45,8 +45,6 @@ public:
     // hidden launch, and route the click of a launch from a notice.
     void runPostLaunch(bool hidden, bool launchedFromNotification, std::function<void()> completion);
 
-    bool didRequestNotificationAuthorization() const { return didRequestNotificationAuthorization_; }
-
 private:
     void requestNotificationAuthorizationIfNeeded(bool hidden, std::function<void()> next);
 

@@ -12,8 +12,6 @@ public:
 
     void handle(const UpdateServiceEvent& event);
 
-    bool isUserInitiatedDiscoveryActive() const { return isUserInitiatedDiscoveryActive_; }
-
 private:
     UpdateLifecycleCoordinator& coordinator_;
     bool isUserInitiatedDiscoveryActive_ = false;

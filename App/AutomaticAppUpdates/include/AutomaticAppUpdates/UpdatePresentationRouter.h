@@ -40,7 +40,6 @@ public:
     void setPrepareForVisiblePresentation(std::function<void()> prepare);
 
     bool hasAcceptedUserCheck() const { return hasAcceptedUserCheck_; }
-    bool hasReceivedUserCheckStart() const { return hasReceivedUserCheckStart_; }
 
 private:
     void requestCheck();

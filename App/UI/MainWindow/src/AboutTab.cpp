@@ -136,9 +136,10 @@ AboutTab::AboutTab(MainWindowServices services, QWidget* parent)
     contactLayout->addLayout(social);
     layout->addWidget(contact);
 
-    artwork_ = new MadeForYou([this] { services_.openURL(std::string(personalSite), AppDetails::idString()); }, this);
-    artwork_->setObjectName("madeForYou");
-    layout->addWidget(artwork_);
+    auto* artwork =
+        new MadeForYou([this] { services_.openURL(std::string(personalSite), AppDetails::idString()); }, this);
+    artwork->setObjectName("madeForYou");
+    layout->addWidget(artwork);
     layout->addStretch(1);
 }
 

@@ -48,9 +48,10 @@ TEST(NewsletterServer, OnlyA2xxAnswerCountsAsAccepted) {
 }
 
 TEST(NewsletterServer, AnUnusualAddressArrivesUnchanged) {
-    const std::string longAddress = std::string(9'988, 'k') + "@example.com";
+    std::string longAddress(9'988, 'k');
+    longAddress += "@example.com";
     ASSERT_EQ(longAddress.size(), 10'000u);
-    for (const std::string address : {std::string("o'neil&co+x@b\xC3\xA4" "ckerei.de"), longAddress}) {
+    for (const std::string& address : {std::string("o'neil&co+x@b\xC3\xA4" "ckerei.de"), longAddress}) {
         FormServer server(200);
         ASSERT_TRUE(subscribeAt(server.baseAddress(), address));
         const auto requests = server.requests();

@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +35,6 @@ public:
     std::shared_ptr<FakeElement> addChild(std::string_view role, std::string_view title = {});
     // Appends an element that already exists, leaving its parent as it is.
     void appendChild(const std::shared_ptr<FakeElement>& child);
-    void removeChildren();
     void setParent(const std::shared_ptr<FakeElement>& parent);
 
     // Any other attribute; `remove` makes it unsupported.
@@ -55,7 +53,6 @@ public:
     std::expected<void, AXError> performAction(std::string_view action) override;
     std::expected<std::vector<std::string>, AXError> copyAttributeNames() override;
     void setMessagingTimeout(float seconds) override;
-    std::optional<float> messagingTimeout() const;
     std::expected<int, AXError> processIdentifier() override;
     std::string identity() const override;
 
@@ -71,7 +68,6 @@ private:
     std::weak_ptr<FakeElement> parent_;
     std::map<std::string, std::function<void()>, std::less<>> actions_;
     std::vector<std::string> performed_;
-    std::optional<float> timeout_;
 };
 
 // An in-memory desktop: applications by process identifier, each with a
@@ -91,7 +87,6 @@ public:
 
     AXUIElement createApplication(int processIdentifier) override;
     void setGlobalMessagingTimeout(float seconds) override;
-    std::optional<float> globalMessagingTimeout() const;
 
     // Keeps the element alive as long as this desktop.
     std::shared_ptr<FakeElement> make(std::shared_ptr<FakeApplicationProcess> process, std::string_view role,
@@ -101,7 +96,6 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<FakeElement>> elements_;
     std::map<int, std::shared_ptr<FakeElement>> applications_;
-    std::optional<float> globalTimeout_;
 };
 
 } // namespace navorel

@@ -251,10 +251,4 @@ ScriptValue callFoundation(const ScriptValue& receiver, const std::string& selec
     unrecognised(receiver, selector);
 }
 
-std::string writeFoundationJSON(const ScriptValue& value, std::int64_t options) {
-    ScriptValue data = callFoundation(BridgedObject{"NSJSONSerialization", true, nullptr},
-                                      "dataWithJSONObject:options:error:", {value, options, MissingValue{}});
-    return data.as<BridgedObject>().payload->text();
-}
-
 } // namespace navorel

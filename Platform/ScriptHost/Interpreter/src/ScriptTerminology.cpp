@@ -42,10 +42,6 @@ void ScriptTerminology::add(ScriptTerm term) {
     terms_.push_back(std::move(term));
 }
 
-void ScriptTerminology::merge(const ScriptTerminology& other) {
-    for (const auto& term : other.terms_) add(term);
-}
-
 ScriptTerminology::Match ScriptTerminology::longestMatch(const std::vector<std::string>& words) const {
     if (words.empty()) return {};
     auto it = byFirstWord_.find(words.front());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vestibar/VestibarDecodingError.h"
+#include "EncodingExtensions/JSONDecoding.h"
 
 #include <nlohmann/json.hpp>
 
@@ -67,7 +67,9 @@ struct UpdateRelease {
 
 nlohmann::json encodeJSON(const UpdateRelease::ID& id);
 template <>
-std::expected<UpdateRelease::ID, VestibarDecodingError> decodeJSON(const nlohmann::json& value);
+struct JSONValueDecoder<UpdateRelease::ID> {
+    static std::expected<UpdateRelease::ID, DecodeError> decode(const nlohmann::json& value);
+};
 
 enum class UpdateCheckOrigin { scheduled, userInitiated };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vestibar/VestibarDecodingError.h"
+#include "EncodingExtensions/JSONDecoding.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,13 +39,18 @@ std::optional<ApplicationPresentationStyle> fromRawValue(std::string_view rawVal
 template <>
 std::optional<LaunchContext> fromRawValue(std::string_view rawValue);
 
-// Both enumerations travel as their raw text, a single JSON string.
+// Both enumerations travel as their raw text, a single JSON string; a text
+// that names no case does not decode.
 nlohmann::json encodeJSON(ApplicationPresentationStyle style);
 nlohmann::json encodeJSON(LaunchContext context);
 template <>
-std::expected<ApplicationPresentationStyle, VestibarDecodingError> decodeJSON(const nlohmann::json& value);
+struct JSONValueDecoder<ApplicationPresentationStyle> {
+    static std::expected<ApplicationPresentationStyle, DecodeError> decode(const nlohmann::json& value);
+};
 template <>
-std::expected<LaunchContext, VestibarDecodingError> decodeJSON(const nlohmann::json& value);
+struct JSONValueDecoder<LaunchContext> {
+    static std::expected<LaunchContext, DecodeError> decode(const nlohmann::json& value);
+};
 
 struct ChangelogConfiguration {
     // The changelog's Markdown file; none when the application ships none.

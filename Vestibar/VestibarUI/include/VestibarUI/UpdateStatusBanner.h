@@ -15,7 +15,6 @@ public:
     UpdateStatusBanner(UpdateAvailability availability, VestibarUIConfiguration configuration, QWidget* parent = nullptr);
 
     void setAvailability(UpdateAvailability availability);
-    void setConfiguration(VestibarUIConfiguration configuration);
     // The system's time zone unless set.
     void setTimeZone(QTimeZone timeZone);
 

@@ -27,7 +27,6 @@ public:
     QLabel* nameLabel() const { return name_; }
     QLabel* versionLabel() const { return version_; }
     QLabel* icon() const { return icon_; }
-    QWidget* artwork() const { return artwork_; }
 
 private:
     MainWindowServices services_;
@@ -37,7 +36,6 @@ private:
     QPushButton* whatsNew_;
     QPushButton* contact_;
     std::vector<QPushButton*> social_;
-    QWidget* artwork_;
 };
 
 } // namespace navorel

@@ -25,9 +25,6 @@ public:
     RootView(MainWindowServices services, std::function<void(RootViewTab)> sizeWindowFor, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return tabs_; }
-    HomeTab* homeTab() const { return home_; }
-    DocsTab* docsTab() const { return docs_; }
-    AboutTab* aboutTab() const { return about_; }
     // Shown only in preview builds.
     QWidget* buildTag() const { return buildTag_; }
 

@@ -40,9 +40,6 @@ public:
     void setUnresolvedIssueAtStep(int step);
     const std::vector<OnboardingStep>& steps() const { return steps_; }
 
-    const LocalizedLabel& defaultPrevButtonLabel() const { return defaultPrevButtonLabel_; }
-    const LocalizedLabel& defaultNextButtonLabel() const { return defaultNextButtonLabel_; }
-
     bool canGoForward() const;
     const LocalizedLabel& currentPrevButtonLabel() const;
     const LocalizedLabel& currentNextButtonLabel() const;

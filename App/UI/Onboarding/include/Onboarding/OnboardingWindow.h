@@ -25,7 +25,6 @@ public:
     ~OnboardingView() override;
 
     OnboardingFlow& flow() { return flow_; }
-    QScrollArea* stepHost() const { return scroll_; }
     QWidget* currentPage() const;
     QPushButton* backButton() const { return back_; }
     QPushButton* forwardButton() const { return forward_; }

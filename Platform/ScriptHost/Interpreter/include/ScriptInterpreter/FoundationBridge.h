@@ -20,10 +20,4 @@ ScriptValue foundationName(const std::string& name);
 ScriptValue callFoundation(const ScriptValue& receiver, const std::string& selector,
                            const std::vector<ScriptValue>& arguments);
 
-// NSJSONSerialization's writer: options 1 pretty-prints with two-space
-// indentation and "key" : value; options 4 allows a bare text, number or
-// Boolean at the top. "/" is written as "\/". A value JSON cannot hold fails
-// with a -10000 error whose message contains "Invalid type in JSON write".
-std::string writeFoundationJSON(const ScriptValue& value, std::int64_t options);
-
 } // namespace navorel

@@ -25,7 +25,6 @@ public:
     explicit ScriptTerminology(std::vector<ScriptTerm> terms);
 
     void add(ScriptTerm term);
-    void merge(const ScriptTerminology& other);
 
     struct Match {
         const ScriptTerm* term = nullptr;
