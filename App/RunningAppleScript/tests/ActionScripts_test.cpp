@@ -54,7 +54,7 @@ TEST_P(ActionScripts, SpecificTabLinesFindTheTabOrAnswerFailureFive) {
     auto data = successPayload(run(lines(tabID(back, 1))));
     EXPECT_EQ(data["tabTitle"], "Secret");
     EXPECT_EQ(data["isPrivate"], true);
-    EXPECT_EQ(bed.browser->snapshot().front().id, back);
+    EXPECT_EQ(bed.browser->windows().front().id, back);
     EXPECT_EQ(bed.browser->activationCount(), 1);
     EXPECT_EQ(failureCode(run(lines(safari() ? std::to_string(front) + ":7" : "999"))), 5);
     EXPECT_EQ(failureCode(run(lines(safari() ? "424242:1" : "424242"))), 5);
@@ -95,7 +95,7 @@ TEST_P(ActionScripts, CreateTabInEachKindOfWindow) {
 
     auto inNew = successPayload(run("make document\nset newWindow to front window\nset newTab to first item in tabs of "
                                     "newWindow\nreturn success(my makeBrowserTabData(newTab, newWindow, null))"));
-    EXPECT_EQ(bed.browser->snapshot().size(), 3u);
+    EXPECT_EQ(bed.browser->windows().size(), 3u);
     EXPECT_EQ(inNew["isPrivate"], false);
 
     auto inBack = successPayload(run(specificWindowSnippet(std::to_string(back)) +
@@ -191,7 +191,7 @@ TEST_P(ActionScripts, WindowActionsAnswerWindowRecords) {
                                       "\nset index of REQUESTED_WINDOW to 1\nactivate\n\nreturn success(my "
                                       "makeBrowserWindowData(REQUESTED_WINDOW))"));
     EXPECT_EQ(focused["windowIndex"], 1);
-    EXPECT_EQ(bed.browser->snapshot().front().id, back);
+    EXPECT_EQ(bed.browser->windows().front().id, back);
 
     auto closed = successPayload(run(specificWindowSnippet(std::to_string(front)) +
                                      "\nset windowData to my makeBrowserWindowData(REQUESTED_WINDOW)\nclose "

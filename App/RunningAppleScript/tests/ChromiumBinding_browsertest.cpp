@@ -2,7 +2,6 @@
 // private headless Chromium reached through the browser registry.
 #include "BrowserTesting/TestBrowser.h"
 #include "BrowserTesting/TestPageServer.h"
-#include "ChromiumBinding/DevToolsChromiumBinding.h"
 #include "Dependencies/DependencyValues.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "RunningAppleScript/Scriptacular.h"
@@ -15,8 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
-#include <mutex>
 #include <set>
 #include <thread>
 
@@ -412,67 +409,6 @@ TEST_F(ChromiumBindingTest, AMissingJavascriptFileFailsWithTheReadersError) {
     EXPECT_EQ(losing->hostError, "Could not read JS file at: " + losing->javascriptFile.string() + " (-2700)");
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error(), ScriptacularError::malformedScript);
-}
-
-// Passes every call on and counts them by method.
-class CountingConnection final : public DevToolsConnection {
-public:
-    explicit CountingConnection(std::shared_ptr<DevToolsConnection> inner) : inner_(std::move(inner)) {}
-
-    PendingCall send(const std::string& method, nlohmann::json params, const std::string& sessionId) override {
-        {
-            std::lock_guard lock(mutex_);
-            ++counts_[method];
-        }
-        return inner_->send(method, std::move(params), sessionId);
-    }
-    void abandon(std::int64_t id) override { inner_->abandon(id); }
-    int addEventHandler(EventHandler handler) override { return inner_->addEventHandler(std::move(handler)); }
-    void removeEventHandler(int token) override { inner_->removeEventHandler(token); }
-    bool isOpen() const override { return inner_->isOpen(); }
-    void close() override { inner_->close(); }
-
-    int count(const std::string& method) const {
-        std::lock_guard lock(mutex_);
-        auto found = counts_.find(method);
-        return found == counts_.end() ? 0 : found->second;
-    }
-
-private:
-    std::shared_ptr<DevToolsConnection> inner_;
-    mutable std::mutex mutex_;
-    std::map<std::string, int> counts_;
-};
-
-TEST_F(ChromiumBindingTest, AnActionOnOneTabListsTheBrowserOnceAndAttachesOnlyToThatTab) {
-    const std::string tab = openPage("/first", "First");
-    const std::string other = openPage("/second", "Second");
-    openPage("/third", "Third");
-    auto connection = harness->browser().connect();
-    ASSERT_TRUE(connection) << connection.error().message;
-    auto counting = std::make_shared<CountingConnection>(*connection);
-    DevToolsChromiumBinding binding(ChromiumBrowser::create(counting, harness->browser().endpoint().browserPath));
-
-    // What a page action reads before it runs its script in the tab.
-    auto windows = binding.windows();
-    ASSERT_TRUE(windows);
-    auto place = (*windows)->tab(tab);
-    ASSERT_TRUE(place);
-    EXPECT_EQ(place->tab->title, "First");
-    auto title = binding.executeJavascript(tab, "document.title");
-    ASSERT_TRUE(title);
-    EXPECT_EQ(*title, "First");
-
-    EXPECT_EQ(counting->count("Target.getTargets"), 1);
-    EXPECT_EQ(counting->count("Target.attachToTarget"), 1);
-    // Another tab's place comes from the same listing; a closed one has none.
-    auto again = binding.windows();
-    ASSERT_TRUE(again);
-    auto second = (*again)->tab(other);
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->tab->title, "Second");
-    EXPECT_FALSE((*again)->tab("no-such-tab"));
-    EXPECT_EQ(counting->count("Target.getTargets"), 1);
 }
 
 } // namespace

@@ -169,7 +169,7 @@ TEST(Interpreter, CreateWindowVariantsOfBothFamilies) {
         "makeBrowserWindowData(nativeWindow))"));
     EXPECT_EQ(chromium["isPrivate"], true);
     EXPECT_EQ(chromium["activeTab"]["tabURL"], "https://b.example/");
-    EXPECT_EQ(bed.browser->snapshot().front().givenName, "Say \"hi\"");
+    EXPECT_EQ(bed.browser->windows().front().givenName, "Say \"hi\"");
 
     auto standard = successPayload(bed.runAction(
         "com.apple.safari", "activate\nmake document with properties {URL: \"https://c.example/\"}\nreturn success(my "

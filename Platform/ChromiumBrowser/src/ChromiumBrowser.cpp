@@ -1,9 +1,20 @@
 #include "ChromiumBrowser/ChromiumBrowser.h"
 
+#include "DevTools/DevToolsProtocol.h"
 #include "Logging/SystemLog.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <future>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
+#include <vector>
 
 namespace navorel {
 
@@ -68,22 +79,159 @@ json plainValue(const protocol::RemoteObject& remote) {
     if (remote.type == "undefined") return nullptr;
     return remote.value;
 }
+
+// The model over a DevTools connection.
+class LiveChromiumBrowser final : public ChromiumBrowser {
+public:
+    LiveChromiumBrowser(std::shared_ptr<DevToolsConnection> connection, std::string instance, Options options);
+    ~LiveChromiumBrowser() override;
+    LiveChromiumBrowser(const LiveChromiumBrowser&) = delete;
+    LiveChromiumBrowser& operator=(const LiveChromiumBrowser&) = delete;
+
+    void subscribe(const std::shared_ptr<DevToolsConnection>& connection);
+
+    bool isConnected() const override;
+    std::string instance() const override;
+    void reconnect(std::shared_ptr<DevToolsConnection> connection, std::string instance) override;
+    void beginRun() override;
+    void endRun() override;
+    void invalidate() override;
+    Result<std::string> version() override;
+    Result<void> reload(std::string_view tabID) override;
+
+    Result<SnapshotPointer> snapshot() override;
+    Result<bool> isLoading(std::string_view tabID) override;
+    Result<void> setActiveTabIndex(std::int64_t windowID, std::int64_t index) override;
+    Result<void> setWindowIndex(std::int64_t windowID, std::int64_t index) override;
+    Result<void> setGivenName(std::int64_t windowID, const std::string& name) override;
+    Result<void> setURL(std::string_view tabID, const std::string& url) override;
+    Result<std::int64_t> makeWindow(const NewWindowProperties& properties) override;
+    Result<std::string> makeTab(std::int64_t windowID) override;
+    Result<void> closeTab(std::string_view tabID) override;
+    Result<void> closeWindow(std::int64_t windowID) override;
+    Result<void> activate() override;
+    Result<void> quit() override;
+    Result<nlohmann::json> executeJavascript(std::string_view tabID, const std::string& source) override;
+
+private:
+    struct TabRecord {
+        std::string id;
+        std::string tabSession;
+        std::string pageSession;
+        std::string pageTargetId;
+        std::optional<std::int64_t> windowID;  // the window that held the tab at the latest look
+        std::optional<bool> loading;
+        std::uint64_t loadingEvents = 0;
+        // On attaching, the page replays the lifecycle of its document so
+        // far; whether that included the end of loading decides the state
+        // until the first loading event. A page slow to answer has its
+        // replay applied once it answers, unless an event came first.
+        bool replayedLoaded = false;
+        std::shared_ptr<std::shared_future<DevToolsConnection::Result>> lifecycleProbe;
+        std::uint64_t probeEvents = 0;
+        bool attaching = false;
+    };
+    // A command's parameters and the session it addresses (none: the browser).
+    template <class Command>
+    struct Addressed {
+        typename Command::Params params;
+        std::string session;
+    };
+
+    // A page's answer to enabling its lifecycle events, awaited by whichever
+    // read needs it.
+    using LifecycleProbe = std::shared_ptr<std::shared_future<DevToolsConnection::Result>>;
+
+    // Lets connection events reach the model without keeping it alive: the
+    // model is never destroyed on the connection's reader thread.
+    struct EventSink {
+        std::mutex mutex;
+        LiveChromiumBrowser* browser = nullptr;
+    };
+
+    void onEvent(const std::string& method, const nlohmann::json& params, const std::string& sessionId);
+
+    std::shared_ptr<DevToolsConnection> connection() const;
+    // Commands sent together, answered in order.
+    template <class Command>
+    std::vector<devtools::Answer<Command>> callAll(const std::vector<Addressed<Command>>& calls,
+                                                   std::chrono::milliseconds timeout);
+    template <class Command>
+    Result<typename Command::Result> call(const typename Command::Params& params, const std::string& session = {});
+    // Sends a command whose answer nobody waits for.
+    template <class Command>
+    void post(const typename Command::Params& params, const std::string& session = {});
+
+    Result<SnapshotPointer> fetchSnapshot(std::uint64_t generation);
+    struct TabWindows {
+        std::vector<std::optional<std::int64_t>> windows;  // by listed tab; none: closed meanwhile
+        std::map<std::int64_t, bool> visible;              // by window: false when minimised
+    };
+    Result<TabWindows> windowsOfTabs(const std::vector<devtools::TargetInfo>& tabs,
+                                     std::vector<std::optional<std::int64_t>> known);
+    Result<std::vector<devtools::TargetInfo>> tabTargets();
+    Result<ChromiumBrowserSnapshot::TabPlace> findTab(const SnapshotPointer& snapshot, std::string_view tabID);
+    void attachTabs(const std::vector<std::string>& targetIds);
+    void attachTogether(const std::vector<std::string>& targetIds);
+    // The body of `newTabAttacher_`.
+    void attachNewTabs();
+    static void applyLifecycleReplay(TabRecord& record, const DevToolsConnection::Result& answer);
+    // An attached tab's loading state, waiting for its page's answer to the
+    // lifecycle probe when no event has told it yet.
+    Result<bool> loadingOf(const std::string& targetId);
+    Result<std::string> pageSession(const std::string& targetId);
+    void forgetSessions(const std::string& targetId);
+    void markLoading(const std::string& targetId);
+    template <class Command>
+    Result<typename Command::Result> pageCall(const std::string& targetId, const typename Command::Params& params,
+                                              std::chrono::milliseconds timeout);
+    void waitForInitialDocument(const std::string& tabID);
+    Result<std::string> waitForNewTab(const std::set<std::string>& before, std::int64_t windowID);
+    void moveWindow(const SnapshotPointer& snapshot, std::int64_t windowID, std::size_t position);
+
+    const Options options_;
+    const std::shared_ptr<EventSink> sink_ = std::make_shared<EventSink>();
+    mutable std::mutex mutex_;
+    std::condition_variable sessionsChanged_;
+    std::shared_ptr<DevToolsConnection> connection_;
+    int handlerToken_ = 0;
+    std::string instance_;
+    std::string defaultContext_;
+
+    std::map<std::string, TabRecord> tabs_;          // by tab target id
+    std::map<std::string, std::string> sessionTabs_;  // tab or page session -> tab target id
+    std::vector<std::int64_t> windowOrder_;          // front to back
+    bool windowsListed_ = false;                     // a listing of this browser has been ordered
+    std::map<std::int64_t, std::string> givenNames_;
+    std::set<std::string> closing_;                  // tab targets we closed that may still be listed
+    int runDepth_ = 0;
+    std::uint64_t generation_ = 0;  // counts changes; a snapshot taken across one is not kept
+    SnapshotPointer cached_;
+
+    // Tabs opened while we are connected, waiting to be attached.
+    std::condition_variable newTabsArrived_;
+    std::vector<std::string> newTabs_;
+    std::shared_future<DevToolsConnection::Result> discovery_;  // the current connection's answer to following tabs
+    bool stopping_ = false;
+    std::thread newTabAttacher_;
+};
+
 } // namespace
 
 std::shared_ptr<ChromiumBrowser> ChromiumBrowser::create(std::shared_ptr<DevToolsConnection> connection,
                                                          std::string instance, Options options) {
-    std::shared_ptr<ChromiumBrowser> browser(new ChromiumBrowser(connection, std::move(instance), options));
+    auto browser = std::make_shared<LiveChromiumBrowser>(connection, std::move(instance), options);
     browser->subscribe(connection);
     return browser;
 }
 
-ChromiumBrowser::ChromiumBrowser(std::shared_ptr<DevToolsConnection> connection, std::string instance, Options options)
+LiveChromiumBrowser::LiveChromiumBrowser(std::shared_ptr<DevToolsConnection> connection, std::string instance, Options options)
     : options_(options), connection_(std::move(connection)), instance_(std::move(instance)) {
     sink_->browser = this;
     newTabAttacher_ = std::thread([this] { attachNewTabs(); });
 }
 
-ChromiumBrowser::~ChromiumBrowser() {
+LiveChromiumBrowser::~LiveChromiumBrowser() {
     {
         // Waits for an event being handled right now.
         std::lock_guard lock(sink_->mutex);
@@ -99,7 +247,7 @@ ChromiumBrowser::~ChromiumBrowser() {
     if (connection_) connection_->removeEventHandler(handlerToken_);
 }
 
-void ChromiumBrowser::subscribe(const std::shared_ptr<DevToolsConnection>& connection) {
+void LiveChromiumBrowser::subscribe(const std::shared_ptr<DevToolsConnection>& connection) {
     const int token = connection->addEventHandler(
         [sink = sink_](const std::string& method, const json& params, const std::string& sessionId) {
             std::lock_guard lock(sink->mutex);
@@ -124,7 +272,7 @@ void ChromiumBrowser::subscribe(const std::shared_ptr<DevToolsConnection>& conne
     if (answer.wait_for(options_.callTimeout) != std::future_status::ready) connection->abandon(discovering.call.id);
 }
 
-void ChromiumBrowser::attachNewTabs() {
+void LiveChromiumBrowser::attachNewTabs() {
     std::unique_lock lock(mutex_);
     while (true) {
         newTabsArrived_.wait(lock, [&] { return stopping_ || !newTabs_.empty(); });
@@ -137,17 +285,17 @@ void ChromiumBrowser::attachNewTabs() {
     }
 }
 
-bool ChromiumBrowser::isConnected() const {
+bool LiveChromiumBrowser::isConnected() const {
     auto c = connection();
     return c && c->isOpen();
 }
 
-std::string ChromiumBrowser::instance() const {
+std::string LiveChromiumBrowser::instance() const {
     std::lock_guard lock(mutex_);
     return instance_;
 }
 
-void ChromiumBrowser::reconnect(std::shared_ptr<DevToolsConnection> connection, std::string instance) {
+void LiveChromiumBrowser::reconnect(std::shared_ptr<DevToolsConnection> connection, std::string instance) {
     {
         std::lock_guard lock(mutex_);
         if (connection_) connection_->removeEventHandler(handlerToken_);
@@ -178,29 +326,29 @@ void ChromiumBrowser::reconnect(std::shared_ptr<DevToolsConnection> connection, 
     subscribe(connection);
 }
 
-std::shared_ptr<DevToolsConnection> ChromiumBrowser::connection() const {
+std::shared_ptr<DevToolsConnection> LiveChromiumBrowser::connection() const {
     std::lock_guard lock(mutex_);
     return connection_;
 }
 
-void ChromiumBrowser::beginRun() {
+void LiveChromiumBrowser::beginRun() {
     std::lock_guard lock(mutex_);
     if (runDepth_++ == 0) cached_.reset();
 }
 
-void ChromiumBrowser::endRun() {
+void LiveChromiumBrowser::endRun() {
     std::lock_guard lock(mutex_);
     if (runDepth_ > 0 && --runDepth_ == 0) cached_.reset();
 }
 
-void ChromiumBrowser::invalidate() {
+void LiveChromiumBrowser::invalidate() {
     std::lock_guard lock(mutex_);
     ++generation_;
     cached_.reset();
 }
 
 template <class Command>
-std::vector<protocol::Answer<Command>> ChromiumBrowser::callAll(const std::vector<Addressed<Command>>& calls,
+std::vector<protocol::Answer<Command>> LiveChromiumBrowser::callAll(const std::vector<Addressed<Command>>& calls,
                                                                 std::chrono::milliseconds timeout) {
     auto c = connection();
     std::vector<protocol::Pending<Command>> pending;
@@ -214,7 +362,7 @@ std::vector<protocol::Answer<Command>> ChromiumBrowser::callAll(const std::vecto
 }
 
 template <class Command>
-ChromiumBrowser::Result<typename Command::Result> ChromiumBrowser::call(const typename Command::Params& params,
+LiveChromiumBrowser::Result<typename Command::Result> LiveChromiumBrowser::call(const typename Command::Params& params,
                                                                         const std::string& session) {
     auto answer = protocol::call<Command>(*connection(), params, session, options_.callTimeout);
     if (!answer) return std::unexpected(browserError(answer.error()));
@@ -222,21 +370,21 @@ ChromiumBrowser::Result<typename Command::Result> ChromiumBrowser::call(const ty
 }
 
 template <class Command>
-void ChromiumBrowser::post(const typename Command::Params& params, const std::string& session) {
+void LiveChromiumBrowser::post(const typename Command::Params& params, const std::string& session) {
     protocol::post<Command>(*connection(), params, session);
 }
 
 // ---------------------------------------------------------------------------
 // Snapshots
 
-ChromiumBrowser::Result<std::vector<protocol::TargetInfo>> ChromiumBrowser::tabTargets() {
+LiveChromiumBrowser::Result<std::vector<protocol::TargetInfo>> LiveChromiumBrowser::tabTargets() {
     auto answer = call<protocol::TargetGetTargets>({.filter = {{.type = "tab"}}});
     if (!answer) return std::unexpected(answer.error());
     std::erase_if(answer->targetInfos, [](const protocol::TargetInfo& info) { return info.type != "tab" || info.targetId.empty(); });
     return std::move(answer->targetInfos);
 }
 
-ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::snapshot() {
+LiveChromiumBrowser::Result<LiveChromiumBrowser::SnapshotPointer> LiveChromiumBrowser::snapshot() {
     std::uint64_t generation;
     {
         std::lock_guard lock(mutex_);
@@ -250,7 +398,7 @@ ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::snaps
     return fresh;
 }
 
-ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::fetchSnapshot(std::uint64_t generation) {
+LiveChromiumBrowser::Result<LiveChromiumBrowser::SnapshotPointer> LiveChromiumBrowser::fetchSnapshot(std::uint64_t generation) {
     std::string defaultContext;
     {
         std::lock_guard lock(mutex_);
@@ -370,8 +518,8 @@ ChromiumBrowser::Result<ChromiumBrowser::SnapshotPointer> ChromiumBrowser::fetch
     return SnapshotPointer(std::move(snapshot));
 }
 
-ChromiumBrowser::Result<ChromiumBrowser::TabWindows>
-ChromiumBrowser::windowsOfTabs(const std::vector<protocol::TargetInfo>& tabs, std::vector<std::optional<std::int64_t>> known) {
+LiveChromiumBrowser::Result<LiveChromiumBrowser::TabWindows>
+LiveChromiumBrowser::windowsOfTabs(const std::vector<protocol::TargetInfo>& tabs, std::vector<std::optional<std::int64_t>> known) {
     // The protocol names a tab's window only one tab at a time. A tab stays
     // in its window unless the listing says otherwise, so new tabs are asked
     // about, and every tab only when the listing contradicts what we know.
@@ -436,7 +584,7 @@ ChromiumBrowser::windowsOfTabs(const std::vector<protocol::TargetInfo>& tabs, st
     return found;
 }
 
-ChromiumBrowser::Result<ChromiumBrowserSnapshot::TabPlace> ChromiumBrowser::findTab(const SnapshotPointer& snapshot,
+LiveChromiumBrowser::Result<ChromiumBrowserSnapshot::TabPlace> LiveChromiumBrowser::findTab(const SnapshotPointer& snapshot,
                                                                                    std::string_view tabID) {
     auto place = snapshot->tab(tabID);
     if (!place) return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::tabNotFound, std::string(tabID)});
@@ -446,7 +594,7 @@ ChromiumBrowser::Result<ChromiumBrowserSnapshot::TabPlace> ChromiumBrowser::find
 // ---------------------------------------------------------------------------
 // Page sessions
 
-void ChromiumBrowser::onEvent(const std::string& method, const json& params, const std::string& sessionId) {
+void LiveChromiumBrowser::onEvent(const std::string& method, const json& params, const std::string& sessionId) {
     if (auto created = protocol::eventAs<protocol::TargetTargetCreated>(method, params)) {
         if (!sessionId.empty() || created->targetInfo.type != "tab") return;
         std::lock_guard lock(mutex_);
@@ -513,7 +661,7 @@ void ChromiumBrowser::onEvent(const std::string& method, const json& params, con
     }
 }
 
-void ChromiumBrowser::attachTabs(const std::vector<std::string>& requested) {
+void LiveChromiumBrowser::attachTabs(const std::vector<std::string>& requested) {
     // A tab already on its way (in the background, or for another read) is
     // waited for rather than attached twice.
     std::vector<std::string> ours;
@@ -545,7 +693,7 @@ void ChromiumBrowser::attachTabs(const std::vector<std::string>& requested) {
     });
 }
 
-void ChromiumBrowser::attachTogether(const std::vector<std::string>& targetIds) {
+void LiveChromiumBrowser::attachTogether(const std::vector<std::string>& targetIds) {
     if (targetIds.empty()) return;
 
     std::vector<Addressed<protocol::TargetAttachToTarget>> attach;
@@ -618,11 +766,11 @@ void ChromiumBrowser::attachTogether(const std::vector<std::string>& targetIds) 
     }
 }
 
-void ChromiumBrowser::applyLifecycleReplay(TabRecord& record, const DevToolsConnection::Result& answer) {
+void LiveChromiumBrowser::applyLifecycleReplay(TabRecord& record, const DevToolsConnection::Result& answer) {
     record.loading = !(answer && record.replayedLoaded);
 }
 
-ChromiumBrowser::Result<bool> ChromiumBrowser::loadingOf(const std::string& targetId) {
+LiveChromiumBrowser::Result<bool> LiveChromiumBrowser::loadingOf(const std::string& targetId) {
     LifecycleProbe probe;
     bool known = false;
     {
@@ -654,7 +802,7 @@ ChromiumBrowser::Result<bool> ChromiumBrowser::loadingOf(const std::string& targ
     return tab.loading.value_or(false);
 }
 
-ChromiumBrowser::Result<std::string> ChromiumBrowser::pageSession(const std::string& targetId) {
+LiveChromiumBrowser::Result<std::string> LiveChromiumBrowser::pageSession(const std::string& targetId) {
     {
         std::lock_guard lock(mutex_);
         auto record = tabs_.find(targetId);
@@ -669,7 +817,7 @@ ChromiumBrowser::Result<std::string> ChromiumBrowser::pageSession(const std::str
                                                 record != tabs_.end() ? record->second.id : targetId});
 }
 
-void ChromiumBrowser::forgetSessions(const std::string& targetId) {
+void LiveChromiumBrowser::forgetSessions(const std::string& targetId) {
     std::lock_guard lock(mutex_);
     auto record = tabs_.find(targetId);
     if (record == tabs_.end()) return;
@@ -682,7 +830,7 @@ void ChromiumBrowser::forgetSessions(const std::string& targetId) {
 }
 
 template <class Command>
-ChromiumBrowser::Result<typename Command::Result> ChromiumBrowser::pageCall(const std::string& targetId,
+LiveChromiumBrowser::Result<typename Command::Result> LiveChromiumBrowser::pageCall(const std::string& targetId,
                                                                             const typename Command::Params& params,
                                                                             std::chrono::milliseconds timeout) {
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -701,7 +849,7 @@ ChromiumBrowser::Result<typename Command::Result> ChromiumBrowser::pageCall(cons
 // ---------------------------------------------------------------------------
 // Reads
 
-ChromiumBrowser::Result<bool> ChromiumBrowser::isLoading(std::string_view tabID) {
+LiveChromiumBrowser::Result<bool> LiveChromiumBrowser::isLoading(std::string_view tabID) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
     auto place = findTab(*current, tabID);
@@ -728,7 +876,7 @@ ChromiumBrowser::Result<bool> ChromiumBrowser::isLoading(std::string_view tabID)
     return loadingOf(targetId);
 }
 
-ChromiumBrowser::Result<std::string> ChromiumBrowser::version() {
+LiveChromiumBrowser::Result<std::string> LiveChromiumBrowser::version() {
     auto answer = call<protocol::BrowserGetVersion>({});
     if (!answer) return std::unexpected(answer.error());
     const std::string& product = answer->product;
@@ -736,7 +884,7 @@ ChromiumBrowser::Result<std::string> ChromiumBrowser::version() {
     return slash == std::string::npos ? product : product.substr(slash + 1);
 }
 
-ChromiumBrowser::Result<json> ChromiumBrowser::executeJavascript(std::string_view tabID, const std::string& source) {
+LiveChromiumBrowser::Result<json> LiveChromiumBrowser::executeJavascript(std::string_view tabID, const std::string& source) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
     auto place = findTab(*current, tabID);
@@ -769,7 +917,7 @@ ChromiumBrowser::Result<json> ChromiumBrowser::executeJavascript(std::string_vie
 // ---------------------------------------------------------------------------
 // Commands
 
-ChromiumBrowser::Result<std::string> ChromiumBrowser::waitForNewTab(const std::set<std::string>& before,
+LiveChromiumBrowser::Result<std::string> LiveChromiumBrowser::waitForNewTab(const std::set<std::string>& before,
                                                                    std::int64_t windowID) {
     const auto deadline = std::chrono::steady_clock::now() + newTabTimeout;
     std::set<std::string> elsewhere;
@@ -803,7 +951,7 @@ ChromiumBrowser::Result<std::string> ChromiumBrowser::waitForNewTab(const std::s
     }
 }
 
-ChromiumBrowser::Result<std::string> ChromiumBrowser::makeTab(std::int64_t windowID) {
+LiveChromiumBrowser::Result<std::string> LiveChromiumBrowser::makeTab(std::int64_t windowID) {
     invalidate();
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
@@ -850,7 +998,7 @@ ChromiumBrowser::Result<std::string> ChromiumBrowser::makeTab(std::int64_t windo
     return made;
 }
 
-void ChromiumBrowser::waitForInitialDocument(const std::string& tabID) {
+void LiveChromiumBrowser::waitForInitialDocument(const std::string& tabID) {
     // A new tab loads its blank start document after it is listed; a
     // navigation sent before that document has committed can be overtaken
     // by it, which would leave the tab blank. Scripts set a new tab's URL
@@ -873,7 +1021,7 @@ void ChromiumBrowser::waitForInitialDocument(const std::string& tabID) {
     logger().info("A new tab's start document did not complete in time");
 }
 
-ChromiumBrowser::Result<std::int64_t> ChromiumBrowser::makeWindow(const NewWindowProperties& properties) {
+LiveChromiumBrowser::Result<std::int64_t> LiveChromiumBrowser::makeWindow(const NewWindowProperties& properties) {
     protocol::TargetCreateTarget::Params params{.url = "about:blank", .newWindow = true};
     if (properties.incognito) {
         // Kept when we disconnect: the window belongs to the person, not to us.
@@ -896,7 +1044,7 @@ ChromiumBrowser::Result<std::int64_t> ChromiumBrowser::makeWindow(const NewWindo
     return windowID;
 }
 
-ChromiumBrowser::Result<void> ChromiumBrowser::closeTab(std::string_view tabID) {
+LiveChromiumBrowser::Result<void> LiveChromiumBrowser::closeTab(std::string_view tabID) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
     auto place = findTab(*current, tabID);
@@ -912,7 +1060,7 @@ ChromiumBrowser::Result<void> ChromiumBrowser::closeTab(std::string_view tabID) 
     return {};
 }
 
-ChromiumBrowser::Result<void> ChromiumBrowser::closeWindow(std::int64_t windowID) {
+LiveChromiumBrowser::Result<void> LiveChromiumBrowser::closeWindow(std::int64_t windowID) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
     const ChromiumWindow* window = (*current)->window(windowID);
@@ -950,7 +1098,17 @@ ChromiumBrowser::Result<void> ChromiumBrowser::closeWindow(std::int64_t windowID
     return {};
 }
 
-void ChromiumBrowser::moveWindow(const SnapshotPointer& snapshot, std::int64_t windowID, std::size_t position) {
+LiveChromiumBrowser::Result<void> LiveChromiumBrowser::quit() {
+    auto current = snapshot();
+    if (!current) return std::unexpected(current.error());
+    for (const auto& window : (*current)->windows) {
+        auto closed = closeWindow(window.id);
+        if (!closed && closed.error().kind != ChromiumBrowserError::Kind::windowNotFound) return closed;
+    }
+    return {};
+}
+
+void LiveChromiumBrowser::moveWindow(const SnapshotPointer& snapshot, std::int64_t windowID, std::size_t position) {
     std::lock_guard lock(mutex_);
     if (windowOrder_.empty()) {
         for (const auto& window : snapshot->windows) windowOrder_.push_back(window.id);
@@ -961,7 +1119,7 @@ void ChromiumBrowser::moveWindow(const SnapshotPointer& snapshot, std::int64_t w
     cached_.reset();
 }
 
-ChromiumBrowser::Result<void> ChromiumBrowser::setActiveTabIndex(std::int64_t windowID, std::int64_t index) {
+LiveChromiumBrowser::Result<void> LiveChromiumBrowser::setActiveTabIndex(std::int64_t windowID, std::int64_t index) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
     const ChromiumWindow* window = (*current)->window(windowID);
@@ -976,7 +1134,7 @@ ChromiumBrowser::Result<void> ChromiumBrowser::setActiveTabIndex(std::int64_t wi
     return {};
 }
 
-ChromiumBrowser::Result<void> ChromiumBrowser::setGivenName(std::int64_t windowID, const std::string& name) {
+LiveChromiumBrowser::Result<void> LiveChromiumBrowser::setGivenName(std::int64_t windowID, const std::string& name) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
     if (!(*current)->window(windowID)) {
@@ -990,7 +1148,7 @@ ChromiumBrowser::Result<void> ChromiumBrowser::setGivenName(std::int64_t windowI
     return {};
 }
 
-ChromiumBrowser::Result<void> ChromiumBrowser::setWindowIndex(std::int64_t windowID, std::int64_t index) {
+LiveChromiumBrowser::Result<void> LiveChromiumBrowser::setWindowIndex(std::int64_t windowID, std::int64_t index) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
     const ChromiumWindow* window = (*current)->window(windowID);
@@ -1009,7 +1167,7 @@ ChromiumBrowser::Result<void> ChromiumBrowser::setWindowIndex(std::int64_t windo
     return {};
 }
 
-ChromiumBrowser::Result<void> ChromiumBrowser::activate() {
+LiveChromiumBrowser::Result<void> LiveChromiumBrowser::activate() {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
     if ((*current)->windows.empty()) return {};
@@ -1020,7 +1178,7 @@ ChromiumBrowser::Result<void> ChromiumBrowser::activate() {
     return {};
 }
 
-ChromiumBrowser::Result<void> ChromiumBrowser::setURL(std::string_view tabID, const std::string& url) {
+LiveChromiumBrowser::Result<void> LiveChromiumBrowser::setURL(std::string_view tabID, const std::string& url) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
     auto place = findTab(*current, tabID);
@@ -1037,7 +1195,7 @@ ChromiumBrowser::Result<void> ChromiumBrowser::setURL(std::string_view tabID, co
     return {};
 }
 
-ChromiumBrowser::Result<void> ChromiumBrowser::reload(std::string_view tabID) {
+LiveChromiumBrowser::Result<void> LiveChromiumBrowser::reload(std::string_view tabID) {
     auto current = snapshot();
     if (!current) return std::unexpected(current.error());
     auto place = findTab(*current, tabID);
@@ -1051,7 +1209,7 @@ ChromiumBrowser::Result<void> ChromiumBrowser::reload(std::string_view tabID) {
     return {};
 }
 
-void ChromiumBrowser::markLoading(const std::string& targetId) {
+void LiveChromiumBrowser::markLoading(const std::string& targetId) {
     std::lock_guard lock(mutex_);
     auto record = tabs_.find(targetId);
     if (record == tabs_.end()) return;

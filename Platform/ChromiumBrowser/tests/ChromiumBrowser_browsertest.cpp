@@ -10,6 +10,8 @@
 #include <expected>
 #include <functional>
 #include <future>
+#include <map>
+#include <mutex>
 #include <thread>
 
 using namespace navorel;
@@ -117,6 +119,77 @@ protected:
     std::unique_ptr<TestBrowser> testBrowser;
     std::shared_ptr<ChromiumBrowser> browser;
 };
+
+// Passes every call on and counts them by method.
+class CountingConnection final : public DevToolsConnection {
+public:
+    explicit CountingConnection(std::shared_ptr<DevToolsConnection> inner) : inner_(std::move(inner)) {}
+
+    PendingCall send(const std::string& method, nlohmann::json params, const std::string& sessionId) override {
+        {
+            std::lock_guard lock(mutex_);
+            ++counts_[method];
+        }
+        return inner_->send(method, std::move(params), sessionId);
+    }
+    void abandon(std::int64_t id) override { inner_->abandon(id); }
+    int addEventHandler(EventHandler handler) override { return inner_->addEventHandler(std::move(handler)); }
+    void removeEventHandler(int token) override { inner_->removeEventHandler(token); }
+    bool isOpen() const override { return inner_->isOpen(); }
+    void close() override { inner_->close(); }
+
+    int count(const std::string& method) const {
+        std::lock_guard lock(mutex_);
+        auto found = counts_.find(method);
+        return found == counts_.end() ? 0 : found->second;
+    }
+
+private:
+    std::shared_ptr<DevToolsConnection> inner_;
+    mutable std::mutex mutex_;
+    std::map<std::string, int> counts_;
+};
+
+TEST_F(ChromiumBrowserTest, ARunOnOneTabListsTheBrowserOnceAndAttachesOnlyToThatTab) {
+    const std::int64_t window = snapshot()->windows.at(0).id;
+    const std::string tab = onlyTab();
+    ASSERT_TRUE(browser->setURL(tab, pages.url("/alpha")));
+    auto other = browser->makeTab(window);
+    ASSERT_TRUE(other && browser->setURL(*other, pages.url("/beta")));
+    ASSERT_TRUE(browser->makeTab(window));
+    ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot& s) {
+        const auto first = s.tab(tab);
+        const auto second = s.tab(*other);
+        return first && first->tab->title == "Alpha" && second && second->tab->title == "Beta";
+    }));
+    // A model of its own, as a fresh connection of the application has.
+    auto connection = testBrowser->connect();
+    ASSERT_TRUE(connection) << connection.error().message;
+    auto counting = std::make_shared<CountingConnection>(*connection);
+    auto model = ChromiumBrowser::create(counting, testBrowser->endpoint().browserPath);
+    ChromiumBrowserRun run(model);
+
+    // What a page action reads before it runs its script in the tab.
+    auto windows = model->snapshot();
+    ASSERT_TRUE(windows);
+    auto place = (*windows)->tab(tab);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->tab->title, "Alpha");
+    auto title = model->executeJavascript(tab, "document.title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(*title, "Alpha");
+
+    EXPECT_EQ(counting->count("Target.getTargets"), 1);
+    EXPECT_EQ(counting->count("Target.attachToTarget"), 1);
+    // Another tab's place comes from the same listing; a closed one has none.
+    auto again = model->snapshot();
+    ASSERT_TRUE(again);
+    auto second = (*again)->tab(*other);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->tab->title, "Beta");
+    EXPECT_FALSE((*again)->tab("no-such-tab"));
+    EXPECT_EQ(counting->count("Target.getTargets"), 1);
+}
 
 } // namespace
 

@@ -7,7 +7,7 @@
 #include "Intents/ActionRegistry.h"
 #include "Intents/IntentValue.h"
 #include "Main/ActionService.h"
-#include "ScriptInterpreter/ChromiumBinding.h"
+#include "ScriptInterpreter/ChromiumDictionary.h"
 #include "ScriptInterpreter/InMemoryBrowser.h"
 #include "ScriptInterpreter/ScriptApplications.h"
 #include "ScriptInterpreter/ScriptClock.h"

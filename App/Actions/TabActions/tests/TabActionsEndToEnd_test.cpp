@@ -72,7 +72,7 @@ TEST_F(TabActionsEndToEnd, CloseTabClosesTheFrontTabOfTheFrontmostBrowser) {
     EXPECT_EQ(closed.targetContext, chrome);
     EXPECT_EQ(closed.title, "Mail");
     EXPECT_EQ(closed.url, "https://mail.example/");
-    EXPECT_THAT(titles(chromeBrowser->snapshot().at(0)), ElementsAre("News"));
+    EXPECT_THAT(titles(chromeBrowser->windows().at(0)), ElementsAre("News"));
 }
 
 TEST_F(TabActionsEndToEnd, CloseTabClosesAGivenSafariTab) {
@@ -85,7 +85,7 @@ TEST_F(TabActionsEndToEnd, CloseTabClosesAGivenSafariTab) {
 
     EXPECT_EQ(closed.fullID, "com.apple.safari:0");
     EXPECT_EQ(closed.title, "Docs");
-    EXPECT_THAT(titles(safariBrowser->snapshot().at(0)), ElementsAre("Blog"));
+    EXPECT_THAT(titles(safariBrowser->windows().at(0)), ElementsAre("Blog"));
 }
 
 TEST_F(TabActionsEndToEnd, ABrowserWithoutWindowsHasNoTabToWorkOn) {
@@ -101,14 +101,14 @@ TEST_F(TabActionsEndToEnd, ABrowserWithoutWindowsHasNoTabToWorkOn) {
 
 TEST_F(TabActionsEndToEnd, FocusTabBringsABackgroundWindowAndItsTabForward) {
     openChromeWindows();
-    const auto before = chromeBrowser->snapshot();
+    const auto before = chromeBrowser->windows();
 
     const auto focused = ok(env.run("QxNv_Release_FocusTab", {{"targetTab", entityJSON(tabEntity(chrome, "s1"))}}));
 
     EXPECT_EQ(focused.fullID, "com.google.chrome:s1");
     EXPECT_EQ(focused.title, "Action Figures");
     EXPECT_TRUE(focused.isPrivate);
-    const auto after = chromeBrowser->snapshot();
+    const auto after = chromeBrowser->windows();
     EXPECT_EQ(after.at(0).id, 2);
     EXPECT_EQ(after.at(0).activeTabIndex, 1);
     EXPECT_EQ(chromeBrowser->activationCount(), 1);
@@ -128,7 +128,7 @@ TEST_F(TabActionsEndToEnd, AnIdentifierWithQuotesIsLookedUpAsTextAndNotRun) {
                                                             {"tabSelection", "specificTab"},
                                                             {"targetTab", entityJSON(hostile)}})),
               "AppleScriptRuntimeError.tabNotFound");
-    EXPECT_EQ(chromeBrowser->snapshot().at(0).tabs.size(), 2u);
+    EXPECT_EQ(chromeBrowser->windows().at(0).tabs.size(), 2u);
 }
 
 TEST_F(TabActionsEndToEnd, DetailsOfTheFrontTabCarryItsPageAndSelection) {
@@ -176,8 +176,8 @@ TEST_F(TabActionsEndToEnd, CreateTabInTheFrontANewOrAGivenWindow) {
     };
 
     const auto inFront = ok(env.run("QxNv_Release_CreateTab", params("frontWindow")));
-    EXPECT_THAT(titles(chromeBrowser->snapshot().at(0)), ElementsAre("News", "Mail", "New Tab"));
-    EXPECT_EQ(inFront.fullID, "com.google.chrome:" + chromeBrowser->snapshot().at(0).tabs.back().id);
+    EXPECT_THAT(titles(chromeBrowser->windows().at(0)), ElementsAre("News", "Mail", "New Tab"));
+    EXPECT_EQ(inFront.fullID, "com.google.chrome:" + chromeBrowser->windows().at(0).tabs.back().id);
 
     auto inGiven = params("specificWindow");
     inGiven["targetWindow"] = entityJSON(windowEntity(chrome, "2"));
@@ -186,7 +186,7 @@ TEST_F(TabActionsEndToEnd, CreateTabInTheFrontANewOrAGivenWindow) {
     EXPECT_TRUE(given.isPrivate);
 
     const auto inNew = ok(env.run("QxNv_Release_CreateTab", params("newWindow")));
-    const auto windows = chromeBrowser->snapshot();
+    const auto windows = chromeBrowser->windows();
     ASSERT_EQ(windows.size(), 3u);
     EXPECT_EQ(inNew.fullID, "com.google.chrome:" + windows.at(0).tabs.at(0).id);
 
@@ -198,7 +198,7 @@ TEST_F(TabActionsEndToEnd, CreateTabInANewSafariWindowNeedsNoWindowBefore) {
     const auto created = ok(env.run("QxNv_Release_CreateTab", {{"targetContext", entityJSON(safari)},
                                                                {"windowType", "newWindow"}}));
 
-    const auto windows = safariBrowser->snapshot();
+    const auto windows = safariBrowser->windows();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(created.fullID, "com.apple.safari:" + std::to_string(windows[0].id) + ":1");
 }
@@ -275,10 +275,10 @@ TEST_F(TabActionsEndToEnd, OpenURLInEachKindOfTab) {
     const auto front = open({{"newURL", "https://a.example/"}});
     EXPECT_EQ(front.fullID, "com.google.chrome:m1");
     EXPECT_EQ(front.title, "https://a.example/");
-    EXPECT_EQ(chromeBrowser->snapshot().at(0).tabs.at(1).url, "https://a.example/");
+    EXPECT_EQ(chromeBrowser->windows().at(0).tabs.at(1).url, "https://a.example/");
 
     const auto fresh = open({{"newURL", "https://b.example/"}, {"targetSelection", "newTabInFrontWindow"}});
-    const auto frontTabs = chromeBrowser->snapshot().at(0).tabs;
+    const auto frontTabs = chromeBrowser->windows().at(0).tabs;
     ASSERT_EQ(frontTabs.size(), 3u);
     EXPECT_EQ(fresh.fullID, "com.google.chrome:" + frontTabs.back().id);
     EXPECT_EQ(frontTabs.back().url, "https://b.example/");
@@ -294,7 +294,7 @@ TEST_F(TabActionsEndToEnd, OpenURLInEachKindOfTab) {
                              {"targetTab", entityJSON(tabEntity(chrome, "n1"))}});
     EXPECT_EQ(given.fullID, "com.google.chrome:n1");
     EXPECT_EQ(given.title, "https://d.example/?q=1&r=2");
-    EXPECT_EQ(chromeBrowser->snapshot().at(0).tabs.at(0).url, "https://d.example/?q=1&r=2");
+    EXPECT_EQ(chromeBrowser->windows().at(0).tabs.at(0).url, "https://d.example/?q=1&r=2");
 }
 
 TEST_F(TabActionsEndToEnd, OpenURLInAGivenSafariTabTitlesItWithTheURL) {
@@ -308,7 +308,7 @@ TEST_F(TabActionsEndToEnd, OpenURLInAGivenSafariTabTitlesItWithTheURL) {
 
     EXPECT_EQ(opened.fullID, "com.apple.safari:" + std::to_string(window) + ":1");
     EXPECT_EQ(opened.title, "https://e.example/");
-    EXPECT_EQ(safariBrowser->snapshot().at(0).tabs.at(0).url, "https://e.example/");
+    EXPECT_EQ(safariBrowser->windows().at(0).tabs.at(0).url, "https://e.example/");
 }
 
 TEST_F(TabActionsEndToEnd, OpenURLInAWindowThatIsGoneFindsNoWindowWithoutCountingWindows) {

@@ -63,7 +63,7 @@ TEST_F(WindowActionsEndToEnd, CreateANamedPrivateChromeWindowWithAURL) {
                                                                  {"name", R"(Say "hi" \o/)"},
                                                                  {"newURL", "https://example.com/start"}}));
 
-    const auto front = chromeBrowser->snapshot().at(0);
+    const auto front = chromeBrowser->windows().at(0);
     EXPECT_EQ(window.fullID, "com.google.chrome:" + std::to_string(front.id));
     EXPECT_TRUE(window.isPrivate);
     EXPECT_TRUE(front.isPrivate);
@@ -102,7 +102,7 @@ TEST_F(WindowActionsEndToEnd, FocusBringsABackWindowToTheFrontAndActivatesTheBro
 
     EXPECT_EQ(focused.fullID, "com.google.chrome:2");
     EXPECT_TRUE(focused.isPrivate);
-    EXPECT_EQ(chromeBrowser->snapshot().at(0).id, 2);
+    EXPECT_EQ(chromeBrowser->windows().at(0).id, 2);
     EXPECT_EQ(chromeBrowser->activationCount(), 1);
     // The frontmost window is now the focused one.
     EXPECT_EQ(ok(env.run("QxNv_Release_GetFrontmostWindow", {{"targetContext", entityJSON(chrome)}})).fullID,
@@ -118,8 +118,8 @@ TEST_F(WindowActionsEndToEnd, CloseAnswersTheWindowAsItWasAndAWindowThatIsGoneIs
     EXPECT_EQ(closed.fullID, "com.google.chrome:1");
     EXPECT_EQ(closed.windowTitle, "News");
     EXPECT_EQ(closed.activeTab.url, "https://news.example/");
-    ASSERT_EQ(chromeBrowser->snapshot().size(), 1u);
-    EXPECT_EQ(chromeBrowser->snapshot().at(0).id, 2);
+    ASSERT_EQ(chromeBrowser->windows().size(), 1u);
+    EXPECT_EQ(chromeBrowser->windows().at(0).id, 2);
     EXPECT_EQ(failureOf(env.run("QxNv_Release_CloseWindow", given)), "AppleScriptRuntimeError.windowNotFound");
     EXPECT_EQ(failureOf(env.run("QxNv_Release_FocusWindow", given)), "AppleScriptRuntimeError.windowNotFound");
     EXPECT_EQ(chromeBrowser->activationCount(), 0);

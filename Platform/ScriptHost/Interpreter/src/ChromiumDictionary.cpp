@@ -1,4 +1,4 @@
-#include "ScriptInterpreter/ChromiumBinding.h"
+#include "ScriptInterpreter/ChromiumDictionary.h"
 
 #include "ScriptInterpreter/DictionaryTable.h"
 
@@ -7,30 +7,41 @@ namespace navorel {
 namespace {
 
 using Table = DictionaryTable<ChromiumBinding>;
+using BrowserFailure = ChromiumBrowserError::Kind;
+
+// What AppleScript reports when the application it talks to went away.
+constexpr int connectionInvalid = -609;
+
+// Unwraps what the browser answered, raising its failure as the script's error.
+template <class T>
+T unwrap(ChromiumBinding::Result<T> result) {
+    if (!result) throw scriptError(result.error());
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
 
 std::int64_t windowKey(const ObjectReference& window) { return std::stoll(window.keys.at(0)); }
 
 // A window or tab of one look at the browser, which keeps it alive.
 struct FoundWindow {
-    ChromiumWindows look;
+    ChromiumBinding::SnapshotPointer look;
     const ChromiumWindow& window;
 };
 
 struct FoundTab {
-    ChromiumWindows look;
+    ChromiumBinding::SnapshotPointer look;
     const ChromiumTab& tab;
 };
 
 FoundWindow findWindow(ChromiumBinding& browser, std::int64_t id) {
-    auto windows = unwrap(browser.windows());
-    if (const ChromiumWindow* window = windows->window(id)) return {windows, *window};
-    throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get window id " + std::to_string(id) + ".");
+    auto look = unwrap(browser.snapshot());
+    if (const ChromiumWindow* window = look->window(id)) return {look, *window};
+    throw scriptError({BrowserFailure::windowNotFound, std::to_string(id)});
 }
 
 FoundTab findTab(ChromiumBinding& browser, const std::string& id) {
-    auto windows = unwrap(browser.windows());
-    if (auto place = windows->tab(id)) return {windows, *place->tab};
-    throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get tab id \"" + id + "\".");
+    auto look = unwrap(browser.snapshot());
+    if (auto place = look->tab(id)) return {look, *place->tab};
+    throw scriptError({BrowserFailure::tabNotFound, id});
 }
 
 ObjectReference windowReference(std::int64_t id) { return {"window", {std::to_string(id)}}; }
@@ -55,7 +66,7 @@ const Table& table() {
                 {"window", "windows", "application",
                  [](ChromiumBinding& b, const ObjectReference&) {
                      std::vector<ObjectReference> references;
-                     const auto look = unwrap(b.windows());
+                     const auto look = unwrap(b.snapshot());
                      for (const auto& window : look->windows) references.push_back(windowReference(window.id));
                      return references;
                  }},
@@ -127,13 +138,17 @@ const Table& table() {
                 {"URL", "tab",
                  [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).tab.url; },
                  [](ChromiumBinding& b, const ObjectReference& t, const ScriptValue& v) {
-                     unwrap(b.setTabURL(t.keys.at(0), coerceToText(v)));
+                     unwrap(b.setURL(t.keys.at(0), coerceToText(v)));
                  }},
                 {"loading", "tab",
                  [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue {
                      const std::string& id = t.keys.at(0);
                      findTab(b, id);
-                     return unwrap(b.tabLoading(id));
+                     auto loading = b.isLoading(id);
+                     // A tab closed since the look is still listed by it; it
+                     // loads nothing any more.
+                     if (!loading && loading.error().kind == BrowserFailure::tabNotFound) return false;
+                     return unwrap(std::move(loading));
                  }},
                 {"index", "tab",
                  [](ChromiumBinding& b, ScriptableApplication&, const ObjectReference& t) -> ScriptValue { return findTab(b, t.keys.at(0)).tab.index; }},
@@ -150,19 +165,18 @@ const Table& table() {
                          if (!place) place = a.parameter("at");
                          if (!place || !place->isObject() || place->as<ObjectSpecifier>().reference.className != "window")
                              throw ScriptError(ScriptErrorNumber::cantGet, "Can’t make a tab without its window.");
-                         std::optional<std::string> url;
-                         if (properties && properties->isRecord() && properties->fields().find("URL"))
-                             url = coerceToText(*properties->fields().find("URL"));
-                         auto id = unwrap(b.makeTab(windowKey(place->as<ObjectSpecifier>().reference), url));
+                         auto id = unwrap(b.makeTab(windowKey(place->as<ObjectSpecifier>().reference)));
+                         std::string url = textProperty(properties, "URL", "");
+                         if (!url.empty()) unwrap(b.setURL(id, url));
                          return app.object(tabReference(id));
                      }
                      if (className == "window" || className == "document") {
-                         auto id = unwrap(b.makeWindow(textProperty(properties, "mode", "normal"),
-                                                       textProperty(properties, "given name", "")));
+                         auto id = unwrap(b.makeWindow({.incognito = textProperty(properties, "mode", "normal") == "incognito",
+                                                        .givenName = textProperty(properties, "given name", "")}));
                          std::string url = textProperty(properties, "URL", "");
                          if (!url.empty()) {
                              const auto found = findWindow(b, id);
-                             if (!found.window.tabs.empty()) unwrap(b.setTabURL(found.window.tabs.front().id, url));
+                             if (!found.window.tabs.empty()) unwrap(b.setURL(found.window.tabs.front().id, url));
                          }
                          return app.object(windowReference(id));
                      }
@@ -185,7 +199,15 @@ const Table& table() {
                      if (!object || object->className != "tab" || !source)
                          throw ScriptError(ScriptErrorNumber::parameterMissing,
                                            "execute needs a tab and the javascript parameter.");
-                     return fromJSON(unwrap(b.executeJavascript(object->keys.at(0), coerceToText(*source))));
+                     auto value = b.executeJavascript(object->keys.at(0), coerceToText(*source));
+                     // The browser answers missing value for a script that
+                     // threw, and for one whose page went away under it: the
+                     // run's own liveness check then sees the page's globals
+                     // gone.
+                     if (!value && (value.error().kind == BrowserFailure::javascriptException ||
+                                    value.error().kind == BrowserFailure::navigatedAway))
+                         return MissingValue{};
+                     return fromJSON(unwrap(std::move(value)));
                  }},
                 {"activate", {}, [](ChromiumBinding& b, ScriptableApplication&, const CommandArguments&) -> ScriptValue {
                      unwrap(b.activate());
@@ -207,6 +229,20 @@ const Table& table() {
 }
 
 } // namespace
+
+ScriptError scriptError(const ChromiumBrowserError& error) {
+    switch (error.kind) {
+    case BrowserFailure::tabNotFound: return {ScriptErrorNumber::cantGet, "Can’t get tab id \"" + error.detail + "\"."};
+    case BrowserFailure::windowNotFound: return {ScriptErrorNumber::cantGet, "Can’t get window id " + error.detail + "."};
+    case BrowserFailure::indexOutOfRange: return {ScriptErrorNumber::foreign, "Invalid index " + error.detail + "."};
+    case BrowserFailure::browserGone: return {connectionInvalid, "Connection is invalid."};
+    case BrowserFailure::timedOut: return {ScriptErrorNumber::timedOut, "AppleEvent timed out."};
+    case BrowserFailure::navigatedAway:
+    case BrowserFailure::javascriptException:
+    case BrowserFailure::protocolError: break;
+    }
+    return {ScriptErrorNumber::foreign, error.message()};
+}
 
 const std::vector<ChromiumFamilyMember>& chromiumFamily() {
     static const std::vector<ChromiumFamilyMember> members = {

@@ -30,8 +30,28 @@ void flatten(const nlohmann::json& value, nlohmann::json& out) {
     }
 }
 
-std::unexpected<ScriptError> missingWindow(std::int64_t id) {
-    return bindingError(ScriptErrorNumber::cantGet, "Can’t get window id " + std::to_string(id) + ".");
+std::unexpected<ChromiumBrowserError> missingWindow(std::int64_t id) {
+    return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::windowNotFound, std::to_string(id)});
+}
+
+std::unexpected<ChromiumBrowserError> missingTab(std::string_view id) {
+    return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::tabNotFound, std::string(id)});
+}
+
+// What a browser that does not run JavaScript from scripts answers.
+constexpr const char* javascriptRefusal = "Executing JavaScript through AppleScript is turned off. To turn it on, allow "
+                                          "JavaScript from Apple Events in the browser’s developer settings.";
+
+// The Safari view's answer to a command it shares with the Chromium side.
+template <class T>
+BindingResult<T> asSafari(ChromiumBinding::Result<T> result) {
+    if (!result) return std::unexpected(scriptError(result.error()));
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
+    else return {};
+}
+
+std::unexpected<ScriptError> missingSafariWindow(std::int64_t id) {
+    return std::unexpected(scriptError(missingWindow(id).error()));
 }
 
 std::string windowTitle(const InMemoryWindow& window) {
@@ -45,18 +65,18 @@ public:
     explicit InMemorySafari(std::shared_ptr<InMemoryBrowser> browser) : browser_(std::move(browser)) {}
     BindingResult<std::vector<SafariWindow>> windows() override { return browser_->safariWindows(); }
     BindingResult<void> setCurrentTab(std::int64_t w, std::int64_t t) override { return browser_->setCurrentTab(w, t); }
-    BindingResult<void> setWindowIndex(std::int64_t w, std::int64_t i) override { return browser_->setWindowIndex(w, i); }
+    BindingResult<void> setWindowIndex(std::int64_t w, std::int64_t i) override { return asSafari(browser_->setWindowIndex(w, i)); }
     BindingResult<void> setTabURL(std::int64_t w, std::int64_t t, const std::string& url) override {
         return browser_->setTabURL(w, t, url);
     }
     BindingResult<std::int64_t> makeDocument(const std::optional<std::string>& url) override {
         return browser_->makeDocument(url);
     }
-    BindingResult<std::int64_t> makeTab(std::int64_t w) override { return browser_->makeTab(w); }
+    BindingResult<std::int64_t> makeTab(std::int64_t w) override { return browser_->makeSafariTab(w); }
     BindingResult<void> closeTab(std::int64_t w, std::int64_t t) override { return browser_->closeTab(w, t); }
-    BindingResult<void> closeWindow(std::int64_t w) override { return browser_->closeWindow(w); }
-    BindingResult<void> activate() override { return browser_->activate(); }
-    BindingResult<void> quit() override { return browser_->quit(); }
+    BindingResult<void> closeWindow(std::int64_t w) override { return asSafari(browser_->closeWindow(w)); }
+    BindingResult<void> activate() override { return asSafari(browser_->activate()); }
+    BindingResult<void> quit() override { return asSafari(browser_->quit()); }
     BindingResult<nlohmann::json> doJavascript(std::int64_t w, std::int64_t t, const std::string& source) override {
         return browser_->doJavascript(w, t, source);
     }
@@ -85,7 +105,7 @@ std::int64_t InMemoryBrowser::addWindow(InMemoryWindow window) {
     return window.id;
 }
 
-std::vector<InMemoryWindow> InMemoryBrowser::snapshot() const {
+std::vector<InMemoryWindow> InMemoryBrowser::windows() const {
     std::lock_guard lock(mutex_);
     return windows_;
 }
@@ -154,7 +174,7 @@ InMemoryWindow* InMemoryBrowser::findWindow(std::int64_t id) {
     return nullptr;
 }
 
-InMemoryTab* InMemoryBrowser::findTab(const std::string& id, InMemoryWindow** owner) {
+InMemoryTab* InMemoryBrowser::findTab(std::string_view id, InMemoryWindow** owner) {
     for (auto& window : windows_) {
         for (auto& tab : window.tabs) {
             if (tab.id == id) {
@@ -166,7 +186,7 @@ InMemoryTab* InMemoryBrowser::findTab(const std::string& id, InMemoryWindow** ow
     return nullptr;
 }
 
-BindingResult<ChromiumWindows> InMemoryBrowser::windows() {
+ChromiumBinding::Result<ChromiumBinding::SnapshotPointer> InMemoryBrowser::snapshot() {
     std::lock_guard lock(mutex_);
     auto look = std::make_shared<ChromiumBrowserSnapshot>();
     for (const auto& window : windows_) {
@@ -186,10 +206,10 @@ BindingResult<ChromiumWindows> InMemoryBrowser::windows() {
         }
     }
     look->buildIndex();
-    return look;
+    return SnapshotPointer(std::move(look));
 }
 
-BindingResult<bool> InMemoryBrowser::tabLoading(const std::string& tabID) {
+ChromiumBinding::Result<bool> InMemoryBrowser::isLoading(std::string_view tabID) {
     std::lock_guard lock(mutex_);
     for (const auto& window : windows_) {
         if (window.closedButListed) continue;
@@ -197,20 +217,20 @@ BindingResult<bool> InMemoryBrowser::tabLoading(const std::string& tabID) {
             if (tab.id == tabID) return tab.loading;
         }
     }
-    return bindingError(ScriptErrorNumber::cantGet, "Can’t get tab id \"" + tabID + "\".");
+    return missingTab(tabID);
 }
 
-BindingResult<void> InMemoryBrowser::setActiveTabIndex(std::int64_t windowID, std::int64_t index) {
+ChromiumBinding::Result<void> InMemoryBrowser::setActiveTabIndex(std::int64_t windowID, std::int64_t index) {
     std::lock_guard lock(mutex_);
     auto* window = findWindow(windowID);
     if (!window) return missingWindow(windowID);
     if (index < 1 || index > static_cast<std::int64_t>(window->tabs.size()))
-        return bindingError(ScriptErrorNumber::foreign, "Invalid tab index " + std::to_string(index) + ".");
+        return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::indexOutOfRange, std::to_string(index)});
     window->activeTabIndex = index;
     return {};
 }
 
-BindingResult<void> InMemoryBrowser::setWindowIndex(std::int64_t windowID, std::int64_t index) {
+ChromiumBinding::Result<void> InMemoryBrowser::setWindowIndex(std::int64_t windowID, std::int64_t index) {
     std::lock_guard lock(mutex_);
     auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.id == windowID; });
     if (it == windows_.end()) return missingWindow(windowID);
@@ -221,7 +241,7 @@ BindingResult<void> InMemoryBrowser::setWindowIndex(std::int64_t windowID, std::
     return {};
 }
 
-BindingResult<void> InMemoryBrowser::setGivenName(std::int64_t windowID, const std::string& name) {
+ChromiumBinding::Result<void> InMemoryBrowser::setGivenName(std::int64_t windowID, const std::string& name) {
     std::lock_guard lock(mutex_);
     auto* window = findWindow(windowID);
     if (!window) return missingWindow(windowID);
@@ -229,41 +249,41 @@ BindingResult<void> InMemoryBrowser::setGivenName(std::int64_t windowID, const s
     return {};
 }
 
-BindingResult<void> InMemoryBrowser::setTabURL(const std::string& tabID, const std::string& url) {
+ChromiumBinding::Result<void> InMemoryBrowser::setURL(std::string_view tabID, const std::string& url) {
     std::lock_guard lock(mutex_);
     auto* tab = findTab(tabID);
-    if (!tab) return bindingError(ScriptErrorNumber::cantGet, "Can’t get tab id \"" + tabID + "\".");
+    if (!tab) return missingTab(tabID);
     tab->url = url;
     tab->title = url;
     tab->globals.clear();
     return {};
 }
 
-BindingResult<std::int64_t> InMemoryBrowser::makeWindow(const std::string& mode, const std::string& givenName) {
+ChromiumBinding::Result<std::int64_t> InMemoryBrowser::makeWindow(const NewWindowProperties& properties) {
     std::lock_guard lock(mutex_);
     InMemoryWindow window;
     window.id = nextWindowID_++;
-    window.isPrivate = mode == "incognito";
-    window.givenName = givenName;
+    window.isPrivate = properties.incognito;
+    window.givenName = properties.givenName;
     window.tabs.push_back({nextTabID(), "New Tab", "chrome://newtab/"});
     windows_.insert(windows_.begin(), window);
     return window.id;
 }
 
-BindingResult<std::string> InMemoryBrowser::makeTab(std::int64_t windowID, const std::optional<std::string>& url) {
+ChromiumBinding::Result<std::string> InMemoryBrowser::makeTab(std::int64_t windowID) {
     std::lock_guard lock(mutex_);
     auto* window = findWindow(windowID);
     if (!window) return missingWindow(windowID);
-    InMemoryTab tab{nextTabID(), url.value_or("New Tab"), url.value_or("chrome://newtab/")};
+    InMemoryTab tab{nextTabID(), "New Tab", "chrome://newtab/"};
     window->tabs.push_back(tab);
     window->activeTabIndex = static_cast<std::int64_t>(window->tabs.size());
     return tab.id;
 }
 
-BindingResult<void> InMemoryBrowser::closeTab(const std::string& tabID) {
+ChromiumBinding::Result<void> InMemoryBrowser::closeTab(std::string_view tabID) {
     std::lock_guard lock(mutex_);
     InMemoryWindow* window = nullptr;
-    if (!findTab(tabID, &window)) return bindingError(ScriptErrorNumber::cantGet, "Can’t get tab id \"" + tabID + "\".");
+    if (!findTab(tabID, &window)) return missingTab(tabID);
     auto it = std::find_if(window->tabs.begin(), window->tabs.end(), [&](const auto& t) { return t.id == tabID; });
     auto index = static_cast<std::int64_t>(it - window->tabs.begin()) + 1;
     window->tabs.erase(it);
@@ -273,7 +293,7 @@ BindingResult<void> InMemoryBrowser::closeTab(const std::string& tabID) {
     return {};
 }
 
-BindingResult<void> InMemoryBrowser::closeWindow(std::int64_t windowID) {
+ChromiumBinding::Result<void> InMemoryBrowser::closeWindow(std::int64_t windowID) {
     std::lock_guard lock(mutex_);
     auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.id == windowID; });
     if (it == windows_.end()) return missingWindow(windowID);
@@ -281,13 +301,13 @@ BindingResult<void> InMemoryBrowser::closeWindow(std::int64_t windowID) {
     return {};
 }
 
-BindingResult<void> InMemoryBrowser::activate() {
+ChromiumBinding::Result<void> InMemoryBrowser::activate() {
     std::lock_guard lock(mutex_);
     ++activations_;
     return {};
 }
 
-BindingResult<void> InMemoryBrowser::quit() {
+ChromiumBinding::Result<void> InMemoryBrowser::quit() {
     std::lock_guard lock(mutex_);
     quit_ = true;
     return {};
@@ -344,20 +364,19 @@ nlohmann::json InMemoryBrowser::runJavascript(InMemoryTab& tab, const std::strin
     return nullptr;
 }
 
-BindingResult<nlohmann::json> InMemoryBrowser::javascriptIn(InMemoryTab* tab, const std::string& source) {
-    if (!tab) return bindingError(ScriptErrorNumber::cantGet, "Can’t get the tab.");
+bool InMemoryBrowser::acceptsJavascript(const std::string& source) {
     executed_.push_back(source);
-    if (refuseJavascript_) {
-        return bindingError(ScriptErrorNumber::foreign,
-                            "Executing JavaScript through AppleScript is turned off. To turn it on, allow "
-                            "JavaScript from Apple Events in the browser’s developer settings.");
-    }
-    return runJavascript(*tab, source);
+    return !refuseJavascript_;
 }
 
-BindingResult<nlohmann::json> InMemoryBrowser::executeJavascript(const std::string& tabID, const std::string& source) {
+ChromiumBinding::Result<nlohmann::json> InMemoryBrowser::executeJavascript(std::string_view tabID,
+                                                                          const std::string& source) {
     std::lock_guard lock(mutex_);
-    return javascriptIn(findTab(tabID), source);
+    auto* tab = findTab(tabID);
+    if (!tab) return missingTab(tabID);
+    if (!acceptsJavascript(source))
+        return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::protocolError, javascriptRefusal});
+    return runJavascript(*tab, source);
 }
 
 BindingResult<std::vector<SafariWindow>> InMemoryBrowser::safariWindows() {
@@ -378,16 +397,16 @@ BindingResult<std::vector<SafariWindow>> InMemoryBrowser::safariWindows() {
 }
 
 BindingResult<void> InMemoryBrowser::setCurrentTab(std::int64_t windowID, std::int64_t tabIndex) {
-    return setActiveTabIndex(windowID, tabIndex);
+    return asSafari(setActiveTabIndex(windowID, tabIndex));
 }
 
 BindingResult<void> InMemoryBrowser::setTabURL(std::int64_t windowID, std::int64_t tabIndex, const std::string& url) {
     std::lock_guard lock(mutex_);
     auto* window = findWindow(windowID);
-    if (!window) return missingWindow(windowID);
+    if (!window) return missingSafariWindow(windowID);
     if (tabIndex < 1 || tabIndex > static_cast<std::int64_t>(window->tabs.size()))
         return bindingError(ScriptErrorNumber::cantGet, "Can’t get tab " + std::to_string(tabIndex) + ".");
-    return setTabURL(window->tabs[static_cast<std::size_t>(tabIndex - 1)].id, url);
+    return asSafari(setURL(window->tabs[static_cast<std::size_t>(tabIndex - 1)].id, url));
 }
 
 BindingResult<std::int64_t> InMemoryBrowser::makeDocument(const std::optional<std::string>& url) {
@@ -399,10 +418,10 @@ BindingResult<std::int64_t> InMemoryBrowser::makeDocument(const std::optional<st
     return window.id;
 }
 
-BindingResult<std::int64_t> InMemoryBrowser::makeTab(std::int64_t windowID) {
+BindingResult<std::int64_t> InMemoryBrowser::makeSafariTab(std::int64_t windowID) {
     std::lock_guard lock(mutex_);
     auto* window = findWindow(windowID);
-    if (!window) return missingWindow(windowID);
+    if (!window) return missingSafariWindow(windowID);
     window->tabs.push_back({nextTabID(), "Start Page", ""});
     return static_cast<std::int64_t>(window->tabs.size());
 }
@@ -410,20 +429,21 @@ BindingResult<std::int64_t> InMemoryBrowser::makeTab(std::int64_t windowID) {
 BindingResult<void> InMemoryBrowser::closeTab(std::int64_t windowID, std::int64_t tabIndex) {
     std::lock_guard lock(mutex_);
     auto* window = findWindow(windowID);
-    if (!window) return missingWindow(windowID);
+    if (!window) return missingSafariWindow(windowID);
     if (tabIndex < 1 || tabIndex > static_cast<std::int64_t>(window->tabs.size()))
         return bindingError(ScriptErrorNumber::cantGet, "Can’t get tab " + std::to_string(tabIndex) + ".");
-    return closeTab(window->tabs[static_cast<std::size_t>(tabIndex - 1)].id);
+    return asSafari(closeTab(window->tabs[static_cast<std::size_t>(tabIndex - 1)].id));
 }
 
 BindingResult<nlohmann::json> InMemoryBrowser::doJavascript(std::int64_t windowID, std::int64_t tabIndex,
                                                             const std::string& source) {
     std::lock_guard lock(mutex_);
     auto* window = findWindow(windowID);
-    if (!window) return missingWindow(windowID);
+    if (!window) return missingSafariWindow(windowID);
     if (tabIndex < 1 || tabIndex > static_cast<std::int64_t>(window->tabs.size()))
         return bindingError(ScriptErrorNumber::cantGet, "Can’t get tab " + std::to_string(tabIndex) + ".");
-    return javascriptIn(&window->tabs[static_cast<std::size_t>(tabIndex - 1)], source);
+    if (!acceptsJavascript(source)) return bindingError(ScriptErrorNumber::foreign, javascriptRefusal);
+    return runJavascript(window->tabs[static_cast<std::size_t>(tabIndex - 1)], source);
 }
 
 std::shared_ptr<SafariBrowser> safariView(std::shared_ptr<InMemoryBrowser> browser) {

@@ -1,6 +1,6 @@
 #include "ScriptInterpreter/ScriptApplications.h"
 
-#include "ScriptInterpreter/ChromiumBinding.h"
+#include "ScriptInterpreter/ChromiumDictionary.h"
 #include "ScriptInterpreter/SafariBrowser.h"
 #include "ScriptInterpreter/SystemEvents.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptInterpreter/ChromiumBinding.h"
+#include "ScriptInterpreter/ChromiumDictionary.h"
 #include "ScriptInterpreter/SafariBrowser.h"
 
 #include <nlohmann/json.hpp>
@@ -65,7 +65,8 @@ public:
     explicit InMemoryBrowser(std::string version = "124");
 
     std::int64_t addWindow(InMemoryWindow window);
-    std::vector<InMemoryWindow> snapshot() const;
+    // The windows as the test set them and the scripts left them, front to back.
+    std::vector<InMemoryWindow> windows() const;
     std::optional<InMemoryWindow> window(std::int64_t id) const;
     // The page's answer to the JavaScript file of a run; the source is the
     // whole file text.
@@ -85,35 +86,36 @@ public:
     std::int64_t openPrivateWindow();
 
     // ChromiumBinding
-    BindingResult<ChromiumWindows> windows() override;
-    BindingResult<bool> tabLoading(const std::string& tabID) override;
-    BindingResult<void> setActiveTabIndex(std::int64_t windowID, std::int64_t index) override;
-    BindingResult<void> setWindowIndex(std::int64_t windowID, std::int64_t index) override;
-    BindingResult<void> setGivenName(std::int64_t windowID, const std::string& name) override;
-    BindingResult<void> setTabURL(const std::string& tabID, const std::string& url) override;
-    BindingResult<std::int64_t> makeWindow(const std::string& mode, const std::string& givenName) override;
-    BindingResult<std::string> makeTab(std::int64_t windowID, const std::optional<std::string>& url) override;
-    BindingResult<void> closeTab(const std::string& tabID) override;
-    BindingResult<void> closeWindow(std::int64_t windowID) override;
-    BindingResult<void> activate() override;
-    BindingResult<void> quit() override;
-    BindingResult<nlohmann::json> executeJavascript(const std::string& tabID, const std::string& source) override;
+    Result<SnapshotPointer> snapshot() override;
+    Result<bool> isLoading(std::string_view tabID) override;
+    Result<void> setActiveTabIndex(std::int64_t windowID, std::int64_t index) override;
+    Result<void> setWindowIndex(std::int64_t windowID, std::int64_t index) override;
+    Result<void> setGivenName(std::int64_t windowID, const std::string& name) override;
+    Result<void> setURL(std::string_view tabID, const std::string& url) override;
+    Result<std::int64_t> makeWindow(const NewWindowProperties& properties) override;
+    Result<std::string> makeTab(std::int64_t windowID) override;
+    Result<void> closeTab(std::string_view tabID) override;
+    Result<void> closeWindow(std::int64_t windowID) override;
+    Result<void> activate() override;
+    Result<void> quit() override;
+    Result<nlohmann::json> executeJavascript(std::string_view tabID, const std::string& source) override;
 
     // The same model in Safari's terms (see safariView).
     BindingResult<std::vector<SafariWindow>> safariWindows();
     BindingResult<void> setCurrentTab(std::int64_t windowID, std::int64_t tabIndex);
     BindingResult<void> setTabURL(std::int64_t windowID, std::int64_t tabIndex, const std::string& url);
     BindingResult<std::int64_t> makeDocument(const std::optional<std::string>& url);
-    BindingResult<std::int64_t> makeTab(std::int64_t windowID);
+    BindingResult<std::int64_t> makeSafariTab(std::int64_t windowID);
     BindingResult<void> closeTab(std::int64_t windowID, std::int64_t tabIndex);
     BindingResult<nlohmann::json> doJavascript(std::int64_t windowID, std::int64_t tabIndex, const std::string& source);
 
 private:
     InMemoryWindow* findWindow(std::int64_t id);
-    InMemoryTab* findTab(const std::string& id, InMemoryWindow** owner = nullptr);
+    InMemoryTab* findTab(std::string_view id, InMemoryWindow** owner = nullptr);
     std::string nextTabID();
+    // Records the source; false when the browser refuses JavaScript.
+    bool acceptsJavascript(const std::string& source);
     nlohmann::json runJavascript(InMemoryTab& tab, const std::string& source);
-    BindingResult<nlohmann::json> javascriptIn(InMemoryTab* tab, const std::string& source);
 
     mutable std::recursive_mutex mutex_;
     std::string version_;

@@ -1,4 +1,4 @@
-#include "ChromiumBrowser/ChromiumBrowserError.h"
+#include "BrowserModel/ChromiumBrowserError.h"
 
 #include "Localization/Localization.h"
 
