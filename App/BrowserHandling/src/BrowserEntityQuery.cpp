@@ -21,21 +21,21 @@ std::optional<Entity> entityForIdentifier(const std::string& identifier) {
         entity.targetContext = std::move(*target);
         return entity;
     }
-    // An installed browser is the same target context whether it runs or
-    // not, so only another one costs a look at the running processes.
-    const std::string browser = identifier.substr(0, colon);
-    if (auto installed = installedSupportedBrowser(browser)) {
-        entity.targetContext = std::move(*installed);
-    } else {
-        auto targets = TargetContextQuery().entitiesFor({browser});
-        if (targets.empty()) return std::nullopt;
-        entity.targetContext = std::move(targets.front());
-    }
+    auto browser = browserForIdentifier(identifier.substr(0, colon));
+    if (!browser) return std::nullopt;
+    entity.targetContext = std::move(*browser);
     entity.fullID = identifier;
     return entity;
 }
 
 } // namespace
+
+std::optional<TargetContext> browserForIdentifier(const std::string& identifier) {
+    if (auto installed = installedSupportedBrowser(identifier)) return installed;
+    auto found = TargetContextQuery().entitiesFor({identifier});
+    if (found.empty()) return std::nullopt;
+    return std::move(found.front());
+}
 
 std::optional<BrowserTabEntity> browserTabForIdentifier(const std::string& identifier) {
     return entityForIdentifier<BrowserTabEntity>(identifier);

@@ -3,6 +3,7 @@
 #include "BrowserHandling/TargetContextManager.h"
 #include "Dependencies/DependencyValues.h"
 #include "StringExtensions/StringExtensions.h"
+#include "Workspace/RunningApplicationSearch.h"
 
 #include <algorithm>
 #include <vector>
@@ -39,15 +40,14 @@ TargetContextSet runningSupportedBrowsers() {
         std::string sortKey;
         std::shared_ptr<RunningApplication> application;
     };
+    const auto isSupported = [](std::string_view identifier) {
+        const std::string lowered = lowercased(identifier);
+        return std::any_of(supportedBrowsers().begin(), supportedBrowsers().end(),
+                           [&](const TargetContext& browser) { return browser.id() == lowered; });
+    };
     std::vector<Candidate> candidates;
-    for (auto& application : dependency<WorkspaceKey>()->runningApplications()) {
+    for (auto& application : runningApplicationsMatching(*dependency<WorkspaceKey>(), isSupported)) {
         if (application->activationPolicy() != ActivationPolicy::regular) continue;
-        const auto identifier = application->bundleIdentifier();
-        if (!identifier) continue;
-        const std::string lowered = lowercased(*identifier);
-        const bool supported = std::any_of(supportedBrowsers().begin(), supportedBrowsers().end(),
-                                           [&](const TargetContext& browser) { return browser.id() == lowered; });
-        if (!supported) continue;
         candidates.push_back({lowercased(application->localizedName().value_or("")), application});
     }
     std::stable_sort(candidates.begin(), candidates.end(),

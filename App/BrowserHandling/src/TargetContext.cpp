@@ -8,6 +8,7 @@
 #include "Localization/Localization.h"
 #include "Logging/SystemLog.h"
 #include "StringExtensions/StringExtensions.h"
+#include "Workspace/RunningApplicationSearch.h"
 
 namespace navorel {
 
@@ -22,11 +23,9 @@ const SystemLog& logger() {
 }
 
 std::shared_ptr<RunningApplication> firstRunning(Workspace& workspace, const std::string& lowercasedIdentifier) {
-    for (auto& application : workspace.runningApplications()) {
-        const auto identifier = application->bundleIdentifier();
-        if (identifier && lowercased(*identifier) == lowercasedIdentifier) return application;
-    }
-    return nullptr;
+    auto running = runningApplicationsMatching(
+        workspace, [&](std::string_view identifier) { return lowercased(identifier) == lowercasedIdentifier; });
+    return running.empty() ? nullptr : running.front();
 }
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include "BrowserHandling/TargetContextManager.h"
 #include "Dependencies/DependencyValues.h"
+#include "StringExtensions/StringExtensions.h"
+#include "Workspace/RunningApplicationSearch.h"
 
 #include <algorithm>
 
@@ -27,7 +29,8 @@ std::vector<TargetContext> TargetContextQuery::entitiesFor(const std::vector<std
         if (!isBrowser) programs.push_back(identifier);
     }
     if (programs.empty()) return found;
-    for (const auto& application : dependency<WorkspaceKey>()->runningApplications()) {
+    const auto isProgram = [&](std::string_view identifier) { return isAmong(programs, lowercased(identifier)); };
+    for (const auto& application : runningApplicationsMatching(*dependency<WorkspaceKey>(), isProgram)) {
         auto context = TargetContext::fromRunningApplication(*application);
         if (!context || !isAmong(programs, context->id())) continue;
         std::erase(programs, context->id());

@@ -3,7 +3,6 @@
 #include "ActionTransport/ActionProtocol.h"
 #include "BrowserHandling/BrowserEntityQuery.h"
 #include "BrowserHandling/SupportedBrowsers.h"
-#include "BrowserHandling/TargetContextQuery.h"
 #include "Intents/IntentValue.h"
 #include "Localization/Localization.h"
 #include "Logging/SystemLog.h"
@@ -84,9 +83,9 @@ std::expected<nlohmann::json, std::string> withEntityFound(const ParameterBase& 
         if (auto window = browserWindowForIdentifier(identifier)) found = IntentValueTraits<BrowserWindowEntity>::encode(*window);
     } else if (type == "TargetContext") {
         // A browser that is not there is named, with the ones that are.
-        const auto browsers = TargetContextQuery().entitiesFor({identifier});
-        if (browsers.empty()) return std::unexpected(unknownBrowserMessage(identifier));
-        found = IntentValueTraits<TargetContext>::encode(browsers.front());
+        const auto browser = browserForIdentifier(identifier);
+        if (!browser) return std::unexpected(unknownBrowserMessage(identifier));
+        found = IntentValueTraits<TargetContext>::encode(*browser);
     } else {
         return value;  // the entity's own query finds it, if it has one
     }

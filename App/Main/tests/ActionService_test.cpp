@@ -1,8 +1,13 @@
 #include "Main/ActionService.h"
 
 #include "ActionTransport/ActionProtocol.h"
+#include "Catalog/ActionCatalog.h"
 #include "DiagnosticActions.h"
+#include "Dependencies/DependencyValues.h"
 #include "Main/ActionNames.h"
+#include "ScriptHost/ScriptHost.h"
+#include "Workspace/FakeWorkspace.h"
+#include "Workspace/RunningApplicationSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +44,68 @@ TEST(ActionService, RequestsItDoesNotKnowAreBadRequests) {
         SCOPED_TRACE(request.dump());
         EXPECT_EQ(service.answer(request)["error"], "badRequest");
     }
+}
+
+namespace {
+// Running applications that can be looked for by identifier, and a count of
+// the times all of them were listed.
+class SearchableWorkspace final : public Workspace, public RunningApplicationSearch {
+public:
+    explicit SearchableWorkspace(std::vector<std::shared_ptr<RunningApplication>> running) : running_(std::move(running)) {}
+
+    int fullListings = 0;
+
+    std::vector<std::shared_ptr<RunningApplication>> runningApplications() override {
+        ++fullListings;
+        return running_;
+    }
+    std::vector<std::shared_ptr<RunningApplication>> runningApplicationsMatching(const BundleIdentifierMatch& matches) override {
+        std::vector<std::shared_ptr<RunningApplication>> found;
+        for (const auto& application : running_) {
+            if (matches(application->bundleIdentifier().value_or(""))) found.push_back(application);
+        }
+        return found;
+    }
+    std::shared_ptr<RunningApplication> frontmostApplication() override { return nullptr; }
+    std::vector<InstalledApplication> installedApplications() override { return {}; }
+    std::optional<std::filesystem::path> urlForApplication(std::string_view) override { return std::nullopt; }
+    std::expected<std::shared_ptr<RunningApplication>, WorkspaceError> openApplication(const std::filesystem::path&) override {
+        return std::unexpected(WorkspaceError{"not in this test"});
+    }
+    bool openURL(std::string_view) override { return false; }
+
+private:
+    std::vector<std::shared_ptr<RunningApplication>> running_;
+};
+} // namespace
+
+// Identifying every process of the user took most of a browser action's time
+// on a busy desktop; finding the one browser named needs none of the others.
+TEST(ActionService, ABrowserActionFindsItsBrowserWithoutListingEveryRunningApplication) {
+    auto workspace = std::make_shared<SearchableWorkspace>(std::vector<std::shared_ptr<RunningApplication>>{
+        std::make_shared<FakeRunningApplication>("org.gnome.gedit", "gedit"),
+        std::make_shared<FakeRunningApplication>("org.chromium.chromium", "Chromium")});
+    DependencyOverride<WorkspaceKey> workspaceOverride(workspace);
+    auto host = std::make_shared<FakeScriptHost>();
+    host->setResponder([](const FakeScriptHost::Call&) -> ScriptCompletion {
+        return {json::array({true, "124.0", "[]"}), std::nullopt};
+    });
+    DependencyOverride<ScriptHostKey> hostOverride(host);
+    ActionRegistry registry;
+    registerAllActions(registry);
+    ActionService service(registry, nullptr);
+
+    const json list = service.answer(ActionProtocol::runRequest("QxNv_Release_GetListOfTabs",
+                                                                {{"targetContext", "org.chromium.chromium"}}));
+    EXPECT_EQ(list, json({{"value", json::array()}}));
+    const json details = service.answer(ActionProtocol::runRequest(
+        "QxNv_Release_GetDetailsOfTab", {{"targetContext", "org.chromium.chromium"},
+                                         {"tabSelection", "specificTab"},
+                                         {"targetTab", "org.chromium.chromium:4F2A"}}));
+    // Found: the run went ahead (and the browser's answer was no tab record).
+    EXPECT_NE(details.value("error", ""), "usage") << details.dump();
+    EXPECT_EQ(host->calls().size(), 2u);
+    EXPECT_EQ(workspace->fullListings, 0);
 }
 
 TEST(ActionNames, FindsAnActionWithoutItsPrefixAndOffersTheNearestForAnUnknownOne) {

@@ -5,12 +5,12 @@
 #include "Workspace/LinuxBrowsers.h"
 #include "X11Windows.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -164,16 +164,23 @@ struct ProcessInfo {
     std::vector<std::string> arguments;
 };
 
-std::optional<std::string> readSmallFile(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) return std::nullopt;
-    std::ostringstream contents;
-    contents << stream.rdbuf();
-    return contents.str();
+// One read of a small /proc file; /proc answers a whole small file at once.
+std::optional<std::string> readSmallFile(const std::string& file) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
+    std::string contents;
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = ::read(descriptor, buffer, sizeof buffer)) > 0) contents.append(buffer, static_cast<std::size_t>(count));
+    ::close(descriptor);
+    if (count < 0) return std::nullopt;
+    return contents;
 }
 
+std::string processFolder(int pid) { return "/proc/" + std::to_string(pid); }
+
 std::optional<ProcessInfo> readProcessStat(int pid) {
-    const auto stat = readSmallFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto stat = readSmallFile(processFolder(pid) + "/stat");
     if (!stat) return std::nullopt;
     const auto open = stat->find('(');
     const auto close = stat->rfind(')');
@@ -192,43 +199,69 @@ std::optional<ProcessInfo> readProcessStat(int pid) {
     return info;
 }
 
-std::optional<ProcessInfo> readProcess(int pid) {
-    auto info = readProcessStat(pid);
-    if (!info) return std::nullopt;
-    const std::string folder = "/proc/" + std::to_string(pid);
+// The program file a process runs (an updated package leaves it running a
+// deleted one); empty when it cannot be read.
+std::filesystem::path executableOf(int pid) {
     std::error_code error;
-    auto executable = std::filesystem::read_symlink(folder + "/exe", error);
-    if (!error) {
-        std::string text = executable.string();
-        if (text.ends_with(" (deleted)")) text.resize(text.size() - std::string_view(" (deleted)").size());
-        info->executable = text;
-    }
-    if (auto folder = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", error); !error)
-        info->workingFolder = std::move(folder);
-    if (const auto cmdline = readSmallFile(folder + "/cmdline")) {
+    std::string text = std::filesystem::read_symlink(processFolder(pid) + "/exe", error).string();
+    if (error) return {};
+    if (text.ends_with(" (deleted)")) text.resize(text.size() - std::string_view(" (deleted)").size());
+    return text;
+}
+
+std::filesystem::path workingFolderOf(int pid) {
+    std::error_code error;
+    auto folder = std::filesystem::read_symlink(processFolder(pid) + "/cwd", error);
+    return error ? std::filesystem::path() : folder;
+}
+
+std::vector<std::string> argumentsOf(int pid) {
+    std::vector<std::string> arguments;
+    if (const auto cmdline = readSmallFile(processFolder(pid) + "/cmdline")) {
         std::size_t start = 0;
         while (start < cmdline->size()) {
             auto end = cmdline->find('\0', start);
             if (end == std::string::npos) end = cmdline->size();
-            info->arguments.push_back(cmdline->substr(start, end - start));
+            arguments.push_back(cmdline->substr(start, end - start));
             start = end + 1;
         }
     }
+    return arguments;
+}
+
+std::optional<ProcessInfo> readProcess(int pid) {
+    auto info = readProcessStat(pid);
+    if (!info) return std::nullopt;
+    info->executable = executableOf(pid);
+    info->workingFolder = workingFolderOf(pid);
+    info->arguments = argumentsOf(pid);
     return info;
 }
 
-std::vector<ProcessInfo> ownProcesses() {
-    std::vector<ProcessInfo> processes;
-    const uid_t user = ::getuid();
+bool isOwnProcess(int pid) {
+    struct stat owner {};
+    return ::stat(processFolder(pid).c_str(), &owner) == 0 && owner.st_uid == ::getuid();
+}
+
+// This user's processes, in id order.
+std::vector<int> ownProcessIDs() {
+    std::vector<int> pids;
     std::error_code error;
     for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-        struct stat owner {};
-        if (::stat(it->path().c_str(), &owner) != 0 || owner.st_uid != user) continue;
-        if (auto info = readProcess(std::atoi(name.c_str()))) processes.push_back(std::move(*info));
+        const int pid = std::atoi(name.c_str());
+        if (isOwnProcess(pid)) pids.push_back(pid);
     }
-    std::sort(processes.begin(), processes.end(), [](const ProcessInfo& a, const ProcessInfo& b) { return a.pid < b.pid; });
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+std::vector<ProcessInfo> ownProcesses() {
+    std::vector<ProcessInfo> processes;
+    for (const int pid : ownProcessIDs()) {
+        if (auto info = readProcess(pid)) processes.push_back(std::move(*info));
+    }
     return processes;
 }
 
@@ -341,24 +374,82 @@ private:
     ActivationPolicy policy_;
 };
 
+// Whether a process may stand for an application: it runs a program, has not
+// ended, and is no helper that a process of the same program started.
+bool mayBeApplication(const ProcessInfo& process, const std::filesystem::path& parentExecutable) {
+    if (process.executable.empty() || process.state == 'Z' || process.state == 'X') return false;
+    return parentExecutable != process.executable;
+}
+
+std::shared_ptr<RunningApplication> runningApplication(const ProcessInfo& process, const Identity& identity) {
+    return std::make_shared<LiveRunningApplication>(process.pid, process.startTime, identity.bundleIdentifier, identity.name,
+                                                    isHeadless(process) ? ActivationPolicy::accessory
+                                                                        : ActivationPolicy::regular);
+}
+
 std::vector<std::shared_ptr<RunningApplication>> runningAmong(const std::vector<ProcessInfo>& processes,
                                                               const std::vector<LiveWorkspace::Application>& applications) {
     std::map<int, const ProcessInfo*> byPid;
     for (const auto& process : processes) byPid.emplace(process.pid, &process);
     std::vector<std::shared_ptr<RunningApplication>> running;
     for (const auto& process : processes) {
-        if (process.executable.empty() || process.state == 'Z' || process.state == 'X') continue;
-        if (auto parent = byPid.find(process.parent);
-            parent != byPid.end() && parent->second->executable == process.executable)
-            continue;
-        const auto identity = identify(process, applications);
-        if (!identity) continue;
-        running.push_back(std::make_shared<LiveRunningApplication>(
-            process.pid, process.startTime, identity->bundleIdentifier, identity->name,
-            isHeadless(process) ? ActivationPolicy::accessory : ActivationPolicy::regular));
+        const auto parent = byPid.find(process.parent);
+        if (!mayBeApplication(process, parent != byPid.end() ? parent->second->executable : std::filesystem::path())) continue;
+        if (const auto identity = identify(process, applications)) running.push_back(runningApplication(process, *identity));
     }
     return running;
 }
+
+// The programs that processes of some applications run: those of the
+// browsers among them and of their desktop entries. A process that runs none
+// of them can be passed over without identifying it.
+class WantedPrograms {
+public:
+    WantedPrograms(const std::vector<LiveWorkspace::Application>& applications,
+                   const BundleIdentifierMatch& identifierMatches) {
+        for (const auto& browser : linuxBrowsers()) {
+            if (identifierMatches(browser.bundleIdentifier)) browsers_.push_back(&browser);
+        }
+        for (const auto& application : applications) {
+            if (!isLauncher(application.runs) && identifierMatches(application.installed.bundleIdentifier))
+                applications_.push_back(&application);
+        }
+    }
+
+    bool empty() const { return browsers_.empty() && applications_.empty(); }
+
+    // Whether the process runs a program by which `identify` could name it
+    // one of them.
+    bool mayRunOne(const ProcessInfo& process) const {
+        for (const auto& program : commandOf(process).programs) {
+            if (const LinuxBrowser* browser = linuxBrowserForProgram(program);
+                browser && std::find(browsers_.begin(), browsers_.end(), browser) != browsers_.end())
+                return true;
+            for (const auto* application : applications_) {
+                if (runsProgramOf(program, *application)) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<const LinuxBrowser*> browsers_;
+    std::vector<const LiveWorkspace::Application*> applications_;
+};
+
+// What a process runs, without its state: enough to tell which programs it
+// may stand for.
+ProcessInfo commandLineOf(int pid) {
+    ProcessInfo process;
+    process.pid = pid;
+    process.executable = executableOf(pid);
+    if (process.executable.empty()) return process;
+    process.arguments = argumentsOf(pid);
+    if (isInterpreter(process.executable)) process.workingFolder = workingFolderOf(pid);
+    return process;
+}
+
+std::filesystem::path ownExecutableOf(int pid) { return isOwnProcess(pid) ? executableOf(pid) : std::filesystem::path(); }
 
 bool hasURLScheme(std::string_view url) {
     const auto colon = url.find(':');
@@ -389,6 +480,22 @@ std::vector<InstalledApplication> LiveWorkspace::installedApplications() {
 
 std::vector<std::shared_ptr<RunningApplication>> LiveWorkspace::runningApplications() {
     return runningAmong(ownProcesses(), applications(false));
+}
+
+std::vector<std::shared_ptr<RunningApplication>>
+LiveWorkspace::runningApplicationsMatching(const BundleIdentifierMatch& matches) {
+    const auto known = applications(false);
+    const WantedPrograms wanted(known, matches);
+    std::vector<std::shared_ptr<RunningApplication>> running;
+    if (wanted.empty()) return running;
+    for (const int pid : ownProcessIDs()) {
+        if (!wanted.mayRunOne(commandLineOf(pid))) continue;
+        const auto process = readProcess(pid);
+        if (!process || !mayBeApplication(*process, ownExecutableOf(process->parent))) continue;
+        const auto identity = identify(*process, known);
+        if (identity && matches(identity->bundleIdentifier)) running.push_back(runningApplication(*process, *identity));
+    }
+    return running;
 }
 
 std::shared_ptr<RunningApplication> LiveWorkspace::frontmostApplication() {
@@ -425,9 +532,9 @@ LiveWorkspace::openApplication(const std::filesystem::path& location) {
 
     // An application that already runs is brought forward, not started twice
     // (a second start of a browser would open another window).
-    for (auto& running : runningApplications()) {
-        if (running->bundleIdentifier() == application->installed.bundleIdentifier &&
-            running->activationPolicy() == ActivationPolicy::regular) {
+    const std::string& identifier = application->installed.bundleIdentifier;
+    for (auto& running : runningApplicationsMatching([&](std::string_view found) { return found == identifier; })) {
+        if (running->activationPolicy() == ActivationPolicy::regular) {
             running->activate();
             return running;
         }

@@ -123,6 +123,13 @@ TEST_F(OwnDesktop, LaunchesTheProgramWithItsArgumentsAsWrittenAndFindsItRunning)
     EXPECT_EQ(std::count_if(running.begin(), running.end(),
                             [&](const auto& application) { return ::getpgid(application->processIdentifier()) == ::getpgid(pid); }),
               1);
+    // Looked for by identifier, the browsers are found as the whole list names them.
+    const auto browsers =
+        workspace.runningApplicationsMatching([](std::string_view identifier) { return identifier == "org.chromium.chromium"; });
+    ASSERT_EQ(browsers.size(), 2u);
+    EXPECT_EQ(browsers[0]->processIdentifier(), std::min(pid, headless));
+    EXPECT_EQ(withPid(browsers, headless)->activationPolicy(), ActivationPolicy::accessory);
+    EXPECT_EQ(withPid(browsers, pid)->localizedName(), "Chromium");
 
     // Opening it again brings the running one forward instead of starting another.
     auto again = workspace.openApplication(root / "share/applications/chromium.desktop");
@@ -241,6 +248,11 @@ TEST_F(OwnDesktop, ARunningProgramIsNamedByTheEntryThatFitsItsArgumentsAndScript
     for (const auto& [pid, identifier] : {Case{editor, "org.example.editor"}, Case{settings, "org.example.editor-settings"},
                                           Case{tool, "org.example.tool"}}) {
         EXPECT_EQ(withPid(running, pid)->bundleIdentifier(), identifier) << identifier;
+        // Looked for by identifier, each is found as the whole list names it, and only it.
+        const auto found = workspace.runningApplicationsMatching([&](std::string_view named) { return named == identifier; });
+        ASSERT_TRUE(withPid(found, pid)) << identifier;
+        EXPECT_EQ(withPid(found, pid)->localizedName(), withPid(running, pid)->localizedName());
+        for (const auto& other : found) EXPECT_EQ(other->bundleIdentifier(), identifier);
     }
 
     // Naming either again brings the one that runs forward.

@@ -173,4 +173,20 @@ TEST_F(ActionsAgainstChromium, APageTitleThatIsNotUnicodeIsReadAtOnce) {
     EXPECT_NE(javascript.value().dump().find("a\xEF\xBF\xBD" "b"), std::string::npos) << javascript.out;
 }
 
+TEST_F(ActionsAgainstChromium, ListingTheTabsOrWindowsOfABrowserThatCannotStartFailsAsReadingATabDoes) {
+    // A file where the browser's profile folder would be: it cannot be started there.
+    std::filesystem::create_directories(session.ownProfile(chromium).parent_path());
+    std::ofstream(session.ownProfile(chromium)) << "no folder\n";
+
+    const auto details = session.run("QxNv_Release_GetDetailsOfTab", {{"targetContext", chromium}});
+    ASSERT_EQ(details.status, 1) << details.out;
+    for (const auto* action : {"QxNv_Release_GetListOfTabs", "QxNv_Release_GetListOfWindows"}) {
+        SCOPED_TRACE(action);
+        const auto listed = session.run(action, {{"targetContext", chromium}});
+        EXPECT_EQ(listed.status, details.status) << listed.out;
+        EXPECT_EQ(listed.out, "");
+        EXPECT_EQ(listed.err, details.err);
+    }
+}
+
 } // namespace

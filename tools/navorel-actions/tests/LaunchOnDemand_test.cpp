@@ -222,10 +222,14 @@ TEST_F(LaunchOnDemand, TabActionsAreServedByTheApplication) {
     EXPECT_EQ(needsTab.status, exitNeedsValue) << needsTab.err;
     EXPECT_EQ(needsTab.errJSON()["parameter"], "targetTab");
 
-    // No browser answers a test build's script host: no tabs, and no error.
+    // No browser answers a test build's script host: listing the tabs fails
+    // as reading one does, never with an empty list that says "no tabs".
     const auto tabs = runTool({"run", "QxNv_Release_GetListOfTabs"});
-    EXPECT_EQ(tabs.status, exitSuccess) << tabs.err;
-    EXPECT_EQ(tabs.outJSON(), json({{"value", json::array()}}));
+    const auto details = runTool({"run", "QxNv_Release_GetDetailsOfTab"});
+    EXPECT_EQ(details.status, exitActionError) << details.err;
+    EXPECT_EQ(tabs.status, details.status) << tabs.out;
+    EXPECT_EQ(tabs.out, "");
+    EXPECT_EQ(tabs.errJSON(), details.errJSON());
 }
 
 TEST_F(LaunchOnDemand, TheStartedApplicationKeepsNoDescriptorOfItsCallerButTheStandardThree) {

@@ -76,13 +76,13 @@ protected:
     // Lists, creates a tab and runs JavaScript in it; then, twice, lets the
     // application quit and has the next one find the same tab and page.
     void driveAcrossApplicationRestarts() {
-        // A browser just started shows its first tab a moment after its port opened.
+        // A browser just started shows its first tab a moment after its port
+        // opened; until its port is there, listing fails.
         FrontEndRun first;
         ASSERT_TRUE(eventually([&] {
             first = session->run("QxNv_Release_GetListOfTabs", {{"targetContext", chromium}});
-            return first.status != 0 || !first.value().empty();
-        }, 30s)) << "a windowed browser shows a tab: " << first.out;
-        ASSERT_EQ(first.status, 0) << first.err;
+            return first.status == 0 && !first.value().empty();
+        }, 30s)) << "a windowed browser shows a tab: " << first.out << first.err;
 
         const auto created = session->run("QxNv_Release_CreateTab", {{"targetContext", chromium}});
         ASSERT_EQ(created.status, 0) << created.err;

@@ -103,9 +103,8 @@ std::expected<IntentResult, IntentError> QxNv_Release_GetListOfTabs::perform() {
 
     auto runner = makeActionRunner({"return success(my getListOfTabs())"}, targetContext.value());
     const auto records = runner->runReturningTabDataList();
-    // Workflows branch on an empty list; a browser that cannot be asked has
-    // no tabs to offer them.
-    if (!records) return IntentResult::result(std::vector<BrowserTabEntity>());
+    // An empty list would tell a workflow that the browser has no tabs.
+    if (!records) return std::unexpected(actionError(records.error()));
 
     std::vector<BrowserTabEntity> tabs;
     tabs.reserve(records->size());

@@ -254,15 +254,17 @@ TEST_F(TabActionsEndToEnd, GetBrowserTabsOfSafariAndOfABrowserWithoutWindows) {
     EXPECT_EQ(none->value(), json::array());
 }
 
-TEST_F(TabActionsEndToEnd, GetBrowserTabsAnswersNoTabsWhenNoBrowserIsInFront) {
+TEST_F(TabActionsEndToEnd, GetBrowserTabsFailsAsTheOtherActionsDoWhenNoBrowserIsInFront) {
     openChromeWindows();
     systemEvents->setProcesses({{"Shortcuts", "com.apple.shortcuts", true, true, {}, {}},
                                 {"gedit", "org.gnome.gedit", false, true, {}, {}}});
 
+    const auto details = env.run("QxNv_Release_GetDetailsOfTab", json::object());
     const auto outcome = env.run("QxNv_Release_GetListOfTabs", json::object());
 
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->value(), json::array());
+    ASSERT_NE(actionErrorOf(details), nullptr);
+    ASSERT_NE(actionErrorOf(outcome), nullptr);
+    EXPECT_EQ(actionErrorOf(outcome)->toJSON(), actionErrorOf(details)->toJSON());
 }
 
 TEST_F(TabActionsEndToEnd, OpenURLInEachKindOfTab) {

@@ -196,14 +196,34 @@ TEST(TabActions, OpenURLTakesFileURLsWithoutAHostAndDoesNotPauseAfterAFailure) {
     EXPECT_TRUE(env.pauses.empty());
 }
 
-TEST(TabActions, GetBrowserTabsAnswersNoTabsWhenTheRunFails) {
-    ActionEnvironment env;
-    env.host->enqueueError("Can’t get application id \"com.google.chrome\". (-1728)");
+TEST(TabActions, GetBrowserTabsFailsAsTheOtherActionsDoWhenTheRunFails) {
+    struct Case {
+        const char* label;
+        std::function<void(ActionEnvironment&)> fail;
+        std::string failure;
+    };
+    const std::vector<Case> cases{
+        {"the browser cannot be reached",
+         [](ActionEnvironment& env) { env.host->enqueueError("Can’t get application id \"com.google.chrome\". (-1728)"); },
+         "ScriptacularError.browserNotFound"},
+        {"the script reports no open windows", [](ActionEnvironment& env) { env.enqueueFailureCode(2); },
+         "AppleScriptRuntimeError.noOpenWindows"},
+        {"the reply cannot be read", [](ActionEnvironment& env) { env.host->enqueueReply(json::array({true})); },
+         "ScriptacularError.malformedScriptResult"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ActionEnvironment env;
+        c.fail(env);
+        c.fail(env);
+        const auto details = env.run("QxNv_Release_GetDetailsOfTab", {{"targetContext", entityJSON(chrome)}});
+        const auto tabs = env.run("QxNv_Release_GetListOfTabs", {{"targetContext", entityJSON(chrome)}});
 
-    const auto outcome = env.run("QxNv_Release_GetListOfTabs", {{"targetContext", entityJSON(chrome)}});
-
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->value(), json::array());
+        EXPECT_EQ(failureOf(tabs), c.failure);
+        ASSERT_NE(actionErrorOf(details), nullptr);
+        ASSERT_NE(actionErrorOf(tabs), nullptr);
+        EXPECT_EQ(actionErrorOf(tabs)->toJSON(), actionErrorOf(details)->toJSON());
+    }
 }
 
 TEST(TabActions, GetBrowserTabsNamesEveryTabByItsBrowser) {

@@ -126,10 +126,10 @@ std::expected<IntentResult, IntentError> QxNv_Release_GetListOfWindows::perform(
 
     auto runner = makeActionRunner({"return success(my getListOfWindows())"}, targetContext.value());
     const auto records = runner->runReturningWindowDataList();
-    // Workflows branch on an empty list; a browser that cannot be asked has
-    // no windows to offer them. The stored names stay: a failed look says
-    // nothing about which windows are gone.
-    if (!records) return IntentResult::result(std::vector<BrowserWindowEntity>());
+    // An empty list would tell a workflow that the browser has no windows.
+    // The stored names stay: a failed look says nothing about which windows
+    // are gone.
+    if (!records) return std::unexpected(actionError(records.error()));
 
     std::vector<BrowserWindowEntity> windows;
     windows.reserve(records->size());

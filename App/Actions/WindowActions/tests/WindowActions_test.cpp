@@ -216,13 +216,15 @@ TEST(WindowActions, GetBrowserWindowsShowsAndPrunesSafariNamesOnly) {
         EXPECT_TRUE(env.storedNames().empty());
     }
     {
-        SCOPED_TRACE("a failed run answers no windows and keeps the names");
+        SCOPED_TRACE("a failed run fails as Get Frontmost Window does and keeps the names");
         WindowActionEnvironment env;
         seed();
-        env.host->enqueueError("Can’t get application id \"com.apple.safari\". (-1728)");
+        for (int run = 0; run < 2; ++run) env.host->enqueueError("Can’t get application id \"com.apple.safari\". (-1728)");
+        const auto front = env.run("QxNv_Release_GetFrontmostWindow", {{"targetContext", entityJSON(safari)}});
         const auto outcome = env.run("QxNv_Release_GetListOfWindows", {{"targetContext", entityJSON(safari)}});
-        ASSERT_TRUE(outcome);
-        EXPECT_EQ(outcome->value(), json::array());
+        ASSERT_NE(actionErrorOf(front), nullptr);
+        ASSERT_NE(actionErrorOf(outcome), nullptr);
+        EXPECT_EQ(actionErrorOf(outcome)->toJSON(), actionErrorOf(front)->toJSON());
         EXPECT_EQ(env.storedNames(), stored);
     }
     {

@@ -2,6 +2,7 @@
 
 #include "BrowserHandling/BrowserTabEntity.h"
 #include "BrowserHandling/BrowserWindowEntity.h"
+#include "BrowserHandling/TargetContext.h"
 
 #include <optional>
 #include <string>
@@ -16,6 +17,12 @@ namespace navorel {
 // exists is for the action to find out, as with a stored entity. None when
 // the named browser is neither running nor installed.
 std::optional<BrowserTabEntity> browserTabForIdentifier(const std::string& identifier);
+
+// The browser a command line names by its identifier: an installed one is the
+// same target context whether it runs or not, so only another one costs a
+// look at the running applications. None when it is neither running nor
+// installed.
+std::optional<TargetContext> browserForIdentifier(const std::string& identifier);
 std::optional<BrowserWindowEntity> browserWindowForIdentifier(const std::string& identifier);
 
 } // namespace navorel

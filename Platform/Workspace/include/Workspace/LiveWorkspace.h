@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Workspace/RunningApplicationSearch.h"
 #include "Workspace/Workspace.h"
 
 #include <chrono>
@@ -28,11 +29,14 @@ namespace navorel {
 // A program that already runs is brought forward rather than started again. The frontmost application owns the
 // X11 active window; without a display there is none. Launching runs the
 // entry's Exec line without its field codes, and never through a shell.
-class LiveWorkspace final : public Workspace {
+class LiveWorkspace final : public Workspace, public RunningApplicationSearch {
 public:
     std::vector<InstalledApplication> installedApplications() override;
     std::shared_ptr<RunningApplication> frontmostApplication() override;
     std::vector<std::shared_ptr<RunningApplication>> runningApplications() override;
+    // Reads only which program each process runs, and everything else only
+    // of the processes that run one of the wanted applications' programs.
+    std::vector<std::shared_ptr<RunningApplication>> runningApplicationsMatching(const BundleIdentifierMatch& matches) override;
     std::optional<std::filesystem::path> urlForApplication(std::string_view bundleIdentifier) override;
     std::expected<std::shared_ptr<RunningApplication>, WorkspaceError>
     openApplication(const std::filesystem::path& location) override;

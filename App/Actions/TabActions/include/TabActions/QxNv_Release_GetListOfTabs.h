@@ -31,7 +31,8 @@ struct AppEnumDefinition<GetListOfTabs_TabPrivacyOption> {
 
 // Get Browser Tabs: the tabs of every window of the browser, front window
 // first, narrowed by window privacy, URL and title, and reduced to the first,
-// the last or a random one when asked. A run that fails answers no tabs.
+// the last or a random one when asked. A run that fails fails the action with
+// its error, so that no tabs and a browser that could not be asked differ.
 class QxNv_Release_GetListOfTabs final : public AppIntent {
 public:
     static constexpr std::string_view typeName = "QxNv_Release_GetListOfTabs";

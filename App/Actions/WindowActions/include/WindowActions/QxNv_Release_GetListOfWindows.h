@@ -42,7 +42,8 @@ struct AppEnumDefinition<GetListOfWindows_VisibilityFilterOption> {
 // Get Browser Windows: the browser's windows, front to back, with the names
 // given to Safari windows at creation as their titles, narrowed by privacy,
 // visibility and title, and reduced to the first, the last or a random one
-// when asked. A run that fails answers no windows.
+// when asked. A run that fails fails the action with its error, so that no
+// windows and a browser that could not be asked differ.
 class QxNv_Release_GetListOfWindows final : public AppIntent {
 public:
     static constexpr std::string_view typeName = "QxNv_Release_GetListOfWindows";
