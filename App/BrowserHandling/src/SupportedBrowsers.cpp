@@ -3,7 +3,7 @@
 #include "BrowserHandling/TargetContextManager.h"
 #include "Dependencies/DependencyValues.h"
 #include "StringExtensions/StringExtensions.h"
-#include "Workspace/RunningApplicationSearch.h"
+#include "Workspace/Workspace.h"
 
 #include <algorithm>
 #include <vector>
@@ -46,7 +46,7 @@ TargetContextSet runningSupportedBrowsers() {
                            [&](const TargetContext& browser) { return browser.id() == lowered; });
     };
     std::vector<Candidate> candidates;
-    for (auto& application : runningApplicationsMatching(*dependency<WorkspaceKey>(), isSupported)) {
+    for (auto& application : dependency<WorkspaceKey>()->runningApplicationsMatching(isSupported)) {
         if (application->activationPolicy() != ActivationPolicy::regular) continue;
         candidates.push_back({lowercased(application->localizedName().value_or("")), application});
     }

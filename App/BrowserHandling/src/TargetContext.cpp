@@ -8,7 +8,7 @@
 #include "Localization/Localization.h"
 #include "Logging/SystemLog.h"
 #include "StringExtensions/StringExtensions.h"
-#include "Workspace/RunningApplicationSearch.h"
+#include "Workspace/Workspace.h"
 
 namespace navorel {
 
@@ -23,8 +23,8 @@ const SystemLog& logger() {
 }
 
 std::shared_ptr<RunningApplication> firstRunning(Workspace& workspace, const std::string& lowercasedIdentifier) {
-    auto running = runningApplicationsMatching(
-        workspace, [&](std::string_view identifier) { return lowercased(identifier) == lowercasedIdentifier; });
+    auto running = workspace.runningApplicationsMatching(
+        [&](std::string_view identifier) { return lowercased(identifier) == lowercasedIdentifier; });
     return running.empty() ? nullptr : running.front();
 }
 } // namespace

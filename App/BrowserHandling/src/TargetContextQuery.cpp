@@ -3,7 +3,7 @@
 #include "BrowserHandling/TargetContextManager.h"
 #include "Dependencies/DependencyValues.h"
 #include "StringExtensions/StringExtensions.h"
-#include "Workspace/RunningApplicationSearch.h"
+#include "Workspace/Workspace.h"
 
 #include <algorithm>
 
@@ -30,7 +30,7 @@ std::vector<TargetContext> TargetContextQuery::entitiesFor(const std::vector<std
     }
     if (programs.empty()) return found;
     const auto isProgram = [&](std::string_view identifier) { return isAmong(programs, lowercased(identifier)); };
-    for (const auto& application : runningApplicationsMatching(*dependency<WorkspaceKey>(), isProgram)) {
+    for (const auto& application : dependency<WorkspaceKey>()->runningApplicationsMatching(isProgram)) {
         auto context = TargetContext::fromRunningApplication(*application);
         if (!context || !isAmong(programs, context->id())) continue;
         std::erase(programs, context->id());

@@ -7,7 +7,6 @@
 #include "Main/ActionNames.h"
 #include "ScriptHost/ScriptHost.h"
 #include "Workspace/FakeWorkspace.h"
-#include "Workspace/RunningApplicationSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +48,7 @@ TEST(ActionService, RequestsItDoesNotKnowAreBadRequests) {
 namespace {
 // Running applications that can be looked for by identifier, and a count of
 // the times all of them were listed.
-class SearchableWorkspace final : public Workspace, public RunningApplicationSearch {
+class SearchableWorkspace final : public Workspace {
 public:
     explicit SearchableWorkspace(std::vector<std::shared_ptr<RunningApplication>> running) : running_(std::move(running)) {}
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Workspace/RunningApplicationSearch.h"
 #include "Workspace/Workspace.h"
 
 #include <chrono>
@@ -29,7 +28,7 @@ namespace navorel {
 // A program that already runs is brought forward rather than started again. The frontmost application owns the
 // X11 active window; without a display there is none. Launching runs the
 // entry's Exec line without its field codes, and never through a shell.
-class LiveWorkspace final : public Workspace, public RunningApplicationSearch {
+class LiveWorkspace final : public Workspace {
 public:
     std::vector<InstalledApplication> installedApplications() override;
     std::shared_ptr<RunningApplication> frontmostApplication() override;

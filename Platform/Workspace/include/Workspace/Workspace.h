@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,8 @@ struct WorkspaceError {
 
 inline std::string localizedDescription(const WorkspaceError& error) { return error.description; }
 
+using BundleIdentifierMatch = std::function<bool(std::string_view bundleIdentifier)>;
+
 // The desktop's applications: which are installed, which run, which is in
 // front, and launching or bringing one forward.
 class Workspace {
@@ -62,6 +65,14 @@ public:
 
     // Every running application, in the workspace's own order.
     virtual std::vector<std::shared_ptr<RunningApplication>> runningApplications() = 0;
+
+    // The running applications whose bundle identifier `matches` accepts, in
+    // the order of `runningApplications()`, which by default it filters. A
+    // workspace that can find them without identifying every process of the
+    // user (on a busy desktop that takes longer than the browser action that
+    // asked) does so.
+    virtual std::vector<std::shared_ptr<RunningApplication>>
+    runningApplicationsMatching(const BundleIdentifierMatch& matches);
 
     // Where the installed application with this bundle identifier lies.
     virtual std::optional<std::filesystem::path> urlForApplication(std::string_view bundleIdentifier) = 0;

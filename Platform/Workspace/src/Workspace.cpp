@@ -1,0 +1,15 @@
+#include "Workspace/Workspace.h"
+
+namespace navorel {
+
+std::vector<std::shared_ptr<RunningApplication>>
+Workspace::runningApplicationsMatching(const BundleIdentifierMatch& matches) {
+    auto running = runningApplications();
+    std::erase_if(running, [&](const std::shared_ptr<RunningApplication>& application) {
+        const auto identifier = application->bundleIdentifier();
+        return !identifier || !matches(*identifier);
+    });
+    return running;
+}
+
+} // namespace navorel
