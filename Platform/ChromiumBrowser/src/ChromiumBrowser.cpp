@@ -175,6 +175,9 @@ private:
     void attachTogether(const std::vector<std::string>& targetIds);
     // The body of `newTabAttacher_`.
     void attachNewTabs();
+    // Asks which window holds each of these tabs, so that the next listing
+    // need not ask for every tab that opened since the last one.
+    void rememberWindowsOf(const std::vector<std::string>& targetIds);
     static void applyLifecycleReplay(TabRecord& record, const DevToolsConnection::Result& answer);
     // An attached tab's loading state, waiting for its page's answer to the
     // lifecycle probe when no event has told it yet.
@@ -281,7 +284,21 @@ void LiveChromiumBrowser::attachNewTabs() {
         for (const auto& id : opened) tabs_[id].id = id;
         lock.unlock();
         attachTabs(opened);
+        rememberWindowsOf(opened);
         lock.lock();
+    }
+}
+
+void LiveChromiumBrowser::rememberWindowsOf(const std::vector<std::string>& targetIds) {
+    std::vector<Addressed<protocol::BrowserGetWindowForTarget>> lookups;
+    for (const auto& id : targetIds) lookups.push_back({{.targetId = id}});
+    auto answers = callAll(lookups, options_.callTimeout);
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < targetIds.size(); ++i) {
+        auto record = tabs_.find(targetIds[i]);
+        // A listing meanwhile knows better; a tab closed meanwhile has no answer.
+        if (!answers[i] || record == tabs_.end() || record->second.windowID) continue;
+        record->second.windowID = answers[i]->windowId;
     }
 }
 

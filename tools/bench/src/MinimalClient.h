@@ -15,4 +15,9 @@ int rawEvaluate(unsigned short port, const std::string& browserPath, const std::
 // Lists the tab targets with their titles and addresses; prints how many.
 int rawListTabs(unsigned short port, const std::string& browserPath);
 
+// Lists the tab targets and learns whether each one's page is still loading,
+// which the target list does not say: attaches to every tab's page and reads
+// its document's state. Prints how many tabs it listed.
+int rawListTabsWithLoading(unsigned short port, const std::string& browserPath);
+
 } // namespace navorel::bench

@@ -110,6 +110,13 @@ public:
     }
 
     ~Session() {
+        stopApplications();
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    // Ends the applications the front end started, as their idle quit would.
+    void stopApplications() {
         for (pid_t pid : children()) ::kill(pid, SIGTERM);
         eventually([&] {
             while (::waitpid(-1, nullptr, WNOHANG) > 0) {
@@ -119,8 +126,6 @@ public:
         for (pid_t pid : children()) ::kill(pid, SIGKILL);
         while (::waitpid(-1, nullptr, WNOHANG) > 0) {
         }
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     const fs::path& root() const { return root_; }
@@ -149,8 +154,9 @@ json tabTargets(DevToolsConnection& control) {
 }
 
 // Opens tabs until the browser has `count`, each with a page of its own, and
-// waits until every one shows its title.
-void openTabs(DevToolsConnection& control, TestPageServer& pages, std::size_t count) {
+// waits until every one shows its title. `meanwhile` runs after every few
+// tabs, as a workflow's steps would while the user opens them.
+void openTabs(DevToolsConnection& control, TestPageServer& pages, std::size_t count, const std::function<void()>& meanwhile) {
     std::size_t have = tabTargets(control).size();
     std::vector<DevToolsConnection::PendingCall> pending;
     for (std::size_t i = have; i < count; ++i) {
@@ -160,6 +166,7 @@ void openTabs(DevToolsConnection& control, TestPageServer& pages, std::size_t co
         if (pending.size() == 25) {
             for (auto& call : pending) control.await(call, Clock::now() + std::chrono::seconds(60), "Target.createTarget");
             pending.clear();
+            meanwhile();
         }
     }
     for (auto& call : pending) control.await(call, Clock::now() + std::chrono::seconds(60), "Target.createTarget");
@@ -276,6 +283,8 @@ int runBench(int argc, char** argv) {
         return rawEvaluate(static_cast<unsigned short>(std::atoi(argv[2])), argv[3], argv[4], argv[5]);
     if (argc == 4 && std::string(argv[1]) == "raw-list")
         return rawListTabs(static_cast<unsigned short>(std::atoi(argv[2])), argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "raw-list-loading")
+        return rawListTabsWithLoading(static_cast<unsigned short>(std::atoi(argv[2])), argv[3]);
 
     int samples = 15;
     std::vector<std::size_t> counts{1, 51, 501};
@@ -329,6 +338,7 @@ int runBench(int argc, char** argv) {
     const std::vector<std::string> help{actions, "--help"};
     const std::vector<std::string> list{actions, "run", "QxNv_Release_GetListOfTabs", "--param", "targetContext=" + chromium};
     const std::vector<std::string> rawList{self, "raw-list", port, endpoint.browserPath};
+    const std::vector<std::string> rawListWithLoading{self, "raw-list-loading", port, endpoint.browserPath};
     const std::vector<std::string> rawEvaluate{self, "raw-evaluate", port, endpoint.browserPath, pageTarget, fieldExpression};
 
     // The first run starts the application; the form's tab comes out of a listing.
@@ -358,7 +368,9 @@ int runBench(int argc, char** argv) {
         return std::string(text) + (frontEnd <= factor * floor ? ": met" : ": missed");
     };
     for (std::size_t count : counts) {
-        openTabs(**control, pages, count);
+        // The application stays running while the tabs open: without a step
+        // for 120 s it would quit, and the next one would meet every tab anew.
+        openTabs(**control, pages, count, [&] { runProgram(field); });
         const std::string tabs = std::to_string(count) + (count == 1 ? " tab" : " tabs");
         const auto listsAll = [count](const ProgramRun& run) { return run.status == 0 && valueOf(run).size() == count; };
         const auto countsAll = [count](const ProgramRun& run) {
@@ -371,6 +383,16 @@ int runBench(int argc, char** argv) {
         const double rawListingBackToBack = medianTime(browserGroup, few, rawList, countsAll, false);
         printRow({"Get Browser Tabs, first after opening, " + tabs, firstListing, rawListing, rawListingBackToBack,
                         count > 1 ? within(firstListing, rawListing, 2, "≤ 2×") : ""});
+        // After an idle quit, a new application knows none of the tabs: a
+        // tab's loading state is only learnt from its page, so the floor here
+        // is a minimal client that attaches to every page and reads it.
+        if (count > 1) {
+            session.stopApplications();
+            const double newApplication = medianTime(browserGroup, 1, list, listsAll);
+            const double rawWithLoading = medianTime(browserGroup, 1, rawListWithLoading, countsAll);
+            printRow({"Get Browser Tabs, new application, " + tabs, newApplication, rawWithLoading, 0,
+                      within(newApplication, rawWithLoading, 2, "≤ 2× of reading every page")});
+        }
         const double listing = medianTime(browserGroup, few, list, listsAll);
         std::string listGoal = within(listing, rawListing, 1.5, "≤ 1.5×");
         if (count > 100) listGoal += listing < 200 ? ", < 200 ms: met" : ", < 200 ms: missed";
