@@ -193,6 +193,36 @@ TEST_F(ChromiumBrowserTest, ARunOnOneTabListsTheBrowserOnceAndAttachesOnlyToThat
 
 } // namespace
 
+TEST_F(ChromiumBrowserTest, TabsThatOpenWhileConnectedAreListedWithoutAskingForEachOnesWindowOrPage) {
+    auto connection = testBrowser->connect();
+    ASSERT_TRUE(connection) << connection.error().message;
+    auto counting = std::make_shared<CountingConnection>(*connection);
+    auto model = ChromiumBrowser::create(counting, testBrowser->endpoint().browserPath);
+    const std::int64_t window = snapshot()->windows.at(0).id;
+    {
+        ChromiumBrowserRun run(model);
+        ASSERT_TRUE(model->snapshot());
+    }
+    const int windowLookups = counting->count("Browser.getWindowForTarget");
+    const int attaches = counting->count("Target.attachToTarget");
+
+    // Another client opens the tabs while the model is connected.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(browser->makeTab(window));
+    ASSERT_TRUE(navorel::testing::eventually([&] { return counting->count("Browser.getWindowForTarget") == windowLookups + 3; }))
+        << "the model did not learn the new tabs' window as they opened";
+
+    ChromiumBrowserRun run(model);
+    auto listed = model->snapshot();
+    ASSERT_TRUE(listed) << listed.error().message();
+    const auto found = std::find_if((*listed)->windows.begin(), (*listed)->windows.end(),
+                                    [&](const ChromiumWindow& w) { return w.id == window; });
+    ASSERT_NE(found, (*listed)->windows.end());
+    ASSERT_EQ(found->tabs.size(), 4u);
+    for (const auto& tab : found->tabs) EXPECT_TRUE(model->isLoading(tab.id)) << tab.url;
+    EXPECT_EQ(counting->count("Browser.getWindowForTarget"), windowLookups + 3);
+    EXPECT_EQ(counting->count("Target.attachToTarget"), attaches + 3 + 1);
+}
+
 TEST_F(ChromiumBrowserTest, ListsWindowsFrontToBackWithTheirTabsInStripOrder) {
     const auto first = snapshot();
     ASSERT_EQ(first->windows.size(), 1u);
