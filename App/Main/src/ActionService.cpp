@@ -117,7 +117,7 @@ std::expected<nlohmann::json, std::string> requestedValues(AppIntent& action, co
         if (auto allowed = checkAllowedValue(*parameter, value); !allowed) {
             return std::unexpected("parameter \"" + key + "\": " + allowed.error());
         }
-        auto found = withEntityFound(*parameter, value);
+        auto found = withEntityFound(*parameter, std::move(value));
         if (!found) return std::unexpected("parameter \"" + key + "\": " + found.error());
         value = std::move(*found);
     }

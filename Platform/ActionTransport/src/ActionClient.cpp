@@ -33,8 +33,9 @@ std::expected<UniqueFd, ConnectFailure> connectToActionSocket(const std::filesys
 
 std::expected<nlohmann::json, std::string> exchangeRequest(UniqueFd connection, const nlohmann::json& request,
                                                            double answerTimeoutSeconds) {
-    const auto text = request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (!socket_io::writeAll(connection.get(), text + "\n")) {
+    auto text = request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    text += '\n';
+    if (!socket_io::writeAll(connection.get(), text)) {
         return std::unexpected(std::string("cannot send the request: ") + std::strerror(errno));
     }
     ::shutdown(connection.get(), SHUT_WR);

@@ -8,7 +8,6 @@
 
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -136,10 +135,19 @@ int options(const std::vector<std::string>& arguments, const ActionsToolEnvironm
     return print(environment, dumped((*answer)["value"], 2) + "\n");
 }
 
+// The whole of a stream in one go: an entity passed back may carry a page's
+// HTML and text, megabytes that a character at a time reads several times
+// slower.
+std::string readAll(std::istream& in) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    return std::move(text).str();
+}
+
 std::expected<std::string, std::string> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::unexpected("cannot read the file " + path.string());
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return readAll(in);
 }
 
 // What `run` was told: JSON values from --params, command-line texts from
@@ -175,7 +183,7 @@ std::expected<void, std::string> addParameters(RunRequest& run, const std::strin
     auto object = parseBoundedJSON(*text);
     if (object.is_discarded() || !object.is_object()) return std::unexpected(std::string("--params takes a JSON object"));
     for (auto& [key, value] : object.items()) {
-        run.parameters[key] = value;
+        run.parameters[key] = std::move(value);
         run.arguments.erase(key);
     }
     return {};
@@ -223,7 +231,7 @@ int run(const std::vector<std::string>& arguments, const ActionsToolEnvironment&
     std::set<std::string> givenNames;
     for (const auto& [key, value] : parsed->parameters.items()) givenNames.insert(key);
     for (const auto& [key, value] : parsed->arguments.items()) givenNames.insert(key);
-    nlohmann::json request = ActionProtocol::runRequest(parsed->action, parsed->parameters);
+    nlohmann::json request = ActionProtocol::runRequest(parsed->action, std::move(parsed->parameters));
     request["arguments"] = parsed->arguments;
     request["workingDirectory"] = environment.workingDirectory.string();
     if (parsed->confirmed) request["confirmation"] = true;
@@ -254,7 +262,7 @@ std::function<bool(const std::string& actionTitle)> terminalConfirmation() {
 }
 
 std::expected<std::string, std::string> readAllOfStandardInput() {
-    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    std::string text = readAll(std::cin);
     if (std::cin.bad()) return std::unexpected(std::string("cannot read standard input"));
     return text;
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <utility>
 
 namespace navorel {
 
@@ -31,8 +32,9 @@ namespace ActionProtocol {
 // Raised whenever a request or answer changes meaning.
 inline constexpr int version = 2;
 
-inline nlohmann::json runRequest(const std::string& action, const nlohmann::json& parameters) {
-    return {{"request", "run"}, {"protocol", version}, {"action", action}, {"parameters", parameters}};
+// The parameters are taken, not copied: they may hold megabytes of page text.
+inline nlohmann::json runRequest(const std::string& action, nlohmann::json parameters) {
+    return {{"request", "run"}, {"protocol", version}, {"action", action}, {"parameters", std::move(parameters)}};
 }
 inline nlohmann::json listRequest() { return {{"request", "list"}, {"protocol", version}}; }
 inline nlohmann::json describeRequest(const std::string& action) {
