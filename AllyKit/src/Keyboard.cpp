@@ -12,18 +12,21 @@ constexpr CGKeyCode tabKeyCode = 48;
 constexpr double textEventKeyPause = 0.001;
 } // namespace
 
-void Keyboard::pressKey(CGKeyCode keyCode, CGEventFlags flags) {
+bool Keyboard::pressKey(CGKeyCode keyCode, CGEventFlags flags) {
     auto system = dependency<KeyboardSystemKey>();
     // A key-down that could not be made still gets its key-up, so nothing is
     // left pressed when only the first half failed.
-    system->postKeyEvent(keyCode, true, flags);
-    system->postKeyEvent(keyCode, false, flags);
+    const bool down = system->postKeyEvent(keyCode, true, flags);
+    const bool up = system->postKeyEvent(keyCode, false, flags);
+    return down && up;
 }
 
-void Keyboard::pressKeys(const std::vector<CGKeyCode>& keys, CGEventFlags flags) {
+bool Keyboard::pressKeys(const std::vector<CGKeyCode>& keys, CGEventFlags flags) {
     auto system = dependency<KeyboardSystemKey>();
-    for (CGKeyCode key : keys) system->postKeyEvent(key, true, flags);
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) system->postKeyEvent(*it, false, flags);
+    bool sent = true;
+    for (CGKeyCode key : keys) sent = system->postKeyEvent(key, true, flags) && sent;
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) sent = system->postKeyEvent(*it, false, flags) && sent;
+    return sent;
 }
 
 CGEventFlags Keyboard::modifierFlags(bool cmd, bool ctrl, bool fn, bool opt, bool shift) {
@@ -38,15 +41,15 @@ CGEventFlags Keyboard::modifierFlags(bool cmd, bool ctrl, bool fn, bool opt, boo
 
 std::vector<std::string> Keyboard::characters(std::string_view text) { return allykit::characters(text); }
 
-void Keyboard::typeCharacter(std::string_view character, CGEventFlags flags) {
+bool Keyboard::typeCharacter(std::string_view character, CGEventFlags flags) {
     auto system = dependency<KeyboardSystemKey>();
     const std::u16string units = allykit::utf16(character);
-    if (!system->postTextEvent(units, true, flags)) return;
+    if (!system->postTextEvent(units, true, flags)) return false;
     system->pause(textEventKeyPause);
-    system->postTextEvent(units, false, flags);
+    return system->postTextEvent(units, false, flags);
 }
 
-bool Keyboard::typeCharacterWithModifiers(std::string_view character, CGEventFlags flags) {
+std::optional<Keyboard::TypedWith> Keyboard::typeCharacterWithModifiers(std::string_view character, CGEventFlags flags) {
     std::optional<CGKeyCode> keyCode;
     {
         auto& map = *KeyboardLayoutMap::shared();
@@ -55,11 +58,11 @@ bool Keyboard::typeCharacterWithModifiers(std::string_view character, CGEventFla
         keyCode = map.lookup(character);
     }
     if (keyCode) {
-        pressKey(*keyCode, flags);
-        return true;
+        if (!pressKey(*keyCode, flags)) return std::nullopt;
+        return TypedWith::layoutKey;
     }
-    typeCharacter(character, flags);
-    return false;
+    if (!typeCharacter(character, flags)) return std::nullopt;
+    return TypedWith::text;
 }
 
 Keyboard::TypingRun::TypingRun(std::string_view text) : system_(dependency<KeyboardSystemKey>()) {
@@ -68,15 +71,17 @@ Keyboard::TypingRun::TypingRun(std::string_view text) : system_(dependency<Keybo
 
 Keyboard::TypingRun::~TypingRun() { system_->endTextRun(); }
 
-void Keyboard::typeText(std::string_view text, CGEventFlags flags, double delay, std::stop_token stop) {
+bool Keyboard::typeText(std::string_view text, CGEventFlags flags, double delay, std::stop_token stop) {
     auto system = dependency<KeyboardSystemKey>();
     const TypingRun run(text);
     for (const std::string& character : allykit::characters(text)) {
-        if (character == "\n") pressKey(returnKeyCode, flags);
-        else if (character == "\t") pressKey(tabKeyCode, flags);
-        else typeCharacter(character, flags);
+        const bool sent = character == "\n"   ? pressKey(returnKeyCode, flags)
+                          : character == "\t" ? pressKey(tabKeyCode, flags)
+                                              : typeCharacter(character, flags);
+        if (!sent) return false;
         if (delay > 0) system->pause(delay, stop);
     }
+    return true;
 }
 
 } // namespace navorel

@@ -46,7 +46,8 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateNamedKeyPress::per
         if (auto application = dependency<WorkspaceKey>()->frontmostApplication()) application->activate();
     }
 
-    Keyboard::pressKey(static_cast<CGKeyCode>(namedKey.value().keycode), flags);
+    if (!Keyboard::pressKey(static_cast<CGKeyCode>(namedKey.value().keycode), flags))
+        return std::unexpected(keysNotSentError());
     if (const double seconds = doubleValue(delayAfterKeystroke.value()); seconds > 0) dependency<ActionPauseKey>()(seconds);
     return IntentResult::result();
 }

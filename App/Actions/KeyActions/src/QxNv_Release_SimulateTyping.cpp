@@ -65,10 +65,12 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateTyping::perform() 
     const auto pause = dependency<ActionPauseKey>();
     const Keyboard::TypingRun run(text);
     for (const std::string& character : Keyboard::characters(text)) {
-        if (character == "\n") Keyboard::pressKey(returnKeyCode, flags);
-        else if (character == "\t") Keyboard::pressKey(tabKeyCode, flags);
-        else if (layoutPath) Keyboard::typeCharacterWithModifiers(character, flags);
-        else Keyboard::typeCharacter(character, flags);
+        const bool sent = character == "\n"   ? Keyboard::pressKey(returnKeyCode, flags)
+                          : character == "\t" ? Keyboard::pressKey(tabKeyCode, flags)
+                          : layoutPath       ? Keyboard::typeCharacterWithModifiers(character, flags).has_value()
+                                             : Keyboard::typeCharacter(character, flags);
+        // The rest would not arrive either, or arrive without this one.
+        if (!sent) return std::unexpected(keysNotSentError());
         if (delay > 0) pause(delay);
     }
     return IntentResult::result();

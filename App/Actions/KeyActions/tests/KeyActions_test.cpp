@@ -92,6 +92,49 @@ TEST_F(KeyActions, KeysGoOnlyToARunningTarget) {
     EXPECT_EQ(editor->activationCount(), 1);
 }
 
+// Keys that cannot be sent (no display to post them to) are a failure, not
+// a success for keys nobody got: typing stops there, and no pause follows.
+TEST_F(KeyActions, KeysThatCannotBeSentFailTheAction) {
+    struct Case {
+        std::string action;
+        json parameters;
+        std::vector<std::string> posted;
+        std::vector<double> paused;
+    };
+    const Case cases[] = {
+        {"QxNv_Release_SimulateNamedKeyPress", {{"namedKey", "36"}, {"delayAfterKeystroke", "4.0"}}, {}, {}},
+        {"QxNv_Release_SimulateTyping",
+         {{"characters", "a\nb"}, {"keystrokeDelay", "0.40"}},
+         {"text-down 61 0x0", "pause 0.001", "text-up 61 0x0"},
+         {0.4}},
+        {"QxNv_Release_SimulateTyping",
+         {{"characters", "ab"}, {"keystrokeDelay", "0.40"}, {"modifiersStatus", "enabled"}, {"modCmd", true}},
+         {"down 0 0x100000", "up 0 0x100000"},
+         {0.4}},
+        {"QxNv_Release_SimulateTyping", {{"characters", "\tb"}}, {}, {}},
+    };
+    // Only "a", as text or as its key, can be sent.
+    keyboard->setEventFilter([](const FakeKeyboardSystem::Posted& event) {
+        using Kind = FakeKeyboardSystem::Posted::Kind;
+        return event.kind == Kind::pause || event.units == u"a" || (event.kind == Kind::key && event.keyCode == 0);
+    });
+    for (const auto& [action, given, posted, paused] : cases) {
+        SCOPED_TRACE(action + " " + given.dump());
+        keyboard->clear();
+        pauses.clear();
+        json parameters = given;
+        parameters["targetContext"] = runningTarget();
+        const auto outcome = runAction(registry, action, parameters);
+        ASSERT_FALSE(outcome);
+        const auto* error = std::get_if<ActionError>(&outcome.error());
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->type + "." + error->code, "AllyError.appCouldNotBeActivated");
+        EXPECT_EQ(keyboard->descriptions(), posted);
+        EXPECT_EQ(pauses, paused);
+    }
+    EXPECT_EQ(keyboard->openTextRuns(), 0);
+}
+
 TEST_F(KeyActions, OnlyTheTablesKeysArePressed) {
     NamedKey notInTheTable{.id = 0, .keycode = 0, .name = LocalizedText::verbatim("a")};
     const auto outcome = runAction(registry, "QxNv_Release_SimulateNamedKeyPress",

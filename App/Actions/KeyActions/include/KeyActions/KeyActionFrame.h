@@ -32,4 +32,10 @@ CGEventFlags keyActionFlags(KeyboardModifiersStatus status, bool cmd, bool ctrl,
 // `appCouldNotBeActivated` instead.
 std::expected<void, IntentError> bringTargetForward(const TargetContext& target);
 
+// The failure of a key action whose keys could not be sent (no display to
+// post them to): the program cannot be brought forward for them either, so
+// it is the error the key actions give when their program cannot be reached,
+// `appCouldNotBeActivated`, rather than a success for keys nobody got.
+IntentError keysNotSentError();
+
 } // namespace navorel
