@@ -65,6 +65,13 @@ std::optional<Keyboard::TypedWith> Keyboard::typeCharacterWithModifiers(std::str
     return TypedWith::text;
 }
 
+bool Keyboard::typeTextCharacter(std::string_view character, CGEventFlags flags, bool withLayoutKey) {
+    if (character == "\n") return pressKey(returnKeyCode, flags);
+    if (character == "\t") return pressKey(tabKeyCode, flags);
+    if (withLayoutKey) return typeCharacterWithModifiers(character, flags).has_value();
+    return typeCharacter(character, flags);
+}
+
 Keyboard::TypingRun::TypingRun(std::string_view text) : system_(dependency<KeyboardSystemKey>()) {
     system_->beginTextRun(allykit::utf16(text));
 }
@@ -75,10 +82,7 @@ bool Keyboard::typeText(std::string_view text, CGEventFlags flags, double delay,
     auto system = dependency<KeyboardSystemKey>();
     const TypingRun run(text);
     for (const std::string& character : allykit::characters(text)) {
-        const bool sent = character == "\n"   ? pressKey(returnKeyCode, flags)
-                          : character == "\t" ? pressKey(tabKeyCode, flags)
-                                              : typeCharacter(character, flags);
-        if (!sent) return false;
+        if (!typeTextCharacter(character, flags, false)) return false;
         if (delay > 0) system->pause(delay, stop);
     }
     return true;

@@ -43,6 +43,12 @@ enum class TypedWith { layoutKey, text };
 // text. None when its events could not all be made.
 std::optional<TypedWith> typeCharacterWithModifiers(std::string_view character, CGEventFlags flags);
 
+// One character of a text as typing goes through it: line feed as the Return
+// key, tab as the Tab key, any other with the key that types it on the
+// current layout when `withLayoutKey` (as `typeCharacterWithModifiers`), else
+// as text. True when its events went out.
+bool typeTextCharacter(std::string_view character, CGEventFlags flags, bool withLayoutKey);
+
 // Keeps the keyboard ready to type `text` while it lives. Typing a text
 // inside one run lets a receiver that reads its keys late still read every
 // character as it was meant.

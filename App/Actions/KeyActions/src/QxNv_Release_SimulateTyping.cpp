@@ -10,8 +10,6 @@
 namespace navorel {
 
 namespace {
-constexpr CGKeyCode returnKeyCode = 36;
-constexpr CGKeyCode tabKeyCode = 48;
 // More shortcuts in a row than this are confirmed first.
 constexpr std::size_t unconfirmedShortcutLimit = 5;
 } // namespace
@@ -65,12 +63,8 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateTyping::perform() 
     const auto pause = dependency<ActionPauseKey>();
     const Keyboard::TypingRun run(text);
     for (const std::string& character : Keyboard::characters(text)) {
-        const bool sent = character == "\n"   ? Keyboard::pressKey(returnKeyCode, flags)
-                          : character == "\t" ? Keyboard::pressKey(tabKeyCode, flags)
-                          : layoutPath       ? Keyboard::typeCharacterWithModifiers(character, flags).has_value()
-                                             : Keyboard::typeCharacter(character, flags);
         // The rest would not arrive either, or arrive without this one.
-        if (!sent) return std::unexpected(keysNotSentError());
+        if (!Keyboard::typeTextCharacter(character, flags, layoutPath)) return std::unexpected(keysNotSentError());
         if (delay > 0) pause(delay);
     }
     return IntentResult::result();
