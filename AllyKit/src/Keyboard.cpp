@@ -12,21 +12,18 @@ constexpr CGKeyCode tabKeyCode = 48;
 constexpr double textEventKeyPause = 0.001;
 } // namespace
 
-bool Keyboard::pressKey(CGKeyCode keyCode, CGEventFlags flags) {
+void Keyboard::pressKey(CGKeyCode keyCode, CGEventFlags flags) {
     auto system = dependency<KeyboardSystemKey>();
     // A key-down that could not be made still gets its key-up, so nothing is
     // left pressed when only the first half failed.
-    const bool down = system->postKeyEvent(keyCode, true, flags);
-    const bool up = system->postKeyEvent(keyCode, false, flags);
-    return down && up;
+    system->postKeyEvent(keyCode, true, flags);
+    system->postKeyEvent(keyCode, false, flags);
 }
 
-bool Keyboard::pressKeys(const std::vector<CGKeyCode>& keys, CGEventFlags flags) {
+void Keyboard::pressKeys(const std::vector<CGKeyCode>& keys, CGEventFlags flags) {
     auto system = dependency<KeyboardSystemKey>();
-    bool sent = true;
-    for (CGKeyCode key : keys) sent = system->postKeyEvent(key, true, flags) && sent;
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) sent = system->postKeyEvent(*it, false, flags) && sent;
-    return sent;
+    for (CGKeyCode key : keys) system->postKeyEvent(key, true, flags);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) system->postKeyEvent(*it, false, flags);
 }
 
 CGEventFlags Keyboard::modifierFlags(bool cmd, bool ctrl, bool fn, bool opt, bool shift) {
@@ -41,15 +38,15 @@ CGEventFlags Keyboard::modifierFlags(bool cmd, bool ctrl, bool fn, bool opt, boo
 
 std::vector<std::string> Keyboard::characters(std::string_view text) { return allykit::characters(text); }
 
-bool Keyboard::typeCharacter(std::string_view character, CGEventFlags flags) {
+void Keyboard::typeCharacter(std::string_view character, CGEventFlags flags) {
     auto system = dependency<KeyboardSystemKey>();
     const std::u16string units = allykit::utf16(character);
-    if (!system->postTextEvent(units, true, flags)) return false;
+    if (!system->postTextEvent(units, true, flags)) return;
     system->pause(textEventKeyPause);
-    return system->postTextEvent(units, false, flags);
+    system->postTextEvent(units, false, flags);
 }
 
-std::optional<Keyboard::TypedWith> Keyboard::typeCharacterWithModifiers(std::string_view character, CGEventFlags flags) {
+bool Keyboard::typeCharacterWithModifiers(std::string_view character, CGEventFlags flags) {
     std::optional<CGKeyCode> keyCode;
     {
         auto& map = *KeyboardLayoutMap::shared();
@@ -58,18 +55,18 @@ std::optional<Keyboard::TypedWith> Keyboard::typeCharacterWithModifiers(std::str
         keyCode = map.lookup(character);
     }
     if (keyCode) {
-        if (!pressKey(*keyCode, flags)) return std::nullopt;
-        return TypedWith::layoutKey;
+        pressKey(*keyCode, flags);
+        return true;
     }
-    if (!typeCharacter(character, flags)) return std::nullopt;
-    return TypedWith::text;
+    typeCharacter(character, flags);
+    return false;
 }
 
-bool Keyboard::typeTextCharacter(std::string_view character, CGEventFlags flags, bool withLayoutKey) {
-    if (character == "\n") return pressKey(returnKeyCode, flags);
-    if (character == "\t") return pressKey(tabKeyCode, flags);
-    if (withLayoutKey) return typeCharacterWithModifiers(character, flags).has_value();
-    return typeCharacter(character, flags);
+void Keyboard::typeTextCharacter(std::string_view character, CGEventFlags flags, bool withLayoutKey) {
+    if (character == "\n") pressKey(returnKeyCode, flags);
+    else if (character == "\t") pressKey(tabKeyCode, flags);
+    else if (withLayoutKey) typeCharacterWithModifiers(character, flags);
+    else typeCharacter(character, flags);
 }
 
 Keyboard::TypingRun::TypingRun(std::string_view text) : system_(dependency<KeyboardSystemKey>()) {
@@ -78,14 +75,13 @@ Keyboard::TypingRun::TypingRun(std::string_view text) : system_(dependency<Keybo
 
 Keyboard::TypingRun::~TypingRun() { system_->endTextRun(); }
 
-bool Keyboard::typeText(std::string_view text, CGEventFlags flags, double delay, std::stop_token stop) {
+void Keyboard::typeText(std::string_view text, CGEventFlags flags, double delay, std::stop_token stop) {
     auto system = dependency<KeyboardSystemKey>();
     const TypingRun run(text);
     for (const std::string& character : allykit::characters(text)) {
-        if (!typeTextCharacter(character, flags, false)) return false;
+        typeTextCharacter(character, flags, false);
         if (delay > 0) system->pause(delay, stop);
     }
-    return true;
 }
 
 } // namespace navorel

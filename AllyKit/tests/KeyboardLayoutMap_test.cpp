@@ -76,7 +76,7 @@ TEST_F(KeyboardLayoutMapTest, InvalidateForgetsTheTable) {
 TEST_F(KeyboardLayoutMapTest, AnInputSourceWithoutLayoutDataKeepsAnEmptyTable) {
     useLayout("emoji", nullptr);
     EXPECT_EQ(keycode("a"), std::nullopt);
-    EXPECT_EQ(Keyboard::typeCharacterWithModifiers("a", 0), Keyboard::TypedWith::text);
+    EXPECT_FALSE(Keyboard::typeCharacterWithModifiers("a", 0));
     // The same identifier with a layout now is not looked at again until
     // the source changes or the table is invalidated.
     useLayout("emoji", usLayout());

@@ -89,9 +89,9 @@ TEST_F(LiveKeyboard, LayoutMapFollowsTheServersLayout) {
     EXPECT_EQ(map.keycode("y"), 6);
     EXPECT_EQ(map.keycode("\u00DF"), 27);
 
-    EXPECT_EQ(Keyboard::typeCharacterWithModifiers("z", 0), Keyboard::TypedWith::layoutKey);
+    EXPECT_TRUE(Keyboard::typeCharacterWithModifiers("z", 0));
     // "€" needs AltGr here, which the table does not read: it goes as text.
-    EXPECT_EQ(Keyboard::typeCharacterWithModifiers("\u20AC", 0), Keyboard::TypedWith::text);
+    EXPECT_FALSE(Keyboard::typeCharacterWithModifiers("\u20AC", 0));
     const std::vector<std::pair<unsigned long, unsigned>> expected{{XK_z, 0}, {XK_EuroSign, 0}};
     EXPECT_EQ(pressed(recorder->presses(expected.size())), expected);
 }

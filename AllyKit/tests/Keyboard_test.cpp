@@ -40,36 +40,8 @@ TEST_F(KeyboardTest, PressKeyPostsDownThenUpWithTheSameFlags) {
 
 TEST_F(KeyboardTest, AFailedKeyDownStillGetsItsKeyUp) {
     keyboard->setEventFilter([](const FakeKeyboardSystem::Posted& event) { return !event.keyDown; });
-    EXPECT_FALSE(Keyboard::pressKey(53, 0));
+    Keyboard::pressKey(53, 0);
     EXPECT_THAT(keyboard->descriptions(), ElementsAre("up 53 0x0"));
-}
-
-// Without a display no event can be made: every call says so instead of
-// passing for sent.
-TEST_F(KeyboardTest, CallsWhoseEventsCannotBeMadeAnswerSo) {
-    EXPECT_TRUE(Keyboard::pressKey(36, 0));
-    EXPECT_TRUE(Keyboard::pressKeys({55, 0}, 0));
-    EXPECT_TRUE(Keyboard::typeCharacter("a", 0));
-    EXPECT_TRUE(Keyboard::typeText("a\n", 0, 0));
-    keyboard->setEventFilter([](const FakeKeyboardSystem::Posted&) { return false; });
-    EXPECT_FALSE(Keyboard::pressKey(36, 0));
-    EXPECT_FALSE(Keyboard::pressKeys({55, 0}, 0));
-    EXPECT_FALSE(Keyboard::typeCharacter("a", 0));
-    EXPECT_EQ(Keyboard::typeCharacterWithModifiers("a", 0), std::nullopt);
-    useLayout("us", usLayout());
-    EXPECT_EQ(Keyboard::typeCharacterWithModifiers("a", kCGEventFlagMaskCommand), std::nullopt);
-    // A key-up that cannot be made fails the press as much as its key-down.
-    keyboard->setEventFilter([](const FakeKeyboardSystem::Posted& event) { return event.keyDown; });
-    EXPECT_FALSE(Keyboard::pressKey(36, 0));
-    EXPECT_FALSE(Keyboard::pressKeys({55, 0}, 0));
-    EXPECT_FALSE(Keyboard::typeCharacter("a", 0));
-}
-
-TEST_F(KeyboardTest, TypeTextStopsAtACharacterThatCannotBeTyped) {
-    keyboard->setEventFilter([](const FakeKeyboardSystem::Posted& event) { return event.units != u"b"; });
-    EXPECT_FALSE(Keyboard::typeText("abc", 0, 0.1));
-    EXPECT_THAT(keyboard->descriptions(),
-                ElementsAre("text-down 61 0x0", "pause 0.001", "text-up 61 0x0", "pause 0.1"));
 }
 
 TEST_F(KeyboardTest, PressKeysReleasesInReverseOrder) {
@@ -113,6 +85,15 @@ TEST_F(KeyboardTest, TypeTextPausesAfterEveryCharacter) {
                             "pause 0.1", "text-down 62 0x0", "pause 0.001", "text-up 62 0x0", "pause 0.1"));
 }
 
+// A character the display has no key for is left out; the text goes on.
+TEST_F(KeyboardTest, TypeTextGoesOnPastACharacterThatCannotBeTyped) {
+    keyboard->setEventFilter([](const FakeKeyboardSystem::Posted& event) { return event.units != u"b"; });
+    Keyboard::typeText("abc", 0, 0.1);
+    EXPECT_THAT(keyboard->descriptions(),
+                ElementsAre("text-down 61 0x0", "pause 0.001", "text-up 61 0x0", "pause 0.1", "pause 0.1",
+                            "text-down 63 0x0", "pause 0.001", "text-up 63 0x0", "pause 0.1"));
+}
+
 TEST_F(KeyboardTest, TypeTextTypesTabAsTheTabKeyAndCarriageReturnLineFeedAsText) {
     useLayout("us", usLayout());
     Keyboard::typeText("\t\r\n", kCGEventFlagMaskShift, 0);
@@ -135,13 +116,13 @@ TEST_F(KeyboardTest, TypeTextWithoutDelayOrTextDoesNotPause) {
 TEST_F(KeyboardTest, TypeCharacterWithModifiersPressesTheLayoutsKeyWithTheCallersFlagsOnly) {
     useLayout("us", usLayout());
     // "A" needs Shift on this layout, but only the caller's flags go along.
-    EXPECT_EQ(Keyboard::typeCharacterWithModifiers("A", kCGEventFlagMaskCommand), Keyboard::TypedWith::layoutKey);
+    EXPECT_TRUE(Keyboard::typeCharacterWithModifiers("A", kCGEventFlagMaskCommand));
     EXPECT_THAT(keyboard->descriptions(), ElementsAre("down 0 0x100000", "up 0 0x100000"));
 }
 
 TEST_F(KeyboardTest, TypeCharacterWithModifiersFallsBackToTextForCharactersWithoutAKey) {
     useLayout("us", usLayout());
-    EXPECT_EQ(Keyboard::typeCharacterWithModifiers("\U0001F600", kCGEventFlagMaskCommand), Keyboard::TypedWith::text);
+    EXPECT_FALSE(Keyboard::typeCharacterWithModifiers("\U0001F600", kCGEventFlagMaskCommand));
     EXPECT_THAT(keyboard->descriptions(),
                 ElementsAre("text-down d83d de00 0x100000", "pause 0.001", "text-up d83d de00 0x100000"));
 }

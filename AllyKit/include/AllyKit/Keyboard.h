@@ -3,7 +3,6 @@
 #include "Keyboard/KeyboardSystem.h"
 
 #include <memory>
-#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -12,18 +11,17 @@
 namespace navorel {
 
 // Synthesised keyboard input. A character is one user-perceived character
-// (an extended grapheme cluster) as UTF-8 text. An event that cannot be made
-// (no display to post to, a key the display has not got) is skipped, and the
-// call answers that not everything went out.
+// (an extended grapheme cluster) as UTF-8 text. Nothing here fails: an event
+// that cannot be made (a character the display has no key for) is skipped,
+// and the rest go on. Whether any event can be posted at all is the keyboard
+// system's `canPost`.
 namespace Keyboard {
 
-// Key-down then key-up of the key, both with `flags`; a key-down that could
-// not be made still gets its key-up. True when both went out.
-bool pressKey(CGKeyCode keyCode, CGEventFlags flags);
+// Key-down then key-up of the key, both with `flags`.
+void pressKey(CGKeyCode keyCode, CGEventFlags flags);
 
 // Key-downs in list order, then key-ups in reverse order, all with `flags`.
-// True when every one went out.
-bool pressKeys(const std::vector<CGKeyCode>& keys, CGEventFlags flags);
+void pressKeys(const std::vector<CGKeyCode>& keys, CGEventFlags flags);
 
 CGEventFlags modifierFlags(bool cmd, bool ctrl, bool fn, bool opt, bool shift);
 
@@ -31,23 +29,19 @@ CGEventFlags modifierFlags(bool cmd, bool ctrl, bool fn, bool opt, bool shift);
 std::vector<std::string> characters(std::string_view text);
 
 // A key-down and key-up that carry the character's text, 0.001 seconds
-// apart, whatever key the layout has for it. Nothing is posted when the
-// key-down cannot be made. True when both went out.
-bool typeCharacter(std::string_view character, CGEventFlags flags);
-
-// How `typeCharacterWithModifiers` sent a character.
-enum class TypedWith { layoutKey, text };
+// apart, whatever key the layout has for it.
+void typeCharacter(std::string_view character, CGEventFlags flags);
 
 // Presses the key that types the character on the current layout, with the
-// caller's flags only, when there is one; otherwise types the character as
-// text. None when its events could not all be made.
-std::optional<TypedWith> typeCharacterWithModifiers(std::string_view character, CGEventFlags flags);
+// caller's flags only; true when there was one. Otherwise types the
+// character as text and answers false.
+bool typeCharacterWithModifiers(std::string_view character, CGEventFlags flags);
 
 // One character of a text as typing goes through it: line feed as the Return
 // key, tab as the Tab key, any other with the key that types it on the
 // current layout when `withLayoutKey` (as `typeCharacterWithModifiers`), else
-// as text. True when its events went out.
-bool typeTextCharacter(std::string_view character, CGEventFlags flags, bool withLayoutKey);
+// as text.
+void typeTextCharacter(std::string_view character, CGEventFlags flags, bool withLayoutKey);
 
 // Keeps the keyboard ready to type `text` while it lives. Typing a text
 // inside one run lets a receiver that reads its keys late still read every
@@ -65,9 +59,8 @@ private:
 
 // Types each character of `text` (line feed as Return, tab as Tab, the rest
 // as text), pausing `delay` seconds after each one when `delay` is above 0.
-// A stop request cuts the pauses short; the typing goes on. Stops at a
-// character whose events could not be made and answers false.
-bool typeText(std::string_view text, CGEventFlags flags, double delay, std::stop_token stop = {});
+// A stop request cuts the pauses short; the typing goes on.
+void typeText(std::string_view text, CGEventFlags flags, double delay, std::stop_token stop = {});
 
 } // namespace Keyboard
 

@@ -28,7 +28,7 @@ public:
 private:
     KeyboardLayoutMap() = default;
     // Looks up and posts in one go, under the same lock as `keycode`.
-    friend std::optional<Keyboard::TypedWith> Keyboard::typeCharacterWithModifiers(std::string_view, CGEventFlags);
+    friend bool Keyboard::typeCharacterWithModifiers(std::string_view, CGEventFlags);
 
     // Both need `lock` held.
     void refreshIfNeeded();

@@ -41,13 +41,13 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateNamedKeyPress::per
     const bool frontmost = targetContext.value() == TargetContext::focussed();
     auto target = resolveFrontmostBrowser(targetContext.value());
     if (!target) return std::unexpected(target.error());
+    if (!dependency<KeyboardSystemKey>()->canPost()) return std::unexpected(keysNotSentError());
     if (auto forward = bringTargetForward(*target); !forward) return std::unexpected(forward.error());
     if (frontmost) {
         if (auto application = dependency<WorkspaceKey>()->frontmostApplication()) application->activate();
     }
 
-    if (!Keyboard::pressKey(static_cast<CGKeyCode>(namedKey.value().keycode), flags))
-        return std::unexpected(keysNotSentError());
+    Keyboard::pressKey(static_cast<CGKeyCode>(namedKey.value().keycode), flags);
     if (const double seconds = doubleValue(delayAfterKeystroke.value()); seconds > 0) dependency<ActionPauseKey>()(seconds);
     return IntentResult::result();
 }

@@ -56,6 +56,7 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateTyping::perform() 
     const std::string text = enabled ? lowercased(characters.value()) : characters.value();
     const CGEventFlags flags =
         keyActionFlags(modifiersStatus.value(), modCmd.value(), modCtrl.value(), false, modOpt.value(), modShift.value());
+    if (!dependency<KeyboardSystemKey>()->canPost()) return std::unexpected(keysNotSentError());
     if (auto forward = bringTargetForward(*target); !forward) return std::unexpected(forward.error());
 
     const bool layoutPath = flags != 0;
@@ -63,8 +64,7 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateTyping::perform() 
     const auto pause = dependency<ActionPauseKey>();
     const Keyboard::TypingRun run(text);
     for (const std::string& character : Keyboard::characters(text)) {
-        // The rest would not arrive either, or arrive without this one.
-        if (!Keyboard::typeTextCharacter(character, flags, layoutPath)) return std::unexpected(keysNotSentError());
+        Keyboard::typeTextCharacter(character, flags, layoutPath);
         if (delay > 0) pause(delay);
     }
     return IntentResult::result();
