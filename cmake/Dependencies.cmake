@@ -22,6 +22,14 @@ pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
 pkg_check_modules(XRANDR REQUIRED IMPORTED_TARGET xrandr)
 pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
 pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+# GIO's pkg-config file compiles with -pthread, which defines _REENTRANT and
+# so keeps the precompiled headers out of its users; its links get
+# Threads::Threads instead.
+get_target_property(gio_compile_options PkgConfig::GIO INTERFACE_COMPILE_OPTIONS)
+list(REMOVE_ITEM gio_compile_options -pthread)
+set_target_properties(PkgConfig::GIO PROPERTIES INTERFACE_COMPILE_OPTIONS "${gio_compile_options}")
+target_link_libraries(PkgConfig::GIO INTERFACE Threads::Threads)
 
 # cmark-gfm's extensions ship without a pkg-config file on Debian 12.
 find_library(CMARK_GFM_EXTENSIONS_LIBRARY cmark-gfm-extensions REQUIRED)

@@ -62,6 +62,13 @@ bool Keyboard::typeCharacterWithModifiers(std::string_view character, CGEventFla
     return false;
 }
 
+void Keyboard::typeTextCharacter(std::string_view character, CGEventFlags flags, bool withLayoutKey) {
+    if (character == "\n") pressKey(returnKeyCode, flags);
+    else if (character == "\t") pressKey(tabKeyCode, flags);
+    else if (withLayoutKey) typeCharacterWithModifiers(character, flags);
+    else typeCharacter(character, flags);
+}
+
 Keyboard::TypingRun::TypingRun(std::string_view text) : system_(dependency<KeyboardSystemKey>()) {
     system_->beginTextRun(allykit::utf16(text));
 }
@@ -72,9 +79,7 @@ void Keyboard::typeText(std::string_view text, CGEventFlags flags, double delay,
     auto system = dependency<KeyboardSystemKey>();
     const TypingRun run(text);
     for (const std::string& character : allykit::characters(text)) {
-        if (character == "\n") pressKey(returnKeyCode, flags);
-        else if (character == "\t") pressKey(tabKeyCode, flags);
-        else typeCharacter(character, flags);
+        typeTextCharacter(character, flags, false);
         if (delay > 0) system->pause(delay, stop);
     }
 }

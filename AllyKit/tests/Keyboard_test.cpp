@@ -85,6 +85,15 @@ TEST_F(KeyboardTest, TypeTextPausesAfterEveryCharacter) {
                             "pause 0.1", "text-down 62 0x0", "pause 0.001", "text-up 62 0x0", "pause 0.1"));
 }
 
+// A character the display has no key for is left out; the text goes on.
+TEST_F(KeyboardTest, TypeTextGoesOnPastACharacterThatCannotBeTyped) {
+    keyboard->setEventFilter([](const FakeKeyboardSystem::Posted& event) { return event.units != u"b"; });
+    Keyboard::typeText("abc", 0, 0.1);
+    EXPECT_THAT(keyboard->descriptions(),
+                ElementsAre("text-down 61 0x0", "pause 0.001", "text-up 61 0x0", "pause 0.1", "pause 0.1",
+                            "text-down 63 0x0", "pause 0.001", "text-up 63 0x0", "pause 0.1"));
+}
+
 TEST_F(KeyboardTest, TypeTextTypesTabAsTheTabKeyAndCarriageReturnLineFeedAsText) {
     useLayout("us", usLayout());
     Keyboard::typeText("\t\r\n", kCGEventFlagMaskShift, 0);

@@ -12,7 +12,9 @@ namespace navorel {
 
 // Synthesised keyboard input. A character is one user-perceived character
 // (an extended grapheme cluster) as UTF-8 text. Nothing here fails: an event
-// that cannot be made is skipped.
+// that cannot be made (a character the display has no key for) is skipped,
+// and the rest go on. Whether any event can be posted at all is the keyboard
+// system's `canPost`.
 namespace Keyboard {
 
 // Key-down then key-up of the key, both with `flags`.
@@ -34,6 +36,12 @@ void typeCharacter(std::string_view character, CGEventFlags flags);
 // caller's flags only; true when there was one. Otherwise types the
 // character as text and answers false.
 bool typeCharacterWithModifiers(std::string_view character, CGEventFlags flags);
+
+// One character of a text as typing goes through it: line feed as the Return
+// key, tab as the Tab key, any other with the key that types it on the
+// current layout when `withLayoutKey` (as `typeCharacterWithModifiers`), else
+// as text.
+void typeTextCharacter(std::string_view character, CGEventFlags flags, bool withLayoutKey);
 
 // Keeps the keyboard ready to type `text` while it lives. Typing a text
 // inside one run lets a receiver that reads its keys late still read every

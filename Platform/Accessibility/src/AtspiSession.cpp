@@ -1,5 +1,8 @@
 #include "AtspiSession.h"
 
+#include "Logging/SystemLog.h"
+#include "SessionAccessibility.h"
+
 #include <dlfcn.h>
 
 #include <atomic>
@@ -59,6 +62,12 @@ AtspiSession::AtspiSession() : context_(g_main_context_new()) {
         // connections are bound to (see above) and its events arrive on.
         g_main_context_acquire(context_);
         g_main_context_push_thread_default(context_);
+        // Once per process, when it first needs other programs'
+        // accessibility: programs that start from now on take part.
+        if (std::string why; !turnOnSessionAccessibility(&why)) {
+            static const SystemLog log("Accessibility");
+            log.notice("Could not turn accessibility on for the session: " + why);
+        }
         const int status = atspi_init();
         if (status != 0 && status != 1) return false;
         atspi_set_main_context(context_);

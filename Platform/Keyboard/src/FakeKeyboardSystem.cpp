@@ -47,6 +47,11 @@ bool FakeKeyboardSystem::record(Posted event) {
     return true;
 }
 
+bool FakeKeyboardSystem::canPost() {
+    std::lock_guard lock(mutex_);
+    return canPost_;
+}
+
 bool FakeKeyboardSystem::postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) {
     return record({Posted::Kind::key, keyDown, keyCode, {}, flags, 0});
 }
@@ -88,6 +93,11 @@ int FakeKeyboardSystem::openTextRuns() const {
 void FakeKeyboardSystem::setInputSource(std::optional<KeyboardInputSource> source) {
     std::lock_guard lock(mutex_);
     source_ = std::move(source);
+}
+
+void FakeKeyboardSystem::setCanPost(bool canPost) {
+    std::lock_guard lock(mutex_);
+    canPost_ = canPost;
 }
 
 void FakeKeyboardSystem::setEventFilter(std::function<bool(const Posted&)> canCreate) {

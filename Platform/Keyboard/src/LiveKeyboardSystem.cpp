@@ -519,6 +519,11 @@ LiveKeyboardSystem::LiveKeyboardSystem(std::string display)
 
 LiveKeyboardSystem::~LiveKeyboardSystem() = default;
 
+bool LiveKeyboardSystem::canPost() {
+    std::lock_guard lock(connection_->mutex);
+    return connection_->display() != nullptr;
+}
+
 bool LiveKeyboardSystem::postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) {
     std::lock_guard lock(connection_->mutex);
     Display* display = connection_->display();

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <gio/gio.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -66,6 +67,22 @@ bool hasWindowManager(const std::string& display) {
 }
 
 constexpr const char* windowManager = "/usr/bin/openbox";
+constexpr gint busCallMilliseconds = 5000;
+
+// A connection of its own to the bus at `address`; none when it cannot be made.
+GDBusConnection* connectTo(const std::string& address) {
+    return g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+}
+
+// The reply of one method call, none when it fails.
+GVariant* call(GDBusConnection* bus, const char* service, const char* path, const char* interface, const char* method,
+               GVariant* arguments) {
+    return g_dbus_connection_call_sync(bus, service, path, interface, method, arguments, nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                       busCallMilliseconds, nullptr, nullptr);
+}
 
 } // namespace
 
@@ -98,7 +115,12 @@ std::unique_ptr<AccessibilityDesktop> AccessibilityDesktop::start(int width, int
     desktop->environment_.set("XDG_RUNTIME_DIR", desktop->folder_.string());
     desktop->environment_.set("NO_AT_BRIDGE", std::nullopt);
 
-    desktop->accessibilityBus_ = ChildProcess::start({busLauncher, "--launch-immediately"}, desktop->environment());
+    // The launcher keeps the session's accessibility switch in the desktop
+    // settings; in memory here, so that it neither starts from the user's
+    // setting nor changes it.
+    auto launcherEnvironment = desktop->sessionEnvironment();
+    launcherEnvironment["GSETTINGS_BACKEND"] = "memory";
+    desktop->accessibilityBus_ = ChildProcess::start({busLauncher, "--launch-immediately"}, launcherEnvironment);
     if (!desktop->accessibilityBus_) return fail("at-spi-bus-launcher could not be started");
     if (!testing::eventually([&] { return hasAccessibilityBus(desktop->display()); }, std::chrono::seconds(20)))
         return fail("the accessibility bus did not start");
@@ -134,16 +156,78 @@ AccessibilityDesktop::~AccessibilityDesktop() {
     std::filesystem::remove_all(folder_, ignored);
 }
 
-std::map<std::string, std::optional<std::string>> AccessibilityDesktop::environment() const {
+std::map<std::string, std::optional<std::string>> AccessibilityDesktop::sessionEnvironment() const {
     return {{"DISPLAY", display()},
             {"DBUS_SESSION_BUS_ADDRESS", busAddress_},
             {"AT_SPI_BUS_ADDRESS", std::nullopt},
             {"XDG_RUNTIME_DIR", folder_.string()},
             {"NO_AT_BRIDGE", std::nullopt},
             {"GTK_A11Y", std::nullopt},
-            {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"},
+            {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", std::nullopt},
             {"QT_QPA_PLATFORM", "xcb"},
-            {"QT_ACCESSIBILITY", "1"}};
+            {"QT_ACCESSIBILITY", std::nullopt}};
+}
+
+std::map<std::string, std::optional<std::string>> AccessibilityDesktop::environment() const {
+    auto environment = sessionEnvironment();
+    environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
+    environment["QT_ACCESSIBILITY"] = "1";
+    return environment;
+}
+
+std::optional<bool> AccessibilityDesktop::accessibilityEnabled() const {
+    GDBusConnection* bus = connectTo(busAddress_);
+    if (!bus) return std::nullopt;
+    GVariant* reply = call(bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", "org.a11y.Status", "IsEnabled"));
+    g_object_unref(bus);
+    if (!reply) return std::nullopt;
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    const bool enabled = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+    g_variant_unref(value);
+    g_variant_unref(reply);
+    return enabled;
+}
+
+void AccessibilityDesktop::withdrawBusAnnouncement() const {
+    Display* connection = XOpenDisplay(display().c_str());
+    if (!connection) return;
+    XDeleteProperty(connection, DefaultRootWindow(connection), XInternAtom(connection, "AT_SPI_BUS", False));
+    XCloseDisplay(connection);
+}
+
+std::vector<int> AccessibilityDesktop::accessibilityBusProcesses() const {
+    std::vector<int> processes;
+    GDBusConnection* session = connectTo(busAddress_);
+    if (!session) return processes;
+    GVariant* addressReply = call(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr);
+    g_object_unref(session);
+    if (!addressReply) return processes;
+    const gchar* address = nullptr;
+    g_variant_get(addressReply, "(&s)", &address);
+    GDBusConnection* bus = connectTo(address);
+    g_variant_unref(addressReply);
+    if (!bus) return processes;
+    if (GVariant* names = call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames",
+                               nullptr)) {
+        GVariantIter* iterator = nullptr;
+        g_variant_get(names, "(as)", &iterator);
+        for (const gchar* name = nullptr; g_variant_iter_loop(iterator, "&s", &name);) {
+            if (name[0] != ':') continue;
+            GVariant* pid = call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                 "GetConnectionUnixProcessID", g_variant_new("(s)", name));
+            if (!pid) continue;
+            guint32 value = 0;
+            g_variant_get(pid, "(u)", &value);
+            processes.push_back(static_cast<int>(value));
+            g_variant_unref(pid);
+        }
+        g_variant_iter_free(iterator);
+        g_variant_unref(names);
+    }
+    g_object_unref(bus);
+    return processes;
 }
 
 } // namespace navorel

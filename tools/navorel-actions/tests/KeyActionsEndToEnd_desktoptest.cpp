@@ -175,6 +175,20 @@ TEST_F(KeyActionsThroughTheFrontEnd, ABrowserThatIsNotRunningGetsNoKeysAndIsNotS
     EXPECT_EQ(field->waitForText("!", 30), "!");
 }
 
+// An application with no display to post keys to says so instead of
+// answering success for keys nobody got.
+TEST_F(KeyActionsThroughTheFrontEnd, KeysWithoutADisplayFail) {
+    environment.set("NAVOREL_TEST_KEYBOARD_DISPLAY", std::nullopt);
+    for (const auto& arguments :
+         {typing("hello"), std::vector<std::string>{"run", "QxNv_Release_SimulateNamedKeyPress", "--param",
+                                                    "targetContext=" + browser(), "--param", "namedKey=36"}}) {
+        SCOPED_TRACE(arguments[1]);
+        const auto run = tool(arguments);
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_EQ(json::parse(run.err)["code"], "appCouldNotBeActivated") << run.err;
+    }
+}
+
 TEST_F(KeyActionsThroughTheFrontEnd, LongRunsOfShortcutsNeedConfirmation) {
     const std::vector<std::string> shift{"--param", "modifiersStatus=enabled", "--param", "modShift=true"};
     auto with = [&](std::vector<std::string> more) {

@@ -31,7 +31,7 @@ protected:
         desktop->install("org.navorel.menufixture.desktop",
                          "[Desktop Entry]\nType=Application\nName=Menu Fixture\nExec=" + program.string() +
                              " --record " + recordFile.string() + "\n");
-        fixture = desktop->launch({program.string(), "--record", recordFile.string()});
+        fixture = desktop->launchFixture({program.string(), "--record", recordFile.string()});
         ASSERT_TRUE(fixture);
         ASSERT_TRUE(desktop->waitForMenuBar(fixture->pid())) << "the fixture never showed up";
     }

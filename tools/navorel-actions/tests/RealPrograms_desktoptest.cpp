@@ -1,7 +1,9 @@
 // The menu and key actions through the front end and the application,
 // against programs people run: editors from Debian (Mousepad on GTK 3,
 // FeatherPad on Qt) with Debian's own desktop entries, and a Python GTK
-// program. Each runs on a desktop of the test's own with a window manager.
+// program. Each runs on a desktop of the test's own with a window manager,
+// started as a person starts it: nothing in its environment forces its
+// toolkit's accessibility on.
 
 #include "TestSupport/Eventually.h"
 #include "TestSupport/FileContents.h"
@@ -80,6 +82,15 @@ protected:
         if (!desktop) GTEST_SKIP() << why;
     }
 
+    // The editor's own copy, with its desktop entries naming that copy.
+    fs::path installEditor(const std::string& name) {
+        const Editor& editor = editors().at(name);
+        const fs::path program = desktop->ownCopy(editor.program, name);
+        for (const auto& entry : editor.entries)
+            desktop->install(entry, entryRunning(fs::path("/usr/share/applications") / entry, name, program));
+        return program;
+    }
+
     std::unique_ptr<FrontEndDesktop> desktop;
 };
 
@@ -89,9 +100,7 @@ TEST_P(RealEditors, AreNamedFoundPressedAndTypedInto) {
     const Editor& editor = editors().at(GetParam());
     if (!fs::exists(editor.program)) GTEST_SKIP() << editor.program << " is not installed (scripts/setup installs it)";
     startDesktop();
-    const fs::path program = desktop->ownCopy(editor.program, GetParam());
-    for (const auto& entry : editor.entries)
-        desktop->install(entry, entryRunning(fs::path("/usr/share/applications") / entry, GetParam(), program));
+    const fs::path program = installEditor(GetParam());
     const std::string identifier = fs::path(editor.entries.front()).stem().string();
     const fs::path notes = desktop->folder() / "notes.txt";
     std::ofstream(notes).flush();
@@ -131,6 +140,36 @@ TEST_P(RealEditors, AreNamedFoundPressedAndTypedInto) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, RealEditors, ::testing::Values("mousepad", "featherpad"));
+
+// Where the accessibility bus is not announced on the X root window (as on
+// Wayland), a Qt program takes part in accessibility only when the session
+// had it turned on by the time the program started. The application turns
+// it on as it first needs other programs' accessibility; a Qt program
+// started before stays out of reach until it is started again.
+TEST_F(RealPrograms, TheApplicationTurnsAccessibilityOnForQtProgramsStartedAfterIt) {
+    if (!fs::exists(editors().at("featherpad").program)) GTEST_SKIP() << "featherpad is not installed (scripts/setup installs it)";
+    startDesktop();
+    const AccessibilityDesktop& session = desktop->session();
+    session.withdrawBusAnnouncement();
+    ASSERT_EQ(session.accessibilityEnabled(), false);
+    const fs::path program = installEditor("featherpad");
+    auto before = desktop->launch({program.string()});
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(eventually([&] { return windowCount(before->pid()) == 1; })) << "FeatherPad never showed its window";
+
+    EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference", {{"targetContext", "featherpad"}, {"menuItemBasicsSelection", "path"}, {"path", "File > Save As"}}),
+              "AllyError.appHasNoMenuBar: The app doesn't have a menu bar");
+    EXPECT_EQ(session.accessibilityEnabled(), true);
+    const auto onTheBus = [&](int pid) { return std::ranges::count(session.accessibilityBusProcesses(), pid) == 1; };
+    EXPECT_FALSE(onTheBus(before->pid()));
+
+    // Qt 6.4 may still lose its registration to a race at its start; what
+    // decides whether it takes part is whether it joins the bus.
+    before.reset();
+    auto after = desktop->launch({program.string()});
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(eventually([&] { return onTheBus(after->pid()); })) << "FeatherPad started afterwards kept out";
+}
 
 TEST_F(RealPrograms, APythonGtkProgramIsNamedByItsScript) {
     startDesktop();

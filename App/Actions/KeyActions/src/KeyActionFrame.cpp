@@ -43,4 +43,6 @@ std::expected<void, IntentError> bringTargetForward(const TargetContext& target)
     return {};
 }
 
+IntentError keysNotSentError() { return actionError(AllyError::appCouldNotBeActivated); }
+
 } // namespace navorel

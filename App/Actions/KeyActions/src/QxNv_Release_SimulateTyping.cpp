@@ -10,8 +10,6 @@
 namespace navorel {
 
 namespace {
-constexpr CGKeyCode returnKeyCode = 36;
-constexpr CGKeyCode tabKeyCode = 48;
 // More shortcuts in a row than this are confirmed first.
 constexpr std::size_t unconfirmedShortcutLimit = 5;
 } // namespace
@@ -58,6 +56,7 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateTyping::perform() 
     const std::string text = enabled ? lowercased(characters.value()) : characters.value();
     const CGEventFlags flags =
         keyActionFlags(modifiersStatus.value(), modCmd.value(), modCtrl.value(), false, modOpt.value(), modShift.value());
+    if (!dependency<KeyboardSystemKey>()->canPost()) return std::unexpected(keysNotSentError());
     if (auto forward = bringTargetForward(*target); !forward) return std::unexpected(forward.error());
 
     const bool layoutPath = flags != 0;
@@ -65,10 +64,7 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateTyping::perform() 
     const auto pause = dependency<ActionPauseKey>();
     const Keyboard::TypingRun run(text);
     for (const std::string& character : Keyboard::characters(text)) {
-        if (character == "\n") Keyboard::pressKey(returnKeyCode, flags);
-        else if (character == "\t") Keyboard::pressKey(tabKeyCode, flags);
-        else if (layoutPath) Keyboard::typeCharacterWithModifiers(character, flags);
-        else Keyboard::typeCharacter(character, flags);
+        Keyboard::typeTextCharacter(character, flags, layoutPath);
         if (delay > 0) pause(delay);
     }
     return IntentResult::result();

@@ -92,6 +92,71 @@ TEST_F(KeyActions, KeysGoOnlyToARunningTarget) {
     EXPECT_EQ(editor->activationCount(), 1);
 }
 
+// With no display to post to, no key can go out: the action fails instead
+// of answering success for keys nobody got, and neither raises the program
+// nor pauses for them.
+TEST_F(KeyActions, KeysThatCannotBeSentFailTheAction) {
+    const std::pair<std::string, json> cases[] = {
+        {"QxNv_Release_SimulateNamedKeyPress", {{"namedKey", "36"}, {"delayAfterKeystroke", "4.0"}}},
+        {"QxNv_Release_SimulateTyping", {{"characters", "a\nb"}, {"keystrokeDelay", "0.40"}}},
+        {"QxNv_Release_SimulateTyping", {{"characters", "ab"}, {"modifiersStatus", "enabled"}, {"modCmd", true}}},
+    };
+    keyboard->setCanPost(false);
+    for (const auto& [action, given] : cases) {
+        SCOPED_TRACE(action + " " + given.dump());
+        json parameters = given;
+        parameters["targetContext"] = runningTarget();
+        const auto outcome = runAction(registry, action, parameters);
+        ASSERT_FALSE(outcome);
+        const auto* error = std::get_if<ActionError>(&outcome.error());
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->type + "." + error->code, "AllyError.appCouldNotBeActivated");
+    }
+    EXPECT_THAT(keyboard->posted(), IsEmpty());
+    EXPECT_THAT(keyboard->textRuns(), IsEmpty());
+    EXPECT_THAT(pauses, IsEmpty());
+    EXPECT_EQ(editor->activationCount(), 0);
+}
+
+// A single key that cannot be made (a character the display has no key
+// for) is skipped: the named key's action still pauses and succeeds, typing
+// goes on with the next character and its pauses.
+TEST_F(KeyActions, AKeyThatCannotBeMadeIsSkipped) {
+    struct Case {
+        std::string action;
+        json parameters;
+        std::vector<std::string> posted;
+        std::vector<double> paused;
+    };
+    const Case cases[] = {
+        {"QxNv_Release_SimulateNamedKeyPress", {{"namedKey", "36"}, {"delayAfterKeystroke", "4.0"}}, {}, {4.0}},
+        {"QxNv_Release_SimulateTyping",
+         {{"characters", "b\n\ta"}, {"keystrokeDelay", "0.40"}},
+         {"text-down 61 0x0", "pause 0.001", "text-up 61 0x0"},
+         {0.4, 0.4, 0.4, 0.4}},
+        {"QxNv_Release_SimulateTyping",
+         {{"characters", "ba"}, {"modifiersStatus", "enabled"}, {"modCmd", true}},
+         {"down 0 0x100000", "up 0 0x100000"},
+         {}},
+    };
+    // Only "a", as text or as its key, can be made.
+    keyboard->setEventFilter([](const FakeKeyboardSystem::Posted& event) {
+        using Kind = FakeKeyboardSystem::Posted::Kind;
+        return event.kind == Kind::pause || event.units == u"a" || (event.kind == Kind::key && event.keyCode == 0);
+    });
+    for (const auto& [action, given, posted, paused] : cases) {
+        SCOPED_TRACE(action + " " + given.dump());
+        keyboard->clear();
+        pauses.clear();
+        json parameters = given;
+        parameters["targetContext"] = runningTarget();
+        EXPECT_TRUE(runAction(registry, action, parameters));
+        EXPECT_EQ(keyboard->descriptions(), posted);
+        EXPECT_EQ(pauses, paused);
+    }
+    EXPECT_EQ(keyboard->openTextRuns(), 0);
+}
+
 TEST_F(KeyActions, OnlyTheTablesKeysArePressed) {
     NamedKey notInTheTable{.id = 0, .keycode = 0, .name = LocalizedText::verbatim("a")};
     const auto outcome = runAction(registry, "QxNv_Release_SimulateNamedKeyPress",

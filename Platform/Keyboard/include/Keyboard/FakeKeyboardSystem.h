@@ -51,6 +51,7 @@ public:
         friend bool operator==(const Posted&, const Posted&) = default;
     };
 
+    bool canPost() override;
     bool postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) override;
     bool postTextEvent(std::u16string_view units, bool keyDown, CGEventFlags flags) override;
     void pause(double seconds, std::stop_token stop = {}) override;
@@ -63,6 +64,9 @@ public:
     int openTextRuns() const;
 
     void setInputSource(std::optional<KeyboardInputSource> source);
+    // What `canPost` answers (true until set); events are recorded either
+    // way, so a caller that posts without asking shows in what was posted.
+    void setCanPost(bool canPost);
     // Decides which events can be made (all, when unset); a refused event is
     // not recorded.
     void setEventFilter(std::function<bool(const Posted&)> canCreate);
@@ -80,6 +84,7 @@ private:
     std::vector<std::u16string> textRuns_;
     int openTextRuns_ = 0;
     std::function<bool(const Posted&)> canCreate_;
+    bool canPost_ = true;
 };
 
 } // namespace navorel

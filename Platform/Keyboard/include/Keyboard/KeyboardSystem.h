@@ -48,6 +48,13 @@ class KeyboardSystem {
 public:
     virtual ~KeyboardSystem() = default;
 
+    // Whether events can be posted at all (the live system: whether it has
+    // a display to post them to). A single event that cannot be made is
+    // skipped without a word, as a character without a key must be; so a
+    // caller that answers for its keys asks this first, or nothing would
+    // tell it that none of them went out.
+    virtual bool canPost() = 0;
+
     // Posts one key-down or key-up of the key, with exactly these modifier
     // flags in effect. False when the event could not be made.
     virtual bool postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) = 0;

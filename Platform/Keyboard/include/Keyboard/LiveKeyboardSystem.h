@@ -16,6 +16,9 @@ public:
     explicit LiveKeyboardSystem(std::string display);
     ~LiveKeyboardSystem() override;
 
+    // Connects on first use: true when the display opened and has the
+    // extensions that posting needs (XTest, XKB).
+    bool canPost() override;
     bool postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) override;
     bool postTextEvent(std::u16string_view units, bool keyDown, CGEventFlags flags) override;
     void pause(double seconds, std::stop_token stop = {}) override;

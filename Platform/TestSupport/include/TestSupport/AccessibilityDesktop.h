@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace navorel {
 
@@ -28,8 +29,24 @@ public:
     const std::string& sessionBusAddress() const { return busAddress_; }
     const std::filesystem::path& folder() const { return folder_; }
 
-    // What a program started on this desktop needs in its environment.
+    // What a program that a person starts on this desktop has in its
+    // environment: nothing that forces a toolkit's accessibility on.
+    std::map<std::string, std::optional<std::string>> sessionEnvironment() const;
+    // The session's environment with Qt's accessibility forced on, for our
+    // own fixtures.
     std::map<std::string, std::optional<std::string>> environment() const;
+
+    // Whether the session has accessibility turned on (`IsEnabled` of the
+    // launcher's `org.a11y.Status`); none when the launcher does not answer.
+    std::optional<bool> accessibilityEnabled() const;
+    // Takes the accessibility bus's address off the X root window, where the
+    // launcher announced it: programs then learn of the bus only through the
+    // session bus, as on a desktop that has no X root window of its own
+    // (Wayland), and Qt programs take part only when the session has
+    // accessibility turned on.
+    void withdrawBusAnnouncement() const;
+    // The processes connected to the accessibility bus.
+    std::vector<int> accessibilityBusProcesses() const;
 
     // Starts openbox on this desktop (with its own default settings, none of
     // the user's) and waits until it manages windows. False, with `why`,

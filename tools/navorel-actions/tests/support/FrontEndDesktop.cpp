@@ -66,12 +66,22 @@ void FrontEndDesktop::install(const std::string& desktopID, const std::string& e
     std::ofstream(folder() / "data" / "applications" / desktopID) << entry;
 }
 
-std::unique_ptr<ChildProcess> FrontEndDesktop::launch(const std::vector<std::string>& arguments) const {
-    // The program sees the system's data folders (its settings schemas
-    // among them); only the application is kept to this test's entries.
-    auto environment = desktop_->environment();
+namespace {
+// The program sees the system's data folders (its settings schemas among
+// them); only the application is kept to this test's entries.
+std::unique_ptr<ChildProcess> startWithSystemData(const std::vector<std::string>& arguments,
+                                                  std::map<std::string, std::optional<std::string>> environment) {
     environment["XDG_DATA_DIRS"] = std::nullopt;
     return ChildProcess::start(arguments, environment);
+}
+} // namespace
+
+std::unique_ptr<ChildProcess> FrontEndDesktop::launch(const std::vector<std::string>& arguments) const {
+    return startWithSystemData(arguments, desktop_->sessionEnvironment());
+}
+
+std::unique_ptr<ChildProcess> FrontEndDesktop::launchFixture(const std::vector<std::string>& arguments) const {
+    return startWithSystemData(arguments, desktop_->environment());
 }
 
 bool FrontEndDesktop::waitForMenuBar(int pid) const {

@@ -28,6 +28,7 @@ public:
     ~FrontEndDesktop();
 
     const std::filesystem::path& folder() const { return desktop_->folder(); }
+    const AccessibilityDesktop& session() const { return *desktop_; }
 
     // A copy of `program` under a name of this test's own. The workspace
     // knows running programs by their file: the copy keeps programs of
@@ -35,8 +36,11 @@ public:
     std::filesystem::path ownCopy(const std::filesystem::path& program, const std::string& name) const;
     // Writes the desktop entry `desktopID` with these contents.
     void install(const std::string& desktopID, const std::string& entry) const;
-    // Starts a program on this desktop.
+    // Starts a program on this desktop as a person would: nothing in its
+    // environment forces its toolkit's accessibility on.
     std::unique_ptr<ChildProcess> launch(const std::vector<std::string>& arguments) const;
+    // Starts one of our fixtures, with Qt's accessibility forced on.
+    std::unique_ptr<ChildProcess> launchFixture(const std::vector<std::string>& arguments) const;
     // Waits until the process shows a menu bar on the accessibility bus.
     bool waitForMenuBar(int pid) const;
 

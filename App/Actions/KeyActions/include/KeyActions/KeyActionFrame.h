@@ -32,4 +32,12 @@ CGEventFlags keyActionFlags(KeyboardModifiersStatus status, bool cmd, bool ctrl,
 // `appCouldNotBeActivated` instead.
 std::expected<void, IntentError> bringTargetForward(const TargetContext& target);
 
+// The failure of a key action when no key can be posted at all (no display
+// to post them to), rather than a success for keys nobody got: the error the
+// key actions give when their program cannot be reached for keys,
+// `appCouldNotBeActivated`. They check before bringing the program forward,
+// so nothing is raised for keys that cannot come. A single key that cannot
+// be made is skipped instead, and the action goes on.
+IntentError keysNotSentError();
+
 } // namespace navorel
