@@ -385,13 +385,14 @@ int runBench(int argc, char** argv) {
                         count > 1 ? within(firstListing, rawListing, 2, "≤ 2×") : ""});
         // After an idle quit, a new application knows none of the tabs: a
         // tab's loading state is only learnt from its page, so the floor here
-        // is a minimal client that attaches to every page and reads it.
+        // is a minimal client that attaches to every page and reads it. The
+        // application's own start is part of the step.
         if (count > 1) {
             session.stopApplications();
             const double newApplication = medianTime(browserGroup, 1, list, listsAll);
             const double rawWithLoading = medianTime(browserGroup, 1, rawListWithLoading, countsAll);
             printRow({"Get Browser Tabs, new application, " + tabs, newApplication, rawWithLoading, 0,
-                      within(newApplication, rawWithLoading, 2, "≤ 2× of reading every page")});
+                      "floor: reading every page; includes the start"});
         }
         const double listing = medianTime(browserGroup, few, list, listsAll);
         std::string listGoal = within(listing, rawListing, 1.5, "≤ 1.5×");
