@@ -55,8 +55,8 @@ std::optional<std::string> refusedValueReason(const std::string& parameter, cons
     if (given == values.end() || !given->is_string()) return std::nullopt;
     if (parameter == "newURL" && !isBlank(given->get<std::string>()) && !isValidURL(given->get<std::string>())) {
         return localized("actionService.refusedURL",
-                         "A URL starts with its scheme: https://example.org, http://localhost:8080/ or "
-                         "file:///home/me/page.html.");
+                         "A URL starts with http://, https:// or file://, as in https://example.org, "
+                         "http://localhost:8080/ or file:///home/me/page.html.");
     }
     return std::nullopt;
 }
