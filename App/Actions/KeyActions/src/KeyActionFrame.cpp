@@ -2,6 +2,7 @@
 
 #include "AllyKit/AllyError.h"
 #include "AllyKit/Keyboard.h"
+#include "Dependencies/DependencyValues.h"
 
 namespace navorel {
 
@@ -37,12 +38,11 @@ CGEventFlags keyActionFlags(KeyboardModifiersStatus status, bool cmd, bool ctrl,
 }
 
 std::expected<void, IntentError> bringTargetForward(const TargetContext& target) {
+    if (!dependency<KeyboardSystemKey>()->canPost()) return std::unexpected(actionError(AllyError::appCouldNotBeActivated));
     auto application = target.runningApplication();
     if (!application) return std::unexpected(actionError(AllyError::appCouldNotBeActivated));
     application->activate();
     return {};
 }
-
-IntentError keysNotSentError() { return actionError(AllyError::appCouldNotBeActivated); }
 
 } // namespace navorel

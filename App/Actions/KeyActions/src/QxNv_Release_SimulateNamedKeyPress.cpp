@@ -41,7 +41,6 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateNamedKeyPress::per
     const bool frontmost = targetContext.value() == TargetContext::focussed();
     auto target = resolveFrontmostBrowser(targetContext.value());
     if (!target) return std::unexpected(target.error());
-    if (!dependency<KeyboardSystemKey>()->canPost()) return std::unexpected(keysNotSentError());
     if (auto forward = bringTargetForward(*target); !forward) return std::unexpected(forward.error());
     if (frontmost) {
         if (auto application = dependency<WorkspaceKey>()->frontmostApplication()) application->activate();

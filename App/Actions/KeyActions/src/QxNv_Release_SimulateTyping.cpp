@@ -56,7 +56,6 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateTyping::perform() 
     const std::string text = enabled ? lowercased(characters.value()) : characters.value();
     const CGEventFlags flags =
         keyActionFlags(modifiersStatus.value(), modCmd.value(), modCtrl.value(), false, modOpt.value(), modShift.value());
-    if (!dependency<KeyboardSystemKey>()->canPost()) return std::unexpected(keysNotSentError());
     if (auto forward = bringTargetForward(*target); !forward) return std::unexpected(forward.error());
 
     const bool layoutPath = flags != 0;

@@ -28,16 +28,11 @@ CGEventFlags keyActionFlags(KeyboardModifiersStatus status, bool cmd, bool ctrl,
 
 // Brings the target's running program forward for the keys. A program that
 // is not running is not started for them: keys sent while it starts would
-// reach whatever has the focus, or nothing. The action fails with
-// `appCouldNotBeActivated` instead.
+// reach whatever has the focus, or nothing. Nor is anything raised when no
+// key can be posted at all (no display to post them to), rather than a
+// success for keys nobody got; a single key that cannot be made is skipped
+// later instead, and the action goes on. Either way the action fails with
+// `appCouldNotBeActivated`.
 std::expected<void, IntentError> bringTargetForward(const TargetContext& target);
-
-// The failure of a key action when no key can be posted at all (no display
-// to post them to), rather than a success for keys nobody got: the error the
-// key actions give when their program cannot be reached for keys,
-// `appCouldNotBeActivated`. They check before bringing the program forward,
-// so nothing is raised for keys that cannot come. A single key that cannot
-// be made is skipped instead, and the action goes on.
-IntentError keysNotSentError();
 
 } // namespace navorel
