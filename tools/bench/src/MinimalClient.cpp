@@ -39,13 +39,14 @@ int rawListTabs(unsigned short port, const std::string& browserPath) {
 
 int rawListTabsWithLoading(unsigned short port, const std::string& browserPath) {
     using Clock = std::chrono::steady_clock;
+    // Each tab reports its page as it is attached: the page's session comes
+    // as an event on the tab's session. Declared before the connection, so
+    // they outlive its reader.
+    std::mutex mutex;
+    std::vector<std::string> pageSessions;
     auto connection = DevToolsConnection::connect("127.0.0.1", port, browserPath);
     if (!connection) return 4;
     DevToolsConnection& browser = **connection;
-    // Each tab reports its page as it is attached: the page's session comes
-    // as an event on the tab's session.
-    std::mutex mutex;
-    std::vector<std::string> pageSessions;
     browser.addEventHandler([&](const std::string& method, const json& params, const std::string& session) {
         if (method != "Target.attachedToTarget" || session.empty()) return;
         if (params.value("targetInfo", json::object()).value("type", "") != "page") return;
