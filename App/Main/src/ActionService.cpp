@@ -175,7 +175,7 @@ nlohmann::json ActionService::answer(const nlohmann::json& request) const {
     if (const auto answer = request.find("confirmation"); answer != request.end() && answer->is_boolean())
         confirmation = answer->get<bool>();
     auto outcome = runAction(registry_, *name, *values, confirmation);
-    nlohmann::json answer = outcome ? outcome->toJSON() : toJSON(outcome.error());
+    nlohmann::json answer = outcome ? std::move(*outcome).toJSON() : toJSON(outcome.error());
     // The front end asks the person at its terminal by the action's title.
     if (!outcome && std::holds_alternative<ConfirmationRequiredError>(outcome.error())) {
         answer["title"] = action->title().resolved();

@@ -2,7 +2,7 @@
 
 #include "ActionTransport/ActionClient.h"
 #include "ActionTransport/ActionProtocol.h"
-#include "ActionTransport/ActionServer.h"
+#include "ActionServer/ActionServer.h"
 #include "ActionTransport/RuntimeFolder.h"
 #include "ChromiumBinding/LiveChromiumBindings.h"
 #include "ChromiumBrowser/ChromiumBrowserAccess.h"

@@ -1,8 +1,8 @@
 #include "ActionTransport/ActionClient.h"
 
+#include "ActionTransport/SocketIO.h"
 #include "BoundedJSON/BoundedJSON.h"
 #include "Concurrency/ContinuousClock.h"
-#include "SocketIO.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -31,8 +31,8 @@ std::expected<UniqueFd, ConnectFailure> connectToActionSocket(const std::filesys
     return fd;
 }
 
-std::expected<nlohmann::json, std::string> exchangeRequest(UniqueFd connection, const nlohmann::json& request,
-                                                           double answerTimeoutSeconds) {
+std::expected<std::string, std::string> exchangeRequestForText(UniqueFd connection, const nlohmann::json& request,
+                                                               double answerTimeoutSeconds) {
     auto text = request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     text += '\n';
     if (!socket_io::writeAll(connection.get(), text)) {
@@ -49,9 +49,20 @@ std::expected<nlohmann::json, std::string> exchangeRequest(UniqueFd connection, 
     }
     if (end == socket_io::ReadEnd::failed) return std::unexpected(std::string("cannot read the answer: ") + std::strerror(errno));
     if (answerText.empty()) return std::unexpected("the application closed the connection without an answer");
+    return answerText;
+}
+
+std::expected<nlohmann::json, std::string> parsedAnswer(const std::string& answerText) {
     auto answer = parseBoundedJSON(answerText);
     if (answer.is_discarded() || !answer.is_object()) return std::unexpected("the application's answer is not a JSON object");
     return answer;
+}
+
+std::expected<nlohmann::json, std::string> exchangeRequest(UniqueFd connection, const nlohmann::json& request,
+                                                           double answerTimeoutSeconds) {
+    const auto text = exchangeRequestForText(std::move(connection), request, answerTimeoutSeconds);
+    if (!text) return std::unexpected(text.error());
+    return parsedAnswer(*text);
 }
 
 } // namespace navorel

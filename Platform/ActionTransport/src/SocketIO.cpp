@@ -1,4 +1,4 @@
-#include "SocketIO.h"
+#include "ActionTransport/SocketIO.h"
 
 #include "Concurrency/ContinuousClock.h"
 

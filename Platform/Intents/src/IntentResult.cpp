@@ -2,9 +2,15 @@
 
 namespace navorel {
 
-nlohmann::json IntentResult::toJSON() const {
+nlohmann::json IntentResult::toJSON() const& {
     nlohmann::json out = nlohmann::json::object();
     if (value_) out["value"] = *value_;
+    return out;
+}
+
+nlohmann::json IntentResult::toJSON() && {
+    nlohmann::json out = nlohmann::json::object();
+    if (value_) out["value"] = std::move(*value_);
     return out;
 }
 

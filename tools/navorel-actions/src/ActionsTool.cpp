@@ -1,8 +1,10 @@
 #include "NavorelActions/ActionsTool.h"
 
+#include "ActionTransport/ActionClient.h"
 #include "ActionTransport/ActionProtocol.h"
 #include "BoundedJSON/BoundedJSON.h"
 #include "NavorelActions/ActionDescription.h"
+#include "NavorelActions/PrettyAnswer.h"
 
 #include <unistd.h>
 
@@ -74,9 +76,17 @@ int print(const ActionsToolEnvironment& environment, const std::string& text) {
     return exitSuccess;
 }
 
-// The application's answer, or the exit status for why there is none.
-std::expected<nlohmann::json, int> ask(const ActionsToolEnvironment& environment, const nlohmann::json& request) {
+// The application's answer as it wrote it, or the exit status for why there
+// is none.
+std::expected<std::string, int> askForText(const ActionsToolEnvironment& environment, const nlohmann::json& request) {
     auto answer = environment.send(request);
+    if (!answer) return std::unexpected(unavailable(environment, answer.error()));
+    return *std::move(answer);
+}
+
+// An answer read whole, or the exit status for why it cannot be used.
+std::expected<nlohmann::json, int> answerObject(const ActionsToolEnvironment& environment, const std::string& answerText) {
+    auto answer = parsedAnswer(answerText);
     if (!answer) return std::unexpected(unavailable(environment, answer.error()));
     if (answer->value("error", "") == "protocolMismatch") {
         return std::unexpected(unavailable(
@@ -85,6 +95,13 @@ std::expected<nlohmann::json, int> ask(const ActionsToolEnvironment& environment
                              "; quit it (or let it quit) so that the matching one starts"));
     }
     return *std::move(answer);
+}
+
+// The application's answer, or the exit status for why there is none.
+std::expected<nlohmann::json, int> ask(const ActionsToolEnvironment& environment, const nlohmann::json& request) {
+    const auto text = askForText(environment, request);
+    if (!text) return std::unexpected(text.error());
+    return answerObject(environment, *text);
 }
 
 // A failure answered by the application, with its exit status; a value that
@@ -235,7 +252,12 @@ int run(const std::vector<std::string>& arguments, const ActionsToolEnvironment&
     request["arguments"] = parsed->arguments;
     request["workingDirectory"] = environment.workingDirectory.string();
     if (parsed->confirmed) request["confirmation"] = true;
-    auto answer = ask(environment, request);
+    auto answerText = askForText(environment, request);
+    if (!answerText) return answerText.error();
+    // The usual answer, a value, is printed as it is read: a listing of
+    // hundreds of tabs would take longer to build in memory than to ask for.
+    if (auto printed = prettyPrintedSuccess(*answerText)) return print(environment, *printed + "\n");
+    auto answer = answerObject(environment, *answerText);
     if (!answer) return answer.error();
     if (answer->value("error", "") == "confirmationRequired" && !parsed->confirmed) {
         // Asked as the workflow tool asks; the action runs again with the

@@ -98,15 +98,15 @@ std::filesystem::path applicationBeside(const std::filesystem::path& self) {
     return "navorel";
 }
 
-std::expected<nlohmann::json, std::string> sendToApplication(const nlohmann::json& request,
-                                                             const std::filesystem::path& executable,
-                                                             const std::vector<std::string>& arguments) {
+std::expected<std::string, std::string> sendToApplication(const nlohmann::json& request,
+                                                          const std::filesystem::path& executable,
+                                                          const std::vector<std::string>& arguments) {
     auto folder = actionRuntimeFolder();
     if (!folder) return std::unexpected(folder.error());
     const auto socket = actionSocketPath(*folder);
 
     auto connection = connectToActionSocket(socket);
-    if (connection) return exchangeRequest(std::move(*connection), request);
+    if (connection) return exchangeRequestForText(std::move(*connection), request);
     if (!connection.error().notRunning) return std::unexpected(connection.error().message);
 
     auto launchLock = FileLock::acquire(launchLockPath(*folder), FileLock::Wait::yes);
@@ -115,7 +115,7 @@ std::expected<nlohmann::json, std::string> sendToApplication(const nlohmann::jso
     connection = connectToActionSocket(socket);
     if (connection) {
         launchLock->reset();
-        return exchangeRequest(std::move(*connection), request);
+        return exchangeRequestForText(std::move(*connection), request);
     }
 
     const auto log = applicationLogFile();
@@ -127,7 +127,7 @@ std::expected<nlohmann::json, std::string> sendToApplication(const nlohmann::jso
         connection = connectToActionSocket(socket);
         if (connection) {
             launchLock->reset();
-            return exchangeRequest(std::move(*connection), request);
+            return exchangeRequestForText(std::move(*connection), request);
         }
         int status = 0;
         if (launchedOneRuns && ::waitpid(*pid, &status, WNOHANG) == *pid) {

@@ -42,10 +42,10 @@ struct Tool {
         std::ostringstream outStream;
         std::ostringstream errStream;
         const int status = runActionsTool(arguments, {output ? *output : outStream, errStream,
-                                                      [this](const json& request) -> std::expected<json, std::string> {
+                                                      [this](const json& request) -> std::expected<std::string, std::string> {
                                                           ++requestsSent;
                                                           if (!applicationReachable) return std::unexpected("no socket");
-                                                          return service->answer(request);
+                                                          return service->answer(request).dump();
                                                       },
                                                       nullptr,
                                                       [this] { return std::expected<std::string, std::string>(standardInput); },
@@ -332,8 +332,8 @@ TEST(ActionsToolProtocol, AnApplicationOfAnotherProtocolIsSaidSoAndNothingRuns) 
 
     std::ostringstream out, err;
     const int status = runActionsTool({"run", "Echo", "--param", "text=x"},
-                                      {out, err, [](const json&) -> std::expected<json, std::string> {
-                                           return json({{"error", "protocolMismatch"}, {"protocol", 1}});
+                                      {out, err, [](const json&) -> std::expected<std::string, std::string> {
+                                           return json({{"error", "protocolMismatch"}, {"protocol", 1}}).dump();
                                        }, nullptr, nullptr, "/"});
     EXPECT_EQ(status, exitUnavailable);
     EXPECT_NE(json::parse(err.str())["message"].get<std::string>().find("speaks protocol " +

@@ -31,9 +31,9 @@ struct FrontEnd {
         std::ostringstream outStream, errStream;
         ActionService service(registry, nullptr);
         const int status = runActionsTool(arguments, {outStream, errStream,
-                                                      [&](const json& request) -> std::expected<json, std::string> {
+                                                      [&](const json& request) -> std::expected<std::string, std::string> {
                                                           requests.push_back(request);
-                                                          return service.answer(request);
+                                                          return service.answer(request).dump();
                                                       },
                                                       std::move(ask), nullptr, "/"});
         out = outStream.str();
@@ -91,7 +91,7 @@ TEST(KeyActionsCatalog, ListsTheKeyActionsWithTheirOptionsAndKeys) {
     std::ostringstream out, err;
     ActionService service(registry, nullptr);
     const ActionsToolEnvironment environment{
-        out, err, [&](const json& request) -> std::expected<json, std::string> { return service.answer(request); },
+        out, err, [&](const json& request) -> std::expected<std::string, std::string> { return service.answer(request).dump(); },
         nullptr, nullptr, "/"};
     ASSERT_EQ(runActionsTool({"list"}, environment), exitSuccess) << err.str();
     const json listed = json::parse(out.str());

@@ -76,6 +76,8 @@ std::size_t windowCount(int pid) {
 
 class RealPrograms : public ::testing::Test {
 protected:
+    // Skips the test when there is no desktop; the test returns on
+    // IsSkipped(), as a skip in a helper does not end the test.
     void startDesktop() {
         std::string why;
         desktop = FrontEndDesktop::start(NAVOREL_TEST_TOOL, true, &why);
@@ -100,6 +102,7 @@ TEST_P(RealEditors, AreNamedFoundPressedAndTypedInto) {
     const Editor& editor = editors().at(GetParam());
     if (!fs::exists(editor.program)) GTEST_SKIP() << editor.program << " is not installed (scripts/setup installs it)";
     startDesktop();
+    if (IsSkipped()) return;
     const fs::path program = installEditor(GetParam());
     const std::string identifier = fs::path(editor.entries.front()).stem().string();
     const fs::path notes = desktop->folder() / "notes.txt";
@@ -147,8 +150,10 @@ INSTANTIATE_TEST_SUITE_P(Debian, RealEditors, ::testing::Values("mousepad", "fea
 // it on as it first needs other programs' accessibility; a Qt program
 // started before stays out of reach until it is started again.
 TEST_F(RealPrograms, TheApplicationTurnsAccessibilityOnForQtProgramsStartedAfterIt) {
-    if (!fs::exists(editors().at("featherpad").program)) GTEST_SKIP() << "featherpad is not installed (scripts/setup installs it)";
+    if (!fs::exists(editors().at("featherpad").program))
+        GTEST_SKIP() << "featherpad is not installed (scripts/setup installs it)";
     startDesktop();
+    if (IsSkipped()) return;
     const AccessibilityDesktop& session = desktop->session();
     session.withdrawBusAnnouncement();
     ASSERT_EQ(session.accessibilityEnabled(), false);
@@ -157,7 +162,8 @@ TEST_F(RealPrograms, TheApplicationTurnsAccessibilityOnForQtProgramsStartedAfter
     ASSERT_TRUE(before);
     ASSERT_TRUE(eventually([&] { return windowCount(before->pid()) == 1; })) << "FeatherPad never showed its window";
 
-    EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference", {{"targetContext", "featherpad"}, {"menuItemBasicsSelection", "path"}, {"path", "File > Save As"}}),
+    EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference",
+                               {{"targetContext", "featherpad"}, {"menuItemBasicsSelection", "path"}, {"path", "File > Save As"}}),
               "AllyError.appHasNoMenuBar: The app doesn't have a menu bar");
     EXPECT_EQ(session.accessibilityEnabled(), true);
     const auto onTheBus = [&](int pid) { return std::ranges::count(session.accessibilityBusProcesses(), pid) == 1; };
@@ -173,6 +179,7 @@ TEST_F(RealPrograms, TheApplicationTurnsAccessibilityOnForQtProgramsStartedAfter
 
 TEST_F(RealPrograms, APythonGtkProgramIsNamedByItsScript) {
     startDesktop();
+    if (IsSkipped()) return;
     const fs::path script = desktop->folder() / ("python-tool-" + std::to_string(::getpid()) + ".py");
     std::ofstream(script) << "import gi\n"
                              "gi.require_version('Gtk', '3.0')\n"

@@ -24,4 +24,11 @@ std::expected<UniqueFd, ConnectFailure> connectToActionSocket(const std::filesys
 std::expected<nlohmann::json, std::string> exchangeRequest(UniqueFd connection, const nlohmann::json& request,
                                                            double answerTimeoutSeconds = ActionProtocol::answerTimeoutSeconds);
 
+// The same, with the answer as the application sent it, not yet parsed.
+std::expected<std::string, std::string> exchangeRequestForText(UniqueFd connection, const nlohmann::json& request,
+                                                               double answerTimeoutSeconds = ActionProtocol::answerTimeoutSeconds);
+
+// An answer's text as the object every answer is.
+std::expected<nlohmann::json, std::string> parsedAnswer(const std::string& answerText);
+
 } // namespace navorel

@@ -24,8 +24,11 @@ public:
     // The value in its JSON form; none for an empty result.
     const std::optional<nlohmann::json>& value() const { return value_; }
 
-    // {"value": ...} or {} for an empty result.
-    nlohmann::json toJSON() const;
+    // {"value": ...} or {} for an empty result. A result being handed on
+    // gives up its value rather than copying it: a list of hundreds of tabs
+    // is a large tree.
+    nlohmann::json toJSON() const&;
+    nlohmann::json toJSON() &&;
     static std::optional<IntentResult> fromJSON(const nlohmann::json& json);
 
 private:

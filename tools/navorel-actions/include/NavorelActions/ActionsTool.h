@@ -28,8 +28,8 @@ enum ActionsToolExit : int {
 struct ActionsToolEnvironment {
     std::ostream& out;
     std::ostream& err;
-    // Sends one request to the application and answers its reply.
-    std::function<std::expected<nlohmann::json, std::string>(const nlohmann::json& request)> send;
+    // Sends one request to the application and answers its reply, as text.
+    std::function<std::expected<std::string, std::string>(const nlohmann::json& request)> send;
     // Asks the person at the terminal to confirm the titled action; empty
     // when nobody can be asked, which counts as declining.
     std::function<bool(const std::string& actionTitle)> askConfirmation;

@@ -21,9 +21,10 @@ std::filesystem::path applicationBeside(const std::filesystem::path& self);
 
 // Sends a request to the running application; when none runs, launches
 // `executable` with `arguments` and waits for its socket. Front ends that
-// start at the same moment launch one application between them.
-std::expected<nlohmann::json, std::string> sendToApplication(const nlohmann::json& request,
-                                                             const std::filesystem::path& executable,
-                                                             const std::vector<std::string>& arguments);
+// start at the same moment launch one application between them. The answer
+// comes as the application wrote it.
+std::expected<std::string, std::string> sendToApplication(const nlohmann::json& request,
+                                                          const std::filesystem::path& executable,
+                                                          const std::vector<std::string>& arguments);
 
 } // namespace navorel

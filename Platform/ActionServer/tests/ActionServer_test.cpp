@@ -1,5 +1,5 @@
 #include "ActionTransport/ActionClient.h"
-#include "ActionTransport/ActionServer.h"
+#include "ActionServer/ActionServer.h"
 #include "ActionTransport/RuntimeFolder.h"
 
 #include <gtest/gtest.h>

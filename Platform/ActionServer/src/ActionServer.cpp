@@ -1,10 +1,10 @@
-#include "ActionTransport/ActionServer.h"
-#include "BoundedJSON/BoundedJSON.h"
+#include "ActionServer/ActionServer.h"
 
 #include "ActionTransport/ActionProtocol.h"
+#include "ActionTransport/SocketIO.h"
+#include "BoundedJSON/BoundedJSON.h"
 #include "Concurrency/ContinuousClock.h"
 #include "Logging/SystemLog.h"
-#include "SocketIO.h"
 
 #include <fcntl.h>
 #include <poll.h>
