@@ -1,9 +1,9 @@
 #include "BrowserHandling/BrowserEntityQuery.h"
 
 #include "BrowserHandling/BrowserTargetContextsProvider.h"
+#include "BrowserHandling/EntityIdentifiers.h"
 #include "BrowserHandling/SupportedBrowsers.h"
 #include "BrowserHandling/TargetContextQuery.h"
-#include "EntityIdentifiers.h"
 
 namespace navorel {
 

@@ -1,8 +1,8 @@
 #include "BrowserHandling/BrowserTabEntity.h"
 
+#include "BrowserHandling/EntityIdentifiers.h"
 #include "BrowserHandling/HTMLToMarkdownConverter.h"
 #include "BrowserHandling/RichTextConverter.h"
-#include "EntityIdentifiers.h"
 #include "Intents/IntentValue.h"
 #include "StringExtensions/StringExtensions.h"
 

@@ -1,6 +1,6 @@
 #include "BrowserHandling/BrowserWindowEntity.h"
 
-#include "EntityIdentifiers.h"
+#include "BrowserHandling/EntityIdentifiers.h"
 #include "Intents/IntentValue.h"
 
 namespace navorel {

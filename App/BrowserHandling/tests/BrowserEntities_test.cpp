@@ -80,6 +80,39 @@ TEST(BrowserEntities, IdentifiersJoinTheTargetAndTheBrowsersOwnIdentifier) {
     }
 }
 
+// A full identifier arrives from a workflow as it was typed or stored: the
+// browser's own part is what follows the first colon that has something
+// before it, and a line break before that colon leaves it whole.
+TEST(BrowserEntities, TheBrowsersOwnIdentifierIsReadFromAnyFullIdentifier) {
+    struct Case {
+        std::string fullID;
+        std::string id;
+    };
+    const std::vector<Case> cases{
+        {"org.chromium.chromium:9BA8B551", "9BA8B551"},
+        {"com.apple.safari:812:2", "812:2"},
+        {":812:2", "2"},
+        {"a:", ""},
+        {"no colon", "no colon"},
+        {"", ""},
+        {":", ":"},
+        {"line\nbreak:9BA8", "line\nbreak:9BA8"},
+        {"return\rfirst:9BA8", "return\rfirst:9BA8"},
+        {"before:line\nbreak", "line\nbreak"},
+        {"séparé:9BA8", "9BA8"},
+        {"line\u2028separator:9BA8", "line\u2028separator:9BA8"},
+        {"vertical\vtab:9BA8", "vertical\vtab:9BA8"},
+        {"form\ffeed:9BA8", "form\ffeed:9BA8"},
+        {"next\u0085line:9BA8", "next\u0085line:9BA8"},
+        {"tab\tonly:9BA8", "9BA8"},
+    };
+    for (const auto& c : cases) {
+        BrowserTabEntity tab;
+        tab.fullID = c.fullID;
+        EXPECT_EQ(tab.id(), c.id) << c.fullID;
+    }
+}
+
 TEST(BrowserEntities, TabCopiesTheRecordAndShowsTitleAndBrowser) {
     auto record = tabRecord("812:2");
     record.isLoading = true;

@@ -1,7 +1,7 @@
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 
+#include "BrowserHandling/EntityIdentifiers.h"
 #include "RunningAppleScript/AppleScriptLiteral.h"
-#include "StringExtensions/StringExtensions.h"
 
 namespace navorel {
 
@@ -31,7 +31,7 @@ std::string frontTabJavascriptPayload() {
 }
 
 std::string specificTabJavascriptPayload(std::string_view tabFullID) {
-    const std::string tabID = replacing(tabFullID, "^.+?:", "");
+    const std::string tabID = entity_identifiers::browserLevelID(tabFullID);
     return windowCountGuardSnippet() + "\n" +
            "set tabID to \"" + appleScriptLiteralContent(tabID) + "\"\n"
            "set nativeObjects to my findNativeTabAndWindowForTabID(tabID)\n"

@@ -57,6 +57,10 @@ ScriptRunResult<T> Scriptacular::run() {
         }
         targetContext = std::move(*detected);
     }
+    // The browser's first answer is asked for while the script is composed,
+    // written and read; it serves this run alone.
+    const auto lookingAhead =
+        isStandaloneApplescript ? nullptr : dependency<ScriptHostKey>()->lookAhead(std::string(targetContext.id()));
 
     if (!isBlank(javascript.payload)) {
         auto written = writeTempFile(javascript.wrappedSource(), true);

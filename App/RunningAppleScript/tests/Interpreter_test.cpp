@@ -23,6 +23,8 @@ TEST(Interpreter, JsonStringifyWritesWhatTheReplyProtocolExpects) {
     const Case cases[] = {
         {"true", "true"},
         {"\"a/b \\\"q\\\"\"", "\"a\\/b \\\"q\\\"\""},
+        // Escapes between runs of plain text, and plain text after the last.
+        {"\"a\\tb\\nc\\\\d é\"", "\"a\\tb\\nc\\\\d é\""},
         {"{}", "[\n\n]"},
         {"{1, null, {null, {2, null}}}", "[\n  1,\n  null,\n  [\n    null,\n    [\n      2,\n      null\n    ]\n  ]\n]"},
         {"\"null\"", "\"null\""},
@@ -89,6 +91,10 @@ TEST(Interpreter, IdentifiersIgnoreCaseAndRecordLabelsKeepTheirSpelling) {
                                      "RUNX", {"https://a"});
     ASSERT_FALSE(completion.error.has_value()) << *completion.error;
     EXPECT_EQ(*completion.reply, (nlohmann::json{{"tabURL", "https://a/"}}));
+
+    auto accented = runBody(bed, "set r to {ÉTAT:1, Etat:2}\nset état of r to 3\nreturn {état of r, etat of r}");
+    ASSERT_FALSE(accented.error.has_value()) << *accented.error;
+    EXPECT_EQ(*accented.reply, nlohmann::json::array({3, 2}));
 }
 
 TEST(Interpreter, IntegersAndTextsAreNeverEqual) {
@@ -96,6 +102,49 @@ TEST(Interpreter, IntegersAndTextsAreNeverEqual) {
     auto completion = runBody(bed, "return {1 is \"1\", \"ABC\" is \"abc\", 2 is 2.0, \"b\" is in {\"a\", \"b\"}, "
                                    "{1, 2} contains 2, (\"x\" is not null)}");
     EXPECT_EQ(*completion.reply, nlohmann::json::array({false, true, true, true, true, true}));
+}
+
+// Growing a list with `set x to x & more` gives a new list each time: a
+// variable that shared the old list keeps it, and a right side that replaces
+// or holds the list sees the list as it was.
+TEST(Interpreter, JoiningOntoAListVariableLeavesEveryOtherHolderItsOwnList) {
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"a loop growing one list", "set L to {1}\nrepeat 3 times\nset L to L & {2}\nend repeat\nreturn L", "[1,2,2,2]"},
+        {"a second variable sharing the list",
+         "set L to {1}\nset M to L\nset L to L & {2}\nset end of L to 3\nreturn {L, M}", "[[1,2,3],[1]]"},
+        {"the list joined to itself", "set L to {1, 2}\nset L to L & L\nreturn L", "[1,2,1,2]"},
+        {"the list inside what is joined", "set L to {1}\nset L to L & {L}\nreturn L", "[1,[1]]"},
+        {"a record's values", "set L to {1}\nset L to L & {a:2, b:3}\nreturn L", "[1,2,3]"},
+        {"a single value", "set L to {1}\nset L to L & \"x\"\nreturn L", "[1,\"x\"]"},
+        {"a right side that replaces the property",
+         "set my P to {1}\nset my P to my P & {my replaceP()}\nreturn {my P, my Q}", "[[1,2],[9]]"},
+        {"a right side that grows the property in place",
+         "set my P to {1}\nset my P to my P & {my growP()}\nreturn my P", "[1,5,2]"},
+    };
+    const std::string handlers = "property P : {}\nproperty Q : {}\n"
+                                 "on replaceP()\nset my P to {9}\nset my Q to my P\nreturn 2\nend replaceP\n"
+                                 "on growP()\nset end of my P to 5\nreturn 2\nend growP\n";
+    for (const auto& c : cases) {
+        ScriptTestBed bed;
+        auto completion = runBody(bed, c.script, handlers);
+        ASSERT_FALSE(completion.error.has_value()) << c.what << ": " << *completion.error;
+        EXPECT_EQ(*completion.reply, nlohmann::json::parse(c.json)) << c.what;
+    }
+}
+
+// A list of tens of thousands of items grown by joining stays well inside
+// a short time limit: the list is not copied on every pass.
+TEST(Interpreter, AListGrownByJoiningIsNotCopiedOnEveryPass) {
+    ScriptTestBed bed;
+    bed.limits.timeLimitSeconds = 20;
+    auto completion = runBody(bed, "set L to {}\nrepeat 100000 times\nset L to L & {{a:1}}\nend repeat\nreturn count of L");
+    ASSERT_FALSE(completion.error.has_value()) << *completion.error;
+    EXPECT_EQ(*completion.reply, 100000);
 }
 
 TEST(Interpreter, AScriptThatLoopsForeverEndsAtTheTimeLimit) {

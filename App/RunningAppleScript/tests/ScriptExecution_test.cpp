@@ -63,6 +63,21 @@ TEST_F(ScriptExecutionTest, BlankScriptIsRefusedAndReportedWithoutTouchingAnythi
     EXPECT_FALSE(std::filesystem::exists(env.tempFolder()));
 }
 
+// The host may start on the browser's first answer while the script is
+// composed; what it started serves the run only while the run lasts.
+TEST_F(ScriptExecutionTest, ABrowserRunLooksAheadForItsBrowserAndHoldsItOnlyWhileItRuns) {
+    env.host->enqueueReply(successReply("\"ok\""));
+    ASSERT_TRUE(actionRunner()->runReturningString());
+    env.host->enqueueReply(successReply("\"done\""));
+    ASSERT_TRUE(Scriptacular::create("return \"done\"", {}, "", chrome, true)->runReturningString());
+
+    EXPECT_THAT(env.host->lookedAhead(), ElementsAre(chrome.id()));  // a standalone script names no browser
+    const auto calls = env.host->calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_THAT(calls[0].heldLookAheads, ElementsAre(chrome.id()));
+    EXPECT_THAT(calls[1].heldLookAheads, IsEmpty());
+}
+
 TEST_F(ScriptExecutionTest, FilesExistWhileTheHostRunsAndAreGoneAfterSuccess) {
     auto runner = actionRunner("set nativeTab to 1\n__JAVASCRIPT_EXECUTION_CODE__", "return document.title");
     env.host->enqueueReply(successReply("[\"Title\"]"));

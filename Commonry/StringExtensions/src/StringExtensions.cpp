@@ -12,16 +12,31 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace navorel {
 
 namespace {
 
-std::unique_ptr<icu::RegexPattern> compileRegex(std::string_view regex) {
+// Compiled patterns, kept: the same few patterns run for every entity of
+// a listing. A compiled pattern serves any number of threads' matchers.
+// Patterns the callers make up are bounded by starting over.
+std::shared_ptr<const icu::RegexPattern> compileRegex(std::string_view regex) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<const icu::RegexPattern>> compiled;
+    constexpr std::size_t kept = 64;
+    {
+        std::lock_guard lock(mutex);
+        if (auto found = compiled.find(std::string(regex)); found != compiled.end()) return found->second;
+    }
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
-    std::unique_ptr<icu::RegexPattern> pattern(icu::RegexPattern::compile(unicode::toUnicode(regex), 0, parseError, status));
+    std::shared_ptr<const icu::RegexPattern> pattern(icu::RegexPattern::compile(unicode::toUnicode(regex), 0, parseError, status));
     if (U_FAILURE(status)) return nullptr;
+    std::lock_guard lock(mutex);
+    if (compiled.size() >= kept) compiled.clear();
+    compiled.emplace(std::string(regex), pattern);
     return pattern;
 }
 

@@ -74,6 +74,19 @@ bool rememberedWindowsAgree(const std::vector<protocol::TargetInfo>& tabs,
     return true;
 }
 
+// The answers to calls already sent on `connection`, in their order, all
+// within one time limit.
+template <class Command>
+std::vector<protocol::Answer<Command>> awaitAll(DevToolsConnection& connection,
+                                                std::vector<protocol::Pending<Command>>& pending,
+                                                std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::vector<protocol::Answer<Command>> answers;
+    answers.reserve(pending.size());
+    for (auto& call : pending) answers.push_back(protocol::await(connection, call, deadline));
+    return answers;
+}
+
 json plainValue(const protocol::RemoteObject& remote) {
     if (remote.unserializableValue) return *remote.unserializableValue == "-0" ? json(0) : json(nullptr);
     if (remote.type == "undefined") return nullptr;
@@ -96,6 +109,7 @@ public:
     void beginRun() override;
     void endRun() override;
     void invalidate() override;
+    std::shared_ptr<void> lookAhead() override;
     Result<std::string> version() override;
     Result<void> reload(std::string_view tabID) override;
 
@@ -167,9 +181,29 @@ private:
         std::vector<std::optional<std::int64_t>> windows;  // by listed tab; none: closed meanwhile
         std::map<std::int64_t, bool> visible;              // by window: false when minimised
     };
+    // The state of windows asked for before the listing came back, by window,
+    // on the connection that asked.
+    struct EarlyWindowStates {
+        std::shared_ptr<DevToolsConnection> connection;
+        std::map<std::int64_t, protocol::Pending<protocol::BrowserGetWindowBounds>> calls;
+    };
     Result<TabWindows> windowsOfTabs(const std::vector<devtools::TargetInfo>& tabs,
-                                     std::vector<std::optional<std::int64_t>> known);
-    Result<std::vector<devtools::TargetInfo>> tabTargets();
+                                     std::vector<std::optional<std::int64_t>> known, EarlyWindowStates& early);
+    // The tab listing, from a call already sent when there is one.
+    Result<std::vector<devtools::TargetInfo>> tabTargets(
+        std::optional<protocol::Pending<protocol::TargetGetTargets>> asked = std::nullopt,
+        std::shared_ptr<DevToolsConnection> askedOn = nullptr);
+    // Asks every window we know for its state, without waiting.
+    EarlyWindowStates askWindowStates();
+    // A listing asked for ahead of a run's first look (see `lookAhead`).
+    struct ListingAhead {
+        std::weak_ptr<void> holder;  // serves while the run that asked holds it
+        std::uint64_t generation = 0;
+        protocol::Pending<protocol::TargetGetTargets> targets;
+        EarlyWindowStates windows;
+    };
+    static void forget(EarlyWindowStates& states);
+    static void forget(ListingAhead& ahead);
     Result<ChromiumBrowserSnapshot::TabPlace> findTab(const SnapshotPointer& snapshot, std::string_view tabID);
     void attachTabs(const std::vector<std::string>& targetIds);
     void attachTogether(const std::vector<std::string>& targetIds);
@@ -197,6 +231,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable sessionsChanged_;
     std::shared_ptr<DevToolsConnection> connection_;
+    std::optional<ListingAhead> listingAhead_;  // guarded by mutex_
     int handlerToken_ = 0;
     std::string instance_;
     std::string defaultContext_;
@@ -364,6 +399,50 @@ void LiveChromiumBrowser::invalidate() {
     cached_.reset();
 }
 
+std::shared_ptr<void> LiveChromiumBrowser::lookAhead() {
+    auto holder = std::make_shared<char>();
+    ListingAhead ahead;
+    ahead.holder = holder;
+    {
+        // Taken before asking: a change of ours while the listing travels
+        // makes it too old.
+        std::lock_guard lock(mutex_);
+        ahead.generation = generation_;
+    }
+    ahead.windows = askWindowStates();
+    ahead.targets = protocol::send<protocol::TargetGetTargets>(*ahead.windows.connection, {.filter = {{.type = "tab"}}});
+    std::optional<ListingAhead> replaced;
+    {
+        std::lock_guard lock(mutex_);
+        replaced = std::exchange(listingAhead_, std::move(ahead));
+    }
+    if (replaced) forget(*replaced);
+    return holder;
+}
+
+LiveChromiumBrowser::EarlyWindowStates LiveChromiumBrowser::askWindowStates() {
+    EarlyWindowStates early{connection(), {}};
+    std::set<std::int64_t> remembered;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [targetId, record] : tabs_)
+            if (record.windowID) remembered.insert(*record.windowID);
+    }
+    for (std::int64_t window : remembered)
+        early.calls.emplace(window, protocol::send<protocol::BrowserGetWindowBounds>(*early.connection, {.windowId = window}));
+    return early;
+}
+
+void LiveChromiumBrowser::forget(EarlyWindowStates& states) {
+    for (auto& [window, pending] : states.calls) states.connection->abandon(pending.call.id);
+    states.calls.clear();
+}
+
+void LiveChromiumBrowser::forget(ListingAhead& ahead) {
+    ahead.windows.connection->abandon(ahead.targets.call.id);
+    forget(ahead.windows);
+}
+
 template <class Command>
 std::vector<protocol::Answer<Command>> LiveChromiumBrowser::callAll(const std::vector<Addressed<Command>>& calls,
                                                                 std::chrono::milliseconds timeout) {
@@ -371,11 +450,7 @@ std::vector<protocol::Answer<Command>> LiveChromiumBrowser::callAll(const std::v
     std::vector<protocol::Pending<Command>> pending;
     pending.reserve(calls.size());
     for (const auto& call : calls) pending.push_back(protocol::send<Command>(*c, call.params, call.session));
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::vector<protocol::Answer<Command>> answers;
-    answers.reserve(calls.size());
-    for (auto& call : pending) answers.push_back(protocol::await(*c, call, deadline));
-    return answers;
+    return awaitAll(*c, pending, timeout);
 }
 
 template <class Command>
@@ -394,9 +469,12 @@ void LiveChromiumBrowser::post(const typename Command::Params& params, const std
 // ---------------------------------------------------------------------------
 // Snapshots
 
-LiveChromiumBrowser::Result<std::vector<protocol::TargetInfo>> LiveChromiumBrowser::tabTargets() {
-    auto answer = call<protocol::TargetGetTargets>({.filter = {{.type = "tab"}}});
-    if (!answer) return std::unexpected(answer.error());
+LiveChromiumBrowser::Result<std::vector<protocol::TargetInfo>> LiveChromiumBrowser::tabTargets(
+    std::optional<protocol::Pending<protocol::TargetGetTargets>> asked, std::shared_ptr<DevToolsConnection> askedOn) {
+    const auto c = asked ? askedOn : connection();
+    auto pending = asked ? std::move(*asked) : protocol::send<protocol::TargetGetTargets>(*c, {.filter = {{.type = "tab"}}});
+    auto answer = protocol::await(*c, pending, std::chrono::steady_clock::now() + options_.callTimeout);
+    if (!answer) return std::unexpected(browserError(answer.error()));
     std::erase_if(answer->targetInfos, [](const protocol::TargetInfo& info) { return info.type != "tab" || info.targetId.empty(); });
     return std::move(answer->targetInfos);
 }
@@ -429,7 +507,29 @@ LiveChromiumBrowser::Result<LiveChromiumBrowser::SnapshotPointer> LiveChromiumBr
         defaultContext_ = defaultContext;
     }
 
-    auto listed = tabTargets();
+    // A listing asked for ahead serves while the run that asked holds it and
+    // nothing of ours changed the browser since; the first look takes it.
+    std::optional<ListingAhead> ahead;
+    {
+        std::lock_guard lock(mutex_);
+        ahead = std::exchange(listingAhead_, std::nullopt);
+    }
+    if (ahead && (ahead->holder.expired() || ahead->generation != generation || ahead->windows.connection != connection())) {
+        forget(*ahead);
+        ahead.reset();
+    }
+
+    // The windows we know are asked for their state along with the listing:
+    // when the listing agrees with what we know, those answers are all the
+    // windows need, and the browser answers both in one wait.
+    EarlyWindowStates early = ahead ? std::move(ahead->windows) : askWindowStates();
+    // Whatever was not waited for is forgotten, on every way out.
+    struct Forget {
+        EarlyWindowStates& early;
+        ~Forget() { LiveChromiumBrowser::forget(early); }
+    } forgetLeftovers{early};
+
+    auto listed = ahead ? tabTargets(std::move(ahead->targets), early.connection) : tabTargets();
     if (!listed) return std::unexpected(listed.error());
     std::vector<std::optional<std::int64_t>> knownWindows;
     {
@@ -454,7 +554,7 @@ LiveChromiumBrowser::Result<LiveChromiumBrowser::SnapshotPointer> LiveChromiumBr
             knownWindows.push_back(record != tabs_.end() ? record->second.windowID : std::nullopt);
         }
     }
-    auto places = windowsOfTabs(*listed, knownWindows);
+    auto places = windowsOfTabs(*listed, knownWindows, early);
     if (!places) return std::unexpected(places.error());
 
     struct Row {
@@ -536,7 +636,8 @@ LiveChromiumBrowser::Result<LiveChromiumBrowser::SnapshotPointer> LiveChromiumBr
 }
 
 LiveChromiumBrowser::Result<LiveChromiumBrowser::TabWindows>
-LiveChromiumBrowser::windowsOfTabs(const std::vector<protocol::TargetInfo>& tabs, std::vector<std::optional<std::int64_t>> known) {
+LiveChromiumBrowser::windowsOfTabs(const std::vector<protocol::TargetInfo>& tabs, std::vector<std::optional<std::int64_t>> known,
+                                   EarlyWindowStates& early) {
     // The protocol names a tab's window only one tab at a time. A tab stays
     // in its window unless the listing says otherwise, so new tabs are asked
     // about, and every tab only when the listing contradicts what we know.
@@ -580,9 +681,16 @@ LiveChromiumBrowser::windowsOfTabs(const std::vector<protocol::TargetInfo>& tabs
                 std::find(unasked.begin(), unasked.end(), *window) == unasked.end())
                 unasked.push_back(*window);
         }
-        std::vector<Addressed<protocol::BrowserGetWindowBounds>> states;
-        for (std::int64_t window : unasked) states.push_back({{.windowId = window}});
-        auto answers = callAll(states, options_.callTimeout);
+        // Answers already asked for on this connection are taken as they come.
+        const auto c = connection();
+        const bool sameConnection = c == early.connection;
+        std::vector<protocol::Pending<protocol::BrowserGetWindowBounds>> states;
+        for (std::int64_t window : unasked) {
+            auto asked = sameConnection ? early.calls.extract(window) : decltype(early.calls)::node_type();
+            states.push_back(asked ? std::move(asked.mapped())
+                                   : protocol::send<protocol::BrowserGetWindowBounds>(*c, {.windowId = window}));
+        }
+        const auto answers = awaitAll(*c, states, options_.callTimeout);
         for (std::size_t k = 0; k < unasked.size(); ++k) {
             if (!answers[k]) {
                 const auto kind = answers[k].error().kind;

@@ -40,6 +40,20 @@ ChromiumBrowserRegistry::browser(std::string_view bundleIdentifier) {
     return std::unexpected(failure);
 }
 
+std::shared_ptr<void> ChromiumBrowserRegistry::lookAhead(std::string_view bundleIdentifier) {
+    std::shared_ptr<Entry> entry;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = entries_.find(bundleIdentifier);
+        if (it == entries_.end()) return nullptr;
+        entry = it->second;
+    }
+    // A connection attempt under way is not waited for.
+    std::unique_lock lock(entry->mutex, std::try_to_lock);
+    if (!lock || !entry->browser || !entry->browser->isConnected()) return nullptr;
+    return entry->browser->lookAhead();
+}
+
 ChromiumBrowserRegistryKey::Value ChromiumBrowserRegistryKey::liveValue() {
     return std::make_shared<ChromiumBrowserRegistry>(ChromiumBrowserAccess(ChromiumBrowserLocator(BrowserHost::current())));
 }

@@ -107,3 +107,30 @@ TEST_F(RunningTestBrowser, AnActivePortFileLeftBehindCountsAsNoPort) {
     EXPECT_EQ(started.error().kind, BrowserAccessError::Kind::launchFailed);
     EXPECT_EQ(launches, 1);
 }
+
+// A look-ahead only uses a connection the registry has: it neither finds,
+// connects to nor starts a browser.
+TEST_F(RunningTestBrowser, LookingAheadUsesOnlyAConnectionTheRegistryHas) {
+    int launches = 0;
+    int connects = 0;
+    std::shared_ptr<DevToolsConnection> connection;
+    ChromiumBrowserRegistry registry(ChromiumBrowserAccess(ChromiumBrowserLocator(host()), refusingLauncher(launches)),
+                                     [&](const DevToolsEndpoint& endpoint) {
+                                         ++connects;
+                                         auto made = ChromiumBrowserRegistry::connectLoopback(endpoint);
+                                         if (made) connection = *made;
+                                         return made;
+                                     });
+
+    EXPECT_EQ(registry.lookAhead("org.chromium.chromium"), nullptr);
+    EXPECT_EQ(registry.lookAhead("com.google.chrome"), nullptr);
+    EXPECT_EQ(connects, 0);
+
+    ASSERT_TRUE(registry.browser("org.chromium.chromium"));
+    EXPECT_NE(registry.lookAhead("org.chromium.chromium"), nullptr);
+
+    connection->close();
+    EXPECT_EQ(registry.lookAhead("org.chromium.chromium"), nullptr);
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(launches, 0);
+}

@@ -191,6 +191,50 @@ TEST_F(ChromiumBrowserTest, ARunOnOneTabListsTheBrowserOnceAndAttachesOnlyToThat
     EXPECT_EQ(counting->count("Target.getTargets"), 1);
 }
 
+// The listing a run's first look needs is asked for while the run is being
+// prepared. It serves that look only while the run holds it and nothing of
+// ours changed the browser since, and a later look-ahead replaces it.
+TEST_F(ChromiumBrowserTest, AListingAskedForAheadServesOnlyWhileItsRunHoldsIt) {
+    const std::string tab = onlyTab();
+    auto connection = testBrowser->connect();
+    ASSERT_TRUE(connection) << connection.error().message;
+    auto counting = std::make_shared<CountingConnection>(*connection);
+    auto model = ChromiumBrowser::create(counting, testBrowser->endpoint().browserPath);
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<void>()> prepare;  // answers what the run holds
+        int listings;                                    // the look-ahead's included
+    };
+    const Case cases[] = {
+        {"no look-ahead", [] { return std::shared_ptr<void>(); }, 1},
+        {"held by the run", [&] { return model->lookAhead(); }, 1},
+        {"let go before the look", [&] { model->lookAhead(); return std::shared_ptr<void>(); }, 2},
+        {"a change of ours after it", [&] {
+             auto held = model->lookAhead();
+             model->invalidate();
+             return held;
+         }, 2},
+        {"replaced by a later one", [&] {
+             auto both = std::make_shared<std::vector<std::shared_ptr<void>>>();
+             both->push_back(model->lookAhead());
+             both->push_back(model->lookAhead());
+             return std::shared_ptr<void>(both);
+         }, 2},
+    };
+    for (const auto& c : cases) {
+        const int before = counting->count("Target.getTargets");
+        {
+            auto held = c.prepare();
+            ChromiumBrowserRun run(model);
+            auto looked = model->snapshot();
+            ASSERT_TRUE(looked) << c.what << ": " << looked.error().message();
+            EXPECT_TRUE((*looked)->tab(tab)) << c.what;
+            ASSERT_TRUE(model->snapshot()) << c.what;
+        }
+        EXPECT_EQ(counting->count("Target.getTargets") - before, c.listings) << c.what;
+    }
+}
+
 } // namespace
 
 TEST_F(ChromiumBrowserTest, TabsThatOpenWhileConnectedAreListedWithoutAskingForEachOnesWindowOrPage) {

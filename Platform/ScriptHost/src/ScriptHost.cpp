@@ -43,6 +43,20 @@ std::vector<FakeScriptHost::Call> FakeScriptHost::calls() const {
     return calls_;
 }
 
+std::vector<std::string> FakeScriptHost::lookedAhead() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> applications;
+    for (const auto& [application, held] : lookAheads_) applications.push_back(application);
+    return applications;
+}
+
+std::shared_ptr<void> FakeScriptHost::lookAhead(const std::string& applicationID) {
+    auto held = std::make_shared<char>();
+    std::lock_guard lock(mutex_);
+    lookAheads_.emplace_back(applicationID, held);
+    return held;
+}
+
 std::optional<std::string> FakeScriptHost::prepareTask(const std::filesystem::path&) {
     std::lock_guard lock(mutex_);
     return prepareError_;
@@ -63,6 +77,8 @@ ScriptCompletion FakeScriptHost::run(const std::filesystem::path& scriptFile, co
     ScriptCompletion completion;
     {
         std::lock_guard lock(mutex_);
+        for (const auto& [application, held] : lookAheads_)
+            if (!held.expired()) call.heldLookAheads.push_back(application);
         calls_.push_back(call);
         responder = responder_;
         if (!responder) {

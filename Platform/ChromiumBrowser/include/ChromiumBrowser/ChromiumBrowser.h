@@ -54,6 +54,11 @@ public:
     virtual void endRun() = 0;
     // Drops the run's snapshot so the next read sees the browser anew.
     virtual void invalidate() = 0;
+    // Asks for the tab listing that a run's first look needs, while the run
+    // is still being prepared. The listing serves that first look as long as
+    // the answer is held and nothing of ours changed the browser meanwhile;
+    // a later look-ahead replaces it.
+    virtual std::shared_ptr<void> lookAhead() = 0;
 
     // The browser's version as its product string gives it ("156.0.8078.149").
     virtual Result<std::string> version() = 0;

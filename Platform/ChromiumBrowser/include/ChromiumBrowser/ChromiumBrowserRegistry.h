@@ -29,6 +29,11 @@ public:
     // The connected browser, starting it when it is installed and not running.
     std::expected<std::shared_ptr<ChromiumBrowser>, BrowserAccessError> browser(std::string_view bundleIdentifier);
 
+    // Starts on the first look of a run (see `ChromiumBrowser::lookAhead`)
+    // when the browser is connected already; it neither finds, starts nor
+    // waits for a browser.
+    std::shared_ptr<void> lookAhead(std::string_view bundleIdentifier);
+
 private:
     struct Entry {
         std::mutex mutex;  // one connection attempt at a time per browser

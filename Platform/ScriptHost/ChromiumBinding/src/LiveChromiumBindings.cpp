@@ -51,7 +51,8 @@ void addChromiumBindings(ScriptApplications& applications, std::shared_ptr<Chrom
                              if (browser.error().kind == BrowserAccessError::Kind::notInstalled) return nullptr;
                              // Asked from inside the run: the error becomes the script's.
                              throw scriptError(browser.error(), name);
-                         });
+                         },
+                         [registry, bundleIdentifier] { return registry->lookAhead(bundleIdentifier); });
     }
 }
 

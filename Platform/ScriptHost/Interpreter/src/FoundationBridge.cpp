@@ -30,8 +30,8 @@ bool isInstanceOf(const ScriptValue& value, const char* className) {
 }
 
 // An AppleScript value as Foundation sees it: bridged objects unwrap to the
-// value they carry.
-ScriptValue unwrapped(const ScriptValue& value) {
+// value they carry, which lives as long as the object does.
+const ScriptValue& unwrapped(const ScriptValue& value) {
     if (value.is<BridgedObject>()) {
         const auto& object = value.as<BridgedObject>();
         if (!object.isClass && object.payload) return *object.payload;
@@ -43,7 +43,13 @@ std::string text(const ScriptValue& value) { return coerceToText(unwrapped(value
 
 void appendEscaped(std::string& out, const std::string& s) {
     out += '"';
-    for (unsigned char c : s) {
+    std::size_t plainFrom = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
+        // Runs of characters written as they are go out in one piece.
+        out.append(s, plainFrom, i - plainFrom);
+        plainFrom = i + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -53,16 +59,14 @@ void appendEscaped(std::string& out, const std::string& s) {
         case '\t': out += "\\t"; break;
         case '\b': out += "\\b"; break;
         case '\f': out += "\\f"; break;
-        default:
-            if (c < 0x20) {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                out += buffer;
-            } else {
-                out += static_cast<char>(c);
-            }
+        default: {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out += buffer;
+        }
         }
     }
+    out.append(s, plainFrom, std::string::npos);
     out += '"';
 }
 
@@ -83,7 +87,7 @@ public:
 
     void write(const ScriptValue& raw, int depth) {
         if (depth > 512) invalid("deeply nested value");
-        ScriptValue value = unwrapped(raw);
+        const ScriptValue& value = unwrapped(raw);
         if (value.isMissing()) {
             out += "null";
         } else if (value.is<bool>()) {

@@ -29,6 +29,10 @@ ScriptCompletion InterpreterScriptHost::run(const std::filesystem::path& scriptF
     return runSource(text.str(), handlerName, arguments);
 }
 
+std::shared_ptr<void> InterpreterScriptHost::lookAhead(const std::string& applicationID) {
+    return configuration_.applications->lookAhead(applicationID);
+}
+
 ScriptCompletion InterpreterScriptHost::runSource(const std::string& source, const std::string& handlerName,
                                                   const std::vector<std::string>& arguments) {
     try {

@@ -6,24 +6,28 @@
 
 namespace navorel {
 
-void ScriptApplications::add(std::string bundleIdentifier, std::string name, Provider provider) {
+void ScriptApplications::add(std::string bundleIdentifier, std::string name, Provider provider, LookAhead lookAhead) {
     std::lock_guard lock(mutex_);
-    entries_.push_back({lowercased(bundleIdentifier), std::move(name), std::move(provider)});
+    entries_.push_back({lowercased(bundleIdentifier), std::move(name), std::move(provider), std::move(lookAhead)});
+}
+
+std::optional<ScriptApplications::Entry> ScriptApplications::entry(const std::string& key, bool byID) const {
+    std::lock_guard lock(mutex_);
+    const std::string wanted = lowercased(key);
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        if (byID ? it->bundleIdentifier == wanted : lowercased(it->name) == wanted) return *it;
+    }
+    return std::nullopt;
 }
 
 std::shared_ptr<ScriptableApplication> ScriptApplications::open(const std::string& key, bool byID) const {
-    Provider provider;
-    {
-        std::lock_guard lock(mutex_);
-        std::string wanted = lowercased(key);
-        for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-            if (byID ? it->bundleIdentifier == wanted : lowercased(it->name) == wanted) {
-                provider = it->provider;
-                break;
-            }
-        }
-    }
-    return provider ? provider() : nullptr;
+    const auto found = entry(key, byID);
+    return found && found->provider ? found->provider() : nullptr;
+}
+
+std::shared_ptr<void> ScriptApplications::lookAhead(const std::string& bundleIdentifier) const {
+    const auto found = entry(bundleIdentifier, true);
+    return found && found->lookAhead ? found->lookAhead() : nullptr;
 }
 
 const ScriptTerminology* ScriptApplications::knownTerminology(const std::string& key, bool byID) {

@@ -3,11 +3,12 @@
 #include "ScriptInterpreter/FoundationBridge.h"
 
 #include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <functional>
 #include <optional>
-#include <variant>
-#include <cmath>
 #include <random>
+#include <variant>
 
 namespace navorel {
 
@@ -15,6 +16,13 @@ namespace {
 
 constexpr std::size_t maximumTextBytes = 256u << 20;
 constexpr std::size_t maximumListItems = 16u << 20;
+
+// A clock that is cheap to read and a few milliseconds coarse, in its ticks.
+std::int64_t coarseTicks() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 const ScriptValue scriptItself = ClassValue{"script"};
 
@@ -30,10 +38,20 @@ std::optional<ObjectReference> referenceOf(const ObjectSpecifier& object) {
     return object.reference;
 }
 
+// What a value past the limits above, or a file read past its limit, ends with.
+[[noreturn]] void outOfMemory() { throw ScriptError(-108, "Out of memory."); }
+
 void checkSize(const ScriptValue& value) {
     if ((value.isText() && value.text().size() > maximumTextBytes) ||
         (value.isList() && value.items().size() > maximumListItems))
-        throw ScriptError(-108, "Out of memory.");
+        outOfMemory();
+}
+
+// `a & b`, within the limits.
+ScriptValue joined(const ScriptValue& a, const ScriptValue& b) {
+    ScriptValue result = concatenate(a, b);
+    checkSize(result);
+    return result;
 }
 
 // Index into a sequence of `count` things, 1-based, negative from the end.
@@ -164,6 +182,12 @@ ScriptValue ScriptEvaluator::run(const std::string& handlerName, std::vector<Scr
 }
 
 void ScriptEvaluator::checkBudget() {
+    // Every step checks; the script's clock is read again only once the
+    // coarse clock has moved on, since a listing takes tens of thousands of
+    // steps within a few of its ticks.
+    const std::int64_t ticks = coarseTicks();
+    if (ticks == budgetCheckedAt_) return;
+    budgetCheckedAt_ = ticks;
     if (clock_->now() >= deadline_) {
         ScriptError error(ScriptErrorNumber::timedOut, "AppleEvent timed out.");
         error.uncatchable = true;
@@ -173,6 +197,9 @@ void ScriptEvaluator::checkBudget() {
 
 void ScriptEvaluator::delay(double seconds) {
     if (!(seconds > 0)) return;
+    // The script's clock may move on without the coarse one (a test's clock
+    // sleeps in no time), so the next check reads it.
+    budgetCheckedAt_ = -1;
     double remaining = deadline_ - clock_->now();
     if (seconds >= remaining) {
         clock_->sleep(std::max(remaining, 0.0));
@@ -206,7 +233,7 @@ ScriptValue ScriptEvaluator::callHandler(const std::string& key, const std::stri
     Frame frame;
     for (std::size_t i = 0; i < arguments.size(); ++i) frame.locals[handler.parameters[i]] = std::move(arguments[i]);
     execute(handler.body, frame);
-    return frame.result;
+    return std::move(frame.result);
 }
 
 ScriptEvaluator::Flow ScriptEvaluator::execute(const ScriptBlock& block, Frame& frame) {
@@ -228,10 +255,55 @@ ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::ExpressionStatement
 }
 
 ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::Set& s, Frame& frame) {
+    if (appendedInPlace(s, frame)) return Flow::normal;
     ScriptValue value = evaluate(*s.value, frame);
     assign(*s.target, value, frame);
     frame.result = value;
     return Flow::normal;
+}
+
+ScriptValue* ScriptEvaluator::variableSlot(const syntax::Variable& variable, Frame& frame) {
+    if (!variable.scriptScope) {
+        if (ScriptValue* local = frame.locals.find(variable.key)) return local;
+    }
+    return properties_.find(variable.key);
+}
+
+// `set theList to theList & more` makes a new list, so a loop that grows a
+// list this way copies the whole list on every pass. When the variable is
+// the list's only holder, nobody can tell the new list from the old one
+// grown in place, so it is grown in place. Anything else (another variable
+// sharing the list, or the right side replacing it) takes the usual path.
+bool ScriptEvaluator::appendedInPlace(const syntax::Set& s, Frame& frame) {
+    const auto* target = std::get_if<syntax::Variable>(&s.target->node);
+    const auto* join = std::get_if<syntax::Binary>(&s.value->node);
+    if (!target || !join || join->op != syntax::BinaryOperator::concatenate) return false;
+    const auto* left = std::get_if<syntax::Variable>(&join->left->node);
+    if (!left || left->key != target->key || left->scriptScope != target->scriptScope) return false;
+    const ScriptValue* slot = variableSlot(*left, frame);
+    if (!slot || !slot->isList()) return false;
+
+    const ScriptValue before = *slot;
+    const ScriptValue more = evaluate(*join->right, frame);
+    slot = variableSlot(*left, frame);
+    // The last statement's result may hold the list too; this statement
+    // replaces it anyway.
+    const ScriptListPointer& list = before.as<ScriptListPointer>();
+    if (frame.result.isList() && frame.result.as<ScriptListPointer>() == list) frame.result = MissingValue{};
+    const bool onlyHolder = slot && slot->isList() && slot->as<ScriptListPointer>() == list && list.use_count() == 2;
+    if (!onlyHolder) {
+        ScriptValue value = joined(before, more);
+        assignVariable(target->key, target->scriptScope, value, frame);
+        frame.result = std::move(value);
+        return true;
+    }
+
+    // `more` holds no part of the list here, or it would not be the only holder.
+    // The limit is checked first, so that a failed join leaves the list as it was.
+    if (list->size() + joinedItemCount(more) > maximumListItems) outOfMemory();
+    appendJoinedItems(*list, more);
+    frame.result = before;
+    return true;
 }
 
 ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::SetPattern& s, Frame& frame) {
@@ -357,10 +429,10 @@ void ScriptEvaluator::assignVariable(const std::string& key, bool scriptScope, c
         properties_[key] = value;
         return;
     }
-    if (auto it = frame.locals.find(key); it != frame.locals.end()) {
-        it->second = value;
-    } else if (auto property = properties_.find(key); property != properties_.end()) {
-        property->second = value;
+    if (ScriptValue* local = frame.locals.find(key)) {
+        *local = value;
+    } else if (ScriptValue* property = properties_.find(key)) {
+        *property = value;
     } else {
         frame.locals[key] = value;
     }
@@ -468,10 +540,7 @@ ScriptValue ScriptEvaluator::evaluate(const syntax::RecordConstructor& e, Frame&
 }
 
 ScriptValue ScriptEvaluator::evaluate(const syntax::Variable& e, Frame& frame) {
-    if (!e.scriptScope) {
-        if (auto it = frame.locals.find(e.key); it != frame.locals.end()) return it->second;
-    }
-    if (auto it = properties_.find(e.key); it != properties_.end()) return it->second;
+    if (const ScriptValue* slot = variableSlot(e, frame)) return *slot;
     if (e.scriptScope) throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get " + e.name + " of «script».");
     throw ScriptError(ScriptErrorNumber::variableNotDefined, "The variable " + e.name + " is not defined.");
 }
@@ -529,11 +598,7 @@ ScriptValue ScriptEvaluator::evaluate(const syntax::Binary& e, Frame& frame) {
     case Op::doesNotContain: return !valueContains(a, b);
     case Op::startsWith: return hasEnd(a, b, true);
     case Op::endsWith: return hasEnd(a, b, false);
-    case Op::concatenate: {
-        ScriptValue joined = concatenate(a, b);
-        checkSize(joined);
-        return joined;
-    }
+    case Op::concatenate: return joined(a, b);
     case Op::add: return arithmetic('+', a, b);
     case Op::subtract: return arithmetic('-', a, b);
     case Op::multiply: return arithmetic('*', a, b);
@@ -789,7 +854,7 @@ ScriptValue ScriptEvaluator::readFile(const ScriptValue& reference) {
     std::size_t read = 0;
     while ((read = std::fread(buffer, 1, std::min(sizeof buffer, limit + 1 - content.size()), it->second)) > 0) {
         content.append(buffer, read);
-        if (content.size() > limit) throw ScriptError(-108, "Out of memory.");
+        if (content.size() > limit) outOfMemory();
     }
     if (content.empty()) throw ScriptError(-39, "End of file error.");
     return content;

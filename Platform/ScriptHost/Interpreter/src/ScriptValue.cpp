@@ -5,6 +5,7 @@
 
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -118,17 +119,49 @@ bool mayHoldValues(const ScriptValue& value) {
     return value.isList() || value.isRecord() || value.is<BridgedObject>();
 }
 
+// Whether letting `value` go releases nothing that holds further values: it
+// is shared, or all it holds is plain (texts, numbers). Such a value is
+// released in one level, with no list of pending values.
+bool releasesOneLevel(const ScriptValue& value) {
+    if (const auto* list = std::get_if<ScriptListPointer>(&value.storage)) {
+        return !*list || list->use_count() > 1 || std::none_of((*list)->begin(), (*list)->end(), mayHoldValues);
+    }
+    if (const auto* record = std::get_if<ScriptRecordPointer>(&value.storage)) {
+        return !*record || record->use_count() > 1 ||
+               std::none_of((*record)->fields.begin(), (*record)->fields.end(),
+                            [](const auto& field) { return mayHoldValues(field.second); });
+    }
+    if (const auto* object = std::get_if<BridgedObject>(&value.storage)) {
+        return !object->payload || object->payload.use_count() > 1 || !mayHoldValues(*object->payload);
+    }
+    return true;
+}
+
+// Labels match whatever their case. Records are read field by field in
+// every loop of a script, so ASCII labels (nearly all) are compared in
+// place rather than lowercased into new strings.
+bool sameLabel(const std::string& a, const std::string& b) {
+    const auto isASCII = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (isASCII(a) && isASCII(b)) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    }
+    return lowercased(a) == lowercased(b);
+}
+
 } // namespace
 
 ScriptValue::~ScriptValue() {
-    if (!mayHoldValues(*this)) return;
+    if (releasesOneLevel(*this)) return;
     std::vector<ScriptValue> pending;
     takeHeldValues(*this, pending);
     while (!pending.empty()) {
         ScriptValue next = std::move(pending.back());
         pending.pop_back();
-        takeHeldValues(next, pending);
-        // `next` goes here holding nothing more, one level deep.
+        if (!releasesOneLevel(next)) takeHeldValues(next, pending);
+        // `next` goes here, holding plain values at most.
     }
 }
 
@@ -141,16 +174,14 @@ ScriptValue ScriptValue::record(std::vector<std::pair<std::string, ScriptValue>>
 }
 
 const ScriptValue* ScriptRecord::find(const std::string& label) const {
-    std::string key = lowercased(label);
     for (const auto& [name, value] : fields)
-        if (lowercased(name) == key) return &value;
+        if (sameLabel(name, label)) return &value;
     return nullptr;
 }
 
 void ScriptRecord::set(const std::string& label, ScriptValue value) {
-    std::string key = lowercased(label);
     for (auto& [name, existing] : fields) {
-        if (lowercased(name) == key) {
+        if (sameLabel(name, label)) {
             existing = std::move(value);
             return;
         }
@@ -464,17 +495,22 @@ ScriptValue concatenate(const ScriptValue& a, const ScriptValue& b) {
         return merged;
     }
     ScriptList items;
-    auto append = [&](const ScriptValue& v) {
-        if (v.isList())
-            items.insert(items.end(), v.items().begin(), v.items().end());
-        else if (v.isRecord())
-            for (const auto& [label, item] : v.fields().fields) items.push_back(item);
-        else
-            items.push_back(v);
-    };
-    append(a);
-    append(b);
+    appendJoinedItems(items, a);
+    appendJoinedItems(items, b);
     return ScriptValue::list(std::move(items));
+}
+
+void appendJoinedItems(ScriptList& items, const ScriptValue& value) {
+    if (value.isList())
+        items.insert(items.end(), value.items().begin(), value.items().end());
+    else if (value.isRecord())
+        for (const auto& [label, item] : value.fields().fields) items.push_back(item);
+    else
+        items.push_back(value);
+}
+
+std::size_t joinedItemCount(const ScriptValue& value) {
+    return value.isList() ? value.items().size() : value.isRecord() ? value.fields().fields.size() : 1;
 }
 
 ScriptValue arithmetic(char op, const ScriptValue& a, const ScriptValue& b) {

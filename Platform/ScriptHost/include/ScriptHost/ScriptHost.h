@@ -36,6 +36,12 @@ public:
     // Runs the handler and blocks until the script finishes.
     virtual ScriptCompletion run(const std::filesystem::path& scriptFile, const std::string& handlerName,
                                  const std::vector<std::string>& arguments) = 0;
+
+    // A run for this application is being composed: the host may start on
+    // what such a run asks first, while the script is written and read.
+    // What it starts serves only while the answer is held; none when there
+    // is nothing to start.
+    virtual std::shared_ptr<void> lookAhead(const std::string& /*applicationID*/) { return nullptr; }
 };
 
 // A scripted host for tests: answers queued completions in order and records
@@ -49,6 +55,8 @@ public:
         std::vector<std::string> arguments;
         // Files of the script's folder that existed while the script ran.
         std::vector<std::filesystem::path> folderFiles;
+        // Applications whose look-ahead was still held while the script ran.
+        std::vector<std::string> heldLookAheads;
     };
 
     void enqueue(ScriptCompletion completion);
@@ -59,10 +67,13 @@ public:
     void failPreparingWith(std::optional<std::string> error);
 
     std::vector<Call> calls() const;
+    // The applications looked ahead for, in order.
+    std::vector<std::string> lookedAhead() const;
 
     std::optional<std::string> prepareTask(const std::filesystem::path& scriptFile) override;
     ScriptCompletion run(const std::filesystem::path& scriptFile, const std::string& handlerName,
                          const std::vector<std::string>& arguments) override;
+    std::shared_ptr<void> lookAhead(const std::string& applicationID) override;
 
 private:
     mutable std::mutex mutex_;
@@ -70,6 +81,7 @@ private:
     std::function<ScriptCompletion(const Call&)> responder_;
     std::optional<std::string> prepareError_;
     std::vector<Call> calls_;
+    std::vector<std::pair<std::string, std::weak_ptr<void>>> lookAheads_;
 };
 
 // The process's script host. The live host (the AppleScript interpreter)

@@ -31,6 +31,7 @@ public:
     std::optional<std::string> prepareTask(const std::filesystem::path& scriptFile) override;
     ScriptCompletion run(const std::filesystem::path& scriptFile, const std::string& handlerName,
                          const std::vector<std::string>& arguments) override;
+    std::shared_ptr<void> lookAhead(const std::string& applicationID) override;
 
     // Runs source text directly (the same steps as a file's run).
     ScriptCompletion runSource(const std::string& source, const std::string& handlerName,

@@ -42,8 +42,26 @@ public:
     ScriptValue run(const std::string& handlerName, std::vector<ScriptValue> arguments);
 
 private:
+    // Variables by their lowercased name. A handler has a handful, so a short
+    // list searched in order beats hashing every name on every read.
+    class Variables {
+    public:
+        ScriptValue* find(const std::string& key) {
+            for (auto& [name, value] : entries_)
+                if (name == key) return &value;
+            return nullptr;
+        }
+        ScriptValue& operator[](const std::string& key) {
+            if (ScriptValue* found = find(key)) return *found;
+            return entries_.emplace_back(key, ScriptValue()).second;
+        }
+
+    private:
+        std::vector<std::pair<std::string, ScriptValue>> entries_;
+    };
+
     struct Frame {
-        std::unordered_map<std::string, ScriptValue> locals;
+        Variables locals;
         // The objects the enclosing tell blocks (and whose clauses) address,
         // innermost last; empty means the script itself.
         std::vector<ScriptValue> targets;
@@ -110,6 +128,8 @@ private:
     void assignItem(const syntax::Element& target, const ScriptValue& value, Frame& frame);
     void assignVariable(const std::string& key, bool scriptScope, const ScriptValue& value, Frame& frame);
     void checkBudget();
+    ScriptValue* variableSlot(const syntax::Variable& variable, Frame& frame);
+    bool appendedInPlace(const syntax::Set& s, Frame& frame);
     void delay(double seconds);
 
     // Scripting additions.
@@ -122,8 +142,9 @@ private:
     std::shared_ptr<ScriptClock> clock_;
     ScriptRunLimits limits_;
     double deadline_ = 0;
+    std::int64_t budgetCheckedAt_ = -1;  // the coarse clock's ticks at the last reading of the script's clock
     int depth_ = 0;
-    std::map<std::string, ScriptValue> properties_;
+    Variables properties_;
     std::unordered_map<std::string, const ScriptHandlerDefinition*> handlers_;
     std::map<std::string, std::shared_ptr<ScriptableApplication>> openedApplications_;
     std::map<std::int64_t, std::FILE*> openFiles_;

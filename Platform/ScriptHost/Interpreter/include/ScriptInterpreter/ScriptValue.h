@@ -149,6 +149,10 @@ int compareValues(const ScriptValue& a, const ScriptValue& b);
 bool valueContains(const ScriptValue& container, const ScriptValue& part);
 // `a & b`.
 ScriptValue concatenate(const ScriptValue& a, const ScriptValue& b);
+// What a value adds to a list it is joined to: a list's items, a record's
+// values, or else the value itself; and how many items that is.
+void appendJoinedItems(ScriptList& items, const ScriptValue& value);
+std::size_t joinedItemCount(const ScriptValue& value);
 // `a + b`, `a - b`, `a * b`, `a / b`.
 ScriptValue arithmetic(char op, const ScriptValue& a, const ScriptValue& b);
 
