@@ -295,9 +295,23 @@ TEST(LiveScreens, TwoMonitorsGiveTheirVisibleBounds) {
 
     // openbox now and then misses a strut while it still lays out the new
     // monitors; it takes it when the panel says it again, so it is said often.
+    // It can also miss the panel's mapping altogether (the panel never shows
+    // up among its clients): the panel is then mapped again.
+    auto managed = [&] {
+        const auto clients = property(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW);
+        return std::ranges::find(clients, panel) != clients.end();
+    };
+    int unmanagedLooks = 0;
     ASSERT_TRUE(navorel::testing::eventually([&] {
         const auto screens = navorel::Screen::all();
         if (screens.size() == 2 && screens[0].visibleBounds.size.height == 870) return true;
+        if (managed()) {
+            unmanagedLooks = 0;
+        } else if (++unmanagedLooks == 50) {
+            unmanagedLooks = 0;
+            XUnmapWindow(d, panel);
+            XMapWindow(d, panel);
+        }
         announceStrut();
         return false;
     }, std::chrono::seconds(20), std::chrono::milliseconds(10))) << [] {

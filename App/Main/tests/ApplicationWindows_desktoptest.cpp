@@ -246,9 +246,14 @@ TEST_F(ApplicationWindowsTest, ASecondStartBringsTheMinimisedMainWindowBackAndIt
     EXPECT_LT(differingShare(facts->icon, expected), 0.05);
 
     ASSERT_TRUE(iconify(desktop->display(), window));
+    // openbox now and then drops the request while it is still taking the
+    // new window on; a person would press again, and so does the test.
+    int looks = 0;
     ASSERT_TRUE(eventually([&] {
         auto now = xWindowFacts(desktop->display(), window);
-        return now && now->iconic;
+        if (now && now->iconic) return true;
+        if (++looks % 20 == 0) iconify(desktop->display(), window);
+        return false;
     })) << "the window manager did not minimise the window";
 
     std::vector<std::string> variables;

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <atspi/atspi.h>
 #include <gio/gio.h>
 
 #include <cstdlib>
@@ -94,6 +95,13 @@ std::unique_ptr<AccessibilityDesktop> AccessibilityDesktop::start(int width, int
         return nullptr;
     };
     if (::access(busLauncher, X_OK) != 0) return fail("at-spi-bus-launcher is not installed");
+    // The accessibility library connects once per process, to the desktop
+    // it meets first, and fails on its own once that desktop is gone. A
+    // process that has used it gets no further desktop, rather than crash a
+    // test binary run whole.
+    if (atspi_is_initialized())
+        return fail("this process used another desktop's accessibility bus already: run each desktop test in a "
+                    "process of its own, as CTest does (one test per --gtest_filter)");
     auto xvfb = XvfbServer::start(width, height);
     if (!xvfb) return fail("Xvfb could not be started");
     std::string pattern = (std::filesystem::temp_directory_path() / "navorel-desktop-XXXXXX").string();

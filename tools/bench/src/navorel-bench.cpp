@@ -211,10 +211,10 @@ std::vector<pid_t> groupMembers(pid_t group) {
 
 // Waits until the browser has stopped working on the previous sample (a
 // client's disconnect keeps it busy for a while at hundreds of tabs): no
-// more than a tick of CPU in 100 ms, for at most five seconds.
-void settle(pid_t browserGroup) {
+// more than a tick of CPU in 100 ms, for at most `longest`.
+void settle(pid_t browserGroup, std::chrono::seconds longest = std::chrono::seconds(5)) {
     const auto members = groupMembers(browserGroup);
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    const auto deadline = Clock::now() + longest;
     long before = groupTicks(members);
     while (Clock::now() < deadline) {
         ::usleep(100'000);
@@ -288,11 +288,18 @@ int runBench(int argc, char** argv) {
 
     int samples = 15;
     std::vector<std::size_t> counts{1, 51, 501};
-    for (int i = 1; i + 1 < argc; i += 2) {
+    // A run takes many minutes, so anything it does not know stops it at once.
+    constexpr const char* usage = "usage: navorel-bench [--samples N] [--tabs 1,51,501]";
+    for (int i = 1; i < argc; i += 2) {
         const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::puts(usage);
+            return 0;
+        }
+        if (i + 1 == argc) fail(usage);
         if (option == "--samples") samples = std::max(1, std::atoi(argv[i + 1]));
         else if (option == "--tabs") counts = parseCounts(argv[i + 1]);
-        else fail("usage: navorel-bench [--samples N] [--tabs 1,51,501]");
+        else fail(usage);
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string self = fs::read_symlink("/proc/self/exe").string();
@@ -377,7 +384,10 @@ int runBench(int argc, char** argv) {
             return run.status == 0 && run.out == std::to_string(count) + "\n";
         };
         const int few = count > 100 ? std::max(3, samples / 2) : samples;
-        // The first listing after the tabs appeared meets them for the first time.
+        // The first listing after the tabs appeared meets them for the first
+        // time. Hundreds of new tabs keep the browser itself busy for many
+        // seconds after they loaded; a listing then would time the browser.
+        settle(browserGroup, std::chrono::seconds(60));
         const double firstListing = medianTime(browserGroup, 1, list, listsAll);
         const double rawListing = medianTime(browserGroup, few, rawList, countsAll);
         const double rawListingBackToBack = medianTime(browserGroup, few, rawList, countsAll, false);

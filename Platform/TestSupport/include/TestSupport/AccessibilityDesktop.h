@@ -19,7 +19,9 @@ namespace navorel {
 // test finds it when first used.
 class AccessibilityDesktop {
 public:
-    // None when one of the servers cannot be started here; `why` says which.
+    // None when one of the servers cannot be started here, or when this
+    // process's accessibility library already knows another desktop; `why`
+    // says which.
     static std::unique_ptr<AccessibilityDesktop> start(std::string* why = nullptr);
     // With an X screen of this size instead of 800 × 600.
     static std::unique_ptr<AccessibilityDesktop> start(int width, int height, std::string* why = nullptr);
