@@ -1,5 +1,7 @@
 #include "Updater/UpdateWindow.h"
 
+#include "QtTestSupport/PaintedPixels.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
@@ -94,22 +96,6 @@ TEST_F(UpdateWindowTest, ReleaseNotesShowAsTextAndClosingMeansLater) {
     EXPECT_FALSE(window.isShowing());
 }
 
-namespace {
-
-// Pixels of a pure red, as a red image or red text would paint them.
-int redPixels(QWidget* widget) {
-    const QImage image = widget->grab().toImage();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor color = image.pixelColor(x, y);
-            if (color.red() > 200 && color.green() < 60 && color.blue() < 60) ++count;
-        }
-    return count;
-}
-
-} // namespace
-
 // The feed's author writes the version and the title: the window shows what
 // they wrote as text, with no styling, no link and no image from a file.
 TEST_F(UpdateWindowTest, FeedTextsShowAsPlainTextInTheLabels) {
@@ -133,7 +119,7 @@ TEST_F(UpdateWindowTest, FeedTextsShowAsPlainTextInTheLabels) {
         auto* detail = dialog->findChild<QLabel*>(QStringLiteral("updateDetail"));
         ASSERT_NE(detail, nullptr);
         EXPECT_EQ(detail->text().toStdString(), "Navorel " + written + " is now available\u2014you have 1.0.0.");
-        EXPECT_EQ(redPixels(dialog), 0);
+        EXPECT_EQ(paintedRedPixels(dialog), 0);
         button("remindLater")->click();
     }
     std::filesystem::remove(image);

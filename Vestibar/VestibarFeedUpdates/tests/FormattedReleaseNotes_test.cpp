@@ -1,5 +1,6 @@
 #include "VestibarFeedUpdates/FormattedReleaseNotes.h"
 
+#include "QtTestSupport/PaintedPixels.h"
 #include "QtTestSupport/QtTestApplication.h"
 #include "Updater/UpdateWindow.h"
 
@@ -36,17 +37,6 @@ protected:
         return window.window() ? window.window()->findChild<QTextBrowser*>(QStringLiteral("releaseNotes")) : nullptr;
     }
 };
-
-int redPixels(QWidget* widget) {
-    const QImage image = widget->grab().toImage();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor color = image.pixelColor(x, y);
-            if (color.red() > 200 && color.green() < 60 && color.blue() < 60) ++count;
-        }
-    return count;
-}
 
 } // namespace
 
@@ -90,7 +80,7 @@ TEST_F(FormattedReleaseNotesTest, AnImageTheNotesNameIsNotLoadedAndLinksGoToTheW
     control.resize(300, 200);
     control.setHtml(QString::fromStdString("<img src=\"" + address + "\">"));
     control.show();
-    EXPECT_GT(redPixels(&control), 0);
+    EXPECT_GT(paintedRedPixels(&control), 0);
 
     const std::pair<std::string, std::string> cases[] = {
         {"![red](" + address + ") and <img src=\"" + address + "\">", "markdown"},
@@ -100,7 +90,7 @@ TEST_F(FormattedReleaseNotesTest, AnImageTheNotesNameIsNotLoadedAndLinksGoToTheW
         SCOPED_TRACE(format);
         auto* view = show(notes, format);
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(redPixels(view), 0);
+        EXPECT_EQ(paintedRedPixels(view), 0);
     }
     std::filesystem::remove(image);
 
