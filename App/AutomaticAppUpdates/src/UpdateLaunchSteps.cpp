@@ -9,12 +9,13 @@
 namespace navorel {
 
 UpdateLaunchSteps& UpdateLaunchSteps::shared() {
+    const auto checkByUser = [] { UpdatePresentationRouter::shared().checkForUpdatesByUser(); };
     static auto* instance = new UpdateLaunchSteps({
         .vestibar = &NavorelVestibar::shared(),
         .coordinator = &UpdateLifecycleCoordinator::shared(),
         .notificationCenter = std::make_shared<LiveUpdateNotificationCenterClient>(LiveUserNotificationCenterClient::current()),
-        .router = std::make_shared<UpdateNotificationRouter>(installableCategoryIdentifier(AppDetails::idString()),
-                                                             [] { UpdatePresentationRouter::shared().checkForUpdatesByUser(); }),
+        .router = std::make_shared<UpdateNotificationRouter>(installableCategoryIdentifier(AppDetails::idString()), checkByUser),
+        .showNoticedUpdate = checkByUser,
         .bundleIdentifier = AppDetails::idString(),
         // A launch step of the application delegate: its lines go where the
         // delegate's own go.
@@ -53,29 +54,13 @@ void UpdateLaunchSteps::runPostLaunch(bool hidden, bool launchedFromNotification
     dependencies_.vestibar->bootstrap(hidden, [this, hidden, launchedFromNotification, completion = std::move(completion)] {
         requestNotificationAuthorizationIfNeeded(hidden, [this, hidden, launchedFromNotification, completion] {
             dependencies_.coordinator->handleLaunch(hidden, [this, launchedFromNotification, completion] {
-                if (launchedFromNotification) {
-                    UserDefaultsNotificationStore store(dependency<UserDefaultsKey>(), "updates");
-                    routeLaunchFromNotification(store, *dependencies_.router, dependencies_.bundleIdentifier);
-                }
+                // No response to a notice reaches a process the click
+                // started, nor says which notice it was: the start itself
+                // is the click, and shows what every notice offers.
+                if (launchedFromNotification && dependencies_.showNoticedUpdate) dependencies_.showNoticedUpdate();
                 if (completion) completion();
             });
         });
-    });
-}
-
-void routeLaunchFromNotification(NotificationStore& store, const UpdateNotificationRouter& router,
-                                 std::string_view bundleIdentifier) {
-    auto version = store.load().notifiedVersion;
-    if (!version) return;
-    UpdateRelease release;
-    release.version = *version;
-    const auto notice = UpdateNotice::installable(release);
-    router.route(NotificationResponse{
-        .identifier = notice.identifier(bundleIdentifier),
-        .actionIdentifier = std::string(NotificationResponse::defaultActionIdentifier),
-        .categoryIdentifier = installableCategoryIdentifier(bundleIdentifier),
-        .userInfo = {{std::string(noticeTypeUserInfoKey), std::string(rawValue(notice.kind()))},
-                     {std::string(releaseVersionUserInfoKey), *version}},
     });
 }
 

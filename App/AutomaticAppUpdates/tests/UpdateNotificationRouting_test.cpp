@@ -45,27 +45,6 @@ TEST(UpdateNotificationRouter, TheCategoryCarriesTheInstallUpdateButton) {
               (std::vector<NotificationCategory>{{"B.vestibar.update.installable", {{"vestibar.update.show", "Install Update"}}}}));
 }
 
-class MemoryStore final : public NotificationStore {
-public:
-    NotificationDeliveryRecord load() override { return record; }
-    std::expected<void, NotificationStoreError> save(const NotificationDeliveryRecord& next) override {
-        record = next;
-        return {};
-    }
-    NotificationDeliveryRecord record;
-};
-
-TEST(UpdateNotificationRouter, ALaunchFromANoticeRoutesAsAClickOnTheNoticePostedLast) {
-    int shown = 0;
-    UpdateNotificationRouter router(installableCategoryIdentifier("B"), [&] { ++shown; });
-    MemoryStore store;
-    routeLaunchFromNotification(store, router, "B");
-    EXPECT_EQ(shown, 0) << "no notice was ever posted";
-    store.record = {"2.0", std::nullopt};
-    routeLaunchFromNotification(store, router, "B");
-    EXPECT_EQ(shown, 1);
-}
-
 TEST(UpdateNotificationContent, NamesTheDisplayVersionInTheInstallableCategory) {
     UpdateRelease release;
     release.version = "210";

@@ -1,5 +1,6 @@
 // The application process as a person and the front end start it, under a
 // private X server: what each start shows, and how a second start ends.
+#include "BrowserTesting/TestPageServer.h"
 #include "TestSupport/ChildProcess.h"
 #include "TestSupport/Eventually.h"
 #include "TestSupport/ProgramRun.h"
@@ -101,6 +102,7 @@ protected:
         if (wholeLaunch) {
             auto variables = commonEnvironment();
             variables["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
+            variables.insert(extra.begin(), extra.end());
             return variables;
         }
         auto variables = commonEnvironment();
@@ -138,6 +140,8 @@ protected:
     fs::path root;
     std::vector<std::unique_ptr<ChildProcess>> applications;
     bool wholeLaunch = false;
+    // Added to the environment of a whole launch.
+    std::map<std::string, std::string> extra;
 };
 
 TEST_F(ApplicationLaunchTest, HelpAndVersionPrintAndEndAtOnceWithoutTouchingTheRuntimeFolder) {
@@ -201,6 +205,27 @@ TEST_F(ApplicationLaunchTest, HiddenStartShowsNothingAndLaterStartsHandOverToIt)
     EXPECT_EQ(lines(root / "hooks"), std::vector<std::string>{"showMainWindowOnHome"});
     EXPECT_EQ(lines(root / "launches").size(), 3u);
     EXPECT_TRUE(first.isRunning());
+}
+
+// A click on an update notice after the application has quit starts it
+// from the notice's desktop entry. No response to the notice reaches the new
+// process, so the start itself shows what the notice offered: the update
+// check the person asked for, with its window.
+TEST_F(ApplicationLaunchTest, AStartFromANoticeShowsTheUpdateCheck) {
+    TestPageServer feed;
+    feed.setPage("/updates.xml",
+                 {R"(<?xml version="1.0"?><rss version="2.0" xmlns:nu="https://fernquill.com/xmlns/navorel-updates"><channel>)"
+                  "<item><title>Navorel 9.9.9</title><nu:version>999</nu:version><nu:displayVersion>9.9.9</nu:displayVersion>"
+                  "<link>https://fernquill.com/navorel/releases/9.9.9</link></item></channel></rss>",
+                  "application/rss+xml"});
+    wholeLaunch = true;
+    extra["NAVOREL_TEST_UPDATE_FEED_URL"] = feed.url("/updates.xml");
+    auto& application = launch({"--launched-from-notification"});
+    ASSERT_TRUE(eventually([&] { return windowShown(display(), "Software Update"); }, std::chrono::seconds(30)))
+        << "feed requests: " << feed.requests("/updates.xml");
+    EXPECT_GE(feed.requests("/updates.xml"), 1u);
+    EXPECT_FALSE(windowShown(display(), "Navorel")) << "a start from a notice opens no main window";
+    EXPECT_TRUE(application.isRunning());
 }
 
 } // namespace

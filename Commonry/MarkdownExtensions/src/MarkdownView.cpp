@@ -47,6 +47,8 @@ void MarkdownView::setHorizontalPadding(int padding) {
     render();
 }
 
+void MarkdownView::setLinkOpener(std::function<void(const std::string& url)> open) { linkOpener_ = std::move(open); }
+
 void MarkdownView::setSizesToContent(bool sizesToContent) {
     sizesToContent_ = sizesToContent;
     setVerticalScrollBarPolicy(sizesToContent ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
@@ -109,6 +111,7 @@ void MarkdownView::followLink(const QUrl& url) {
     const std::string address = url.toString().toStdString();
     // Addresses that the renderer emptied for safety are not links any more.
     if (address.empty()) return;
+    if (linkOpener_) return linkOpener_(address);
     Opening::openURL(address);
 }
 

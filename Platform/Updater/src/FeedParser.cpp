@@ -1,5 +1,7 @@
 #include "Updater/FeedParser.h"
 
+#include "Logging/SystemLog.h"
+
 #include <pugixml.hpp>
 
 #include <cctype>
@@ -24,13 +26,20 @@ std::optional<std::string> nonEmptyText(const pugi::xml_node& node) {
 }
 
 // RFC 822 dates as RSS writes them ("Sat, 12 Dec 2026 10:00:00 +0000").
+// The clock counts nanoseconds in 64 bits, which reach only from 1678 to
+// 2262: a date outside that span cannot be held and is no date at all,
+// rather than one that wrapped around to another century.
 std::optional<std::chrono::system_clock::time_point> parseDate(const std::string& text) {
     std::tm parts{};
     const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S %z", &parts);
     if (!end) return std::nullopt;
     const long offset = parts.tm_gmtoff;
-    const std::time_t utc = timegm(&parts) - offset;
-    return std::chrono::system_clock::from_time_t(utc);
+    const std::chrono::seconds utc(timegm(&parts) - offset);
+    using Clock = std::chrono::system_clock;
+    constexpr auto earliest = std::chrono::ceil<std::chrono::seconds>(Clock::time_point::min().time_since_epoch());
+    constexpr auto latest = std::chrono::floor<std::chrono::seconds>(Clock::time_point::max().time_since_epoch());
+    if (utc < earliest || utc > latest) return std::nullopt;
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(utc));
 }
 
 // The prefix the document binds to our namespace; pugixml itself does not
@@ -56,7 +65,13 @@ public:
         item.versionString = *version;
         item.displayVersionString = nonEmptyText(own(node, "displayVersion")).value_or(item.versionString);
         item.title = nonEmptyText(node.child("title"));
-        if (auto date = nonEmptyText(node.child("pubDate"))) item.date = parseDate(*date);
+        if (auto date = nonEmptyText(node.child("pubDate"))) {
+            item.date = parseDate(*date);
+            if (!item.date) {
+                SystemLog("Updater").error("The update feed's release " + item.versionString + " is taken without a date: \"" +
+                                           *date + "\" is no date that can be read or held");
+            }
+        }
         if (auto description = node.child("description")) {
             item.itemDescription = trimmed(description.child_value());
             if (auto format = description.attribute((prefix_ + "format").c_str())) item.itemDescriptionFormat = format.value();

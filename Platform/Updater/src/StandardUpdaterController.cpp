@@ -109,16 +109,22 @@ void Updater::offer(UpdateCheck check, const FeedItem& item) {
 void Updater::showUpdate(const FeedItem& item, bool userInitiated) {
     if (!settings_.userInterface) return finishSession();
     const bool attentionOnAnswer = !userInitiated;
-    settings_.userInterface->showUpdate(item, settings_.installedVersion,
-                                        [weak = weak_from_this(), item, attentionOnAnswer](UpdateChoice choice) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (attentionOnAnswer) self->receiveUserAttention(item);
-        if (choice != UpdateChoice::remindLater) {
-            if (auto link = linkToOpen(item)) self->openReleaseLink(*link);
-        }
-        self->finishSession();
-    });
+    const auto& installed =
+        settings_.installedDisplayVersion.empty() ? settings_.installedVersion : settings_.installedDisplayVersion;
+    settings_.userInterface->showUpdate(
+        item, installed,
+        [weak = weak_from_this(), item, attentionOnAnswer](UpdateChoice choice) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (attentionOnAnswer) self->receiveUserAttention(item);
+            if (choice != UpdateChoice::remindLater) {
+                if (auto link = linkToOpen(item)) self->openReleaseLink(*link);
+            }
+            self->finishSession();
+        },
+        [weak = weak_from_this()](const std::string& url) {
+            if (auto self = weak.lock()) self->openReleaseLink(url);
+        });
     if (userInitiated) receiveUserAttention(item);
 }
 

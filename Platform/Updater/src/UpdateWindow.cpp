@@ -29,14 +29,23 @@ std::string releaseNotesText(const FeedItem& item) {
     return {};
 }
 
+QLabel* plainLabel(const std::string& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(qt(text));
+    return label;
+}
+
 } // namespace
 
-LiveUpdateWindow::LiveUpdateWindow(std::string appName) : appName_(std::move(appName)) {}
+LiveUpdateWindow::LiveUpdateWindow(std::string appName, FormattedNotesViewMaker makeFormattedNotes)
+    : appName_(std::move(appName)), makeFormattedNotes_(std::move(makeFormattedNotes)) {}
 
 LiveUpdateWindow::~LiveUpdateWindow() = default;
 
-void LiveUpdateWindow::showUpdate(const FeedItem& item, const std::string& installedVersion,
-                                  std::function<void(UpdateChoice)> onChoice) {
+void LiveUpdateWindow::showUpdate(const FeedItem& item, const std::string& installedDisplayVersion,
+                                  std::function<void(UpdateChoice)> onChoice,
+                                  std::function<void(const std::string& url)> openLink) {
     // One window at a time: a new offer replaces the old one without an
     // answer for it, as the updater starts no offer while one is open.
     updateDialog_ = std::make_unique<QDialog>();
@@ -48,20 +57,30 @@ void LiveUpdateWindow::showUpdate(const FeedItem& item, const std::string& insta
     const std::string headline = item.isInformationOnlyUpdate
                                      ? replacing(localized("updater.window.infoHeadline", "News about %@ is available!"), "%@", appName_)
                                      : replacing(localized("updater.window.headline", "A new version of %@ is available!"), "%@", appName_);
-    auto* title = new QLabel(qt(headline), dialog);
+    auto* title = plainLabel(headline, dialog);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
 
     std::string detail = localized("updater.window.detail", "%1 %2 is now available—you have %3.");
-    detail = replacing(replacing(replacing(detail, "%1", appName_), "%2", item.displayVersionString), "%3", installedVersion);
-    layout->addWidget(new QLabel(qt(detail), dialog));
+    detail = replacing(replacing(replacing(detail, "%1", appName_), "%2", item.displayVersionString), "%3",
+                       installedDisplayVersion);
+    auto* detailLabel = plainLabel(detail, dialog);
+    detailLabel->setObjectName(QStringLiteral("updateDetail"));
+    layout->addWidget(detailLabel);
 
-    auto* notes = new QTextBrowser(dialog);
+    QWidget* notes = nullptr;
+    if (item.itemDescription && item.itemDescriptionFormat && makeFormattedNotes_) {
+        notes = makeFormattedNotes_(*item.itemDescription, *item.itemDescriptionFormat, std::move(openLink), dialog);
+    }
+    if (!notes) {
+        auto* plain = new QTextBrowser(dialog);
+        plain->setOpenLinks(false);
+        plain->setPlainText(qt(releaseNotesText(item)));
+        notes = plain;
+    }
     notes->setObjectName(QStringLiteral("releaseNotes"));
-    notes->setOpenLinks(false);
-    notes->setPlainText(qt(releaseNotesText(item)));
     layout->addWidget(notes);
 
     auto* buttons = new QDialogButtonBox(dialog);
@@ -98,6 +117,7 @@ void LiveUpdateWindow::showUpdate(const FeedItem& item, const std::string& insta
 void LiveUpdateWindow::showMessage(const std::string& title, const std::string& text, std::function<void()> onDismiss) {
     messageBox_ = std::make_unique<QMessageBox>(QMessageBox::Information, qt(title), qt(text), QMessageBox::Ok);
     messageBox_->setObjectName(QStringLiteral("updateMessage"));
+    messageBox_->setTextFormat(Qt::PlainText);
     auto answered = std::make_shared<bool>(false);
     QObject::connect(messageBox_.get(), &QMessageBox::finished, messageBox_.get(),
                      [answered, onDismiss = std::move(onDismiss)](int) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 using namespace navorel;
 
 namespace {
@@ -63,6 +66,36 @@ TEST(FeedParser, ReadsEveryPropertyOfAnItem) {
     EXPECT_FALSE(bare.itemDescription);
     EXPECT_FALSE(bare.date);
     EXPECT_FALSE(bare.fileURL);
+}
+
+// The clock holds 1678 to 2262 only: a date outside it must not wrap
+// around into another century, and the release stays offered without it.
+TEST(FeedParser, ADateTheClockCannotHoldLeavesTheReleaseWithoutADate) {
+    struct Case {
+        const char* date;
+        std::optional<std::int64_t> secondsSince1970;
+    };
+    const Case cases[] = {
+        {"Mon, 01 Jan 0001 00:00:00 +0000", std::nullopt},
+        {"Fri, 31 Dec 9999 23:59:59 +0000", std::nullopt},
+        {"Sat, 01 Jan 1600 00:00:00 +0000", std::nullopt},
+        {"Mon, 01 Jan 2300 00:00:00 +0000", std::nullopt},
+        {"Fri, 01 Jan 1700 00:00:00 +0000", -8'520'336'000},
+        {"Tue, 31 Dec 2261 23:59:59 +0000", 9'214'646'399},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        const auto feed = parseFeed(feedWith(std::string("<item><nu:version>200</nu:version><pubDate>") + c.date +
+                                             "</pubDate></item>"),
+                                    context);
+        ASSERT_TRUE(feed) << feed.error().detail;
+        ASSERT_EQ(feed->items.size(), 1u);
+        const auto& date = feed->items[0].date;
+        ASSERT_EQ(date.has_value(), c.secondsSince1970.has_value());
+        if (date) {
+            EXPECT_EQ(std::chrono::system_clock::to_time_t(*date), *c.secondsSince1970);
+        }
+    }
 }
 
 TEST(FeedParser, RefusesWhatIsNotAPlainRSSFeed) {

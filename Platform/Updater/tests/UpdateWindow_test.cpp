@@ -1,7 +1,11 @@
 #include "Updater/UpdateWindow.h"
 
+#include "QtTestSupport/PaintedPixels.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -9,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
 
 using namespace navorel;
 
@@ -38,7 +45,7 @@ protected:
     }
 
     void show(const FeedItem& shown) {
-        window.showUpdate(shown, "1.0", [this](UpdateChoice choice) { choices.push_back(choice); });
+        window.showUpdate(shown, "1.0.0", [this](UpdateChoice choice) { choices.push_back(choice); }, {});
     }
 
     QPushButton* button(const char* name) const {
@@ -87,6 +94,35 @@ TEST_F(UpdateWindowTest, ReleaseNotesShowAsTextAndClosingMeansLater) {
     window.bringToFront();
     EXPECT_EQ(choices, std::vector<UpdateChoice>{UpdateChoice::remindLater});
     EXPECT_FALSE(window.isShowing());
+}
+
+// The feed's author writes the version and the title: the window shows what
+// they wrote as text, with no styling, no link and no image from a file.
+TEST_F(UpdateWindowTest, FeedTextsShowAsPlainTextInTheLabels) {
+    const auto image = std::filesystem::temp_directory_path() / ("navorel-red-" + std::to_string(::getpid()) + ".png");
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(image.string())));
+    const std::string markup[] = {
+        "<b>BOLD</b> <a href=\"https://example.com/\">LINK</a>",
+        "<img src=\"file://" + image.string() + "\">",
+        "<font color=red size=7>BIG</font>",
+    };
+    for (const auto& written : markup) {
+        SCOPED_TRACE(written);
+        FeedItem shown = item(false, false);
+        shown.displayVersionString = written;
+        shown.title = written;
+        show(shown);
+        auto* dialog = window.window();
+        ASSERT_NE(dialog, nullptr);
+        auto* detail = dialog->findChild<QLabel*>(QStringLiteral("updateDetail"));
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->text().toStdString(), "Navorel " + written + " is now available\u2014you have 1.0.0.");
+        EXPECT_EQ(paintedRedPixels(dialog), 0);
+        button("remindLater")->click();
+    }
+    std::filesystem::remove(image);
 }
 
 TEST_F(UpdateWindowTest, AMessageAnswersOnceWhenDismissed) {

@@ -92,9 +92,10 @@ public:
     explicit LoggingInterface(std::shared_ptr<Strings> log) : log_(std::move(log)) {}
     FakeUpdateUserInterface fake;
 
-    void showUpdate(const FeedItem& item, const std::string& installed, std::function<void(UpdateChoice)> onChoice) override {
+    void showUpdate(const FeedItem& item, const std::string& installed, std::function<void(UpdateChoice)> onChoice,
+                    std::function<void(const std::string&)> openLink) override {
         log_->push_back("window " + item.versionString);
-        fake.showUpdate(item, installed, std::move(onChoice));
+        fake.showUpdate(item, installed, std::move(onChoice), std::move(openLink));
     }
     void showMessage(const std::string& title, const std::string& text, std::function<void()> onDismiss) override {
         log_->push_back("message " + title);
@@ -135,6 +136,7 @@ protected:
             UpdaterSettings{
                 .feedURL = std::move(url),
                 .installedVersion = "1.0",
+                .installedDisplayVersion = "1.0.0",
                 .systemVersion = "6.1.0",
                 .fetcher = std::move(fetcher),
                 .userInterface = interface,
@@ -310,6 +312,29 @@ TEST_F(UpdaterTest, InstallOpensOnlyAnHttpsReleaseLinkAndLogsEveryOtherOne) {
         EXPECT_EQ(opened, c.opened ? 1 : 0) << c.link;
         EXPECT_EQ(refused, c.opened ? 0 : 1) << c.link;
         EXPECT_EQ(log->back(), "sessionEnd") << c.link;
+    }
+}
+
+// The window names the installed version as people know it, not the build
+// version the feed compares, and a link in the release notes opens only as
+// the window's own button would.
+TEST_F(UpdaterTest, TheWindowShowsTheInstalledDisplayVersionAndNotesLinksOpenOnlyAsItsButtonsDo) {
+    server.setPage("/feed.xml", {feed(feedItem("2.0")), "application/rss+xml"});
+    auto controller = makeController(server.url("/feed.xml"));
+    controller->updater().checkForUpdates();
+    waitForCycleEnd();
+    EXPECT_EQ(interface->fake.shownInstalledVersions, Strings{"1.0.0"});
+    const std::pair<std::string, bool> links[] = {
+        {"https://fernquill.com/navorel/notes", true},
+        {"file:///etc/passwd", false},
+        {"shortcuts://run-shortcut?name=Evil", false},
+        {"http://fernquill.com/navorel/notes", false},
+    };
+    for (const auto& [link, opened] : links) {
+        log->clear();
+        ASSERT_TRUE(interface->fake.clickNotesLink(link));
+        EXPECT_EQ(*log, opened ? Strings{"open " + link}
+                               : Strings{"refused: Refused to open the release link " + link + ": only https links are opened"});
     }
 }
 

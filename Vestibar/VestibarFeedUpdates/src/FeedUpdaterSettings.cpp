@@ -5,6 +5,7 @@
 #include "Dependencies/DependencyValues.h"
 #include "DesktopServices/OperatingSystemVersion.h"
 #include "Opening/Opening.h"
+#include "VestibarFeedUpdates/FormattedReleaseNotes.h"
 #include "Updater/UpdateWindow.h"
 
 #include <cstdlib>
@@ -24,10 +25,11 @@ FeedUpdaterSettingsKey::Value FeedUpdaterSettingsKey::liveValue() {
         return UpdaterSettings{
             .feedURL = configuredUpdateFeedURL(),
             .installedVersion = installedVersion,
+            .installedDisplayVersion = AppDetails::version(),
             .systemVersion = std::to_string(system.majorVersion) + "." + std::to_string(system.minorVersion) + "." +
                              std::to_string(system.patchVersion),
             .fetcher = std::make_shared<LiveFeedFetcher>(),
-            .userInterface = std::make_shared<LiveUpdateWindow>(AppDetails::name()),
+            .userInterface = std::make_shared<LiveUpdateWindow>(AppDetails::name(), makeFormattedReleaseNotes),
             .openLink = [](const std::string& url) { Opening::openURL(url); },
             .mainExecutor = dependency<MainExecutorKey>(),
             .runInBackground = {},

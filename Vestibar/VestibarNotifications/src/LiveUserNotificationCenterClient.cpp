@@ -112,32 +112,54 @@ LiveUserNotificationCenterClient::~LiveUserNotificationCenterClient() {
     }
 }
 
+// The server is asked what it can show before every notice: a server that
+// speaks markup in bodies reads ours as markup, so the texts, which carry
+// what the update feed says, are escaped for it; any other server shows
+// them as they are.
 void LiveUserNotificationCenterClient::add(const UpdateNotificationRequest& request, AddCompletion completion) {
     if (!state_->connection.isConnected()) return completion(std::unexpected(notConnected()));
+    auto message = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetCapabilities"));
+    auto* watcher = new QDBusPendingCallWatcher(state_->connection.asyncCall(message), &state_->receiver);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [weak = std::weak_ptr<State>(state_), request, completion = std::move(completion)](
+                         QDBusPendingCallWatcher* call) mutable {
+                         call->deleteLater();
+                         QDBusPendingReply<QStringList> reply = *call;
+                         if (reply.isError()) return completion(std::unexpected(errorFrom(reply.error())));
+                         auto state = weak.lock();
+                         if (!state) return completion(std::unexpected(notConnected()));
+                         notify(state, request, reply.value().contains(QStringLiteral("body-markup")),
+                                std::move(completion));
+                     });
+}
+
+void LiveUserNotificationCenterClient::notify(const std::shared_ptr<State>& state, const UpdateNotificationRequest& request,
+                                              bool bodyIsMarkup, AddCompletion completion) {
     const auto& content = request.content;
     QStringList actions{qText(NotificationResponse::defaultActionIdentifier), QString()};
-    auto category = std::find_if(state_->categories.begin(), state_->categories.end(),
+    auto category = std::find_if(state->categories.begin(), state->categories.end(),
                                  [&](const auto& candidate) { return candidate.identifier == content.categoryIdentifier; });
-    if (category != state_->categories.end())
+    if (category != state->categories.end())
         for (const auto& action : category->actions) actions << qText(action.identifier) << qText(action.title);
     // The service has no second line of its own: a subtitle leads the body.
     QString body = qText(content.body);
     if (content.subtitle && !content.subtitle->empty()) body = qText(*content.subtitle) + QLatin1Char('\n') + body;
+    if (bodyIsMarkup) body = body.toHtmlEscaped();
     uint replaces = 0;
-    if (auto shown = state_->shown.find(request.identifier); shown != state_->shown.end()) replaces = shown->second.id;
+    if (auto shown = state->shown.find(request.identifier); shown != state->shown.end()) replaces = shown->second.id;
     QString appName = QCoreApplication::applicationName();
 
     auto message = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
     QVariantMap hints;
-    if (!state_->desktopEntry.empty()) hints.insert(QStringLiteral("desktop-entry"), qText(state_->desktopEntry));
+    if (!state->desktopEntry.empty()) hints.insert(QStringLiteral("desktop-entry"), qText(state->desktopEntry));
     message << appName << replaces << QString() << qText(content.title) << body << actions << hints << -1;
 
     State::Shown shown{0, content.categoryIdentifier,
                        {{std::string(noticeTypeUserInfoKey), std::string(rawValue(request.notice.kind()))},
                         {std::string(releaseVersionUserInfoKey), request.notice.release().version}}};
-    auto* watcher = new QDBusPendingCallWatcher(state_->connection.asyncCall(message), &state_->receiver);
+    auto* watcher = new QDBusPendingCallWatcher(state->connection.asyncCall(message), &state->receiver);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                     [weak = std::weak_ptr<State>(state_), identifier = request.identifier, shown = std::move(shown),
+                     [weak = std::weak_ptr<State>(state), identifier = request.identifier, shown = std::move(shown),
                       completion = std::move(completion)](QDBusPendingCallWatcher* call) mutable {
                          call->deleteLater();
                          QDBusPendingReply<uint> reply = *call;

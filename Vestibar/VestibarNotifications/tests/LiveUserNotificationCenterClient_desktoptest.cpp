@@ -73,6 +73,37 @@ TEST(LiveUserNotificationCenterClient, PostsReplacesAndWithdrawsNoticesOnTheServ
     EXPECT_TRUE(processEventsUntil([&] { return server->calls()["showing"] == nlohmann::json{id21}; }));
 }
 
+// What the feed wrote reaches the body: a server that reads markup in bodies
+// must show it as the text it is, not style, link or load a file from it.
+TEST(LiveUserNotificationCenterClient, TheBodyIsEscapedOnlyForAServerThatReadsMarkup) {
+    const std::string written = R"(<b>BOLD</b> <a href="https://example.com/">LINK</a> <img src="file:///tmp/red.png"> & co)";
+    struct Case {
+        const char* name;
+        bool speaksMarkup;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"plain-text server", false, "Line\n" + written},
+        {"markup server", true,
+         "Line\n&lt;b&gt;BOLD&lt;/b&gt; &lt;a href=&quot;https://example.com/&quot;&gt;LINK&lt;/a&gt; "
+         "&lt;img src=&quot;file:///tmp/red.png&quot;&gt; &amp; co"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        auto server = NotificationServerDouble::start(false, &why, c.speaksMarkup);
+        ASSERT_TRUE(server) << why;
+        LiveUserNotificationCenterClient client(server->connection());
+        auto notice = request("2.0", "Line");
+        notice.content.body = written;
+        ASSERT_TRUE(added(client, notice));
+        const auto calls = notifyCalls(*server);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0]["body"], c.body);
+        EXPECT_EQ(calls[0]["summary"], "Update available") << "the summary is plain text on every server";
+    }
+}
+
 TEST(LiveUserNotificationCenterClient, AClickReachesTheResponseHandlerWithTheNoticesUserInfo) {
     std::string why;
     auto server = NotificationServerDouble::start(false, &why);

@@ -5,7 +5,20 @@
 // reaches and keeps the inputs that reach new code as seeds for further
 // mutations. Without it the mutations are blind, which still serves as a
 // short smoke run.
+//
+// A finding ends the run: the fuzz build stops at the first sanitizer report
+// (-fno-sanitize-recover), any build at a crash. Before the process dies
+// the input that was running is written to "finding-<target>" in the --save
+// folder, else in the current one, and the exit status is not zero.
 #include "FuzzTargets.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#ifdef NAVOREL_FUZZ
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -27,9 +40,70 @@ using Input = std::vector<std::uint8_t>;
 
 bool reachedNewCode = false;
 
+// What a dying process needs, set up before the first run: no allocation
+// may happen once it is dying.
+const Input* runningInput = nullptr;
+std::string findingPath;
+
+void writeAll(int file, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(file, bytes, size);
+        if (written <= 0) return;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+// Async-signal-safe: runs in a signal handler or a sanitizer's last breath.
+void keepRunningInput() {
+    const Input* input = runningInput;
+    if (!input || findingPath.empty()) return;
+    runningInput = nullptr; // once, though both a sanitizer and a signal report the death
+    const int file = ::open(findingPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0) return;
+    writeAll(file, input->data(), input->size());
+    ::close(file);
+    static constexpr char note[] = "navorel-fuzz: finding; its input is kept in ";
+    writeAll(STDERR_FILENO, note, sizeof note - 1);
+    writeAll(STDERR_FILENO, findingPath.data(), findingPath.size());
+    writeAll(STDERR_FILENO, "\n", 1);
+}
+
+void keepInputAndDie(int signal) {
+    keepRunningInput();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void keepInputOnFinding() {
+#ifdef NAVOREL_FUZZ
+    // AddressSanitizer reports and ends the process itself, crashes
+    // included, and calls back first; UndefinedBehaviorSanitizer calls
+    // nobody back but aborts (see its options below), as a failed assertion
+    // does.
+    __sanitizer_set_death_callback(keepRunningInput);
+    const int signals[] = {SIGABRT};
+#else
+    const int signals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+#endif
+    for (const int signal : signals) ::signal(signal, keepInputAndDie);
+}
+
+void run(const navorel::fuzz::FuzzTarget& target, const Input& input) {
+    runningInput = &input;
+    target.run(input.data(), input.size());
+    runningInput = nullptr;
+}
+
 } // namespace
 
 #ifdef NAVOREL_FUZZ
+// The sanitizer reads these before main. Its report ends the run (the build
+// has no recovery) by an abort, which the driver sees to keep the input;
+// a plain exit would pass unseen.
+extern "C" const char* __ubsan_default_options() { return "abort_on_error=1"; }
+
 namespace {
 constexpr std::size_t coverageSlots = 1u << 16;
 // A plain array: the callback below may call nothing that is instrumented.
@@ -54,6 +128,7 @@ const std::vector<std::string_view> dictionary = {
     "&", "'s ", "{", "}", "[", "]", "(", ")", "\"", "\\", ",", ":", "\n", " of ", " end ", "tell ", "on t()\n",
     "end t\n", "return ", "set L to ", "(*", "*)", "--", "<b>", "</b>", "<a href=\"", "<ul><li>", "<table><tr><td>",
     "<script>", "&amp;", "{\"request\": \"run\"", "\"parameters\": {", "[Desktop Entry]\n", "Exec=", "%f", "=", "\\s",
+    "<item>", "</item>", "<nu:version>", "<pubDate>", "Mon, 01 Jan 1970 00:00:00 +0000", "<![CDATA[", "<!DOCTYPE",
 };
 
 std::vector<Input> readSeeds(const std::vector<std::filesystem::path>& paths) {
@@ -151,9 +226,12 @@ int main(int argc, char** argv) {
         else seedPaths.emplace_back(argument);
     }
 
+    findingPath = ((save.empty() ? std::filesystem::path(".") : save) / ("finding-" + std::string(name))).string();
+    keepInputOnFinding();
+
     std::vector<Input> corpus = readSeeds(seedPaths);
     // Every seed runs once, whatever the time.
-    for (const auto& input : corpus) target->run(input.data(), input.size());
+    for (const auto& input : corpus) run(*target, input);
 
     std::mt19937_64 random(seed);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -163,7 +241,7 @@ int main(int argc, char** argv) {
         // Written first, so that the input that crashes is on disk.
         if (!save.empty()) std::ofstream(save / "current-input", std::ios::binary).write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
         reachedNewCode = false;
-        target->run(input.data(), input.size());
+        run(*target, input);
         ++runs;
         if (reachedNewCode && corpus.size() < 10000) corpus.push_back(std::move(input));
     }

@@ -15,8 +15,11 @@
 #include "ScriptInterpreter/ScriptEvaluator.h"
 #include "ScriptInterpreter/ScriptParser.h"
 #include "ScriptInterpreter/ScriptValue.h"
+#include "Updater/FeedParser.h"
 #include "Workspace/DesktopEntry.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -101,12 +104,45 @@ void desktopEntry(const std::uint8_t* data, std::size_t size) {
     if (entry && !entry->exec.empty()) (void)execArguments(entry->exec);
 }
 
+// The update feed comes from the network; every item's versions are
+// compared too, as the updater does when it picks a release.
+void updateFeed(const std::uint8_t* data, std::size_t size) {
+    const auto feed = parseFeed(textOf(data, size), FeedContext{.installedVersion = "1", .systemVersion = "6.1.0"});
+    if (!feed) return;
+    for (const auto& item : feed->items) (void)compareFeedVersions(item.versionString, item.displayVersionString);
+}
+
+// Kept, so that the multiplication below is not left out as unused.
+volatile std::int64_t plantedProduct = 0;
+
+// Not product code: the driver's own check that undefined behaviour is a
+// finding. Input starting with "overflow" multiplies past the range of a
+// signed 64-bit integer. Built with the sanitizers that is the real thing
+// the sanitizer reports; without them it would pass unseen, so the same
+// input ends the process as a sanitizer's report would.
+void plantedOverflow(const std::uint8_t* data, std::size_t size) {
+    if (!textOf(data, size).starts_with("overflow")) return;
+    volatile std::int64_t seconds = -62'135'596'800;
+    volatile std::int64_t perSecond = 1'000'000'000;
+#ifdef NAVOREL_FUZZ
+    plantedProduct = seconds * perSecond;
+#else
+    std::int64_t checked = 0;
+    if (__builtin_mul_overflow(static_cast<std::int64_t>(seconds), static_cast<std::int64_t>(perSecond), &checked)) {
+        std::fputs("planted-overflow: signed integer overflow\n", stderr);
+        std::abort();
+    }
+    plantedProduct = checked;
+#endif
+}
+
 } // namespace
 
 const std::vector<FuzzTarget>& fuzzTargets() {
     static const std::vector<FuzzTarget> targets = {
         {"script-parser", scriptParser},     {"script-evaluator", scriptEvaluator}, {"action-request", actionRequest},
         {"html", htmlConversions},           {"json", jsonDecoding},                 {"desktop-entry", desktopEntry},
+        {"update-feed", updateFeed},         {"planted-overflow", plantedOverflow},
     };
     return targets;
 }

@@ -3,7 +3,6 @@
 #include "AutomaticAppUpdates/NavorelVestibar.h"
 #include "AutomaticAppUpdates/UpdateLifecycleCoordinator.h"
 #include "AutomaticAppUpdates/UpdateNotificationRouting.h"
-#include "VestibarNotifications/NotificationStore.h"
 
 #include <functional>
 #include <memory>
@@ -25,6 +24,8 @@ public:
         UpdateLifecycleCoordinator* coordinator = nullptr;
         std::shared_ptr<UpdateNotificationCenterClient> notificationCenter;
         std::shared_ptr<UpdateNotificationRouter> router;
+        // What a click on an update notice shows: the user's update check.
+        std::function<void()> showNoticedUpdate;
         std::string bundleIdentifier;
         std::function<void(const std::string&)> logError;
     };
@@ -42,7 +43,7 @@ public:
     void didFinishLaunching(bool hidden);
     // After launching: start the library, ask once for notification
     // permission on a launch that is not hidden, run the day's discovery of a
-    // hidden launch, and route the click of a launch from a notice.
+    // hidden launch, and show the update check of a launch from a notice.
     void runPostLaunch(bool hidden, bool launchedFromNotification, std::function<void()> completion);
 
 private:
@@ -51,10 +52,5 @@ private:
     Dependencies dependencies_;
     bool didRequestNotificationAuthorization_ = false;
 };
-
-// A launch from a notice that outlived the application routes as a click on
-// the notice that was posted last, when the record still names one.
-void routeLaunchFromNotification(NotificationStore& store, const UpdateNotificationRouter& router,
-                                 std::string_view bundleIdentifier);
 
 } // namespace navorel

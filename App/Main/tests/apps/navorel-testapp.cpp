@@ -8,6 +8,7 @@
 #include "Keyboard/LiveKeyboardSystem.h"
 #include "Main/Application.h"
 #include "Main/CurrentShellHooks.h"
+#include "VestibarFeedUpdates/FeedUpdaterSettings.h"
 
 #include <unistd.h>
 
@@ -45,6 +46,15 @@ int main(int argc, char** argv) {
     if (const char* display = std::getenv("NAVOREL_TEST_KEYBOARD_DISPLAY")) {
         navorel::DependencyValues::set<navorel::KeyboardSystemKey>(
             std::make_shared<navorel::LiveKeyboardSystem>(display));
+    }
+    // A whole launch (no test dependencies) reads the tests' update feed.
+    if (const char* feed = std::getenv("NAVOREL_TEST_UPDATE_FEED_URL")) {
+        navorel::DependencyValues::set<navorel::FeedUpdaterSettingsKey>(
+            [live = navorel::FeedUpdaterSettingsKey::liveValue(), url = std::string(feed)](const std::string& installed) {
+                auto settings = live(installed);
+                settings.feedURL = url;
+                return settings;
+            });
     }
     return navorel::runApplication(argc, argv,
                                    {.registerActions =

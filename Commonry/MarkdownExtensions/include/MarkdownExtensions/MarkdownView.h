@@ -5,6 +5,7 @@
 
 #include <QTextBrowser>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,7 +14,8 @@ namespace navorel {
 // Shows Markdown as selectable rich text. It never fetches anything: every
 // resource request (images, style sheets, linked documents) answers empty,
 // and a clicked link goes to the application's link opener (which opens
-// only web, mail and workflow links) instead of being followed in the view.
+// only web, mail and workflow links), or to the view's own opener when it
+// has one, instead of being followed in the view.
 // A text over the render limits is shown as plain text instead.
 class MarkdownView : public QTextBrowser {
 public:
@@ -27,6 +29,10 @@ public:
     void setMarkdown(const std::string& markdown, MarkdownRenderOptions options = {});
     // Empty room left and right of the text, inside the scrolling area.
     void setHorizontalPadding(int padding);
+
+    // Takes the clicked links in place of the application's link opener, for
+    // a window that opens fewer kinds of link than the application does.
+    void setLinkOpener(std::function<void(const std::string& url)> open);
 
     // Grows to the height of its text instead of scrolling vertically.
     void setSizesToContent(bool sizesToContent);
@@ -53,6 +59,7 @@ private:
     std::string markdown_;
     MarkdownRenderOptions options_;
     std::optional<MarkdownRenderError> renderError_;
+    std::function<void(const std::string& url)> linkOpener_;
     bool sizesToContent_ = false;
     int horizontalPadding_ = 0;
 };

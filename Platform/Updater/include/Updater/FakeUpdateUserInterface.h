@@ -12,11 +12,15 @@ namespace navorel {
 class FakeUpdateUserInterface final : public UpdateUserInterface {
 public:
     std::vector<FeedItem> shownUpdates;
+    std::vector<std::string> shownInstalledVersions; // beside each shown update
     std::vector<std::string> shownMessages; // titles
     int frontRequests = 0;
 
-    void showUpdate(const FeedItem& item, const std::string&, std::function<void(UpdateChoice)> onChoice) override {
+    void showUpdate(const FeedItem& item, const std::string& installedDisplayVersion,
+                    std::function<void(UpdateChoice)> onChoice, std::function<void(const std::string&)> openLink) override {
         shownUpdates.push_back(item);
+        shownInstalledVersions.push_back(installedDisplayVersion);
+        pendingOpenLink_ = std::move(openLink);
         pendingChoice_ = std::move(onChoice);
     }
     void showMessage(const std::string& title, const std::string&, std::function<void()> onDismiss) override {
@@ -33,6 +37,12 @@ public:
         answer(choice);
         return true;
     }
+    // A click on a link in the open window's release notes.
+    bool clickNotesLink(const std::string& url) {
+        if (!pendingChoice_ || !pendingOpenLink_) return false;
+        pendingOpenLink_(url);
+        return true;
+    }
     bool dismissMessage() {
         auto answer = std::exchange(pendingDismiss_, nullptr);
         if (!answer) return false;
@@ -42,6 +52,7 @@ public:
 
 private:
     std::function<void(UpdateChoice)> pendingChoice_;
+    std::function<void(const std::string&)> pendingOpenLink_;
     std::function<void()> pendingDismiss_;
 };
 

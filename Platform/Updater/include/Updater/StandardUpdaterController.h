@@ -18,6 +18,9 @@ namespace navorel {
 struct UpdaterSettings {
     std::string feedURL;
     std::string installedVersion; // in the scheme of the feed's versions
+    // The installed version as people know it ("1.4.0"), shown in the
+    // update window; the build version when empty.
+    std::string installedDisplayVersion;
     std::string systemVersion;
     std::shared_ptr<FeedFetching> fetcher;
     std::shared_ptr<UpdateUserInterface> userInterface;

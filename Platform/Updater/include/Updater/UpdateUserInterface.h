@@ -18,8 +18,12 @@ public:
     virtual ~UpdateUserInterface() = default;
     // Offers `item`: "Install Update", or "Learn More" for an
     // information-only item, and "Remind Me Later" unless it is critical.
-    virtual void showUpdate(const FeedItem& item, const std::string& installedVersion,
-                            std::function<void(UpdateChoice)> onChoice) = 0;
+    // Beside it the installed version as people know it. A link clicked in
+    // the release notes goes to `openLink`, which opens what the window's
+    // buttons would open and nothing else.
+    virtual void showUpdate(const FeedItem& item, const std::string& installedDisplayVersion,
+                            std::function<void(UpdateChoice)> onChoice,
+                            std::function<void(const std::string& url)> openLink) = 0;
     // "You're up to date" or a failed check; `onDismiss` once it is closed.
     virtual void showMessage(const std::string& title, const std::string& text, std::function<void()> onDismiss) = 0;
     virtual bool isShowing() const = 0;

@@ -2,23 +2,36 @@
 
 #include "Updater/UpdateUserInterface.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QDialog;
 class QMessageBox;
+class QWidget;
 
 namespace navorel {
 
+// Makes the view of release notes in a format the feed names ("markdown",
+// "html"); a clicked link goes to `openLink`. Answers null for a format it
+// does not know.
+using FormattedNotesViewMaker = std::function<QWidget*(const std::string& notes, std::string_view format,
+                                                       std::function<void(const std::string& url)> openLink, QWidget* parent)>;
+
 // The update window and messages as Qt widgets, made on first use and kept.
-// Release notes show as plain text: nothing in them is loaded or run.
+// Every text from the feed shows as plain text: the feed's author must not
+// be able to style the window, link from it or make it load a file. Only
+// release notes in a format that `makeFormattedNotes` knows are formatted;
+// without it, or in any other format, they show as plain text too.
 class LiveUpdateWindow final : public UpdateUserInterface {
 public:
-    explicit LiveUpdateWindow(std::string appName);
+    explicit LiveUpdateWindow(std::string appName, FormattedNotesViewMaker makeFormattedNotes = {});
     ~LiveUpdateWindow() override;
 
-    void showUpdate(const FeedItem& item, const std::string& installedVersion,
-                    std::function<void(UpdateChoice)> onChoice) override;
+    void showUpdate(const FeedItem& item, const std::string& installedDisplayVersion,
+                    std::function<void(UpdateChoice)> onChoice,
+                    std::function<void(const std::string& url)> openLink) override;
     void showMessage(const std::string& title, const std::string& text, std::function<void()> onDismiss) override;
     bool isShowing() const override;
     void bringToFront() override;
@@ -28,6 +41,7 @@ public:
 
 private:
     std::string appName_;
+    FormattedNotesViewMaker makeFormattedNotes_;
     std::unique_ptr<QDialog> updateDialog_;
     std::unique_ptr<QMessageBox> messageBox_;
 };

@@ -76,6 +76,8 @@ public:
 
 private:
     struct State;
+    static void notify(const std::shared_ptr<State>& state, const UpdateNotificationRequest& request, bool bodyIsMarkup,
+                       AddCompletion completion);
     std::shared_ptr<State> state_;
 };
 

@@ -34,11 +34,12 @@ std::unique_ptr<NotificationServerDouble> NotificationServerDouble::startWithout
     return double_;
 }
 
-std::unique_ptr<NotificationServerDouble> NotificationServerDouble::start(bool refusing, std::string* why) {
+std::unique_ptr<NotificationServerDouble> NotificationServerDouble::start(bool refusing, std::string* why, bool speaksMarkup) {
     auto double_ = startWithoutServer(why);
     if (!double_) return nullptr;
     std::vector<std::string> arguments{"/usr/bin/python3", NAVOREL_TEST_SOURCE_DIR "/tests/fixtures/notification_server.py"};
     if (refusing) arguments.push_back("--refuse");
+    if (speaksMarkup) arguments.push_back("--markup");
     double_->server_ = ChildProcess::start(arguments, double_->desktop_->environment());
     auto* bus = double_->connection_->interface();
     if (!double_->server_ ||

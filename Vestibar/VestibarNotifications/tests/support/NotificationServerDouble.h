@@ -13,11 +13,12 @@ namespace navorel::testing {
 
 // A private session bus with the test notification server on it
 // (tests/fixtures/notification_server.py), and a connection of the test to
-// that bus. `refusing` makes the server fail every notice.
+// that bus. `refusing` makes the server fail every notice; `speaksMarkup`
+// makes it say that it reads markup in bodies.
 class NotificationServerDouble {
 public:
     // None, with `why`, when the bus or the server cannot be started here.
-    static std::unique_ptr<NotificationServerDouble> start(bool refusing, std::string* why);
+    static std::unique_ptr<NotificationServerDouble> start(bool refusing, std::string* why, bool speaksMarkup = false);
     // Only the bus: no server answers for notifications.
     static std::unique_ptr<NotificationServerDouble> startWithoutServer(std::string* why);
     ~NotificationServerDouble();

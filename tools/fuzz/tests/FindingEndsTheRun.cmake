@@ -1,0 +1,25 @@
+# Runs the driver over an input that its target turns into a finding and
+# checks how the run ends: a failing status, the report on standard error,
+# and the input kept. Called by ctest with DRIVER, SEED and WORK.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${DRIVER}" planted-overflow --seconds 1 --save "${WORK}" "${SEED}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(status EQUAL 0)
+  message(FATAL_ERROR "the driver ended with status 0 after a finding:\n${out}\n${err}")
+endif()
+if(NOT err MATCHES "signed integer overflow")
+  message(FATAL_ERROR "no report of the overflow on standard error:\n${err}")
+endif()
+if(out MATCHES "no finding")
+  message(FATAL_ERROR "the driver said there was no finding:\n${out}")
+endif()
+if(NOT EXISTS "${WORK}/finding-planted-overflow")
+  message(FATAL_ERROR "the input of the finding was not kept:\n${err}")
+endif()
+file(READ "${WORK}/finding-planted-overflow" kept)
+file(READ "${SEED}" planted)
+if(NOT kept STREQUAL planted)
+  message(FATAL_ERROR "the kept input is not the one that was found: '${kept}'")
+endif()
+file(REMOVE_RECURSE "${WORK}")
