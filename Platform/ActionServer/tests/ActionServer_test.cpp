@@ -408,28 +408,20 @@ TEST(ActionServer, ClientsThatDoNotReadTheirAnswersHoldNoWorker) {
     WorkerPool pool(4);
     const auto socket = folder.path() / "actions.sock";
     const std::string large(4u << 20, 'v');
-    std::atomic<int> answered = 0;
     auto server = ActionServer::start(
-        socket,
-        [&](const json& request) {
-            if (request["request"] == "ping") return json::object();
-            ++answered;
-            return json{{"value", large}};
-        },
+        socket, [&](const json& request) { return request["request"] == "ping" ? json::object() : json{{"value", large}}; },
         pool, ActionServer::Options{.answerSendSeconds = 60});
     ASSERT_TRUE(server);
 
     for (const int clients : {8, 16}) {
         SCOPED_TRACE(clients);
-        answered = 0;
         std::vector<UniqueFd> silent;
         for (int i = 0; i < clients; ++i) silent.push_back(askAndNeverRead(socket));
-        // Every worker has made its answer and let go of it.
-        const auto started = std::chrono::steady_clock::now();
-        while (answered < clients && std::chrono::steady_clock::now() - started < std::chrono::seconds(20))
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_EQ(answered, clients);
-
+        // Every answer is made and on its way once its first bytes arrive.
+        for (auto& connection : silent) {
+            pollfd answered{connection.get(), POLLIN, 0};
+            ASSERT_EQ(::poll(&answered, 1, 30000), 1);
+        }
         for (int i = 0; i < 3; ++i) {
             const auto [answer, seconds] = timedPing(socket);
             ASSERT_TRUE(answer) << answer.error();
@@ -471,8 +463,9 @@ TEST(ActionServer, AClientThatDoesNotTakeItsAnswerInTimeIsDropped) {
     WorkerPool pool(1);
     const auto socket = folder.path() / "actions.sock";
     const std::string large(4u << 20, 'v');
-    auto server = ActionServer::start(socket, [&](const json&) { return json{{"value", large}}; }, pool,
-                                      ActionServer::Options{.answerSendSeconds = 0.3});
+    auto server = ActionServer::start(
+        socket, [&](const json& request) { return request["request"] == "ping" ? json::object() : json{{"value", large}}; },
+        pool, ActionServer::Options{.answerSendSeconds = 0.3});
     ASSERT_TRUE(server);
     auto silent = askAndNeverRead(socket);
     pollfd dropped{silent.get(), POLLRDHUP, 0};
@@ -482,5 +475,6 @@ TEST(ActionServer, AClientThatDoesNotTakeItsAnswerInTimeIsDropped) {
     char buffer[65536];
     for (ssize_t n; (n = ::recv(silent.get(), buffer, sizeof buffer, 0)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
     EXPECT_LT(out.size(), large.size());
-    EXPECT_TRUE(timedPing(socket).answer);
+    const auto ping = timedPing(socket);
+    EXPECT_TRUE(ping.answer) << ping.answer.error();
 }
