@@ -401,16 +401,21 @@ UniqueFd askAndNeverRead(const fs::path& socket) {
     return fd;
 }
 
+constexpr std::size_t largeAnswerBytes = 4u << 20;
+
+// Answers a ping at once and anything else with a few megabytes.
+json largeAnswerUnlessPing(const json& request) {
+    static const std::string large(largeAnswerBytes, 'v');
+    return request["request"] == "ping" ? json::object() : json{{"value", large}};
+}
+
 } // namespace
 
 TEST(ActionServer, ClientsThatDoNotReadTheirAnswersHoldNoWorker) {
     TempFolder folder;
     WorkerPool pool(4);
     const auto socket = folder.path() / "actions.sock";
-    const std::string large(4u << 20, 'v');
-    auto server = ActionServer::start(
-        socket, [&](const json& request) { return request["request"] == "ping" ? json::object() : json{{"value", large}}; },
-        pool, ActionServer::Options{.answerSendSeconds = 60});
+    auto server = ActionServer::start(socket, largeAnswerUnlessPing, pool, ActionServer::Options{.answerSendSeconds = 60});
     ASSERT_TRUE(server);
 
     for (const int clients : {8, 16}) {
@@ -462,10 +467,7 @@ TEST(ActionServer, AClientThatDoesNotTakeItsAnswerInTimeIsDropped) {
     TempFolder folder;
     WorkerPool pool(1);
     const auto socket = folder.path() / "actions.sock";
-    const std::string large(4u << 20, 'v');
-    auto server = ActionServer::start(
-        socket, [&](const json& request) { return request["request"] == "ping" ? json::object() : json{{"value", large}}; },
-        pool, ActionServer::Options{.answerSendSeconds = 0.3});
+    auto server = ActionServer::start(socket, largeAnswerUnlessPing, pool, ActionServer::Options{.answerSendSeconds = 0.3});
     ASSERT_TRUE(server);
     auto silent = askAndNeverRead(socket);
     pollfd dropped{silent.get(), POLLRDHUP, 0};
@@ -474,7 +476,7 @@ TEST(ActionServer, AClientThatDoesNotTakeItsAnswerInTimeIsDropped) {
     std::string out;
     char buffer[65536];
     for (ssize_t n; (n = ::recv(silent.get(), buffer, sizeof buffer, 0)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-    EXPECT_LT(out.size(), large.size());
+    EXPECT_LT(out.size(), largeAnswerBytes);
     const auto ping = timedPing(socket);
     EXPECT_TRUE(ping.answer) << ping.answer.error();
 }
