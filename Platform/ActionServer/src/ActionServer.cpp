@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <mutex>
 
 namespace navorel {
 
@@ -31,6 +32,68 @@ std::string systemError(const std::string& what) { return what + ": " + std::str
 
 } // namespace
 
+struct ActionServer::Reading {
+    UniqueFd fd;
+    std::string text;
+    double deadline = 0;
+};
+
+// An answer on its way to its peer, which must have taken it all by `deadline`.
+struct ActionServer::Writing {
+    UniqueFd fd;
+    std::string text;
+    std::size_t sent = 0;
+    double deadline = 0;
+};
+
+// Where workers leave finished answers for the accepting thread to write, so
+// that no worker waits for a peer to read. It outlives the server for the
+// workers still running when it stops; they then write their answers
+// themselves.
+class ActionServer::Outbox {
+public:
+    Outbox(UniqueFd wakeRead, UniqueFd wakeWrite) : wakeRead_(std::move(wakeRead)), wakeWrite_(std::move(wakeWrite)) {}
+
+    int wakeFd() const { return wakeRead_.get(); }
+
+    // Takes the answer unless the server has stopped.
+    bool post(Writing& answer) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!open_) return false;
+            ready_.push_back(std::move(answer));
+        }
+        wake();
+        return true;
+    }
+
+    void wake() {
+        const char byte = 0;
+        [[maybe_unused]] auto written = ::write(wakeWrite_.get(), &byte, 1);
+    }
+
+    std::vector<Writing> take() {
+        char drain[64];
+        while (::read(wakeRead_.get(), drain, sizeof drain) > 0) {}
+        std::lock_guard lock(mutex_);
+        return std::exchange(ready_, {});
+    }
+
+    // From now on workers write their own answers; those left here go unsent.
+    std::vector<Writing> close() {
+        std::lock_guard lock(mutex_);
+        open_ = false;
+        return std::exchange(ready_, {});
+    }
+
+private:
+    UniqueFd wakeRead_;
+    UniqueFd wakeWrite_;
+    std::mutex mutex_;
+    std::vector<Writing> ready_;
+    bool open_ = true;
+};
+
 std::expected<std::unique_ptr<ActionServer>, std::string> ActionServer::start(const std::filesystem::path& socketPath,
                                                                                Handler handler, WorkerPool& pool,
                                                                                Options options) {
@@ -40,6 +103,10 @@ std::expected<std::unique_ptr<ActionServer>, std::string> ActionServer::start(co
         return std::unexpected("the socket path " + socketPath.string() + " is too long");
     }
     std::strcpy(address.sun_path, socketPath.c_str());
+
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return std::unexpected(systemError("cannot create a pipe"));
+    auto outbox = std::make_shared<Outbox>(UniqueFd(pipeEnds[0]), UniqueFd(pipeEnds[1]));
 
     UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!listener.isValid()) return std::unexpected(systemError("cannot create a socket"));
@@ -52,21 +119,17 @@ std::expected<std::unique_ptr<ActionServer>, std::string> ActionServer::start(co
     if (::listen(listener.get(), 64) != 0) return std::unexpected(systemError("cannot listen on " + socketPath.string()));
 
     return std::unique_ptr<ActionServer>(
-        new ActionServer(socketPath, std::move(listener), std::move(handler), pool, options));
+        new ActionServer(socketPath, std::move(listener), std::move(outbox), std::move(handler), pool, options));
 }
 
-ActionServer::ActionServer(std::filesystem::path socketPath, UniqueFd listener, Handler handler, WorkerPool& pool,
-                           Options options)
+ActionServer::ActionServer(std::filesystem::path socketPath, UniqueFd listener, std::shared_ptr<Outbox> outbox,
+                           Handler handler, WorkerPool& pool, Options options)
     : socketPath_(std::move(socketPath)),
       listener_(std::move(listener)),
+      outbox_(std::move(outbox)),
       handler_(std::make_shared<const Handler>(std::move(handler))),
       pool_(pool),
       options_(options) {
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        wakeRead_.reset(pipeEnds[0]);
-        wakeWrite_.reset(pipeEnds[1]);
-    }
     acceptThread_ = std::jthread([this](std::stop_token stop) { acceptLoop(stop); });
 }
 
@@ -75,20 +138,11 @@ ActionServer::~ActionServer() { stop(); }
 void ActionServer::stop() {
     if (!acceptThread_.joinable()) return;
     acceptThread_.request_stop();
-    if (wakeWrite_.isValid()) {
-        const char byte = 0;
-        [[maybe_unused]] auto written = ::write(wakeWrite_.get(), &byte, 1);
-    }
+    outbox_->wake();
     acceptThread_.join();
     listener_.reset();
     ::unlink(socketPath_.c_str());
 }
-
-struct ActionServer::Reading {
-    UniqueFd fd;
-    std::string text;
-    double deadline = 0;
-};
 
 namespace {
 
@@ -96,28 +150,36 @@ namespace {
 // new connection; the connections already accepted are served meanwhile.
 constexpr double acceptBackoffSeconds = 0.25;
 
-void setBlocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-}
-
-void setTimeout(int fd, int option, double seconds) {
-    timeval timeout{};
-    timeout.tv_sec = static_cast<time_t>(seconds);
-    timeout.tv_usec = static_cast<suseconds_t>(std::fmod(seconds, 1.0) * 1e6);
-    ::setsockopt(fd, SOL_SOCKET, option, &timeout, sizeof timeout);
-}
-
 // A short answer to a peer that is about to be dropped; it never waits.
-void answerAndDrop(UniqueFd fd, const std::string& message) {
-    const std::string text = ActionProtocol::badRequest(message).dump() + "\n";
+void answerAndDrop(UniqueFd fd, const nlohmann::json& answer) {
+    const std::string text = answer.dump() + "\n";
     [[maybe_unused]] auto sent = ::send(fd.get(), text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 } // namespace
 
+bool ActionServer::writeTaken(Writing& answer, double now) const {
+    while (answer.sent < answer.text.size()) {
+        const ssize_t n = ::send(answer.fd.get(), answer.text.data() + answer.sent, answer.text.size() - answer.sent,
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return true;  // the peer is gone; nobody to answer
+            break;
+        }
+        answer.sent += static_cast<std::size_t>(n);
+    }
+    if (answer.sent == answer.text.size()) return true;
+    if (now < answer.deadline) return false;
+    serverLog().notice("Dropped a client that did not read its answer within " +
+                       std::to_string(static_cast<long>(std::ceil(options_.answerSendSeconds))) + " s (" +
+                       std::to_string(answer.sent) + " of " + std::to_string(answer.text.size()) + " bytes taken)");
+    return true;
+}
+
 void ActionServer::acceptLoop(std::stop_token stop) {
     std::vector<Reading> reading;
+    std::vector<Writing> writing;
     double listenerRestsUntil = 0;
     std::vector<pollfd> fds;
     while (!stop.stop_requested()) {
@@ -125,22 +187,25 @@ void ActionServer::acceptLoop(std::stop_token stop) {
         const bool listening = now >= listenerRestsUntil;
         fds.clear();
         fds.push_back({listener_.get(), static_cast<short>(listening ? POLLIN : 0), 0});
-        fds.push_back({wakeRead_.get(), POLLIN, 0});
+        fds.push_back({outbox_->wakeFd(), POLLIN, 0});
         double wakeAt = listening ? HUGE_VAL : listenerRestsUntil;
         for (const auto& connection : reading) {
             fds.push_back({connection.fd.get(), POLLIN, 0});
             wakeAt = std::min(wakeAt, connection.deadline);
         }
+        for (const auto& answer : writing) {
+            fds.push_back({answer.fd.get(), POLLOUT, 0});
+            wakeAt = std::min(wakeAt, answer.deadline);
+        }
         int timeout = -1;
-        if (!wakeRead_.isValid()) wakeAt = std::min(wakeAt, now + 0.2);
         if (std::isfinite(wakeAt)) timeout = static_cast<int>(std::clamp(std::ceil((wakeAt - now) * 1000), 0.0, 60000.0));
 
         const int ready = ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0 && errno != EINTR) {
             serverLog().error(systemError("Waiting for connections failed"));
-            return;
+            break;
         }
-        if (stop.stop_requested()) return;
+        if (stop.stop_requested()) break;
 
         // Connections first, so that a full table makes room before accepting.
         now = ContinuousClock::now();
@@ -152,12 +217,28 @@ void ActionServer::acceptLoop(std::stop_token stop) {
                 if (readArrived(connection)) continue;
             }
             if (now >= connection.deadline) {
-                answerAndDrop(std::move(connection.fd), "the request did not arrive in time");
+                answerAndDrop(std::move(connection.fd), ActionProtocol::badRequest("the request did not arrive in time"));
                 continue;
             }
             stillReading.push_back(std::move(connection));
         }
+
+        std::vector<Writing> stillWriting;
+        stillWriting.reserve(writing.size());
+        const std::size_t firstWriting = 2 + reading.size();
+        for (std::size_t i = 0; i < writing.size(); ++i) {
+            const bool wakes = ready > 0 && fds[firstWriting + i].revents != 0;
+            if ((wakes || now >= writing[i].deadline) && writeTaken(writing[i], now)) continue;
+            stillWriting.push_back(std::move(writing[i]));
+        }
+        // Most answers go out whole at once.
+        if (ready > 0 && (fds[1].revents & POLLIN)) {
+            for (auto& answer : outbox_->take()) {
+                if (!writeTaken(answer, now)) stillWriting.push_back(std::move(answer));
+            }
+        }
         reading = std::move(stillReading);
+        writing = std::move(stillWriting);
 
         if (ready > 0 && listening && (fds[0].revents & POLLIN) && !acceptWaiting(reading)) {
             if (listenerRestsUntil == 0) serverLog().error(systemError("Accepting a connection failed"));
@@ -166,6 +247,8 @@ void ActionServer::acceptLoop(std::stop_token stop) {
             listenerRestsUntil = 0;
         }
     }
+    const std::size_t unsent = writing.size() + outbox_->close().size();
+    if (unsent > 0) serverLog().notice("Stopped with " + std::to_string(unsent) + " answers not yet taken by their clients");
 }
 
 bool ActionServer::acceptWaiting(std::vector<Reading>& reading) {
@@ -182,9 +265,14 @@ bool ActionServer::acceptWaiting(std::vector<Reading>& reading) {
             continue;
         }
         if (reading.size() >= std::max<std::size_t>(options_.maxReadingConnections, 1)) {
-            // The oldest has had the longest to speak; a working front end
-            // sends its request at once.
-            answerAndDrop(std::move(reading.front().fd), "too many connections are waiting");
+            // The oldest has had the longest to speak, and a working front
+            // end sends its request at once: it may well be whole by now.
+            // One that is not is told that the application is busy, which a
+            // front end tells from a malformed request and tries again.
+            if (!readArrived(reading.front())) {
+                answerAndDrop(std::move(reading.front().fd),
+                              ActionProtocol::busy("too many connections are waiting"));
+            }
             reading.erase(reading.begin());
         }
         reading.push_back({std::move(connection), {}, ContinuousClock::now() + options_.requestTimeoutSeconds});
@@ -218,21 +306,27 @@ bool ActionServer::readArrived(Reading& connection) {
     }
 }
 
+ActionServer::Writing ActionServer::answerFor(UniqueFd connection, const nlohmann::json& answer, const Options& options) {
+    // Page texts may hold broken UTF-8; the answer still goes out.
+    return {std::move(connection), answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", 0,
+            ContinuousClock::now() + options.answerSendSeconds};
+}
+
 void ActionServer::dispatch(UniqueFd connection, std::string text, bool complete) {
+    if (text.empty()) {
+        // Answered here: a crowd of clients that connect and go at once
+        // would otherwise fill the workers' queue ahead of real requests.
+        auto out = answerFor(std::move(connection), ActionProtocol::badRequest("the request is empty"), options_);
+        outbox_->post(out);
+        return;
+    }
     auto shared = std::make_shared<UniqueFd>(std::move(connection));
     auto request = std::make_shared<std::string>(std::move(text));
     // The server may be gone by the time this runs; it uses only its copies.
-    pool_.submit([shared, request, complete, handler = handler_, options = options_] {
-        UniqueFd fd = std::move(*shared);
-        setBlocking(fd.get());
-        // A peer that does not read its answer may hold a worker only so long.
-        setTimeout(fd.get(), SO_SNDTIMEO, options.requestTimeoutSeconds);
-
+    pool_.submit([shared, request, complete, handler = handler_, outbox = outbox_, options = options_] {
         nlohmann::json answer;
         if (request->size() > options.maxRequestBytes) {
             answer = ActionProtocol::badRequest("the request is too large");
-        } else if (request->empty()) {
-            answer = ActionProtocol::badRequest("the request is empty");
         } else {
             auto parsed = parseBoundedJSON(*request);
             if (parsed.is_discarded())
@@ -246,8 +340,8 @@ void ActionServer::dispatch(UniqueFd connection, std::string text, bool complete
                 }
             }
         }
-        // Page texts may hold broken UTF-8; the answer still goes out.
-        socket_io::writeAll(fd.get(), answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+        auto out = answerFor(std::move(*shared), answer, options);
+        if (!outbox->post(out)) socket_io::writeAll(out.fd.get(), out.text, out.deadline);
     });
 }
 

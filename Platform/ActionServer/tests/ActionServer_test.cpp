@@ -265,7 +265,9 @@ TEST(ActionServer, PastTheConnectionCapTheLongestWaitingIsDropped) {
     char buffer[256];
     const ssize_t n = ::recv(oldest.get(), buffer, sizeof buffer, 0);
     ASSERT_GT(n, 0);
-    EXPECT_EQ(json::parse(std::string(buffer, static_cast<std::size_t>(n)))["message"], "too many connections are waiting");
+    const auto refusal = json::parse(std::string(buffer, static_cast<std::size_t>(n)));
+    EXPECT_EQ(refusal["error"], "busy");
+    EXPECT_EQ(refusal["message"], "too many connections are waiting");
 }
 
 TEST(ActionServer, DeeplyNestedRequestsAreRefusedAndServingGoesOn) {
@@ -385,4 +387,96 @@ TEST(RuntimeFolder, WithoutARuntimeFolderAnUnguessableRecordedFolderIsUsed) {
     fs::remove_all(*replaced);
     ::unsetenv("XDG_CONFIG_HOME");
     if (savedRuntime) ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+}
+
+namespace {
+
+// A client that asks for an answer and never reads it.
+UniqueFd askAndNeverRead(const fs::path& socket) {
+    auto fd = connectToActionSocket(socket).value();
+    const int small = 4096;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const std::string request = "{\"request\": \"run\"}\n";
+    ::send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL);
+    return fd;
+}
+
+constexpr std::size_t largeAnswerBytes = 4u << 20;
+
+// Answers a ping at once and anything else with a few megabytes.
+json largeAnswerUnlessPing(const json& request) {
+    static const std::string large(largeAnswerBytes, 'v');
+    return request["request"] == "ping" ? json::object() : json{{"value", large}};
+}
+
+} // namespace
+
+TEST(ActionServer, ClientsThatDoNotReadTheirAnswersHoldNoWorker) {
+    TempFolder folder;
+    WorkerPool pool(4);
+    const auto socket = folder.path() / "actions.sock";
+    auto server = ActionServer::start(socket, largeAnswerUnlessPing, pool, ActionServer::Options{.answerSendSeconds = 60});
+    ASSERT_TRUE(server);
+
+    for (const int clients : {8, 16}) {
+        SCOPED_TRACE(clients);
+        std::vector<UniqueFd> silent;
+        for (int i = 0; i < clients; ++i) silent.push_back(askAndNeverRead(socket));
+        // Every answer is made and on its way once its first bytes arrive.
+        for (auto& connection : silent) {
+            pollfd answered{connection.get(), POLLIN, 0};
+            ASSERT_EQ(::poll(&answered, 1, 30000), 1);
+        }
+        for (int i = 0; i < 3; ++i) {
+            const auto [answer, seconds] = timedPing(socket);
+            ASSERT_TRUE(answer) << answer.error();
+            EXPECT_LT(seconds, 1.0);
+        }
+    }
+}
+
+TEST(ActionServer, ACrowdOfConnectingClientsNeverMakesAWellFormedRequestBad) {
+    TempFolder folder;
+    WorkerPool pool(4);
+    const auto socket = folder.path() / "actions.sock";
+    auto server = ActionServer::start(socket, echoHandler, pool);
+    ASSERT_TRUE(server);
+
+    // Six clients that open and close connections as fast as they can.
+    std::atomic<bool> crowding = true;
+    std::vector<std::jthread> crowd;
+    for (int i = 0; i < 6; ++i) {
+        crowd.emplace_back([&] {
+            while (crowding) connectToActionSocket(socket);
+        });
+    }
+    // A refusal says "busy", which the front end asks again after; never a
+    // bad request, never a connection closed on the request.
+    for (int i = 0; i < 30; ++i) {
+        auto connection = connectToActionSocket(socket);
+        ASSERT_TRUE(connection) << connection.error().message;
+        auto answer = exchangeRequest(std::move(*connection), {{"request", "ping"}, {"n", i}});
+        ASSERT_TRUE(answer) << answer.error();
+        if (answer->value("error", "") == "busy") continue;
+        EXPECT_EQ((*answer)["value"]["n"], i) << answer->dump();
+    }
+    crowding = false;
+}
+
+TEST(ActionServer, AClientThatDoesNotTakeItsAnswerInTimeIsDropped) {
+    TempFolder folder;
+    WorkerPool pool(1);
+    const auto socket = folder.path() / "actions.sock";
+    auto server = ActionServer::start(socket, largeAnswerUnlessPing, pool, ActionServer::Options{.answerSendSeconds = 0.3});
+    ASSERT_TRUE(server);
+    auto silent = askAndNeverRead(socket);
+    pollfd dropped{silent.get(), POLLRDHUP, 0};
+    ASSERT_EQ(::poll(&dropped, 1, 20000), 1) << "still connected long after the answer's time";
+
+    std::string out;
+    char buffer[65536];
+    for (ssize_t n; (n = ::recv(silent.get(), buffer, sizeof buffer, 0)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    EXPECT_LT(out.size(), largeAnswerBytes);
+    const auto ping = timedPing(socket);
+    EXPECT_TRUE(ping.answer) << ping.answer.error();
 }

@@ -36,7 +36,13 @@ std::expected<std::string, std::string> exchangeRequestForText(UniqueFd connecti
     auto text = request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     text += '\n';
     if (!socket_io::writeAll(connection.get(), text)) {
-        return std::unexpected(std::string("cannot send the request: ") + std::strerror(errno));
+        const std::string sendError = std::strerror(errno);
+        // An application too busy to read the request says so before it
+        // closes the connection, and that answer is still there to read.
+        std::string refusal;
+        if (socket_io::readLine(connection.get(), refusal, 1u << 16, ContinuousClock::now() + 1) == socket_io::ReadEnd::line)
+            return refusal;
+        return std::unexpected("cannot send the request: " + sendError);
     }
     ::shutdown(connection.get(), SHUT_WR);
     std::string answerText;

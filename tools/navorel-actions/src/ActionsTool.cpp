@@ -3,13 +3,16 @@
 #include "ActionTransport/ActionClient.h"
 #include "ActionTransport/ActionProtocol.h"
 #include "BoundedJSON/BoundedJSON.h"
+#include "Concurrency/ContinuousClock.h"
 #include "NavorelActions/ActionDescription.h"
 #include "NavorelActions/PrettyAnswer.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -40,7 +43,7 @@ constexpr const char* usageText =
     "An action name may leave out its \"QxNv_Release_\" prefix.\n"
     "\n"
     "exit status: 0 done, 1 action error, 2 usage error, 3 a required parameter needs a value,\n"
-    "4 the application could not be reached, 5 standard output could not be written;\n"
+    "4 the application could not be reached or stayed busy, 5 standard output could not be written;\n"
     "failures print a JSON object with \"error\" on standard error.\n";
 
 std::string dumped(const nlohmann::json& json, int indent = -1) {
@@ -76,12 +79,34 @@ int print(const ActionsToolEnvironment& environment, const std::string& text) {
     return exitSuccess;
 }
 
+// The message of a busy answer: the application had too many connections
+// waiting to read the request. Such an answer is a short object; a longer
+// text is some other answer and is not read here.
+std::optional<std::string> busyMessage(const std::string& answerText) {
+    if (answerText.size() > 1024) return std::nullopt;
+    const auto answer = parsedAnswer(answerText);
+    if (!answer || answer->value("error", "") != "busy") return std::nullopt;
+    return answer->value("message", std::string());
+}
+
 // The application's answer as it wrote it, or the exit status for why there
-// is none.
+// is none. A busy application did not read the request, so it is asked again
+// for a few seconds: a crowd of connections passes in moments.
 std::expected<std::string, int> askForText(const ActionsToolEnvironment& environment, const nlohmann::json& request) {
-    auto answer = environment.send(request);
-    if (!answer) return std::unexpected(unavailable(environment, answer.error()));
-    return *std::move(answer);
+    const double giveUpAt = ContinuousClock::now() + environment.busyRetrySeconds;
+    double pause = 0.01;
+    for (;;) {
+        auto answer = environment.send(request);
+        if (!answer) return std::unexpected(unavailable(environment, answer.error()));
+        const auto busy = busyMessage(*answer);
+        if (!busy) return *std::move(answer);
+        if (ContinuousClock::now() + pause > giveUpAt) {
+            return std::unexpected(unavailable(environment, "the application is too busy to take the request (" + *busy +
+                                                                "); try again in a moment"));
+        }
+        ContinuousClock::sleep(pause);
+        pause = std::min(pause * 2, 0.25);
+    }
 }
 
 // An answer read whole, or the exit status for why it cannot be used.

@@ -24,6 +24,9 @@ struct Tool {
     std::unique_ptr<ActionService> service;
     int requestsSent = 0;
     bool applicationReachable = true;
+    // Answers "busy" to this many requests before serving them.
+    int busyAnswers = 0;
+    double busyRetrySeconds = 5;
     std::string standardInput;
     std::filesystem::path workingDirectory = "/";
     std::string out;
@@ -45,11 +48,13 @@ struct Tool {
                                                       [this](const json& request) -> std::expected<std::string, std::string> {
                                                           ++requestsSent;
                                                           if (!applicationReachable) return std::unexpected("no socket");
+                                                          if (busyAnswers > 0 && busyAnswers--)
+                                                              return ActionProtocol::busy("too many connections are waiting").dump();
                                                           return service->answer(request).dump();
                                                       },
                                                       nullptr,
                                                       [this] { return std::expected<std::string, std::string>(standardInput); },
-                                                      workingDirectory});
+                                                      workingDirectory, busyRetrySeconds});
         out = outStream.str();
         err = errStream.str();
         return status;
@@ -341,4 +346,26 @@ TEST(ActionsToolProtocol, AnApplicationOfAnotherProtocolIsSaidSoAndNothingRuns) 
                                                                           " but the running application speaks 1"),
               std::string::npos) << err.str();
     EXPECT_EQ(out.str(), "");
+}
+
+TEST(ActionsToolRun, ABusyApplicationIsAskedAgainAndNeverMakesAUsageError) {
+    struct Case {
+        int busyAnswers;
+        int status;
+    };
+    for (const auto& c : {Case{3, exitSuccess}, Case{1000, exitUnavailable}}) {
+        SCOPED_TRACE(c.busyAnswers);
+        Tool tool;
+        tool.busyAnswers = c.busyAnswers;
+        tool.busyRetrySeconds = 0.5;
+        EXPECT_EQ(tool({"run", "NavorelTest_Echo", "--param", "text=hi"}), c.status) << tool.err;
+        if (c.status == exitSuccess) {
+            EXPECT_EQ(tool.outJSON(), json({{"value", "hi"}}));
+            EXPECT_EQ(tool.requestsSent, c.busyAnswers + 1);
+        } else {
+            EXPECT_EQ(tool.errJSON()["error"], "unavailable");
+            EXPECT_NE(tool.errJSON()["message"].get<std::string>().find("too busy"), std::string::npos) << tool.err;
+            EXPECT_GT(tool.requestsSent, 1);
+        }
+    }
 }

@@ -24,10 +24,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -373,4 +375,54 @@ TEST_F(LaunchOnDemand, AnApplicationThatCannotStartIsReportedWithItsExitCodeAndL
         EXPECT_NE(answer.error().find(c.messagePart), std::string::npos) << answer.error();
     }
     EXPECT_NE(fileContents(log).find("cannot open the display\n"), std::string::npos);
+}
+
+TEST_F(LaunchOnDemand, ClientsThatDoNotReadLargeAnswersDelayNoPing) {
+    ASSERT_GT(runningApplication(), 0);
+    // Sixteen clients each ask for four megabytes and never read a byte.
+    std::vector<UniqueFd> silent;
+    const auto request =
+        ActionProtocol::runRequest("NavorelTest_Echo", {{"text", std::string(4096, 'x')}, {"repetitions", 1024}}).dump() + "\n";
+    for (int i = 0; i < 16; ++i) {
+        auto connection = connectToActionSocket(socketPath());
+        ASSERT_TRUE(connection);
+        const int small = 4096;
+        ::setsockopt(connection->get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        ::send(connection->get(), request.data(), request.size(), MSG_NOSIGNAL);
+        silent.push_back(std::move(*connection));
+    }
+    // Each answer is on its way once its first bytes arrive.
+    for (auto& connection : silent) {
+        pollfd answered{connection.get(), POLLIN, 0};
+        ASSERT_EQ(::poll(&answered, 1, 30000), 1);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const auto started = Clock::now();
+        auto connection = connectToActionSocket(socketPath());
+        ASSERT_TRUE(connection);
+        const auto answer = exchangeRequest(std::move(*connection), ActionProtocol::pingRequest(), 20);
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - started).count(), 1.0);
+    }
+    const auto echo = runTool({"run", "NavorelTest_Echo", "--param", "text=still served"});
+    EXPECT_EQ(echo.status, exitSuccess) << echo.err;
+}
+
+TEST_F(LaunchOnDemand, ACrowdOfConnectingClientsNeverEndsAFrontEndWithAUsageError) {
+    const pid_t application = runningApplication();
+    std::atomic<bool> crowding = true;
+    std::vector<std::jthread> crowd;
+    for (int i = 0; i < 6; ++i) {
+        crowd.emplace_back([&] {
+            while (crowding) connectToActionSocket(socketPath());
+        });
+    }
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        const auto run = runTool({"run", "NavorelTest_Echo", "--param", "text=crowded"});
+        ASSERT_EQ(run.status, exitSuccess) << run.err;
+        EXPECT_EQ(run.outJSON(), json({{"value", "crowded"}}));
+    }
+    crowding = false;
+    EXPECT_EQ(runningApplication(), application);
 }

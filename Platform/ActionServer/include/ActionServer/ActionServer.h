@@ -22,11 +22,13 @@ namespace navorel {
 // Peers of another user are turned away; a request that is not a JSON object
 // gets a bad-request answer without reaching the handler.
 //
-// Requests are read by the accepting thread itself, all connections at once,
-// and reach the pool only when complete: a peer that connects and sends
-// nothing, or drips its request a byte at a time, holds no worker and delays
-// no one else. Each request must arrive whole within `requestTimeoutSeconds`;
-// one that does not, or that ends early, is answered with a bad request.
+// Requests are read and answers written by the accepting thread itself, all
+// connections at once: a peer that connects and sends nothing, drips its
+// request a byte at a time or never reads its answer holds no worker and
+// delays no one else. Each request must arrive whole within
+// `requestTimeoutSeconds`; one that does not, or that ends early, is answered
+// with a bad request. Each answer must be taken whole within
+// `answerSendSeconds`; a peer that does not is dropped.
 class ActionServer {
 public:
     using Handler = std::function<nlohmann::json(const nlohmann::json& request)>;
@@ -35,8 +37,11 @@ public:
         std::size_t maxRequestBytes = 64u << 20;
         // How long a peer may take to send its whole request.
         double requestTimeoutSeconds = 10;
+        // How long a peer may take to read its whole answer; a front end
+        // reads megabytes in a fraction of a second.
+        double answerSendSeconds = 30;
         // Connections whose request is still arriving; past it the one
-        // waiting longest is dropped to make room.
+        // waiting longest is turned away as busy to make room.
         std::size_t maxReadingConnections = 256;
     };
 
@@ -54,23 +59,29 @@ public:
     ActionServer& operator=(const ActionServer&) = delete;
 
     // Stops accepting and removes the socket file; requests already accepted
-    // are still answered.
+    // are still answered, each by its worker once no server writes for it.
     void stop();
 
 private:
-    ActionServer(std::filesystem::path socketPath, UniqueFd listener, Handler handler, WorkerPool& pool, Options options);
     struct Reading;
+    struct Writing;
+    class Outbox;
+    ActionServer(std::filesystem::path socketPath, UniqueFd listener, std::shared_ptr<Outbox> outbox, Handler handler,
+                 WorkerPool& pool, Options options);
     void acceptLoop(std::stop_token stop);
     // Accepts what waits; false when the process is out of descriptors.
     bool acceptWaiting(std::vector<Reading>& reading);
     // Reads what arrived; true when the connection is done with here.
     bool readArrived(Reading& connection);
     void dispatch(UniqueFd connection, std::string text, bool complete);
+    static Writing answerFor(UniqueFd connection, const nlohmann::json& answer, const Options& options);
+    // Sends what the peer takes now; true when the connection is done with:
+    // the answer went out whole, the peer is gone, or its time is up.
+    bool writeTaken(Writing& answer, double now) const;
 
     std::filesystem::path socketPath_;
     UniqueFd listener_;
-    UniqueFd wakeRead_;
-    UniqueFd wakeWrite_;
+    std::shared_ptr<Outbox> outbox_;
     std::shared_ptr<const Handler> handler_;
     WorkerPool& pool_;
     Options options_;

@@ -25,8 +25,9 @@ namespace navorel {
 // Action names may leave out their "QxNv_Release_" prefix. An answer is
 // {"value": ...} or {} on success, or a failure object whose "error" is
 // "needsValue", "actionError", "confirmationRequired" (with the action's
-// "title"), "usage", "badRequest" or "protocolMismatch" (with the
-// application's "protocol"): a request of another protocol is never guessed at.
+// "title"), "usage", "badRequest", "busy" (the request was not read: ask
+// again) or "protocolMismatch" (with the application's "protocol"): a
+// request of another protocol is never guessed at.
 namespace ActionProtocol {
 
 // Raised whenever a request or answer changes meaning.
@@ -47,6 +48,9 @@ inline nlohmann::json activateRequest() { return {{"request", "activate"}}; }
 inline nlohmann::json pingRequest() { return {{"request", "ping"}}; }
 
 inline nlohmann::json badRequest(const std::string& message) { return {{"error", "badRequest"}, {"message", message}}; }
+// The application did not read the request: it had too many connections
+// waiting. Asking again in a moment is safe.
+inline nlohmann::json busy(const std::string& message) { return {{"error", "busy"}, {"message", message}}; }
 inline nlohmann::json protocolMismatch(const nlohmann::json& requested) {
     return {{"error", "protocolMismatch"},
             {"protocol", version},

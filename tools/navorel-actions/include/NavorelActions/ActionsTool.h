@@ -19,7 +19,7 @@ enum ActionsToolExit : int {
     exitActionError = 1,   // {"error": "actionError", "type", "code", "message"}
     exitUsageError = 2,    // {"error": "usage", "message"} (also a request the application refused)
     exitNeedsValue = 3,    // {"error": "needsValue", "parameter", "dialog"}
-    exitUnavailable = 4,   // {"error": "unavailable", "message"}: the application could not be reached
+    exitUnavailable = 4,   // {"error": "unavailable", "message"}: the application could not be reached or was too busy
     exitOutputFailed = 5,  // {"error": "output", "message"}: standard output could not be written
 };
 
@@ -37,6 +37,9 @@ struct ActionsToolEnvironment {
     std::function<std::expected<std::string, std::string>()> readStandardInput;
     // Where relative file paths of parameters start.
     std::filesystem::path workingDirectory;
+    // How long an application that answers busy is asked again before the
+    // front end gives up as unavailable.
+    double busyRetrySeconds = 5;
 };
 
 // The question on standard error, the answer from standard input, when
