@@ -237,14 +237,41 @@ TEST_F(RealPrograms, APythonGtkProgramIsNamedByItsScript) {
     desktop->install("python3.desktop", "[Desktop Entry]\nType=Application\nName=Python\nExec=/usr/bin/python3\n");
     desktop->install("pythontool.desktop",
                      "[Desktop Entry]\nType=Application\nName=Python Tool\nExec=/usr/bin/python3 " + script.string() + "\n");
-    auto running = desktop->launch({"/usr/bin/python3", script.string()});
-    ASSERT_TRUE(running);
-    if (!desktop->waitForMenuBar(running->pid())) GTEST_SKIP() << "python3-gi with GTK 3 did not start (scripts/setup installs it)";
+    // Started by a person, and by another Python program (a launcher that
+    // writes the program's process id).
+    const fs::path launcher = desktop->folder() / "launcher.py";
+    const fs::path started = desktop->folder() / "started";
+    std::ofstream(launcher) << "import subprocess, sys\n"
+                               "tool = subprocess.Popen([sys.executable, '" << script.string() << "'])\n"
+                               "open('" << started.string() << "', 'w').write(str(tool.pid))\n"
+                               "tool.wait()\n";
+    struct Start {
+        const char* how;
+        std::vector<std::string> arguments;
+        bool throughLauncher;
+    };
+    const Start starts[] = {
+        {"by a person", {"/usr/bin/python3", script.string()}, false},
+        {"by another Python program", {"/usr/bin/python3", launcher.string()}, true},
+    };
+    for (const auto& [how, arguments, throughLauncher] : starts) {
+        SCOPED_TRACE(how);
+        auto running = desktop->launch(arguments);
+        ASSERT_TRUE(running);
+        int pid = running->pid();
+        if (throughLauncher) {
+            ASSERT_TRUE(eventually([&] { return !fileContents(started).empty(); }));
+            pid = std::stoi(fileContents(started));
+        }
+        if (!desktop->waitForMenuBar(pid)) GTEST_SKIP() << "python3-gi with GTK 3 did not start (scripts/setup installs it)";
 
-    EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference", {{"targetContext", "pythontool"}, {"title", "Reload"}}),
-              "item: File > Reload");
-    EXPECT_EQ(desktop->lastValue["app"]["id"], "pythontool");
-    EXPECT_EQ(processesRunning(script), 1);
+        EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference", {{"targetContext", "pythontool"}, {"title", "Reload"}}),
+                  "item: File > Reload");
+        EXPECT_EQ(desktop->lastValue["app"]["id"], "pythontool");
+        EXPECT_EQ(processesRunning(script), 1);
+        running.reset();
+        ASSERT_TRUE(eventually([&] { return processesRunning(script) == 0; }));
+    }
 }
 
 } // namespace
