@@ -3,6 +3,8 @@
 #include "ActionTransport/ActionProtocol.h"
 #include "BrowserHandling/BrowserEntityQuery.h"
 #include "BrowserHandling/SupportedBrowsers.h"
+#include "BrowserHandling/TargetContextQuery.h"
+#include "Catalog/ActionCatalog.h"
 #include "Intents/IntentValue.h"
 #include "Localization/Localization.h"
 #include "Logging/SystemLog.h"
@@ -71,7 +73,8 @@ std::optional<std::string> stringMember(const nlohmann::json& request, const cha
 
 // A tab, a window or a browser given by its identifier, as the JSON object an
 // action takes it back as; other values as they are.
-std::expected<nlohmann::json, std::string> withEntityFound(const ParameterBase& parameter, nlohmann::json value) {
+std::expected<nlohmann::json, std::string> withEntityFound(const ParameterBase& parameter, nlohmann::json value,
+                                                           bool anyProgram) {
     const auto kind = parameter.kind();
     if (!value.is_string() || kind.value("kind", "") != "entity") return value;
     const std::string type = kind.value("type", "");
@@ -82,9 +85,12 @@ std::expected<nlohmann::json, std::string> withEntityFound(const ParameterBase& 
     } else if (type == "BrowserWindowEntity") {
         if (auto window = browserWindowForIdentifier(identifier)) found = IntentValueTraits<BrowserWindowEntity>::encode(*window);
     } else if (type == "TargetContext") {
-        // A browser that is not there is named, with the ones that are.
+        // A browser that is not there is named, with the ones that are; a
+        // program that does not run, as such.
         const auto browser = browserForIdentifier(identifier);
-        if (!browser) return std::unexpected(unknownBrowserMessage(identifier));
+        if (!browser) {
+            return std::unexpected(anyProgram ? programNotFoundMessage(identifier) : unknownBrowserMessage(identifier));
+        }
         found = IntentValueTraits<TargetContext>::encode(*browser);
     } else {
         return value;  // the entity's own query finds it, if it has one
@@ -117,7 +123,7 @@ std::expected<nlohmann::json, std::string> requestedValues(AppIntent& action, co
         if (auto allowed = checkAllowedValue(*parameter, value); !allowed) {
             return std::unexpected("parameter \"" + key + "\": " + allowed.error());
         }
-        auto found = withEntityFound(*parameter, std::move(value));
+        auto found = withEntityFound(*parameter, std::move(value), actsOnAnyProgram(action));
         if (!found) return std::unexpected("parameter \"" + key + "\": " + found.error());
         value = std::move(*found);
     }

@@ -374,11 +374,22 @@ private:
     ActivationPolicy policy_;
 };
 
+// What a process is identified by: the script an interpreter runs, or else
+// the program file itself.
+std::filesystem::path identifiedProgram(const ProcessInfo& process) {
+    const Command command = commandOf(process);
+    return command.programs.empty() ? std::filesystem::path() : canonicalOr(command.programs.front());
+}
+
 // Whether a process may stand for an application: it runs a program, has not
-// ended, and is no helper that a process of the same program started.
-bool mayBeApplication(const ProcessInfo& process, const std::filesystem::path& parentExecutable) {
+// ended, and is no helper that a process of the same program started. For an
+// interpreter the program is the script: a Python program started by another
+// Python program is an application of its own, a second process of one
+// script is its helper.
+bool mayBeApplication(const ProcessInfo& process, const ProcessInfo& parent) {
     if (process.executable.empty() || process.state == 'Z' || process.state == 'X') return false;
-    return parentExecutable != process.executable;
+    if (parent.executable.empty()) return true;
+    return identifiedProgram(parent) != identifiedProgram(process);
 }
 
 std::shared_ptr<RunningApplication> runningApplication(const ProcessInfo& process, const Identity& identity) {
@@ -394,7 +405,7 @@ std::vector<std::shared_ptr<RunningApplication>> runningAmong(const std::vector<
     std::vector<std::shared_ptr<RunningApplication>> running;
     for (const auto& process : processes) {
         const auto parent = byPid.find(process.parent);
-        if (!mayBeApplication(process, parent != byPid.end() ? parent->second->executable : std::filesystem::path())) continue;
+        if (!mayBeApplication(process, parent != byPid.end() ? *parent->second : ProcessInfo{})) continue;
         if (const auto identity = identify(process, applications)) running.push_back(runningApplication(process, *identity));
     }
     return running;
@@ -449,7 +460,9 @@ ProcessInfo commandLineOf(int pid) {
     return process;
 }
 
-std::filesystem::path ownExecutableOf(int pid) { return isOwnProcess(pid) ? executableOf(pid) : std::filesystem::path(); }
+// What a process of this user runs; nothing for another user's process,
+// which no application of this user's is a helper of.
+ProcessInfo ownCommandLineOf(int pid) { return isOwnProcess(pid) ? commandLineOf(pid) : ProcessInfo{}; }
 
 bool hasURLScheme(std::string_view url) {
     const auto colon = url.find(':');
@@ -491,7 +504,7 @@ LiveWorkspace::runningApplicationsMatching(const BundleIdentifierMatch& matches)
     for (const int pid : ownProcessIDs()) {
         if (!wanted.mayRunOne(commandLineOf(pid))) continue;
         const auto process = readProcess(pid);
-        if (!process || !mayBeApplication(*process, ownExecutableOf(process->parent))) continue;
+        if (!process || !mayBeApplication(*process, ownCommandLineOf(process->parent))) continue;
         const auto identity = identify(*process, known);
         if (identity && matches(identity->bundleIdentifier)) running.push_back(runningApplication(*process, *identity));
     }

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace navorel;
@@ -260,5 +261,80 @@ TEST_F(OwnDesktop, ARunningProgramIsNamedByTheEntryThatFitsItsArgumentsAndScript
         auto again = workspace.openApplication(root / "share/applications" / entry);
         ASSERT_TRUE(again) << entry;
         EXPECT_EQ((*again)->processIdentifier(), pid) << entry;
+    }
+}
+
+// An interpreter runs many programs: a script started by another process of
+// the same interpreter is an application of its own, where a process of the
+// same script (a forked worker) is that script's helper.
+TEST_F(OwnDesktop, AScriptStartedByAnotherProcessOfItsInterpreterIsAnApplication) {
+    // Each writes "<what> <pid>" lines and a last line "end" once all it
+    // started runs.
+    const auto pids = root / "pids";
+    std::filesystem::create_directories(pids);
+    writeFile(root / "share/tool.py",
+              "import os, sys, time\n"
+              "worker = os.fork()\n"
+              "if worker == 0:\n"
+              "    time.sleep(30)\n"
+              "    sys.exit(0)\n"
+              "with open(sys.argv[1], 'w') as out:\n"
+              "    out.write('tool %d\\nworker %d\\nend\\n' % (os.getpid(), worker))\n"
+              "time.sleep(30)\n");
+    writeFile(root / "bin/job.sh", "#!/bin/bash\necho \"job $$\" > \"$1\"\necho end >> \"$1\"\nsleep 30\n", true);
+    writeFile(root / "share/launcher.py",
+              "import subprocess, sys\n"
+              "root = sys.argv[1]\n"
+              "tool = subprocess.Popen([sys.executable, root + '/share/tool.py', root + '/pids/tool'])\n"
+              "shell = subprocess.Popen(['/bin/bash', '-c', root + '/bin/job.sh ' + root + '/pids/job; true'])\n"
+              "with open(root + '/pids/launcher', 'w') as out:\n"
+              "    out.write('shell %d\\nend\\n' % shell.pid)\n"
+              "tool.wait()\n");
+    writeFile(root / "share/applications/org.example.launcher.desktop",
+              "[Desktop Entry]\nType=Application\nName=Launcher\nExec=python3 " + (root / "share/launcher.py").string() +
+                  " " + root.string() + "\n");
+    writeFile(root / "share/applications/org.example.tool.desktop",
+              "[Desktop Entry]\nType=Application\nName=Tool\nExec=python3 " + (root / "share/tool.py").string() + "\n");
+    writeFile(root / "share/applications/org.example.job.desktop",
+              "[Desktop Entry]\nType=Application\nName=Job\nExec=" + (root / "bin/job.sh").string() + "\n");
+
+    const int launcher = launch("org.example.launcher.desktop");
+    ASSERT_GT(launcher, 0);
+    std::map<std::string, int> started;
+    for (const char* file : {"launcher", "tool", "job"}) {
+        const auto lines = linesWhenWritten(pids / file);
+        ASSERT_TRUE(lines) << file << " never started";
+        for (const auto& line : *lines) {
+            std::istringstream words(line);
+            std::string what;
+            int pid = 0;
+            words >> what >> pid;
+            started[what] = pid;
+        }
+    }
+
+    struct Case {
+        const char* process;
+        std::optional<std::string> identifier;  // none: no application of its own
+    };
+    const Case cases[] = {
+        {"tool", "org.example.tool"},   // a Python program started by a Python program
+        {"worker", std::nullopt},       // a second process of that program
+        {"job", "org.example.job"},     // a bash script started by a bash shell
+        {"shell", std::nullopt},        // a shell that runs no program of an entry
+    };
+    const auto running = workspace.runningApplications();
+    ASSERT_TRUE(withPid(running, launcher));
+    EXPECT_EQ(withPid(running, launcher)->bundleIdentifier(), "org.example.launcher");
+    for (const auto& [process, identifier] : cases) {
+        const int pid = started.at(process);
+        ASSERT_GT(pid, 0) << process;
+        const auto application = withPid(running, pid);
+        EXPECT_EQ(application ? application->bundleIdentifier() : std::nullopt, identifier) << process;
+        if (!identifier) continue;
+        // Looked for by identifier, it is found as the whole list names it.
+        const auto found = workspace.runningApplicationsMatching([&](std::string_view named) { return named == *identifier; });
+        ASSERT_EQ(found.size(), 1u) << process;
+        EXPECT_EQ(found.front()->processIdentifier(), pid) << process;
     }
 }

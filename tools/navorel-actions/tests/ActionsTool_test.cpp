@@ -2,8 +2,10 @@
 
 #include "ActionTransport/ActionProtocol.h"
 #include "Catalog/ActionCatalog.h"
+#include "Dependencies/DependencyValues.h"
 #include "DiagnosticActions.h"
 #include "Main/ActionService.h"
+#include "Workspace/FakeWorkspace.h"
 #include "support/Base64Samples.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +245,33 @@ TEST(ActionsToolRun, EachFailureHasItsExitCodeAndMessage) {
         if (!c.messagePart.empty()) {
             EXPECT_NE(error.value("message", "").find(c.messagePart), std::string::npos) << tool.err;
         }
+    }
+}
+
+// The menu and key actions take any program, so a program not found is told
+// apart from a browser not found.
+TEST(ActionsToolRun, AProgramThatIsNotFoundIsNamedAsSuch) {
+    auto workspace = std::make_shared<FakeWorkspace>();
+    workspace->install("org.gnome.gedit", "/usr/share/applications/org.gnome.gedit.desktop", "gedit");
+    DependencyOverride<WorkspaceKey> workspaceOverride{workspace};
+    struct Case {
+        const char* action;
+        const char* target;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"SelectMenuItem", "org.gnome.gedit", "parameter \"targetContext\": gedit (org.gnome.gedit) is not running"},
+        {"SimulateTyping", "firefox", "parameter \"targetContext\": no installed program has the id firefox"},
+        {"SimulateNamedKeyPress", "org.gnome.Gedit",
+         "parameter \"targetContext\": program identifiers are written in lower case: org.gnome.gedit"},
+        // The browser actions' parameter takes browsers only.
+        {"GetListOfTabs", "org.gnome.gedit", "parameter \"targetContext\": \"org.gnome.gedit\" is no browser Navorel drives"},
+    };
+    for (const auto& [action, target, message] : cases) {
+        SCOPED_TRACE(action);
+        Tool tool;
+        EXPECT_EQ(tool({"run", action, "--param", std::string("targetContext=") + target}), exitUsageError);
+        EXPECT_NE(tool.errJSON().value("message", "").find(message), std::string::npos) << tool.err;
     }
 }
 

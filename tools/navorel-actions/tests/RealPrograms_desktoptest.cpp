@@ -169,12 +169,50 @@ TEST_F(RealPrograms, TheApplicationTurnsAccessibilityOnForQtProgramsStartedAfter
     const auto onTheBus = [&](int pid) { return std::ranges::count(session.accessibilityBusProcesses(), pid) == 1; };
     EXPECT_FALSE(onTheBus(before->pid()));
 
-    // Qt 6.4 may still lose its registration to a race at its start; what
+    // Qt 5 may still lose its registration to a race at its start; what
     // decides whether it takes part is whether it joins the bus.
     before.reset();
     auto after = desktop->launch({program.string()});
     ASSERT_TRUE(after);
     EXPECT_TRUE(eventually([&] { return onTheBus(after->pid()); })) << "FeatherPad started afterwards kept out";
+}
+
+// A Qt program started after the application turned accessibility on (by
+// its first menu action) is found with its menu bar, each time it starts.
+TEST_F(RealPrograms, AQtProgramStartedAfterTheFirstMenuActionIsFoundEachTime) {
+    startDesktop();
+    if (IsSkipped()) return;
+    desktop->session().withdrawBusAnnouncement();
+    const fs::path program = desktop->ownCopy(NAVOREL_QT_MENU_FIXTURE, "qt-program");
+    desktop->install("org.navorel.qtprogram.desktop",
+                     "[Desktop Entry]\nType=Application\nName=Qt Program\nExec=" + program.string() + "\n");
+    const json target = "org.navorel.qtprogram";
+    const json lookup = {{"targetContext", target}, {"menuItemBasicsSelection", "path"}, {"path", "Edit > Copy"}};
+    // Named while it does not run, it is said not to.
+    const auto absent = desktop->run("QxNv_Release_GetMenuItemReference", lookup);
+    EXPECT_EQ(absent.status, 2);
+    EXPECT_NE(absent.err.find("Qt Program (org.navorel.qtprogram) is not running"), std::string::npos) << absent.err;
+
+    // The first menu action turns accessibility on; the program that ran
+    // before stays out.
+    auto before = desktop->launch({program.string()});
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(eventually([&] { return windowCount(before->pid()) == 1; })) << "the program never showed its window";
+    EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference", lookup),
+              "AllyError.appHasNoMenuBar: The app doesn't have a menu bar");
+    ASSERT_EQ(desktop->session().accessibilityEnabled(), true);
+    before.reset();
+
+    constexpr int starts = 5;
+    int found = 0;
+    for (int start = 0; start < starts; ++start) {
+        auto running = desktop->launch({program.string()});
+        ASSERT_TRUE(running);
+        if (desktop->waitForMenuBar(running->pid()) &&
+            desktop->outcome("QxNv_Release_GetMenuItemReference", lookup) == "item: Edit > Copy")
+            ++found;
+    }
+    EXPECT_EQ(found, starts);
 }
 
 TEST_F(RealPrograms, APythonGtkProgramIsNamedByItsScript) {
@@ -199,14 +237,41 @@ TEST_F(RealPrograms, APythonGtkProgramIsNamedByItsScript) {
     desktop->install("python3.desktop", "[Desktop Entry]\nType=Application\nName=Python\nExec=/usr/bin/python3\n");
     desktop->install("pythontool.desktop",
                      "[Desktop Entry]\nType=Application\nName=Python Tool\nExec=/usr/bin/python3 " + script.string() + "\n");
-    auto running = desktop->launch({"/usr/bin/python3", script.string()});
-    ASSERT_TRUE(running);
-    if (!desktop->waitForMenuBar(running->pid())) GTEST_SKIP() << "python3-gi with GTK 3 did not start (scripts/setup installs it)";
+    // Started by a person, and by another Python program (a launcher that
+    // writes the program's process id).
+    const fs::path launcher = desktop->folder() / "launcher.py";
+    const fs::path started = desktop->folder() / "started";
+    std::ofstream(launcher) << "import subprocess, sys\n"
+                               "tool = subprocess.Popen([sys.executable, '" << script.string() << "'])\n"
+                               "open('" << started.string() << "', 'w').write(str(tool.pid))\n"
+                               "tool.wait()\n";
+    struct Start {
+        const char* how;
+        std::vector<std::string> arguments;
+        bool throughLauncher;
+    };
+    const Start starts[] = {
+        {"by a person", {"/usr/bin/python3", script.string()}, false},
+        {"by another Python program", {"/usr/bin/python3", launcher.string()}, true},
+    };
+    for (const auto& [how, arguments, throughLauncher] : starts) {
+        SCOPED_TRACE(how);
+        auto running = desktop->launch(arguments);
+        ASSERT_TRUE(running);
+        int pid = running->pid();
+        if (throughLauncher) {
+            ASSERT_TRUE(eventually([&] { return !fileContents(started).empty(); }));
+            pid = std::stoi(fileContents(started));
+        }
+        if (!desktop->waitForMenuBar(pid)) GTEST_SKIP() << "python3-gi with GTK 3 did not start (scripts/setup installs it)";
 
-    EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference", {{"targetContext", "pythontool"}, {"title", "Reload"}}),
-              "item: File > Reload");
-    EXPECT_EQ(desktop->lastValue["app"]["id"], "pythontool");
-    EXPECT_EQ(processesRunning(script), 1);
+        EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference", {{"targetContext", "pythontool"}, {"title", "Reload"}}),
+                  "item: File > Reload");
+        EXPECT_EQ(desktop->lastValue["app"]["id"], "pythontool");
+        EXPECT_EQ(processesRunning(script), 1);
+        running.reset();
+        ASSERT_TRUE(eventually([&] { return processesRunning(script) == 0; }));
+    }
 }
 
 } // namespace

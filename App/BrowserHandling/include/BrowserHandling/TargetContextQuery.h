@@ -22,4 +22,9 @@ public:
     std::vector<TargetContext> entitiesMatching(const std::string& text) const override;
 };
 
+// What to tell a caller whose program identifier found no running program:
+// that the installed program it names does not run, or that no installed
+// program has it.
+std::string programNotFoundMessage(const std::string& identifier);
+
 } // namespace navorel
