@@ -17,6 +17,7 @@
 #include "Diagnosing/DiagnosticsManager.h"
 #include "DesktopUI/ApplicationIcon.h"
 #include "Main/ActionService.h"
+#include "Main/IdleHeapTrim.h"
 #include "Main/MainDelegate.h"
 #include "QtMainExecutor/QtMainExecutor.h"
 #include "Main/TerminationSignals.h"
@@ -210,7 +211,13 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
         reopen(delegate);
     };
     ActionService service(registry, [mainExecutor, &reopenForPerson] { mainExecutor->post(reopenForPerson); });
-    auto server = ActionServer::start(socket, [&service](const nlohmann::json& request) { return service.answer(request); },
+    // Long enough that a workflow's steps in a row do not trim between them.
+    IdleHeapTrim heapTrim(std::chrono::seconds(2));
+    auto server = ActionServer::start(socket,
+                                      [&service, &heapTrim](const nlohmann::json& request) {
+                                          const IdleHeapTrim::Activity running(heapTrim);
+                                          return service.answer(request);
+                                      },
                                       WorkerPool::shared());
     if (!server) {
         std::cerr << "Navorel cannot serve actions: " << server.error() << '\n';
