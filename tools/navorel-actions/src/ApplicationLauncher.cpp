@@ -44,7 +44,8 @@ constexpr int readinessDescriptor = 3;
 // The caller's environment, with the readiness descriptor named when there
 // is one.
 std::vector<std::string> childEnvironment(bool withReadiness) {
-    const std::string prefix = std::string(readinessVariable) + "=";
+    std::string prefix(readinessVariable);
+    prefix += '=';
     std::vector<std::string> entries;
     for (char** entry = environ; *entry; ++entry) {
         if (!std::string_view(*entry).starts_with(prefix)) entries.emplace_back(*entry);
