@@ -2,6 +2,7 @@
 
 #include "ActionTransport/ActionClient.h"
 #include "ActionTransport/ActionProtocol.h"
+#include "ActionTransport/LaunchReadiness.h"
 #include "ActionServer/ActionServer.h"
 #include "ActionTransport/RuntimeFolder.h"
 #include "ChromiumBinding/LiveChromiumBindings.h"
@@ -16,6 +17,7 @@
 #include "Diagnosing/DiagnosticsManager.h"
 #include "DesktopUI/ApplicationIcon.h"
 #include "Main/ActionService.h"
+#include "Main/IdleHeapTrim.h"
 #include "Main/MainDelegate.h"
 #include "QtMainExecutor/QtMainExecutor.h"
 #include "Main/TerminationSignals.h"
@@ -125,6 +127,8 @@ QMenuBar* makeApplicationMenuBar(QWidget* parent) { return makeMenuBar(commandMe
 
 int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     const auto startedAt = std::filesystem::file_time_type::clock::now();
+    // Taken first, so that no process started from here on inherits it.
+    auto readiness = takeReadinessDescriptor();
     // Before any socket, lock or display is touched: asking for help or the
     // version must work anywhere, also beside a running application.
     const auto options = parseLaunchOptions(std::vector<std::string>(argv, argv + argc));
@@ -161,11 +165,6 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     QApplication::setApplicationName(QStringLiteral("Navorel"));
     // Desktops match our windows to the installed desktop entry by this name.
     QGuiApplication::setDesktopFileName(QString::fromStdString(AppDetails::idString()));
-    // Every window shows the icon the desktop entry names.
-    QApplication::setWindowIcon(applicationIcon());
-    // Notices name the entry that starts the application as a click on a
-    // notice does, for the desktop to start when the application has quit.
-    LiveUserNotificationCenterClient::current()->setDesktopEntry(AppDetails::idString() + ".notification");
     quitOnTerminationSignals();
 
     auto mainExecutor = std::make_shared<QtMainExecutor>();
@@ -178,7 +177,6 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
             .log = &DelayedShutdown::writeLogLine,
         },
         shutdownDelay()));
-    logIdentification();
 
     MainDelegate delegate(setup.hooks,
                           {
@@ -213,13 +211,31 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
         reopen(delegate);
     };
     ActionService service(registry, [mainExecutor, &reopenForPerson] { mainExecutor->post(reopenForPerson); });
-    auto server = ActionServer::start(socket, [&service](const nlohmann::json& request) { return service.answer(request); },
+    // Long enough that a workflow's steps in a row do not trim between them.
+    IdleHeapTrim heapTrim(std::chrono::seconds(2));
+    auto server = ActionServer::start(socket,
+                                      [&service, &heapTrim](const nlohmann::json& request) {
+                                          const IdleHeapTrim::Activity running(heapTrim);
+                                          return service.answer(request);
+                                      },
                                       WorkerPool::shared());
     if (!server) {
         std::cerr << "Navorel cannot serve actions: " << server.error() << '\n';
         return EXIT_FAILURE;
     }
+    // The front end that launched us connects now.
+    if (readiness) announceReadiness(std::move(*readiness));
     applicationLog().info(hidden ? "Launched hidden to serve actions" : "Launched");
+
+    // What no action needs waits until the socket listens: a front end that
+    // launched us is waiting for its first answer. The session bus alone
+    // (for notices) takes tens of milliseconds to reach.
+    logIdentification();
+    // Every window shows the icon the desktop entry names.
+    QApplication::setWindowIcon(applicationIcon());
+    // Notices name the entry that starts the application as a click on a
+    // notice does, for the desktop to start when the application has quit.
+    LiveUserNotificationCenterClient::current()->setDesktopEntry(AppDetails::idString() + ".notification");
 
     delegate.applicationWillFinishLaunching();
     commandMenus() = makeMenuCommands(setup.hooks);

@@ -6,6 +6,10 @@
 namespace navorel {
 
 std::error_code createPrivateDirectories(const std::filesystem::path& folder) {
+    // Every run writes its scripts here: once the folder stands, one look
+    // replaces a mkdir of each folder above it. Made anew when it went.
+    struct stat existing {};
+    if (::stat(folder.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return {};
     std::filesystem::path partial;
     for (const auto& component : folder) {
         partial /= component;

@@ -215,6 +215,16 @@ TEST_F(ScriptExecutionTest, TempThatIsAFileCannotBecomeTheFolder) {
     EXPECT_EQ(readFile(env.tempFolder()), "in the way");
 }
 
+TEST_F(ScriptExecutionTest, ATempFolderRemovedBetweenRunsIsMadeAgain) {
+    for (int run = 0; run < 2; ++run) {
+        env.host->enqueueReply(successReply("\"ok\""));
+        const auto result = actionRunner("return success(1)", "return 1")->runReturningString();
+        ASSERT_TRUE(result) << "run " << run << ": " << result.error();
+        std::filesystem::remove_all(env.tempFolder());
+    }
+    EXPECT_EQ(env.host->calls().size(), 2u);
+}
+
 TEST_F(ScriptExecutionTest, TaskThatCannotBePreparedIsAWriteFailureAndTheFilesStillGo) {
     env.host->failPreparingWith("The file couldn't be opened. (-43)");
     auto runner = actionRunner("return success(1)", "return 1");

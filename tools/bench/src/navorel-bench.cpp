@@ -1,7 +1,7 @@
 // Timings of the action front end against a warm application and a private
 // headless Chromium, beside a minimal DevTools client doing the same step:
 //
-//   taskset -c 2-7 navorel-bench [--samples N] [--tabs 1,51,501]
+//   taskset -c 2-7 navorel-bench [--samples N] [--tabs 1,51,501] [--front-end PATH]
 //
 // Every sample is a fresh process, as a workflow step is; the table shows
 // medians. The browser runs in the application's own profile folder of a
@@ -30,6 +30,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace navorel;
@@ -129,6 +130,7 @@ public:
     }
 
     const fs::path& root() const { return root_; }
+    std::vector<pid_t> applications() const { return children(); }
     fs::path profile() const { return root_ / "data" / "navorel" / "browsers" / chromium; }
 
 private:
@@ -182,6 +184,28 @@ void openTabs(DevToolsConnection& control, TestPageServer& pages, std::size_t co
     if (!ready) fail("the browser did not show " + std::to_string(count) + " loaded tabs in time");
 }
 
+// The application's resident memory and the anonymous part of it, once it
+// has been idle long enough to give back what its actions freed.
+std::string applicationMemory(const Session& session) {
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const auto applications = session.applications();
+    if (applications.size() != 1) return "no single application running";
+    std::istringstream status(fileContents("/proc/" + std::to_string(applications.front()) + "/status"));
+    std::string text;
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:") || line.starts_with("RssAnon:")) {
+            std::istringstream fields(line);
+            std::string name;
+            long kilobytes = 0;
+            fields >> name >> kilobytes;
+            char part[64];
+            std::snprintf(part, sizeof part, "%s%s %.1f MB", text.empty() ? "" : ", ", name.c_str(), kilobytes / 1024.0);
+            text += part;
+        }
+    }
+    return text;
+}
+
 struct Row {
     std::string step;
     double frontEnd = 0;
@@ -209,27 +233,57 @@ std::vector<pid_t> groupMembers(pid_t group) {
     return members;
 }
 
-// Waits until the browser has stopped working on the previous sample (a
-// client's disconnect keeps it busy for a while at hundreds of tabs): no
-// more than a tick of CPU in 100 ms, for at most `longest`.
-void settle(pid_t browserGroup, std::chrono::seconds longest = std::chrono::seconds(5)) {
+// The browser's CPU use, in clock ticks per second over a short window.
+double ticksPerSecond(pid_t browserGroup, std::chrono::milliseconds window) {
     const auto members = groupMembers(browserGroup);
+    const long before = groupTicks(members);
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(window);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // A member that ended meanwhile takes its ticks with it: no work seen.
+    return std::max(0L, groupTicks(members) - before) / seconds;
+}
+
+// What the browser burns at rest with its current tabs: a browser with
+// hundreds of tabs never goes quiet, so "quiet" is measured, not assumed.
+// After the tabs opened it first works through them for many seconds; its
+// rest is reached once the load stops falling (a second that is not clearly
+// below the quietest one so far), and is the lowest of those seconds.
+double restingLoad(pid_t browserGroup, std::chrono::seconds longest) {
     const auto deadline = Clock::now() + longest;
-    long before = groupTicks(members);
+    double quietest = ticksPerSecond(browserGroup, std::chrono::seconds(1));
+    int level = 0;
+    while (Clock::now() < deadline && level < 3) {
+        const double load = ticksPerSecond(browserGroup, std::chrono::seconds(1));
+        level = load > 0.8 * quietest ? level + 1 : 0;
+        quietest = std::min(quietest, load);
+    }
+    return quietest;
+}
+
+// Waits until the browser has stopped working on the previous sample (a
+// client's disconnect keeps it busy for a while at hundreds of tabs): its
+// load over a quarter second no more than at rest, give or take a clock
+// tick, for at most `longest`.
+struct Browser {
+    pid_t group = 0;
+    double rest = 0;  // ticks per second
+};
+void settle(const Browser& browser, std::chrono::seconds longest = std::chrono::seconds(5)) {
+    constexpr auto window = std::chrono::milliseconds(250);
+    const double tickSlack = 1.0 / std::chrono::duration<double>(window).count();
+    const auto deadline = Clock::now() + longest;
     while (Clock::now() < deadline) {
-        ::usleep(100'000);
-        const long now = groupTicks(members);
-        if (now - before <= 1) return;
-        before = now;
+        if (ticksPerSecond(browser.group, window) <= 1.2 * browser.rest + tickSlack) return;
     }
 }
 
 // Median of fresh runs, each once the browser has settled, or back to back.
-double medianTime(pid_t browserGroup, int samples, const std::vector<std::string>& arguments,
+double medianTime(const Browser& browser, int samples, const std::vector<std::string>& arguments,
               const std::function<bool(const ProgramRun&)>& check, bool settled = true) {
     std::vector<double> times;
     for (int i = 0; i < samples; ++i) {
-        if (settled) settle(browserGroup);
+        if (settled) settle(browser);
         const ProgramRun run = runProgram(arguments);
         if (!check(run)) fail("a sample went wrong: " + arguments.at(1) + " " + (arguments.size() > 2 ? arguments[2] : "") +
                               " (exit " + std::to_string(run.status) + "): " + run.out.substr(0, 300));
@@ -288,22 +342,35 @@ int runBench(int argc, char** argv) {
 
     int samples = 15;
     std::vector<std::size_t> counts{1, 51, 501};
+    bool memoryOnly = false;
     // A run takes many minutes, so anything it does not know stops it at once.
-    constexpr const char* usage = "usage: navorel-bench [--samples N] [--tabs 1,51,501]";
-    for (int i = 1; i < argc; i += 2) {
+    // --front-end times another build's navorel-actions (with its navorel
+    // beside it), for a before and after in one run.
+    std::string actions = NAVOREL_ACTIONS;
+    // --memory shows the application's memory instead of timings: after its
+    // start, after 300 page actions and after 20 listings of the last count
+    // of tabs.
+    constexpr const char* usage =
+        "usage: navorel-bench [--samples N] [--tabs 1,51,501] [--front-end PATH] [--memory]";
+    for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
             std::puts(usage);
             return 0;
         }
+        if (option == "--memory") {
+            memoryOnly = true;
+            continue;
+        }
         if (i + 1 == argc) fail(usage);
-        if (option == "--samples") samples = std::max(1, std::atoi(argv[i + 1]));
-        else if (option == "--tabs") counts = parseCounts(argv[i + 1]);
+        const std::string value = argv[++i];
+        if (option == "--samples") samples = std::max(1, std::atoi(value.c_str()));
+        else if (option == "--tabs") counts = parseCounts(value);
+        else if (option == "--front-end") actions = value;
         else fail(usage);
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string actions = NAVOREL_ACTIONS;
 
     Session session;
     TestPageServer pages;
@@ -365,12 +432,25 @@ int runBench(int argc, char** argv) {
     const auto fieldByFullID = fieldAction(formTab.value("fullID", ""));
     const auto answersLisbon = [](const ProgramRun& run) { return run.status == 0 && valueOf(run) == "Lisbon"; };
     const auto printsLisbon = [](const ProgramRun& run) { return run.status == 0 && run.out == "\"Lisbon\"\n"; };
-    const pid_t browserGroup = browser->pid();
+    Browser quiet{.group = browser->pid()};
+    quiet.rest = restingLoad(quiet.group, std::chrono::seconds(30));
     // Warm: the application has made its connection and attached to the page.
-    medianTime(browserGroup, 3, field, answersLisbon);
+    medianTime(quiet, 3, field, answersLisbon);
+    if (memoryOnly) {
+        std::printf("application after its start: %s\n", applicationMemory(session).c_str());
+        medianTime(quiet, 297, field, answersLisbon, false);
+        std::printf("application after 300 page actions: %s\n", applicationMemory(session).c_str());
+        const std::size_t count = counts.back();
+        openTabs(**control, pages, count, [&] { runProgram(field); });
+        quiet.rest = restingLoad(quiet.group, std::chrono::seconds(60));
+        const auto listsAll = [count](const ProgramRun& run) { return run.status == 0 && valueOf(run).size() == count; };
+        medianTime(quiet, 20, list, listsAll, false);
+        std::printf("application after 20 listings of %zu tabs: %s\n", count, applicationMemory(session).c_str());
+        return 0;
+    }
 
     printHeader(samples);
-    printRow({"navorel-actions --help", medianTime(browserGroup, samples, help, [](const ProgramRun&) { return true; })});
+    printRow({"navorel-actions --help", medianTime(quiet, samples, help, [](const ProgramRun&) { return true; })});
     const auto within = [](double frontEnd, double floor, double factor, const char* text) {
         return std::string(text) + (frontEnd <= factor * floor ? ": met" : ": missed");
     };
@@ -387,10 +467,12 @@ int runBench(int argc, char** argv) {
         // The first listing after the tabs appeared meets them for the first
         // time. Hundreds of new tabs keep the browser itself busy for many
         // seconds after they loaded; a listing then would time the browser.
-        settle(browserGroup, std::chrono::seconds(60));
-        const double firstListing = medianTime(browserGroup, 1, list, listsAll);
-        const double rawListing = medianTime(browserGroup, few, rawList, countsAll);
-        const double rawListingBackToBack = medianTime(browserGroup, few, rawList, countsAll, false);
+        quiet.rest = restingLoad(quiet.group, std::chrono::seconds(60));
+        std::printf("browser at rest with %s: %.0f%% of a core\n", tabs.c_str(),
+                    100.0 * quiet.rest / static_cast<double>(::sysconf(_SC_CLK_TCK)));
+        const double firstListing = medianTime(quiet, 1, list, listsAll);
+        const double rawListing = medianTime(quiet, few, rawList, countsAll);
+        const double rawListingBackToBack = medianTime(quiet, few, rawList, countsAll, false);
         printRow({"Get Browser Tabs, first after opening, " + tabs, firstListing, rawListing, rawListingBackToBack,
                         count > 1 ? within(firstListing, rawListing, 2, "≤ 2×") : ""});
         // After an idle quit, a new application knows none of the tabs: a
@@ -399,22 +481,22 @@ int runBench(int argc, char** argv) {
         // application's own start is part of the step.
         if (count > 1) {
             session.stopApplications();
-            const double newApplication = medianTime(browserGroup, 1, list, listsAll);
-            const double rawWithLoading = medianTime(browserGroup, 1, rawListWithLoading, countsAll);
+            const double newApplication = medianTime(quiet, 1, list, listsAll);
+            const double rawWithLoading = medianTime(quiet, 1, rawListWithLoading, countsAll);
             printRow({"Get Browser Tabs, new application, " + tabs, newApplication, rawWithLoading, 0,
                       "floor: reading every page; includes the start"});
         }
-        const double listing = medianTime(browserGroup, few, list, listsAll);
+        const double listing = medianTime(quiet, few, list, listsAll);
         std::string listGoal = within(listing, rawListing, 1.5, "≤ 1.5×");
         if (count > 100) listGoal += listing < 200 ? ", < 200 ms: met" : ", < 200 ms: missed";
         printRow({"Get Browser Tabs, " + tabs, listing, rawListing, rawListingBackToBack, listGoal});
 
-        const double rawAction = medianTime(browserGroup, samples, rawEvaluate, printsLisbon);
-        const double rawActionBackToBack = medianTime(browserGroup, samples, rawEvaluate, printsLisbon, false);
-        const double action = medianTime(browserGroup, samples, field, answersLisbon);
+        const double rawAction = medianTime(quiet, samples, rawEvaluate, printsLisbon);
+        const double rawActionBackToBack = medianTime(quiet, samples, rawEvaluate, printsLisbon, false);
+        const double action = medianTime(quiet, samples, field, answersLisbon);
         printRow({"Get Form Field Value, tab as JSON, " + tabs, action, rawAction, rawActionBackToBack,
                         within(action, rawAction, 1.5, "≤ 1.5×")});
-        const double byFullID = medianTime(browserGroup, samples, fieldByFullID, answersLisbon);
+        const double byFullID = medianTime(quiet, samples, fieldByFullID, answersLisbon);
         printRow({"Get Form Field Value, tab by fullID, " + tabs, byFullID, rawAction, rawActionBackToBack,
                         within(byFullID, rawAction, 1.5, "≤ 1.5×")});
     }

@@ -1,6 +1,7 @@
 #include "NavorelActions/ApplicationLauncher.h"
 
 #include "ActionTransport/ActionClient.h"
+#include "ActionTransport/LaunchReadiness.h"
 #include "ActionTransport/RuntimeFolder.h"
 #include "Concurrency/ContinuousClock.h"
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 extern char** environ;
 
@@ -36,14 +38,38 @@ std::string endedHow(int status) {
     return "with status " + std::to_string(status);
 }
 
+// Where the application finds the end of the readiness channel.
+constexpr int readinessDescriptor = 3;
+
+// The caller's environment, with the readiness descriptor named when there
+// is one.
+std::vector<std::string> childEnvironment(bool withReadiness) {
+    std::string prefix(readinessVariable);
+    prefix += '=';
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) {
+        if (!std::string_view(*entry).starts_with(prefix)) entries.emplace_back(*entry);
+    }
+    if (withReadiness) entries.push_back(prefix + std::to_string(readinessDescriptor));
+    return entries;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (auto& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 std::expected<pid_t, std::string> spawnDetached(const std::filesystem::path& executable,
                                                 const std::vector<std::string>& arguments,
-                                                const std::optional<std::filesystem::path>& log) {
+                                                const std::optional<std::filesystem::path>& log,
+                                                const UniqueFd* readiness) {
     std::vector<std::string> argv{executable.filename().string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argvPointers;
-    for (auto& argument : argv) argvPointers.push_back(argument.data());
-    argvPointers.push_back(nullptr);
+    std::vector<char*> argvPointers = pointersTo(argv);
+    std::vector<std::string> environment = childEnvironment(readiness != nullptr);
+    std::vector<char*> environmentPointers = pointersTo(environment);
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -52,9 +78,11 @@ std::expected<pid_t, std::string> spawnDetached(const std::filesystem::path& exe
     // The application outlives this front end: its own session, no terminal,
     // what it writes in its log file (besides the system log), and none of
     // the caller's other descriptors: a pipe the caller reads to its end
-    // would otherwise stay open until the application quits.
+    // would otherwise stay open until the application quits. The readiness
+    // channel moves first, before the standard three are replaced.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (readiness) posix_spawn_file_actions_adddup2(&actions, readiness->get(), readinessDescriptor);
+    posix_spawn_file_actions_addclosefrom_np(&actions, readiness ? readinessDescriptor + 1 : 3);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (log) {
         std::error_code error;
@@ -69,8 +97,10 @@ std::expected<pid_t, std::string> spawnDetached(const std::filesystem::path& exe
     pid_t pid = 0;
     const bool searchPath = !executable.has_parent_path();
     const int status = searchPath
-                           ? ::posix_spawnp(&pid, executable.c_str(), &actions, &attributes, argvPointers.data(), environ)
-                           : ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, argvPointers.data(), environ);
+                           ? ::posix_spawnp(&pid, executable.c_str(), &actions, &attributes, argvPointers.data(),
+                                            environmentPointers.data())
+                           : ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, argvPointers.data(),
+                                           environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (status != 0) return std::unexpected("cannot launch " + executable.string() + ": " + std::strerror(status));
@@ -119,8 +149,13 @@ std::expected<std::string, std::string> sendToApplication(const nlohmann::json& 
     }
 
     const auto log = applicationLogFile();
-    auto pid = spawnDetached(executable, arguments, log);
+    // Without a channel (no descriptors left) the socket is tried until it answers.
+    auto readiness = makeReadinessChannel();
+    auto pid = spawnDetached(executable, arguments, log, readiness ? &readiness->applicationEnd : nullptr);
     if (!pid) return std::unexpected(pid.error());
+    // Only the application holds its end now: the channel closes when it ends.
+    if (readiness) readiness->applicationEnd.reset();
+    bool awaitingAnnouncement = readiness.has_value();
     const double deadline = ContinuousClock::now() + launchTimeoutSeconds;
     bool launchedOneRuns = true;
     while (ContinuousClock::now() < deadline) {
@@ -139,7 +174,13 @@ std::expected<std::string, std::string> sendToApplication(const nlohmann::json& 
                                        endedHow(status) + (log ? "; its messages are in " + log->string() : ""));
             }
         }
-        ContinuousClock::sleep(0.005);
+        if (awaitingAnnouncement) {
+            // The application says when it serves, or ends: nothing to try before.
+            awaitingAnnouncement =
+                awaitReadiness(readiness->frontEnd, deadline - ContinuousClock::now()) == Readiness::waiting;
+        } else {
+            ContinuousClock::sleep(0.005);
+        }
     }
     return std::unexpected("the application did not start serving within " +
                            std::to_string(static_cast<int>(launchTimeoutSeconds)) + " seconds");
