@@ -1,17 +1,36 @@
 #include "DevTools/ChromiumProcess.h"
 
+#include "DevTools/ChromiumProfileLock.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
 #include <thread>
 #include <utility>
 
 extern char** environ;
 
 namespace navorel {
+
+namespace {
+// The endpoint of the browser that holds the profile folder; none when no
+// browser does. A browser holding the folder is used as it is: another one
+// started on it would hand itself over to the holder and exit. Its process
+// may be one we cannot see (another process namespace), so the port it wrote
+// decides whether it still runs.
+std::expected<std::optional<DevToolsEndpoint>, std::string> browserHolding(const std::filesystem::path& userDataDir) {
+    const auto lock = readChromiumProfileLock(userDataDir);
+    if (!lock) return std::nullopt;
+    if (const auto endpoint = readDevToolsActivePort(userDataDir); endpoint && loopbackPortAnswers(*endpoint)) return endpoint;
+    if (!lock->holderMayRun()) return std::nullopt;
+    return std::unexpected("Another browser (process " + std::to_string(lock->pid) + " on " + lock->host +
+                           ") holds the profile folder " + userDataDir.string() + " and does not answer on a debugging port.");
+}
+} // namespace
 
 std::vector<std::string> ChromiumProcess::standardArguments(const Options& options) {
     std::vector<std::string> args{
@@ -40,6 +59,10 @@ std::expected<ChromiumProcess, std::string> ChromiumProcess::start(const Options
     std::error_code ec;
     std::filesystem::create_directories(options.userDataDir, ec);
     if (ec) return std::unexpected("Cannot create the browser profile folder: " + ec.message());
+    auto holder = browserHolding(options.userDataDir);
+    if (!holder) return std::unexpected(holder.error());
+    if (*holder) return ChromiumProcess(-1, **holder, options.userDataDir);
+    // Left behind by a browser that is gone: the new browser's file is awaited below.
     std::filesystem::remove(options.userDataDir / "DevToolsActivePort", ec);
 
     std::vector<std::string> args = standardArguments(options);
