@@ -8,13 +8,13 @@
 #include "Intents/IntentValue.h"
 #include "Main/ActionService.h"
 #include "ScriptInterpreter/ChromiumDictionary.h"
-#include "ScriptInterpreter/InMemoryBrowser.h"
 #include "ScriptInterpreter/ScriptApplications.h"
 #include "ScriptInterpreter/ScriptClock.h"
 #include "ScriptInterpreter/ScriptError.h"
 #include "ScriptInterpreter/ScriptEvaluator.h"
 #include "ScriptInterpreter/ScriptParser.h"
 #include "ScriptInterpreter/ScriptValue.h"
+#include "ScriptedBrowserTesting/InMemoryBrowser.h"
 #include "Workspace/DesktopEntry.h"
 
 #include <memory>
