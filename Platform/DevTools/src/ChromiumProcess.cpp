@@ -30,6 +30,20 @@ std::expected<std::optional<DevToolsEndpoint>, std::string> browserHolding(const
     return std::unexpected("Another browser (process " + std::to_string(lock->pid) + " on " + lock->host +
                            ") holds the profile folder " + userDataDir.string() + " and does not answer on a debugging port.");
 }
+
+// Our environment with these variables set or replaced, as "name=value".
+std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& variables) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        const auto name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto& [key, value] : variables) replaced = replaced || key == name;
+        if (!replaced) env.push_back(std::move(entry));
+    }
+    for (const auto& [key, value] : variables) env.push_back(key + "=" + value);
+    return env;
+}
 } // namespace
 
 std::vector<std::string> ChromiumProcess::standardArguments(const Options& options) {
@@ -73,15 +87,7 @@ std::expected<ChromiumProcess, std::string> ChromiumProcess::start(const Options
 
     // The environment is built before fork: only async-signal-safe calls may
     // follow it in the child.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry(*e);
-        const auto name = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const auto& [key, value] : options.environment) replaced = replaced || key == name;
-        if (!replaced) env.push_back(std::move(entry));
-    }
-    for (const auto& [key, value] : options.environment) env.push_back(key + "=" + value);
+    std::vector<std::string> env = environmentWith(options.environment);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
