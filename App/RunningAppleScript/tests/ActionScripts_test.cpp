@@ -13,7 +13,7 @@ protected:
         front = bed.browser->addWindow({.activeTabIndex = 2,
                                         .tabs = {{.title = "One", .url = "https://one.example/"},
                                                  {.title = "Two", .url = "https://two.example/"}}});
-        back = bed.browser->addWindow({.isPrivate = true, .tabs = {{.title = "Secret", .url = "https://secret.example/"}}});
+        back = bed.browser->addWindow({.incognito = true, .tabs = {{.title = "Secret", .url = "https://secret.example/"}}});
     }
     bool safari() const { return GetParam() == "com.apple.safari"; }
     // The browser's own identifier of a tab, as the entities carry it.
@@ -133,7 +133,7 @@ TEST_P(ActionScripts, OpenURLReadsTheArgumentWhateverItsCase) {
 }
 
 TEST_P(ActionScripts, ReloadAndPageActionsRunTheJavascriptFileAndPoll) {
-    bed.browser->setPageScript([](InMemoryTab& tab, const std::string& source) {
+    bed.browser->setPageScript([](const ChromiumTab& tab, InMemoryPage&, const std::string& source) {
         if (source.find("document.location.reload()") != std::string::npos) return InMemoryPageOutcome{};
         return InMemoryPageOutcome::returning({tab.title, nlohmann::json::array({1, true}), nlohmann::json::object()});
     });
@@ -145,7 +145,7 @@ TEST_P(ActionScripts, ReloadAndPageActionsRunTheJavascriptFileAndPoll) {
 }
 
 TEST_P(ActionScripts, PageChangesAndSlowPagesAnswerFailuresFourAndZero) {
-    bed.browser->setPageScript([](InMemoryTab&, const std::string& source) {
+    bed.browser->setPageScript([](const ChromiumTab&, InMemoryPage&, const std::string& source) {
         if (source.find("navigate") != std::string::npos) return InMemoryPageOutcome{InMemoryPageOutcome::Kind::navigatesAway, {}};
         return InMemoryPageOutcome{InMemoryPageOutcome::Kind::neverFinishes, {}};
     });
@@ -163,9 +163,10 @@ TEST_P(ActionScripts, WaitForLoadingAnswersTrueOrFalseAfterTwentySeconds) {
         return lines;
     };
     EXPECT_EQ(successPayload(run(with("complete"))), true);
-    bed.browser->setJavascriptResponder([](InMemoryTab&, const std::string&) { return std::nullopt; });
+    bed.browser->setJavascriptResponder([](const ChromiumTab&, InMemoryPage&, const std::string&) { return std::nullopt; });
     ScriptTestBed interactiveBed;
-    interactiveBed.browser->addWindow({.tabs = {{.title = "Slow", .readyState = "interactive"}}});
+    interactiveBed.browser->addWindow({.tabs = {{.id = "slow", .title = "Slow"}}});
+    interactiveBed.browser->setPage("slow", {.readyState = "interactive"});
     EXPECT_EQ(successPayload(interactiveBed.runAction(GetParam(), with("interactive"))), true);
     double before = interactiveBed.clock->slept();
     EXPECT_EQ(successPayload(interactiveBed.runAction(GetParam(), with("complete"))), false);

@@ -3,7 +3,7 @@
 #include "RunningAppleScript/BrowserPermissionProbe.h"
 
 #include "Concurrency/MainExecutor.h"
-#include "ScriptInterpreter/InMemoryBrowser.h"
+#include "ScriptedBrowserTesting/InMemoryBrowser.h"
 #include "ScriptInterpreter/InterpreterScriptHost.h"
 #include "ScriptInterpreter/SystemEvents.h"
 #include "State/SharedKeys.h"

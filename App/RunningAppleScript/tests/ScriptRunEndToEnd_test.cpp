@@ -2,7 +2,7 @@
 // interpreter, against a browser held in memory.
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "RunningAppleScript/Scriptacular.h"
-#include "ScriptInterpreter/InMemoryBrowser.h"
+#include "ScriptedBrowserTesting/InMemoryBrowser.h"
 #include "ScriptInterpreter/InterpreterScriptHost.h"
 #include "ScriptInterpreter/SystemEvents.h"
 #include "support/InstalledBrowsers.h"
@@ -40,9 +40,9 @@ protected:
         InterpreterScriptHost::Configuration{applications, std::make_shared<VirtualScriptClock>(), {}})};
 
     void openWindowWithTwoTabs() {
-        InMemoryWindow window;
-        window.tabs = {InMemoryTab{.title = "Example", .url = "https://example.com/"},
-                       InMemoryTab{.title = "News", .url = "https://news.example/"}};
+        ChromiumWindow window;
+        window.tabs = {ChromiumTab{.title = "Example", .url = "https://example.com/"},
+                       ChromiumTab{.title = "News", .url = "https://news.example/"}};
         browser->addWindow(window);
     }
 };
@@ -66,7 +66,7 @@ TEST_F(ScriptRunEndToEndTest, TabsOfTheFrontmostBrowser) {
 
 TEST_F(ScriptRunEndToEndTest, JavascriptInTheFrontTab) {
     openWindowWithTwoTabs();
-    browser->setPageScript([](InMemoryTab& tab, const std::string&) {
+    browser->setPageScript([](const ChromiumTab& tab, InMemoryPage&, const std::string&) {
         return InMemoryPageOutcome::returning(nlohmann::json::array({tab.title, 42}));
     });
     auto runner = Scriptacular::create(frontTabJavascriptPayload(), {}, "return document.title", chrome, false);

@@ -67,9 +67,13 @@ std::expected<DevToolsEndpoint, std::string> ChromiumBrowserAccess::launchProces
         return std::unexpected(process.error() +
                                (request.logFile ? " Its messages are in " + request.logFile->string() + "." : ""));
     }
+    const pid_t pid = process->pid();
+    if (pid <= 0) {
+        logger().info("A browser already runs in the profile folder " + request.userDataDir.string() + "; using it");
+        return process->endpoint();
+    }
     // The browser is our child until it exits: reap it then, so no zombie
     // stays behind in the process table.
-    const pid_t pid = process->pid();
     if (request.headless) {
         auto& children = headlessChildren();
         std::lock_guard lock(children.mutex);

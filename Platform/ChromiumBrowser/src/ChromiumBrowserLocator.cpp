@@ -1,17 +1,13 @@
 #include "ChromiumBrowser/ChromiumBrowserLocator.h"
 
+#include "DevTools/ChromiumProfileLock.h"
 #include "Workspace/DesktopWindows.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -111,9 +107,8 @@ CommandLine commandLineOf(const fs::path& processFolder) {
 // Whether the profile folder's lock names this process: a running Chromium
 // holds its profile by a link "SingletonLock" to "<host name>-<pid>".
 bool profileLockedBy(const fs::path& folder, pid_t pid) {
-    std::error_code ec;
-    const std::string target = fs::read_symlink(folder / "SingletonLock", ec).string();
-    return !ec && target.ends_with("-" + std::to_string(pid)) && target.size() > std::to_string(pid).size() + 1;
+    const auto lock = readChromiumProfileLock(folder);
+    return lock && lock->pid == pid;
 }
 
 fs::path againstWorkingFolder(const fs::path& processFolder, const fs::path& folder) {
@@ -172,26 +167,6 @@ BrowserHost BrowserHost::current() {
         host.hasWindow = [](pid_t pid) { return desktop_windows::hasWindow(pid); };
     }
     return host;
-}
-
-bool loopbackPortAnswers(const DevToolsEndpoint& endpoint) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(endpoint.port);
-    bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (!answered && errno == EINPROGRESS) {
-        pollfd pfd{fd, POLLOUT, 0};
-        if (poll(&pfd, 1, 500) == 1) {
-            int error = 0;
-            socklen_t length = sizeof error;
-            answered = getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-        }
-    }
-    close(fd);
-    return answered;
 }
 
 std::optional<fs::path> ChromiumBrowserLocator::executable(const ChromiumBrowserKind& kind) const {

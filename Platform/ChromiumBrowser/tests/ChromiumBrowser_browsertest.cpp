@@ -510,10 +510,11 @@ TEST_F(ChromiumBrowserTest, ATabIsLoadingFromItsNavigationOrReloadUntilItsPageHa
     ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot&) { return browser->isLoading(tab) == false; }));
     EXPECT_EQ(snapshot()->windows.at(0).title, "Slow");
 
-    // A reload is a load like any other, and replaces the page's document.
+    // A reload (the page's own, as the Reload action asks for it) is a load
+    // like any other, and replaces the page's document.
     ASSERT_TRUE(browser->executeJavascript(tab, "window.mark = 'before'"));
-    ASSERT_TRUE(browser->reload(tab));
-    EXPECT_EQ(browser->isLoading(tab), true);
+    ASSERT_TRUE(browser->executeJavascript(tab, "location.reload()"));
+    ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot&) { return browser->isLoading(tab) == true; }));
     ASSERT_TRUE(eventually([&](const ChromiumBrowserSnapshot&) { return browser->isLoading(tab) == false; }));
     EXPECT_EQ(browser->executeJavascript(tab, "window.mark"), json(nullptr));
 }

@@ -1,17 +1,50 @@
 #include "DevTools/ChromiumProcess.h"
 
+#include "DevTools/ChromiumProfileLock.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
 #include <thread>
 #include <utility>
 
 extern char** environ;
 
 namespace navorel {
+
+namespace {
+// The endpoint of the browser that holds the profile folder; none when no
+// browser does. A browser holding the folder is used as it is: another one
+// started on it would hand itself over to the holder and exit. Its process
+// may be one we cannot see (another process namespace), so the port it wrote
+// decides whether it still runs.
+std::expected<std::optional<DevToolsEndpoint>, std::string> browserHolding(const std::filesystem::path& userDataDir) {
+    const auto lock = readChromiumProfileLock(userDataDir);
+    if (!lock) return std::nullopt;
+    if (const auto endpoint = readDevToolsActivePort(userDataDir); endpoint && loopbackPortAnswers(*endpoint)) return endpoint;
+    if (!lock->holderMayRun()) return std::nullopt;
+    return std::unexpected("Another browser (process " + std::to_string(lock->pid) + " on " + lock->host +
+                           ") holds the profile folder " + userDataDir.string() + " and does not answer on a debugging port.");
+}
+
+// Our environment with these variables set or replaced, as "name=value".
+std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& variables) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        const auto name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto& [key, value] : variables) replaced = replaced || key == name;
+        if (!replaced) env.push_back(std::move(entry));
+    }
+    for (const auto& [key, value] : variables) env.push_back(key + "=" + value);
+    return env;
+}
+} // namespace
 
 std::vector<std::string> ChromiumProcess::standardArguments(const Options& options) {
     std::vector<std::string> args{
@@ -40,6 +73,10 @@ std::expected<ChromiumProcess, std::string> ChromiumProcess::start(const Options
     std::error_code ec;
     std::filesystem::create_directories(options.userDataDir, ec);
     if (ec) return std::unexpected("Cannot create the browser profile folder: " + ec.message());
+    auto holder = browserHolding(options.userDataDir);
+    if (!holder) return std::unexpected(holder.error());
+    if (*holder) return ChromiumProcess(-1, **holder, options.userDataDir);
+    // Left behind by a browser that is gone: the new browser's file is awaited below.
     std::filesystem::remove(options.userDataDir / "DevToolsActivePort", ec);
 
     std::vector<std::string> args = standardArguments(options);
@@ -50,15 +87,7 @@ std::expected<ChromiumProcess, std::string> ChromiumProcess::start(const Options
 
     // The environment is built before fork: only async-signal-safe calls may
     // follow it in the child.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry(*e);
-        const auto name = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const auto& [key, value] : options.environment) replaced = replaced || key == name;
-        if (!replaced) env.push_back(std::move(entry));
-    }
-    for (const auto& [key, value] : options.environment) env.push_back(key + "=" + value);
+    std::vector<std::string> env = environmentWith(options.environment);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -17,9 +17,9 @@ protected:
         // The workflow tool is in front, Chrome right behind it.
         systemEvents->setProcesses({{"Shortcuts", "com.apple.shortcuts", true, true, {}, {}},
                                     {"Google Chrome", "com.google.chrome", false, true, {}, {}}});
-        InMemoryWindow window;
-        window.tabs = {InMemoryTab{.id = "n1", .title = "News", .url = "https://news.example/"},
-                       InMemoryTab{.id = "m1", .title = "Mail \"inbox\"", .url = "https://mail.example/"}};
+        ChromiumWindow window;
+        window.tabs = {ChromiumTab{.id = "n1", .title = "News", .url = "https://news.example/"},
+                       ChromiumTab{.id = "m1", .title = "Mail \"inbox\"", .url = "https://mail.example/"}};
         chromeBrowser->addWindow(window);
     }
 

@@ -25,12 +25,12 @@ protected:
     // Chrome: one window with a finished page and, active, one still loading
     // its images.
     void openChromeWindow() {
-        InMemoryWindow window;
+        ChromiumWindow window;
         window.activeTabIndex = 2;
-        window.tabs = {InMemoryTab{.id = "done", .title = "Done", .url = "https://done.example/"},
-                       InMemoryTab{.id = "slow", .title = "Slow", .url = "https://slow.example/",
-                                   .loading = true, .readyState = "interactive"}};
+        window.tabs = {ChromiumTab{.id = "done", .title = "Done", .url = "https://done.example/"},
+                       ChromiumTab{.id = "slow", .title = "Slow", .url = "https://slow.example/"}};
         chromeBrowser->addWindow(window);
+        chromeBrowser->setPage("slow", {.loading = true, .readyState = "interactive"});
     }
 
     json waitFor(const char* state, std::optional<BrowserTabEntity> tab = std::nullopt) {
@@ -50,7 +50,7 @@ protected:
 TEST_F(ReloadAndWaitEndToEnd, ReloadRunsTheStatementInTheFrontTabOfTheFrontmostBrowser) {
     openChromeWindow();
     std::string reloadedTab;
-    chromeBrowser->setPageScript([&](InMemoryTab& tab, const std::string& source) {
+    chromeBrowser->setPageScript([&](const ChromiumTab& tab, InMemoryPage&, const std::string& source) {
         if (source.find("document.location.reload()") != std::string::npos) reloadedTab = tab.id;
         return InMemoryPageOutcome{};
     });
@@ -65,7 +65,7 @@ TEST_F(ReloadAndWaitEndToEnd, ReloadRunsTheStatementInTheFrontTabOfTheFrontmostB
 
 TEST_F(ReloadAndWaitEndToEnd, ReloadOfAGivenTabWhosePageIsReplacedBeforeTheFirstLook) {
     openChromeWindow();
-    chromeBrowser->setPageScript([](InMemoryTab&, const std::string&) {
+    chromeBrowser->setPageScript([](const ChromiumTab&, InMemoryPage&, const std::string&) {
         return InMemoryPageOutcome{InMemoryPageOutcome::Kind::navigatesAway, {}};
     });
     const auto given = json{{"targetContext", entityJSON(safari)}, {"tabSelection", "specificTab"},
@@ -108,9 +108,10 @@ TEST_F(ReloadAndWaitEndToEnd, WaitForAPageStillLoadingItsImages) {
 }
 
 TEST_F(ReloadAndWaitEndToEnd, WaitForAGivenSafariTab) {
-    InMemoryWindow window;
-    window.tabs = {InMemoryTab{.title = "Docs", .url = "https://docs.example/", .readyState = "interactive"}};
+    ChromiumWindow window;
+    window.tabs = {ChromiumTab{.id = "docs", .title = "Docs", .url = "https://docs.example/"}};
     const auto id = safariBrowser->addWindow(window);
+    safariBrowser->setPage("docs", {.readyState = "interactive"});
 
     const auto outcome = env.run("QxNv_Release_WaitForTabToFinishLoading",
                                  {{"targetContext", entityJSON(chrome)},

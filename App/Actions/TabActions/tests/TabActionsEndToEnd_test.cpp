@@ -27,29 +27,29 @@ protected:
     // Chrome: a front window with a news and a mail tab (mail active) and a
     // private window behind it with one shop tab.
     void openChromeWindows() {
-        InMemoryWindow front;
+        ChromiumWindow front;
         front.id = 1;
         front.activeTabIndex = 2;
-        front.tabs = {InMemoryTab{.id = "n1", .title = "News", .url = "https://news.example/"},
-                      InMemoryTab{.id = "m1", .title = "Mail", .url = "https://mail.example/"}};
+        front.tabs = {ChromiumTab{.id = "n1", .title = "News", .url = "https://news.example/"},
+                      ChromiumTab{.id = "m1", .title = "Mail", .url = "https://mail.example/"}};
         chromeBrowser->addWindow(front);
-        InMemoryWindow incognito;
+        ChromiumWindow incognito;
         incognito.id = 2;
-        incognito.isPrivate = true;
-        incognito.tabs = {InMemoryTab{.id = "s1", .title = "Action Figures", .url = "https://shop.example/action"}};
+        incognito.incognito = true;
+        incognito.tabs = {ChromiumTab{.id = "s1", .title = "Action Figures", .url = "https://shop.example/action"}};
         chromeBrowser->addWindow(incognito);
     }
 
     // Safari: one window with two tabs, the second current.
     std::int64_t openSafariWindow() {
-        InMemoryWindow window;
+        ChromiumWindow window;
         window.activeTabIndex = 2;
-        window.tabs = {InMemoryTab{.title = "Docs", .url = "https://docs.example/"},
-                       InMemoryTab{.title = "Blog", .url = "https://blog.example/"}};
+        window.tabs = {ChromiumTab{.title = "Docs", .url = "https://docs.example/"},
+                       ChromiumTab{.title = "Blog", .url = "https://blog.example/"}};
         return safariBrowser->addWindow(window);
     }
 
-    static std::vector<std::string> titles(const InMemoryWindow& window) {
+    static std::vector<std::string> titles(const ChromiumWindow& window) {
         std::vector<std::string> out;
         for (const auto& tab : window.tabs) out.push_back(tab.title);
         return out;
@@ -132,15 +132,11 @@ TEST_F(TabActionsEndToEnd, AnIdentifierWithQuotesIsLookedUpAsTextAndNotRun) {
 }
 
 TEST_F(TabActionsEndToEnd, DetailsOfTheFrontTabCarryItsPageAndSelection) {
-    InMemoryWindow window;
-    window.tabs = {InMemoryTab{.id = "a1",
-                               .title = "Article",
-                               .url = "https://news.example/a",
-                               .selectionText = "there",
-                               .selectionHTML = "<p>Hi <i>there</i></p>",
-                               .html = "<html><body><p>Hi <i>there</i></p></body></html>",
-                               .text = "Hi there"}};
-    chromeBrowser->addWindow(window);
+    chromeBrowser->addWindow({.tabs = {{.id = "a1", .title = "Article", .url = "https://news.example/a"}}});
+    chromeBrowser->setPage("a1", {.selectionText = "there",
+                                  .selectionHTML = "<p>Hi <i>there</i></p>",
+                                  .html = "<html><body><p>Hi <i>there</i></p></body></html>",
+                                  .text = "Hi there"});
 
     const auto tab = ok(env.run("QxNv_Release_GetDetailsOfTab", {{"targetContext", entityJSON(chrome)}}));
 

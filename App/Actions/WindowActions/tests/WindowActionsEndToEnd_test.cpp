@@ -30,7 +30,7 @@ protected:
     void openChromeWindows() {
         chromeBrowser->addWindow({.id = 1, .tabs = {{.id = "n1", .title = "News", .url = "https://news.example/"}}});
         chromeBrowser->addWindow({.id = 2,
-                                  .isPrivate = true,
+                                  .incognito = true,
                                   .visible = false,
                                   .tabs = {{.id = "s1", .title = "Shop", .url = "https://shop.example/"}}});
     }
@@ -66,7 +66,7 @@ TEST_F(WindowActionsEndToEnd, CreateANamedPrivateChromeWindowWithAURL) {
     const auto front = chromeBrowser->windows().at(0);
     EXPECT_EQ(window.fullID, "com.google.chrome:" + std::to_string(front.id));
     EXPECT_TRUE(window.isPrivate);
-    EXPECT_TRUE(front.isPrivate);
+    EXPECT_TRUE(front.incognito);
     EXPECT_EQ(front.givenName, R"(Say "hi" \o/)");
     ASSERT_EQ(front.tabs.size(), 1u);
     EXPECT_EQ(front.tabs[0].url, "https://example.com/start");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptInterpreter/InMemoryBrowser.h"
+#include "ScriptedBrowserTesting/InMemoryBrowser.h"
 #include "ScriptInterpreter/InterpreterScriptHost.h"
 #include "ScriptInterpreter/SystemEvents.h"
 

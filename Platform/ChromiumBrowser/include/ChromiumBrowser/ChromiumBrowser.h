@@ -62,8 +62,6 @@ public:
 
     // The browser's version as its product string gives it ("156.0.8078.149").
     virtual Result<std::string> version() = 0;
-    // `reload`: starts the reload and returns.
-    virtual Result<void> reload(std::string_view tabID) = 0;
 };
 
 // Holds a browser's run scope for the lifetime of the object.

@@ -42,9 +42,6 @@ struct BrowserHost {
     static BrowserHost current();
 };
 
-// A TCP connection to the loopback port within a short time.
-bool loopbackPortAnswers(const DevToolsEndpoint& endpoint);
-
 struct RunningChromiumBrowser {
     pid_t pid = 0;
     std::filesystem::path userDataDir;

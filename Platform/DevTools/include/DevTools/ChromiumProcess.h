@@ -36,7 +36,11 @@ public:
     };
 
     // Starts the browser in its own process group and waits for its
-    // DevToolsActivePort file.
+    // DevToolsActivePort file. A browser that already holds the profile
+    // folder and answers on the port its file names is used instead: the
+    // answer then has its endpoint but no process of ours (`pid()` is -1, and
+    // `terminate()` leaves it alone). One that holds the folder without
+    // answering is an error; a stale lock and port file are cleaned away.
     static std::expected<ChromiumProcess, std::string> start(const Options& options);
 
     ChromiumProcess(ChromiumProcess&& other) noexcept;
@@ -47,6 +51,7 @@ public:
     // use `TestBrowser`, which stops it.
     ~ChromiumProcess() = default;
 
+    // -1 when `start` found a browser already running in the folder.
     pid_t pid() const { return pid_; }
     const DevToolsEndpoint& endpoint() const { return endpoint_; }
     const std::filesystem::path& userDataDir() const { return userDataDir_; }

@@ -16,4 +16,9 @@ struct DevToolsEndpoint {
 
 std::optional<DevToolsEndpoint> readDevToolsActivePort(const std::filesystem::path& userDataDir);
 
+// Whether something accepts a TCP connection on the endpoint's loopback port
+// within a short time; a DevToolsActivePort file left behind by a browser
+// that is gone names a port nobody answers on.
+bool loopbackPortAnswers(const DevToolsEndpoint& endpoint);
+
 } // namespace navorel

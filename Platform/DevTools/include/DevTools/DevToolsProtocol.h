@@ -267,12 +267,6 @@ struct PageNavigate {
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PageNavigate::Params, url)
 
-struct PageReload {
-    static constexpr std::string_view method = "Page.reload";
-    using Params = Empty;
-    using Result = Empty;
-};
-
 struct PageCreateIsolatedWorld {
     static constexpr std::string_view method = "Page.createIsolatedWorld";
     struct Params {

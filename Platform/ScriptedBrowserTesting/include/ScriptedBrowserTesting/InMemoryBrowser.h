@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserModel/ChromiumBrowserSnapshot.h"
 #include "ScriptInterpreter/ChromiumDictionary.h"
 #include "ScriptInterpreter/SafariBrowser.h"
 
@@ -14,10 +15,8 @@
 
 namespace navorel {
 
-struct InMemoryTab {
-    std::string id;  // assigned when empty
-    std::string title;
-    std::string url;
+// The page a tab of the in-memory browser shows, as JavaScript reads it.
+struct InMemoryPage {
     bool loading = false;
     std::string readyState = "complete";
     std::string selectionText;
@@ -26,18 +25,6 @@ struct InMemoryTab {
     std::string text;
     // The page's globals (window.x) as scripts set them.
     std::map<std::string, nlohmann::json> globals;
-};
-
-struct InMemoryWindow {
-    std::int64_t id = 0;  // assigned when 0
-    std::string title;    // empty: the active tab's title
-    std::string givenName;
-    bool isPrivate = false;
-    bool visible = true;
-    bool isDevTools = false;      // no tabs, active tab index 0
-    bool closedButListed = false; // Safari still lists it, without a current tab
-    std::int64_t activeTabIndex = 1;
-    std::vector<InMemoryTab> tabs;
 };
 
 // How the page answers the JavaScript file a run starts in a tab.
@@ -54,25 +41,35 @@ struct InMemoryPageOutcome {
     static InMemoryPageOutcome returning(nlohmann::json value) { return {Kind::returns, std::move(value)}; }
 };
 
-// A browser held in memory, with windows front to back and their tabs. It is
-// a Chromium-family browser, and `safariView` shows the same model through
-// Safari's dictionary, so every script of either family runs against it. JavaScript is answered from the model: the page
-// globals that the run's JavaScript file and polling use, document.readyState,
-// the selection and content reads, the version query, and for anything else
-// the test's responder.
+// A browser held in memory for tests: the model's own windows and tabs,
+// front to back, and the page in each tab. It is a Chromium-family browser,
+// and `safariView` shows the same model through Safari's dictionary, so
+// every script of either family runs against it. JavaScript is answered from
+// the pages: the globals that the run's JavaScript file and polling use,
+// document.readyState, the selection and content reads, the version query,
+// and for anything else the test's responder. A window without tabs is a
+// developer-tools window.
 class InMemoryBrowser final : public ChromiumBinding {
 public:
     explicit InMemoryBrowser(std::string version = "124");
 
-    std::int64_t addWindow(InMemoryWindow window);
-    // The windows as the test set them and the scripts left them, front to back.
-    std::vector<InMemoryWindow> windows() const;
-    std::optional<InMemoryWindow> window(std::int64_t id) const;
+    // Adds a window behind the others. A window id of 0 and empty tab ids
+    // are assigned; the active tab is the first unless set. Each tab shows a
+    // loaded page with nothing selected until `setPage` says otherwise.
+    std::int64_t addWindow(ChromiumWindow window);
+    void setPage(const std::string& tabID, InMemoryPage page);
+    // The windows as the test set them and the scripts left them, front to
+    // back, as the browser's snapshot shows them.
+    std::vector<ChromiumWindow> windows() const;
+    std::optional<ChromiumWindow> window(std::int64_t id) const;
     // The page's answer to the JavaScript file of a run; the source is the
     // whole file text.
-    void setPageScript(std::function<InMemoryPageOutcome(InMemoryTab& tab, const std::string& source)> script);
+    using PageScript = std::function<InMemoryPageOutcome(const ChromiumTab& tab, InMemoryPage& page, const std::string& source)>;
+    void setPageScript(PageScript script);
     // Answers any other JavaScript; none: missing value.
-    void setJavascriptResponder(std::function<std::optional<nlohmann::json>(InMemoryTab& tab, const std::string& js)> responder);
+    using JavascriptResponder =
+        std::function<std::optional<nlohmann::json>(const ChromiumTab& tab, InMemoryPage& page, const std::string& js)>;
+    void setJavascriptResponder(JavascriptResponder responder);
     // Refuses JavaScript as a browser without "Allow JavaScript from Apple
     // Events" does.
     void refuseJavascript(bool refuse);
@@ -110,20 +107,25 @@ public:
     BindingResult<nlohmann::json> doJavascript(std::int64_t windowID, std::int64_t tabIndex, const std::string& source);
 
 private:
-    InMemoryWindow* findWindow(std::int64_t id);
-    InMemoryTab* findTab(std::string_view id, InMemoryWindow** owner = nullptr);
-    std::string nextTabID();
+    ChromiumWindow* findWindow(std::int64_t id);
+    ChromiumTab* findTab(std::string_view id, ChromiumWindow** owner = nullptr);
+    // A new tab at the end of the window, made active.
+    ChromiumTab& addTab(ChromiumWindow& window, std::string title, std::string url);
+    // The windows as a look shows them: with their places, their tabs'
+    // places and their titles.
+    std::vector<ChromiumWindow> shown() const;
     // Records the source; false when the browser refuses JavaScript.
     bool acceptsJavascript(const std::string& source);
-    nlohmann::json runJavascript(InMemoryTab& tab, const std::string& source);
+    nlohmann::json runJavascript(const ChromiumTab& tab, const std::string& source);
 
     mutable std::recursive_mutex mutex_;
     std::string version_;
-    std::vector<InMemoryWindow> windows_;
+    std::vector<ChromiumWindow> windows_;            // front to back
+    std::map<std::string, InMemoryPage, std::less<>> pages_;  // by tab id
     std::int64_t nextWindowID_ = 11;
     std::int64_t nextTabID_ = 101;
-    std::function<InMemoryPageOutcome(InMemoryTab&, const std::string&)> pageScript_;
-    std::function<std::optional<nlohmann::json>(InMemoryTab&, const std::string&)> responder_;
+    PageScript pageScript_;
+    JavascriptResponder responder_;
     bool refuseJavascript_ = false;
     std::vector<std::string> executed_;
     int activations_ = 0;

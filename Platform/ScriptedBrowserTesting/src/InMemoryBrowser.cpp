@@ -1,4 +1,4 @@
-#include "ScriptInterpreter/InMemoryBrowser.h"
+#include "ScriptedBrowserTesting/InMemoryBrowser.h"
 
 #include <algorithm>
 
@@ -54,8 +54,9 @@ std::unexpected<ScriptError> missingSafariWindow(std::int64_t id) {
     return std::unexpected(scriptError(missingWindow(id).error()));
 }
 
-std::string windowTitle(const InMemoryWindow& window) {
-    if (!window.title.empty() || window.tabs.empty()) return window.title;
+// A window's title is its active tab's; a window without tabs has none.
+std::string windowTitle(const ChromiumWindow& window) {
+    if (window.tabs.empty()) return {};
     std::int64_t index = std::clamp<std::int64_t>(window.activeTabIndex, 1, static_cast<std::int64_t>(window.tabs.size()));
     return window.tabs[static_cast<std::size_t>(index - 1)].title;
 }
@@ -89,41 +90,57 @@ private:
 
 InMemoryBrowser::InMemoryBrowser(std::string version) : version_(std::move(version)) {}
 
-std::string InMemoryBrowser::nextTabID() { return std::to_string(nextTabID_++); }
-
-std::int64_t InMemoryBrowser::addWindow(InMemoryWindow window) {
+std::int64_t InMemoryBrowser::addWindow(ChromiumWindow window) {
     std::lock_guard lock(mutex_);
     if (window.id == 0) window.id = nextWindowID_++;
     else nextWindowID_ = std::max(nextWindowID_, window.id + 1);
     for (auto& tab : window.tabs)
-        if (tab.id.empty()) tab.id = nextTabID();
-    if (window.isDevTools) {
-        window.tabs.clear();
-        window.activeTabIndex = 0;
-    }
+        if (tab.id.empty()) tab.id = std::to_string(nextTabID_++);
+    if (window.activeTabIndex == 0 && !window.tabs.empty()) window.activeTabIndex = 1;
+    if (window.tabs.empty()) window.activeTabIndex = 0;
     windows_.push_back(window);
     return window.id;
 }
 
-std::vector<InMemoryWindow> InMemoryBrowser::windows() const {
+void InMemoryBrowser::setPage(const std::string& tabID, InMemoryPage page) {
     std::lock_guard lock(mutex_);
-    return windows_;
+    pages_[tabID] = std::move(page);
 }
 
-std::optional<InMemoryWindow> InMemoryBrowser::window(std::int64_t id) const {
+std::vector<ChromiumWindow> InMemoryBrowser::shown() const {
+    std::vector<ChromiumWindow> windows = windows_;
+    for (std::size_t w = 0; w < windows.size(); ++w) {
+        auto& window = windows[w];
+        window.index = static_cast<std::int64_t>(w) + 1;
+        window.title = windowTitle(window);
+        for (std::size_t i = 0; i < window.tabs.size(); ++i) {
+            auto& tab = window.tabs[i];
+            tab.windowID = window.id;
+            tab.index = static_cast<std::int64_t>(i) + 1;
+            tab.active = tab.index == window.activeTabIndex;
+        }
+    }
+    return windows;
+}
+
+std::vector<ChromiumWindow> InMemoryBrowser::windows() const {
     std::lock_guard lock(mutex_);
-    for (const auto& window : windows_)
+    return shown();
+}
+
+std::optional<ChromiumWindow> InMemoryBrowser::window(std::int64_t id) const {
+    std::lock_guard lock(mutex_);
+    for (auto& window : shown())
         if (window.id == id) return window;
     return std::nullopt;
 }
 
-void InMemoryBrowser::setPageScript(std::function<InMemoryPageOutcome(InMemoryTab&, const std::string&)> script) {
+void InMemoryBrowser::setPageScript(PageScript script) {
     std::lock_guard lock(mutex_);
     pageScript_ = std::move(script);
 }
 
-void InMemoryBrowser::setJavascriptResponder(
-    std::function<std::optional<nlohmann::json>(InMemoryTab&, const std::string&)> responder) {
+void InMemoryBrowser::setJavascriptResponder(JavascriptResponder responder) {
     std::lock_guard lock(mutex_);
     responder_ = std::move(responder);
 }
@@ -151,30 +168,37 @@ bool InMemoryBrowser::quitRequested() const {
 std::vector<std::string> InMemoryBrowser::processWindowNames() const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> names;
-    for (const auto& window : windows_) {
-        if (window.closedButListed) continue;
-        names.push_back(window.isPrivate ? windowTitle(window) + " — Private Browsing" : windowTitle(window));
-    }
+    for (const auto& window : windows_)
+        names.push_back(window.incognito ? windowTitle(window) + " — Private Browsing" : windowTitle(window));
     return names;
+}
+
+ChromiumTab& InMemoryBrowser::addTab(ChromiumWindow& window, std::string title, std::string url) {
+    ChromiumTab& tab = window.tabs.emplace_back();
+    tab.id = std::to_string(nextTabID_++);
+    tab.title = std::move(title);
+    tab.url = std::move(url);
+    window.activeTabIndex = static_cast<std::int64_t>(window.tabs.size());
+    return tab;
 }
 
 std::int64_t InMemoryBrowser::openPrivateWindow() {
     std::lock_guard lock(mutex_);
-    InMemoryWindow window;
+    ChromiumWindow window;
     window.id = nextWindowID_++;
-    window.isPrivate = true;
-    window.tabs.push_back({nextTabID(), "Private Browsing", ""});
+    window.incognito = true;
+    addTab(window, "Private Browsing", "");
     windows_.insert(windows_.begin(), window);
     return window.id;
 }
 
-InMemoryWindow* InMemoryBrowser::findWindow(std::int64_t id) {
+ChromiumWindow* InMemoryBrowser::findWindow(std::int64_t id) {
     for (auto& window : windows_)
         if (window.id == id) return &window;
     return nullptr;
 }
 
-InMemoryTab* InMemoryBrowser::findTab(std::string_view id, InMemoryWindow** owner) {
+ChromiumTab* InMemoryBrowser::findTab(std::string_view id, ChromiumWindow** owner) {
     for (auto& window : windows_) {
         for (auto& tab : window.tabs) {
             if (tab.id == id) {
@@ -189,35 +213,16 @@ InMemoryTab* InMemoryBrowser::findTab(std::string_view id, InMemoryWindow** owne
 ChromiumBinding::Result<ChromiumBinding::SnapshotPointer> InMemoryBrowser::snapshot() {
     std::lock_guard lock(mutex_);
     auto look = std::make_shared<ChromiumBrowserSnapshot>();
-    for (const auto& window : windows_) {
-        if (window.closedButListed) continue;
-        ChromiumWindow& w = look->windows.emplace_back();
-        w.id = window.id;
-        w.index = static_cast<std::int64_t>(look->windows.size());
-        w.title = windowTitle(window);
-        w.givenName = window.givenName;
-        w.incognito = window.isPrivate;
-        w.visible = window.visible;
-        w.activeTabIndex = window.tabs.empty() ? 0 : window.activeTabIndex;
-        for (const auto& tab : window.tabs) {
-            const auto index = static_cast<std::int64_t>(w.tabs.size()) + 1;
-            w.tabs.push_back({.id = tab.id, .windowID = window.id, .index = index, .title = tab.title, .url = tab.url,
-                              .active = index == w.activeTabIndex});
-        }
-    }
+    look->windows = shown();
     look->buildIndex();
     return SnapshotPointer(std::move(look));
 }
 
 ChromiumBinding::Result<bool> InMemoryBrowser::isLoading(std::string_view tabID) {
     std::lock_guard lock(mutex_);
-    for (const auto& window : windows_) {
-        if (window.closedButListed) continue;
-        for (const auto& tab : window.tabs) {
-            if (tab.id == tabID) return tab.loading;
-        }
-    }
-    return missingTab(tabID);
+    if (!findTab(tabID)) return missingTab(tabID);
+    const auto page = pages_.find(tabID);
+    return page != pages_.end() && page->second.loading;
 }
 
 ChromiumBinding::Result<void> InMemoryBrowser::setActiveTabIndex(std::int64_t windowID, std::int64_t index) {
@@ -234,7 +239,7 @@ ChromiumBinding::Result<void> InMemoryBrowser::setWindowIndex(std::int64_t windo
     std::lock_guard lock(mutex_);
     auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.id == windowID; });
     if (it == windows_.end()) return missingWindow(windowID);
-    InMemoryWindow moved = *it;
+    ChromiumWindow moved = *it;
     windows_.erase(it);
     auto position = std::clamp<std::int64_t>(index, 1, static_cast<std::int64_t>(windows_.size()) + 1);
     windows_.insert(windows_.begin() + (position - 1), std::move(moved));
@@ -255,17 +260,17 @@ ChromiumBinding::Result<void> InMemoryBrowser::setURL(std::string_view tabID, co
     if (!tab) return missingTab(tabID);
     tab->url = url;
     tab->title = url;
-    tab->globals.clear();
+    if (auto page = pages_.find(tabID); page != pages_.end()) page->second.globals.clear();
     return {};
 }
 
 ChromiumBinding::Result<std::int64_t> InMemoryBrowser::makeWindow(const NewWindowProperties& properties) {
     std::lock_guard lock(mutex_);
-    InMemoryWindow window;
+    ChromiumWindow window;
     window.id = nextWindowID_++;
-    window.isPrivate = properties.incognito;
+    window.incognito = properties.incognito;
     window.givenName = properties.givenName;
-    window.tabs.push_back({nextTabID(), "New Tab", "chrome://newtab/"});
+    addTab(window, "New Tab", "chrome://newtab/");
     windows_.insert(windows_.begin(), window);
     return window.id;
 }
@@ -274,18 +279,16 @@ ChromiumBinding::Result<std::string> InMemoryBrowser::makeTab(std::int64_t windo
     std::lock_guard lock(mutex_);
     auto* window = findWindow(windowID);
     if (!window) return missingWindow(windowID);
-    InMemoryTab tab{nextTabID(), "New Tab", "chrome://newtab/"};
-    window->tabs.push_back(tab);
-    window->activeTabIndex = static_cast<std::int64_t>(window->tabs.size());
-    return tab.id;
+    return addTab(*window, "New Tab", "chrome://newtab/").id;
 }
 
 ChromiumBinding::Result<void> InMemoryBrowser::closeTab(std::string_view tabID) {
     std::lock_guard lock(mutex_);
-    InMemoryWindow* window = nullptr;
+    ChromiumWindow* window = nullptr;
     if (!findTab(tabID, &window)) return missingTab(tabID);
     auto it = std::find_if(window->tabs.begin(), window->tabs.end(), [&](const auto& t) { return t.id == tabID; });
     auto index = static_cast<std::int64_t>(it - window->tabs.begin()) + 1;
+    if (auto page = pages_.find(tabID); page != pages_.end()) pages_.erase(page);
     window->tabs.erase(it);
     if (window->tabs.empty()) return closeWindow(window->id);
     if (window->activeTabIndex > index || window->activeTabIndex > static_cast<std::int64_t>(window->tabs.size()))
@@ -297,10 +300,10 @@ ChromiumBinding::Result<void> InMemoryBrowser::closeWindow(std::int64_t windowID
     std::lock_guard lock(mutex_);
     auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.id == windowID; });
     if (it == windows_.end()) return missingWindow(windowID);
+    for (const auto& tab : it->tabs) pages_.erase(tab.id);
     windows_.erase(it);
     return {};
 }
-
 ChromiumBinding::Result<void> InMemoryBrowser::activate() {
     std::lock_guard lock(mutex_);
     ++activations_;
@@ -313,53 +316,54 @@ ChromiumBinding::Result<void> InMemoryBrowser::quit() {
     return {};
 }
 
-nlohmann::json InMemoryBrowser::runJavascript(InMemoryTab& tab, const std::string& source) {
+nlohmann::json InMemoryBrowser::runJavascript(const ChromiumTab& tab, const std::string& source) {
+    InMemoryPage& page = pages_[tab.id];
     // The run's JavaScript file: it marks the page alive, then stores the
     // page function's value under its result global.
     if (source.starts_with("window.") && source.find(" = \"alive\";") != std::string::npos) {
         std::string canary = between(source, "window.", " = \"alive\";");
         std::string result = between(source, "window.", " = (res === undefined", source.find(".then(res =>"));
         std::string marker = between(source, "? [\"", "\"]");
-        tab.globals[canary] = "alive";
+        page.globals[canary] = "alive";
         InMemoryPageOutcome outcome;
-        if (pageScript_) outcome = pageScript_(tab, source);
+        if (pageScript_) outcome = pageScript_(tab, page, source);
         switch (outcome.kind) {
         case InMemoryPageOutcome::Kind::returns:
             if (!outcome.value.is_null()) {
                 nlohmann::json texts = nlohmann::json::array();
                 flatten(outcome.value, texts);
-                tab.globals[result] = texts;
+                page.globals[result] = texts;
                 break;
             }
             [[fallthrough]];
-        case InMemoryPageOutcome::Kind::returnsNothing: tab.globals[result] = nlohmann::json::array({marker}); break;
+        case InMemoryPageOutcome::Kind::returnsNothing: page.globals[result] = nlohmann::json::array({marker}); break;
         case InMemoryPageOutcome::Kind::neverFinishes: break;
-        case InMemoryPageOutcome::Kind::navigatesAway: tab.globals.clear(); break;
+        case InMemoryPageOutcome::Kind::navigatesAway: page.globals.clear(); break;
         }
         return nullptr;
     }
     if (source.starts_with("'' + window.")) {
-        auto it = tab.globals.find(source.substr(std::string("'' + window.").size()));
-        if (it == tab.globals.end()) return "undefined";
+        auto it = page.globals.find(source.substr(std::string("'' + window.").size()));
+        if (it == page.globals.end()) return "undefined";
         return it->second.is_string() ? it->second : nlohmann::json(it->second.dump());
     }
     if (source.starts_with("window.") && source.ends_with(" || -1")) {
         std::string name = source.substr(7, source.size() - 7 - 6);
-        auto it = tab.globals.find(name);
-        return it == tab.globals.end() ? nlohmann::json(-1) : it->second;
+        auto it = page.globals.find(name);
+        return it == page.globals.end() ? nlohmann::json(-1) : it->second;
     }
     if (source.starts_with("delete window.")) {
-        tab.globals.erase(source.substr(std::string("delete window.").size()));
+        page.globals.erase(source.substr(std::string("delete window.").size()));
         return true;
     }
-    if (source == "document.readyState") return tab.readyState;
-    if (source == "window.getSelection().toString()") return tab.selectionText;
-    if (source.find("window.getSelection()") != std::string::npos) return tab.selectionHTML;
-    if (source == "document.documentElement.outerHTML") return tab.html;
-    if (source == "document.body.innerText") return tab.text;
+    if (source == "document.readyState") return page.readyState;
+    if (source == "window.getSelection().toString()") return page.selectionText;
+    if (source.find("window.getSelection()") != std::string::npos) return page.selectionHTML;
+    if (source == "document.documentElement.outerHTML") return page.html;
+    if (source == "document.body.innerText") return page.text;
     if (source.find("navigator.userAgent") != std::string::npos) return version_;
     if (responder_) {
-        if (auto answer = responder_(tab, source)) return *answer;
+        if (auto answer = responder_(tab, page, source)) return *answer;
     }
     return nullptr;
 }
@@ -383,12 +387,12 @@ BindingResult<std::vector<SafariWindow>> InMemoryBrowser::safariWindows() {
     std::lock_guard lock(mutex_);
     std::vector<SafariWindow> result;
     for (const auto& window : windows_) {
-        if (window.isDevTools) continue;
+        if (window.tabs.empty()) continue;  // developer tools
         SafariWindow w;
         w.id = window.id;
         w.name = windowTitle(window);
         w.visible = window.visible;
-        if (!window.closedButListed && !window.tabs.empty()) w.currentTabIndex = window.activeTabIndex;
+        w.currentTabIndex = window.activeTabIndex;
         for (const auto& tab : window.tabs)
             w.tabs.push_back({tab.title, tab.url.empty() ? std::nullopt : std::optional<std::string>(tab.url)});
         result.push_back(std::move(w));
@@ -411,9 +415,9 @@ BindingResult<void> InMemoryBrowser::setTabURL(std::int64_t windowID, std::int64
 
 BindingResult<std::int64_t> InMemoryBrowser::makeDocument(const std::optional<std::string>& url) {
     std::lock_guard lock(mutex_);
-    InMemoryWindow window;
+    ChromiumWindow window;
     window.id = nextWindowID_++;
-    window.tabs.push_back({nextTabID(), url.value_or("Start Page"), url.value_or("")});
+    addTab(window, url.value_or("Start Page"), url.value_or(""));
     windows_.insert(windows_.begin(), window);
     return window.id;
 }
@@ -422,7 +426,9 @@ BindingResult<std::int64_t> InMemoryBrowser::makeSafariTab(std::int64_t windowID
     std::lock_guard lock(mutex_);
     auto* window = findWindow(windowID);
     if (!window) return missingSafariWindow(windowID);
-    window->tabs.push_back({nextTabID(), "Start Page", ""});
+    const std::int64_t active = window->activeTabIndex;
+    addTab(*window, "Start Page", "");
+    window->activeTabIndex = active;
     return static_cast<std::int64_t>(window->tabs.size());
 }
 

@@ -1,0 +1,180 @@
+#include "DevTools/ChromiumProcess.h"
+#include "DevTools/ChromiumProfileLock.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+using namespace navorel;
+
+namespace {
+namespace fs = std::filesystem;
+
+// Beyond any pid_max: a process nobody can see, as a browser in another
+// process namespace is to us.
+constexpr pid_t unseenProcess = 0x3fffffff;
+
+// A loopback port that accepts connections, or only refuses them.
+class LoopbackPort {
+public:
+    explicit LoopbackPort(bool listening) {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        if (listening) listen(fd_, 4);
+    }
+    ~LoopbackPort() { close(fd_); }
+    LoopbackPort(const LoopbackPort&) = delete;
+    LoopbackPort& operator=(const LoopbackPort&) = delete;
+    unsigned short port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    unsigned short port_ = 0;
+};
+
+class ChromiumProcessStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "navorel-chromium-process-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        profile_ = root_ / "profile";
+        fs::create_directories(profile_);
+        // Stands in for the browser: records that it was started, then exits
+        // without opening a port.
+        executable_ = root_ / "browser";
+        std::ofstream(executable_) << "#!/bin/sh\ntouch '" << (root_ / "started").string() << "'\n";
+        fs::permissions(executable_, fs::perms::owner_all);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    void lockBy(const std::string& holder) { fs::create_symlink(holder, profile_ / "SingletonLock"); }
+    void writePort(unsigned short port) {
+        std::ofstream(profile_ / "DevToolsActivePort") << port << "\n/devtools/browser/live\n";
+    }
+    auto start() {
+        ChromiumProcess::Options options;
+        options.executable = executable_;
+        options.userDataDir = profile_;
+        options.startTimeout = std::chrono::seconds(20);
+        return ChromiumProcess::start(options);
+    }
+    bool started() const { return fs::exists(root_ / "started"); }
+    bool portFileKept() const { return fs::exists(profile_ / "DevToolsActivePort"); }
+
+    fs::path root_;
+    fs::path profile_;
+    fs::path executable_;
+};
+
+TEST(ChromiumProfileLock, ReadsTheHolderTheLinkNames) {
+    struct Case {
+        std::string target;  // empty: no link
+        std::optional<std::pair<std::string, pid_t>> holder;
+    };
+    const Case cases[] = {
+        {"", std::nullopt},
+        {"build-host-4242", std::pair<std::string, pid_t>{"build-host", 4242}},
+        {"host-0", std::nullopt},
+        {"host-12x", std::nullopt},
+        {"-12", std::nullopt},
+        {"host-", std::nullopt},
+        {"host", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::string pattern = (fs::temp_directory_path() / "navorel-profile-lock-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        const fs::path folder(pattern);
+        if (!c.target.empty()) fs::create_symlink(c.target, folder / "SingletonLock");
+        const auto lock = readChromiumProfileLock(folder);
+        ASSERT_EQ(lock.has_value(), c.holder.has_value()) << c.target;
+        if (lock) {
+            EXPECT_EQ(lock->host, c.holder->first);
+            EXPECT_EQ(lock->pid, c.holder->second);
+        }
+        fs::remove_all(folder);
+    }
+}
+
+TEST(ChromiumProfileLock, AHolderMayRunOnAnotherHostOrAsAProcessWeSee) {
+    EXPECT_TRUE((ChromiumProfileLock{thisHostName(), getpid()}.holderMayRun()));
+    EXPECT_FALSE((ChromiumProfileLock{thisHostName(), unseenProcess}.holderMayRun()));
+    EXPECT_TRUE((ChromiumProfileLock{thisHostName() + ".elsewhere", unseenProcess}.holderMayRun()));
+}
+
+TEST_F(ChromiumProcessStart, ABrowserWeCannotSeeThatAnswersOnItsPortIsUsed) {
+    LoopbackPort live(true);
+    lockBy(thisHostName() + "-" + std::to_string(unseenProcess));
+    writePort(live.port());
+
+    auto process = start();
+    ASSERT_TRUE(process) << process.error();
+    EXPECT_EQ(process->endpoint().port, live.port());
+    EXPECT_EQ(process->endpoint().browserPath, "/devtools/browser/live");
+    EXPECT_EQ(process->pid(), -1);
+    process->terminate();  // not ours: nothing to stop
+    EXPECT_TRUE(portFileKept());
+    EXPECT_FALSE(started());
+}
+
+TEST_F(ChromiumProcessStart, ALiveHolderWithoutAnAnsweringPortKeepsTheFolder) {
+    LoopbackPort refusing(false);
+    for (const std::string& holder : {thisHostName() + "-" + std::to_string(getpid()), std::string("elsewhere-4242")}) {
+        SCOPED_TRACE(holder);
+        fs::remove(profile_ / "SingletonLock");
+        lockBy(holder);
+        writePort(refusing.port());
+        auto process = start();
+        ASSERT_FALSE(process);
+        EXPECT_NE(process.error().find("holds the profile folder"), std::string::npos) << process.error();
+        EXPECT_TRUE(portFileKept());
+        EXPECT_FALSE(started());
+    }
+}
+
+TEST_F(ChromiumProcessStart, ALeftoverPortFileIsClearedAndABrowserStarted) {
+    // The port file of a browser that is gone, with its lock left behind or
+    // without one: a port that answers is someone else's when no browser
+    // holds the folder.
+    struct Case {
+        std::string name;
+        std::optional<std::string> lock;
+        bool portAnswers;
+    };
+    const Case cases[] = {
+        {"stale lock, dead port", thisHostName() + "-" + std::to_string(unseenProcess), false},
+        {"no lock, dead port", std::nullopt, false},
+        {"no lock, port taken by another program", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(profile_ / "SingletonLock");
+        fs::remove(root_ / "started");
+        if (c.lock) lockBy(*c.lock);
+        LoopbackPort port(c.portAnswers);
+        writePort(port.port());
+        auto process = start();
+        ASSERT_FALSE(process);
+        EXPECT_EQ(process.error(), "The browser exited before it opened its debugging port.");
+        EXPECT_TRUE(started());
+        EXPECT_FALSE(portFileKept());
+    }
+}
+
+} // namespace
