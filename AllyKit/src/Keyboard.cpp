@@ -2,6 +2,7 @@
 
 #include "AllyKit/KeyboardLayoutMap.h"
 #include "Dependencies/DependencyValues.h"
+#include "StringExtensions/StringExtensions.h"
 #include "UnicodeText.h"
 
 namespace navorel {
@@ -36,7 +37,7 @@ CGEventFlags Keyboard::modifierFlags(bool cmd, bool ctrl, bool fn, bool opt, boo
     return flags;
 }
 
-std::vector<std::string> Keyboard::characters(std::string_view text) { return allykit::characters(text); }
+std::vector<std::string> Keyboard::characters(std::string_view text) { return navorel::characters(text); }
 
 void Keyboard::typeCharacter(std::string_view character, CGEventFlags flags) {
     auto system = dependency<KeyboardSystemKey>();
@@ -78,7 +79,7 @@ Keyboard::TypingRun::~TypingRun() { system_->endTextRun(); }
 void Keyboard::typeText(std::string_view text, CGEventFlags flags, double delay, std::stop_token stop) {
     auto system = dependency<KeyboardSystemKey>();
     const TypingRun run(text);
-    for (const std::string& character : allykit::characters(text)) {
+    for (const std::string& character : navorel::characters(text)) {
         typeTextCharacter(character, flags, false);
         if (delay > 0) system->pause(delay, stop);
     }

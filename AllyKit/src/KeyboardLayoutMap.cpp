@@ -1,6 +1,7 @@
 #include "AllyKit/KeyboardLayoutMap.h"
 
 #include "Dependencies/DependencyValues.h"
+#include "StringExtensions/StringExtensions.h"
 #include "UnicodeText.h"
 
 namespace navorel {
@@ -70,7 +71,7 @@ std::optional<std::string> KeyboardLayoutMap::character(CGKeyCode keyCode, std::
     if (!units || units->empty()) return std::nullopt;
     // The layout answers at most four units.
     if (units->size() > 4) units->resize(4);
-    const auto typed = allykit::characters(allykit::utf8(*units));
+    const auto typed = navorel::characters(allykit::utf8(*units));
     if (typed.empty()) return std::nullopt;
     return allykit::canonical(typed.front());
 }

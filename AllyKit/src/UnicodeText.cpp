@@ -1,10 +1,7 @@
 #include "UnicodeText.h"
 
-#include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
-
-#include <memory>
 
 namespace navorel::allykit {
 
@@ -19,25 +16,6 @@ std::string toUTF8(const icu::UnicodeString& text) {
     return out;
 }
 } // namespace
-
-std::vector<std::string> characters(std::string_view text) {
-    const icu::UnicodeString string = unicode(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    std::vector<std::string> out;
-    if (U_FAILURE(status) || !breaks) {
-        // Without break rules each code point stands alone.
-        for (int32_t i = 0; i < string.length(); i = string.moveIndex32(i, 1))
-            out.push_back(toUTF8(icu::UnicodeString(string, i, string.moveIndex32(i, 1) - i)));
-        return out;
-    }
-    breaks->setText(string);
-    for (int32_t start = breaks->first(), end = breaks->next(); end != icu::BreakIterator::DONE;
-         start = end, end = breaks->next()) {
-        out.push_back(toUTF8(icu::UnicodeString(string, start, end - start)));
-    }
-    return out;
-}
 
 std::string canonical(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;

@@ -2,12 +2,8 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace navorel::allykit {
-
-// The text's user-perceived characters (extended grapheme clusters), in order.
-std::vector<std::string> characters(std::string_view utf8);
 
 // The canonical (NFC) form, under which equal characters share one key.
 std::string canonical(std::string_view utf8);

@@ -143,6 +143,16 @@ bool matchesRegex(std::string_view text, std::string_view regex) {
     return U_SUCCESS(status) && found;
 }
 
+std::vector<std::string> characters(std::string_view text) {
+    const auto boundaries = unicode::characterBoundaries(text);
+    std::vector<std::string> result;
+    result.reserve(boundaries.size() - 1);
+    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
+        result.emplace_back(text.substr(boundaries[i], boundaries[i + 1] - boundaries[i]));
+    }
+    return result;
+}
+
 std::string shortenToMaxChars(std::string_view text, std::int64_t maximum) {
     const auto boundaries = unicode::characterBoundaries(text);
     const auto count = static_cast<std::int64_t>(boundaries.size()) - 1;

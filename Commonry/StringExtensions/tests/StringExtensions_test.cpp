@@ -99,6 +99,29 @@ TEST(StringExtensions, MatchesRegexSearchesTheWholeText) {
     EXPECT_FALSE(matchesRegex("anything", "(")) << "a pattern that does not compile matches nothing";
 }
 
+TEST(StringExtensions, CharactersAreWhatAReaderCountsAsOne) {
+    struct Case {
+        const char* label;
+        std::string text;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"nothing", "", {}},
+        {"ASCII", "ab c", {"a", "b", " ", "c"}},
+        {"a combining accent stays with its letter", "e\u0301x", {"e\u0301", "x"}},
+        {"CR LF is one line break", "a\r\nb\n", {"a", "\r\n", "b", "\n"}},
+        {"a flag is two letters", "\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7",
+         {"\U0001F1E9\U0001F1EA", "\U0001F1EB\U0001F1F7"}},
+        {"an emoji sequence and a skin tone", "\U0001F469\u200D\U0001F4BB\U0001F44D\U0001F3FD",
+         {"\U0001F469\u200D\U0001F4BB", "\U0001F44D\U0001F3FD"}},
+        {"Hangul syllables from their letters", "\u1100\u1161\u11A8\uAC00", {"\u1100\u1161\u11A8", "\uAC00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(characters(c.text), c.expected);
+    }
+}
+
 TEST(StringExtensions, ShortenToMaxCharsKeepsHeadAndTailAroundAnEllipsis) {
     struct Case {
         std::string text;

@@ -1,4 +1,5 @@
 #include "ActionTransport/RuntimeFolder.h"
+#include "ConfigFolder/ConfigFolder.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -42,14 +43,6 @@ bool isOurPrivateFolder(const std::filesystem::path& folder) {
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
-std::optional<std::filesystem::path> configFolder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config == '/') return std::filesystem::path(config) / "navorel";
-    const char* home = std::getenv("HOME");
-    if (home && *home == '/') return std::filesystem::path(home) / ".config" / "navorel";
-    return std::nullopt;
-}
-
 std::optional<std::filesystem::path> readRecord(const std::filesystem::path& record) {
     std::ifstream in(record);
     std::string line;
@@ -78,6 +71,10 @@ bool writeRecord(const std::filesystem::path& record, const std::filesystem::pat
 // which would stop us; a recorded folder that went (the temporary folder was
 // cleaned) or that is no longer ours is replaced the same way.
 std::expected<std::filesystem::path, std::string> recordedTemporaryFolder() {
+    // Only a folder the environment names will do: the password database
+    // needs the C library's name services, which the static front end cannot
+    // load safely, and a record below /tmp could be put there first by
+    // another user.
     const auto config = configFolder();
     if (!config) return std::unexpected(std::string("neither XDG_RUNTIME_DIR nor HOME is set"));
     std::error_code error;

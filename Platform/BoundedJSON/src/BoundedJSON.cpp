@@ -32,9 +32,20 @@ bool jsonNestingWithin(std::string_view text, std::size_t maximumDepth) {
     return true;
 }
 
+namespace {
+template <class Json>
+Json parseBounded(std::string_view text, std::size_t maximumDepth) {
+    if (!jsonNestingWithin(text, maximumDepth)) return Json(Json::value_t::discarded);
+    return Json::parse(text, nullptr, false);
+}
+} // namespace
+
 nlohmann::json parseBoundedJSON(std::string_view text, std::size_t maximumDepth) {
-    if (!jsonNestingWithin(text, maximumDepth)) return nlohmann::json(nlohmann::json::value_t::discarded);
-    return nlohmann::json::parse(text, nullptr, false);
+    return parseBounded<nlohmann::json>(text, maximumDepth);
+}
+
+nlohmann::ordered_json parseBoundedOrderedJSON(std::string_view text, std::size_t maximumDepth) {
+    return parseBounded<nlohmann::ordered_json>(text, maximumDepth);
 }
 
 std::expected<nlohmann::json, std::string> parseBoundedJSONWithReason(std::string_view text, std::size_t maximumDepth) {

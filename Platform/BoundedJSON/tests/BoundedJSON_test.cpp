@@ -46,6 +46,16 @@ TEST(BoundedJSON, RefusesTextsNestedDeeperThanTheBound) {
     }
 }
 
+TEST(BoundedJSON, AnOrderedParseKeepsTheTextsOrderAndTheSameBound) {
+    const auto parsed = parseBoundedOrderedJSON(R"({"zeta": 1, "alpha": {"y": [2], "b": null}, "mid": "x"})");
+    ASSERT_FALSE(parsed.is_discarded());
+    EXPECT_EQ(parsed.dump(), R"({"zeta":1,"alpha":{"y":[2],"b":null},"mid":"x"})");
+    for (const std::string& refused : {nested(maximumJSONDepth + 1), std::string("{\"a\": 1")}) {
+        EXPECT_TRUE(parseBoundedOrderedJSON(refused).is_discarded()) << refused.substr(0, 80);
+    }
+    EXPECT_FALSE(parseBoundedOrderedJSON(nested(maximumJSONDepth)).is_discarded());
+}
+
 TEST(BoundedJSON, SaysWhyATextIsRefused) {
     EXPECT_EQ(parseBoundedJSONWithReason(nested(maximumJSONDepth + 1)).error(), "It nests too deeply.");
     const std::string reason = parseBoundedJSONWithReason("[1,]").error();

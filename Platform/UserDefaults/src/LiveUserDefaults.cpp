@@ -1,5 +1,6 @@
 #include "UserDefaults/LiveUserDefaults.h"
 #include "BoundedJSON/BoundedJSON.h"
+#include "ConfigFolder/ConfigFolder.h"
 
 #include "Logging/SystemLog.h"
 
@@ -101,16 +102,14 @@ LiveUserDefaults::LiveUserDefaults(const std::string& domain, std::filesystem::p
       lockFile_(folder_ / (fileNameForDomain(domain) + ".lock")) {}
 
 std::filesystem::path LiveUserDefaults::defaultFolder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    // XDG_CONFIG_HOME counts only when it is an absolute path.
-    if (config && config[0] == '/') return std::filesystem::path(config) / "navorel";
-    const char* home = std::getenv("HOME");
-    std::string homeFolder = home && home[0] == '/' ? home : "";
-    if (homeFolder.empty()) {
-        if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) homeFolder = entry->pw_dir;
-    }
+    if (auto folder = configFolder()) return *folder;
+    // Settings are read and written on every run, so a process started
+    // without HOME (by a service manager, say) still needs a folder: the home
+    // the password database names, and failing that /tmp.
+    std::string homeFolder;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) homeFolder = entry->pw_dir;
     if (homeFolder.empty()) homeFolder = "/tmp";
-    return std::filesystem::path(homeFolder) / ".config" / "navorel";
+    return configFolderInHome(homeFolder);
 }
 
 LiveUserDefaults::Stamp LiveUserDefaults::stampOf(const struct ::stat& info) {

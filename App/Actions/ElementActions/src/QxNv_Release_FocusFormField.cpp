@@ -28,11 +28,9 @@ std::string QxNv_Release_FocusFormField::javascriptText() const {
 }
 
 std::expected<IntentResult, IntentError> QxNv_Release_FocusFormField::perform() {
-    if (auto checked = checkRequiredText(targetField); !checked) return std::unexpected(checked.error());
-    if (auto checked = checkTabSelection(tabSelection, targetTab, targetContext); !checked) {
-        return std::unexpected(checked.error());
-    }
-    const auto answer = runPageJavascript(javascriptText(), tabSelection.value(), targetTab.value(), targetContext.value());
+    const auto answer = runPageAction({tabSelection, targetTab, targetContext},
+                                      {.requiredText = &targetField,
+                                       .javascript = [this] { return javascriptText(); }});
     if (!answer) return std::unexpected(answer.error());
     return IntentResult::result(answeredTrue(answer->texts));
 }

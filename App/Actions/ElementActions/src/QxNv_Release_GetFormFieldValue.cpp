@@ -46,11 +46,9 @@ std::string QxNv_Release_GetFormFieldValue::javascriptText() const {
 }
 
 std::expected<IntentResult, IntentError> QxNv_Release_GetFormFieldValue::perform() {
-    if (auto checked = checkRequiredText(fieldTargetSpec); !checked) return std::unexpected(checked.error());
-    if (auto checked = checkTabSelection(tabSelection, targetTab, targetContext); !checked) {
-        return std::unexpected(checked.error());
-    }
-    const auto answer = runPageJavascript(javascriptText(), tabSelection.value(), targetTab.value(), targetContext.value());
+    const auto answer = runPageAction({tabSelection, targetTab, targetContext},
+                                      {.requiredText = &fieldTargetSpec,
+                                       .javascript = [this] { return javascriptText(); }});
     if (!answer) return std::unexpected(answer.error());
     if (answer->texts.size() == 2) {
         return std::unexpected(actionError(JavascriptError::syntaxException(answer->texts.back())));

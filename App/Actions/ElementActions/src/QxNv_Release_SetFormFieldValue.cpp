@@ -61,11 +61,9 @@ std::string QxNv_Release_SetFormFieldValue::javascriptText() const {
 
 std::expected<IntentResult, IntentError> QxNv_Release_SetFormFieldValue::perform() {
     // Only the field must be named; an empty value clears the field.
-    if (auto checked = checkRequiredText(targetField); !checked) return std::unexpected(checked.error());
-    if (auto checked = checkTabSelection(tabSelection, targetTab, targetContext); !checked) {
-        return std::unexpected(checked.error());
-    }
-    const auto answer = runPageJavascript(javascriptText(), tabSelection.value(), targetTab.value(), targetContext.value());
+    const auto answer = runPageAction({tabSelection, targetTab, targetContext},
+                                      {.requiredText = &targetField,
+                                       .javascript = [this] { return javascriptText(); }});
     if (!answer) return std::unexpected(answer.error());
     if (!answeredTrue(answer->texts)) return IntentResult::result(false);
     pauseAfterSuccess(pauseAfterSucessInSeconds.value());

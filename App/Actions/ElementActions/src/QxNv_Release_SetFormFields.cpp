@@ -2,12 +2,9 @@
 #include "BoundedJSON/BoundedJSON.h"
 
 #include "CodableExtensions/JSONEncoder.h"
-#include "Lifecycle/DelayedShutdown.h"
 #include "Localization/Localization.h"
 #include "Intents/OptionTexts.h"
 #include "PageActions/PageActionFrame.h"
-
-#include <nlohmann/json.hpp>
 
 namespace navorel {
 
@@ -64,20 +61,12 @@ std::string errorDescription(const FormFieldsDictionaryError& error) {
 }
 
 std::expected<std::string, FormFieldsDictionaryError> formFieldsJSONText(std::string_view fileBytes) {
-    if (!jsonNestingWithin(fileBytes)) {
-        return std::unexpected(FormFieldsDictionaryError{FormFieldsDictionaryError::Case::unreadable});
-    }
     // The user's order decides which field is typed into first and which
     // one submits, so the members keep it.
-    nlohmann::ordered_json parsed;
-    try {
-        parsed = nlohmann::ordered_json::parse(fileBytes);
-    } catch (const nlohmann::json::exception&) {
-        return std::unexpected(FormFieldsDictionaryError{FormFieldsDictionaryError::Case::unreadable});
-    }
+    const auto parsed = parseBoundedOrderedJSON(fileBytes);
     // Only a container can name fields; a bare value is refused as the
     // system's JSON reader refuses fragments.
-    if (!parsed.is_object() && !parsed.is_array()) {
+    if (parsed.is_discarded() || (!parsed.is_object() && !parsed.is_array())) {
         return std::unexpected(FormFieldsDictionaryError{FormFieldsDictionaryError::Case::unreadable});
     }
     auto written = JSONEncoder{}.encode(parsed);
@@ -159,20 +148,18 @@ std::string QxNv_Release_SetFormFields::javascriptText(std::string_view jsonText
 }
 
 std::expected<IntentResult, IntentError> QxNv_Release_SetFormFields::perform() {
-    if (auto checked = checkTabSelection(tabSelection, targetTab, targetContext); !checked) {
-        return std::unexpected(checked.error());
-    }
-    activateDelayedShutdownForAction();
-
-    const auto jsonText = formFieldsJSONText(inputDict.value().data);
-    if (!jsonText) {
-        const auto& error = jsonText.error();
-        return std::unexpected(ActionError{std::string(errorTypeName(error)), std::string(errorCaseName(error)),
-                                           errorDescription(error)});
-    }
-    auto runner = makePageActionRunner(javascriptText(*jsonText), tabSelection.value(), targetTab.value(),
-                                       targetContext.value());
-    const auto answer = runPageActionRunner(*runner);
+    // The dictionary is read once the shutdown is re-armed, as every action's
+    // own work comes after that.
+    const auto dictionaryJavascript = [this]() -> std::expected<std::string, IntentError> {
+        const auto jsonText = formFieldsJSONText(inputDict.value().data);
+        if (!jsonText) {
+            const auto& error = jsonText.error();
+            return std::unexpected(ActionError{std::string(errorTypeName(error)), std::string(errorCaseName(error)),
+                                               errorDescription(error)});
+        }
+        return javascriptText(*jsonText);
+    };
+    const auto answer = runPageAction({tabSelection, targetTab, targetContext}, {.javascript = dictionaryJavascript});
     if (!answer) return std::unexpected(answer.error());
     if (!answeredTrue(answer->texts)) return IntentResult::result(false);
     pauseAfterSuccess(pauseAfterSucessInSeconds.value());

@@ -98,14 +98,12 @@ std::string QxNv_Release_WaitForElement::javascriptText() const {
 }
 
 std::expected<IntentResult, IntentError> QxNv_Release_WaitForElement::perform() {
-    if (auto checked = checkRequiredText(cssSelector); !checked) return std::unexpected(checked.error());
-    if (auto checked = checkTabSelection(tabSelection, targetTab, targetContext); !checked) {
-        return std::unexpected(checked.error());
-    }
     // The script polls for the page's answer as long as the page waits (and
     // at least its one second), so an answer given at the limit is still read.
-    const auto answer = runPageJavascript(javascriptText(), tabSelection.value(), targetTab.value(),
-                                          targetContext.value(), doubleValue(timeout.value()));
+    const auto answer = runPageAction({tabSelection, targetTab, targetContext},
+                                      {.requiredText = &cssSelector,
+                                       .javascript = [this] { return javascriptText(); },
+                                       .jsExecutionTimeout = doubleValue(timeout.value())});
     if (!answer) return std::unexpected(answer.error());
     if (answeredTrue(answer->texts)) return IntentResult::result(true);
     if (onFailure.value() == OnFailureOption::raiseError) {

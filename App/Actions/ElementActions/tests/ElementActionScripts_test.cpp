@@ -173,8 +173,11 @@ TEST(ElementActionScripts, TheDictionaryReachesThePageAsCompactJSON) {
 }
 
 TEST(ElementActionScripts, OnlyAJSONObjectOrArrayIsADictionary) {
-    for (const std::string file : {"", "not json", "\"a string\"", "42", "true", "null", "{\"a\": 1", "{\"a\": 1} x",
-                                   "{\"big\": 1e400}", "{'a': 1}", "{\"a\": \"\xff\"}"}) {
+    const std::vector<std::string> files{"", "not json", "\"a string\"", "42", "true", "null", "{\"a\": 1",
+                                         "{\"a\": 1} x", "{\"big\": 1e400}", "{'a': 1}", "{\"a\": \"\xff\"}",
+                                         // Nested deeper than any JSON taken from outside may be.
+                                         "{\"a\": " + std::string(300, '[') + std::string(300, ']') + "}"};
+    for (const std::string& file : files) {
         SCOPED_TRACE(file);
         const auto text = formFieldsJSONText(file);
         ASSERT_FALSE(text);

@@ -49,13 +49,6 @@ std::expected<void, IntentError> checkRequiredText(const Parameter<std::string>&
     return {};
 }
 
-std::expected<void, IntentError> checkTabSelection(const Parameter<TabSelectionOption>& tabSelection,
-                                                   const Parameter<std::optional<BrowserTabEntity>>& targetTab,
-                                                   Parameter<TargetContext>& targetContext) {
-    if (tabSelection.value() != TabSelectionOption::specificTab) return {};
-    return adoptBrowserOf(targetTab, targetContext);
-}
-
 std::string rawStringLiteral(std::string_view text) {
     std::string literal = "String.raw`";
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -98,14 +91,24 @@ std::expected<PageJavascriptResult, ActionError> runPageActionRunner(Scriptacula
     return PageJavascriptResult{std::move(*texts), runner.javascript.returnValueOnEmptyReturnButSuccessfulRun};
 }
 
-std::expected<PageJavascriptResult, ActionError> runPageJavascript(std::string javascript,
-                                                                   TabSelectionOption tabSelection,
-                                                                   const std::optional<BrowserTabEntity>& targetTab,
-                                                                   const TargetContext& targetContext,
-                                                                   double jsExecutionTimeout) {
+std::expected<PageJavascriptResult, IntentError> runPageAction(PageActionTab tab, const PageActionScript& script) {
+    if (script.requiredText) {
+        if (auto checked = checkRequiredText(*script.requiredText); !checked) return std::unexpected(checked.error());
+    }
+    if (auto checked = checkTabSelection(tab.tabSelection, tab.targetTab, tab.targetContext); !checked) {
+        return std::unexpected(checked.error());
+    }
+    if (script.check) {
+        if (auto checked = script.check(); !checked) return std::unexpected(checked.error());
+    }
     activateDelayedShutdownForAction();
-    auto runner = makePageActionRunner(std::move(javascript), tabSelection, targetTab, targetContext, jsExecutionTimeout);
-    return runPageActionRunner(*runner);
+    auto javascript = script.javascript();
+    if (!javascript) return std::unexpected(javascript.error());
+    auto runner = makePageActionRunner(std::move(*javascript), tab.tabSelection.value(), tab.targetTab.value(),
+                                       tab.targetContext.value(), script.jsExecutionTimeout);
+    auto ran = runPageActionRunner(*runner);
+    if (!ran) return std::unexpected(ran.error());
+    return std::move(*ran);
 }
 
 bool answeredTrue(const std::vector<std::string>& texts) { return !texts.empty() && lowercased(texts.front()) == "true"; }

@@ -52,11 +52,8 @@ std::string QxNv_Release_ClickLink::javascriptText() const {
 }
 
 std::expected<IntentResult, IntentError> QxNv_Release_ClickLink::perform() {
-    if (auto checked = checkRequiredText(label); !checked) return std::unexpected(checked.error());
-    if (auto checked = checkTabSelection(tabSelection, targetTab, targetContext); !checked) {
-        return std::unexpected(checked.error());
-    }
-    const auto ran = runPageJavascript(javascriptText(), tabSelection.value(), targetTab.value(), targetContext.value());
+    const auto ran = runPageAction({tabSelection, targetTab, targetContext},
+                                   {.requiredText = &label, .javascript = [this] { return javascriptText(); }});
     if (!ran) return std::unexpected(ran.error());
     if (!answeredTrue(ran->texts)) return IntentResult::result(false);
     pauseAfterSuccess(pauseAfterSucessInSeconds.value());

@@ -21,17 +21,19 @@ ParameterSummary QxNv_Release_RunJavascriptInTab::parameterSummary() const {
 }
 
 std::expected<IntentResult, IntentError> QxNv_Release_RunJavascriptInTab::perform() {
-    if (auto checked = checkRequiredText(jsCode); !checked) return std::unexpected(checked.error());
-    if (auto checked = checkTabSelection(tabSelection, targetTab, targetContext); !checked) {
-        return std::unexpected(checked.error());
-    }
-    // Caught here, a typo costs no browser round trip and gets the engine's
-    // own message rather than an empty result.
-    if (auto syntaxError = javascriptSyntaxError(jsCode.value())) {
-        return std::unexpected(actionError(JavascriptError::syntaxException(std::move(*syntaxError))));
-    }
+    // Caught before the run, a typo costs no browser round trip and gets the
+    // engine's own message rather than an empty result.
+    const auto syntaxChecked = [this]() -> std::expected<void, IntentError> {
+        if (auto syntaxError = javascriptSyntaxError(jsCode.value())) {
+            return std::unexpected(actionError(JavascriptError::syntaxException(std::move(*syntaxError))));
+        }
+        return {};
+    };
     // The user's code goes to the page exactly as entered.
-    const auto ran = runPageJavascript(jsCode.value(), tabSelection.value(), targetTab.value(), targetContext.value());
+    const auto ran = runPageAction({tabSelection, targetTab, targetContext},
+                                   {.requiredText = &jsCode,
+                                    .check = syntaxChecked,
+                                    .javascript = [this] { return jsCode.value(); }});
     if (!ran) return std::unexpected(ran.error());
     if (ran->texts.front() == ran->returnValueOnEmptyReturnButSuccessfulRun) {
         return IntentResult::result(std::vector<std::string>{});

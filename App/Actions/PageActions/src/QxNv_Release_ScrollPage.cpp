@@ -71,12 +71,10 @@ std::string QxNv_Release_ScrollPage::javascriptText() const {
 }
 
 std::expected<IntentResult, IntentError> QxNv_Release_ScrollPage::perform() {
-    if (auto checked = checkTabSelection(tabSelection, targetTab, targetContext); !checked) {
-        return std::unexpected(checked.error());
-    }
     // The statement returns nothing, so a run in which it executed answers the
     // empty-return marker; whatever the list holds counts as success.
-    const auto ran = runPageJavascript(javascriptText(), tabSelection.value(), targetTab.value(), targetContext.value());
+    const auto ran =
+        runPageAction({tabSelection, targetTab, targetContext}, {.javascript = [this] { return javascriptText(); }});
     if (!ran) return std::unexpected(ran.error());
     pauseAfterSuccess(pauseAfterSucessInSeconds.value());
     return IntentResult::result();

@@ -23,6 +23,22 @@ Parameter<std::string> requiredText(std::string value) {
     return text;
 }
 
+// The tab parameters of a page action, as the workflow tool filled them.
+struct TabParameters {
+    Parameter<TargetContext> targetContext{targetContextParameter(TargetContextDescription::tabSelection)};
+    Parameter<TabSelectionOption> tabSelection{tabSelectionParameter()};
+    Parameter<std::optional<BrowserTabEntity>> targetTab{targetTabParameter()};
+
+    PageActionTab tab() { return {tabSelection, targetTab, targetContext}; }
+};
+
+// "needsValue.<parameter>" or "<type>.<code>".
+std::string failureName(const IntentError& error) {
+    if (const auto* needs = std::get_if<NeedsValueError>(&error)) return "needsValue." + needs->parameter;
+    if (const auto* action = std::get_if<ActionError>(&error)) return action->type + "." + action->code;
+    return "another failure";
+}
+
 } // namespace
 
 TEST(PageActionFrame, PlainUserTextStandsInARawTemplateLiteralAsItIs) {
@@ -160,4 +176,86 @@ TEST(PageActionFrame, APageFunctionAnsweredTrueOnlyWhenItsFirstTextIsTrue) {
     EXPECT_FALSE(answeredTrue({" true"}));
     EXPECT_FALSE(answeredTrue({"SyntaxError: '[' is not a valid selector"}));
     EXPECT_FALSE(answeredTrue({}));
+}
+
+TEST(PageActionFrame, AnActionIsCheckedBeforeTheShutdownIsReArmedAndComposedAfter) {
+    struct Case {
+        const char* label;
+        std::string text;
+        std::optional<BrowserTabEntity> targetTab;
+        bool checkRefuses, composeRefuses;
+        std::string failure;  // empty: the run answers
+        std::vector<std::string> steps;
+    };
+    const std::vector<Case> cases{
+        {"no text and no tab: the text is asked for first", " \n", std::nullopt, false, false, "needsValue.label", {}},
+        {"no tab", "#a", std::nullopt, false, false, "needsValue.targetTab", {}},
+        {"the action's own check refuses", "#a", tabEntity(brave, "B7"), true, false, "Own.refused", {"check"}},
+        {"composing refuses", "#a", tabEntity(brave, "B7"), false, true, "Own.unwritable",
+         {"check", "compose, re-armed"}},
+        {"every step passes", "#a", tabEntity(brave, "B7"), false, false, "", {"check", "compose, re-armed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ActionEnvironment env;
+        env.enqueueSuccess(json::array({"true"}));
+        TabParameters parameters;
+        parameters.targetContext.set(chrome);
+        parameters.tabSelection.set(TabSelectionOption::specificTab);
+        parameters.targetTab.set(c.targetTab);
+        const auto text = requiredText(c.text);
+        std::vector<std::string> steps;
+
+        const auto ran = runPageAction(
+            parameters.tab(),
+            {.requiredText = &text,
+             .check = [&]() -> std::expected<void, IntentError> {
+                 steps.push_back("check");
+                 if (c.checkRefuses) return std::unexpected(ActionError{"Own", "refused", "refused"});
+                 return {};
+             },
+             .javascript = [&]() -> std::expected<std::string, IntentError> {
+                 steps.push_back(env.shutdown->isActivationRequested() ? "compose, re-armed" : "compose, not re-armed");
+                 if (c.composeRefuses) return std::unexpected(ActionError{"Own", "unwritable", "unwritable"});
+                 return "return [true]";
+             }});
+
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(env.shutdown->isActivationRequested(), !c.steps.empty() && !c.checkRefuses);
+        if (!c.failure.empty()) {
+            ASSERT_FALSE(ran);
+            EXPECT_EQ(failureName(ran.error()), c.failure);
+            EXPECT_TRUE(env.host->calls().empty());
+            continue;
+        }
+        ASSERT_TRUE(ran) << failureName(ran.error());
+        EXPECT_THAT(ran->texts, ElementsAre("true"));
+        // The run went to the given tab, in that tab's browser.
+        ASSERT_EQ(env.host->calls().size(), 1u);
+        EXPECT_THAT(env.host->calls().front().scriptText, ::testing::HasSubstr("set tabID to \"B7\""));
+        EXPECT_EQ(parameters.targetContext.value(), brave);
+    }
+}
+
+TEST(PageActionFrame, AnActionWithoutARequiredTextRunsInTheFrontTabWithItsOwnTimeout) {
+    ActionEnvironment env;
+    std::string javascript;
+    env.host->setResponder([&](const FakeScriptHost::Call& call) {
+        javascript = javascriptFileOf(call);
+        return ScriptCompletion{json::array({true, "124.0", json::array({"done"}).dump()}), std::nullopt};
+    });
+    TabParameters parameters;
+    parameters.targetContext.set(chrome);
+
+    const auto ran =
+        runPageAction(parameters.tab(), {.javascript = [] { return std::string("window.scroll({ top: 0 })"); },
+                                         .jsExecutionTimeout = 8.0});
+
+    ASSERT_TRUE(ran) << failureName(ran.error());
+    EXPECT_THAT(ran->texts, ElementsAre("done"));
+    ASSERT_EQ(env.host->calls().size(), 1u);
+    EXPECT_THAT(env.host->calls().front().scriptText, ::testing::HasSubstr("set nativeTab to FRONT_TAB"));
+    // Polled every 0.2 seconds for the eight seconds and once more.
+    EXPECT_THAT(env.host->calls().front().scriptText, ::testing::HasSubstr("repeat 41 times"));
+    EXPECT_THAT(javascript, ::testing::HasSubstr("window.scroll({ top: 0 })"));
 }

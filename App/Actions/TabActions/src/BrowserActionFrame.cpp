@@ -2,6 +2,7 @@
 
 #include "BrowserHandling/BrowserTargetContextsProvider.h"
 #include "Dependencies/DependencyValues.h"
+#include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/AppleScriptLiteral.h"
 #include "RunningAppleScript/FrontmostBrowserDetection.h"
 #include "TaskExtensions/Task.h"
@@ -121,6 +122,20 @@ std::shared_ptr<Scriptacular> makeActionRunner(const std::vector<std::string>& l
         payload += lines[i];
     }
     return Scriptacular::create(std::move(payload), std::move(args), std::move(javascript), targetContext, false);
+}
+
+std::shared_ptr<Scriptacular> startActionRunner(const std::vector<std::string>& lines,
+                                                const TargetContext& targetContext, Scriptacular::Arguments args,
+                                                std::string javascript) {
+    activateDelayedShutdownForAction();
+    return makeActionRunner(lines, targetContext, std::move(args), std::move(javascript));
+}
+
+std::expected<void, IntentError> checkTabSelection(const Parameter<TabSelectionOption>& tabSelection,
+                                                   const Parameter<std::optional<BrowserTabEntity>>& targetTab,
+                                                   Parameter<TargetContext>& targetContext) {
+    if (tabSelection.value() != TabSelectionOption::specificTab) return {};
+    return adoptBrowserOf(targetTab, targetContext);
 }
 
 ActionError actionError(const ScriptRunError& error) {

@@ -1,6 +1,5 @@
 #include "TabActions/QxNv_Release_CloseTab.h"
 
-#include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "TabActions/BrowserActionFrame.h"
 
@@ -41,12 +40,10 @@ std::vector<std::string> QxNv_Release_CloseTab::applescriptLines() const {
 }
 
 std::expected<IntentResult, IntentError> QxNv_Release_CloseTab::perform() {
-    if (tabSelection.value() == TabSelectionOption::specificTab) {
-        if (auto adopted = adoptBrowserOf(targetTab, targetContext); !adopted) return std::unexpected(adopted.error());
+    if (auto checked = checkTabSelection(tabSelection, targetTab, targetContext); !checked) {
+        return std::unexpected(checked.error());
     }
-    activateDelayedShutdownForAction();
-
-    auto runner = makeActionRunner(applescriptLines(), targetContext.value());
+    auto runner = startActionRunner(applescriptLines(), targetContext.value());
     const auto closed = runner->runReturningTabData();
     if (!closed) return std::unexpected(actionError(closed.error()));
     return IntentResult::result(makeBrowserTabEntity(*closed, runner->targetContext));

@@ -1,7 +1,6 @@
 #include "TabActions/QxNv_Release_CreateTab.h"
 
 #include "Intents/OptionTexts.h"
-#include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "TabActions/BrowserActionFrame.h"
 
@@ -66,9 +65,7 @@ std::expected<IntentResult, IntentError> QxNv_Release_CreateTab::perform() {
     if (windowType.value() == WindowTypeOption::specificWindow) {
         if (auto adopted = adoptBrowserOf(targetWindow, targetContext); !adopted) return std::unexpected(adopted.error());
     }
-    activateDelayedShutdownForAction();
-
-    auto runner = makeActionRunner(applescriptLines(), targetContext.value());
+    auto runner = startActionRunner(applescriptLines(), targetContext.value());
     const auto created = runner->runReturningTabData();
     if (!created) return std::unexpected(actionError(created.error()));
     return IntentResult::result(makeBrowserTabEntity(*created, runner->targetContext));

@@ -1,6 +1,5 @@
 #include "TabActions/QxNv_Release_FocusTab.h"
 
-#include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "TabActions/BrowserActionFrame.h"
 
@@ -23,9 +22,7 @@ std::vector<std::string> QxNv_Release_FocusTab::applescriptLines() const {
 }
 
 std::expected<IntentResult, IntentError> QxNv_Release_FocusTab::perform() {
-    activateDelayedShutdownForAction();
-
-    auto runner = makeActionRunner(applescriptLines(), targetTab.value().targetContext);
+    auto runner = startActionRunner(applescriptLines(), targetTab.value().targetContext);
     const auto focused = runner->runReturningTabData();
     if (!focused) return std::unexpected(actionError(focused.error()));
     // The tab names its browser; the entity keeps that browser.

@@ -1,6 +1,5 @@
 #include "TabActions/QxNv_Release_GetDetailsOfTab.h"
 
-#include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "TabActions/BrowserActionFrame.h"
 
@@ -38,12 +37,10 @@ std::vector<std::string> QxNv_Release_GetDetailsOfTab::applescriptLines() const 
 }
 
 std::expected<IntentResult, IntentError> QxNv_Release_GetDetailsOfTab::perform() {
-    if (tabSelection.value() == TabSelectionOption::specificTab) {
-        if (auto adopted = adoptBrowserOf(targetTab, targetContext); !adopted) return std::unexpected(adopted.error());
+    if (auto checked = checkTabSelection(tabSelection, targetTab, targetContext); !checked) {
+        return std::unexpected(checked.error());
     }
-    activateDelayedShutdownForAction();
-
-    auto runner = makeActionRunner(applescriptLines(), targetContext.value());
+    auto runner = startActionRunner(applescriptLines(), targetContext.value());
     const auto details = runner->runReturningTabData();
     if (!details) return std::unexpected(actionError(details.error()));
     return IntentResult::result(makeBrowserTabEntity(*details, runner->targetContext));

@@ -1,7 +1,6 @@
 #include "TabActions/QxNv_Release_GetListOfTabs.h"
 
 #include "Intents/OptionTexts.h"
-#include "Lifecycle/DelayedShutdown.h"
 #include "TabActions/BrowserActionFrame.h"
 #include "TabActions/SystemRandom.h"
 
@@ -99,9 +98,7 @@ std::vector<BrowserTabEntity> QxNv_Release_GetListOfTabs::selectTabs(std::vector
 }
 
 std::expected<IntentResult, IntentError> QxNv_Release_GetListOfTabs::perform() {
-    activateDelayedShutdownForAction();
-
-    auto runner = makeActionRunner({"return success(my getListOfTabs())"}, targetContext.value());
+    auto runner = startActionRunner({"return success(my getListOfTabs())"}, targetContext.value());
     const auto records = runner->runReturningTabDataList();
     // An empty list would tell a workflow that the browser has no tabs.
     if (!records) return std::unexpected(actionError(records.error()));

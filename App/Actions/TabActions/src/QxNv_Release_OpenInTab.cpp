@@ -1,7 +1,6 @@
 #include "TabActions/QxNv_Release_OpenInTab.h"
 
 #include "Intents/OptionTexts.h"
-#include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "StringExtensions/StringExtensions.h"
 #include "TabActions/BrowserActionFrame.h"
@@ -102,9 +101,7 @@ std::expected<IntentResult, IntentError> QxNv_Release_OpenInTab::perform() {
     case TabSelectionOption::newTabInFrontWindow:
         break;
     }
-    activateDelayedShutdownForAction();
-
-    auto runner = makeActionRunner(applescriptLines(), targetContext.value(), {{"newUrl", newURL.value()}});
+    auto runner = startActionRunner(applescriptLines(), targetContext.value(), {{"newUrl", newURL.value()}});
     const auto opened = runner->runReturningTabData();
     if (!opened) return std::unexpected(actionError(opened.error()));
     pauseAfterSuccess(pauseAfterSucessInSeconds.value());

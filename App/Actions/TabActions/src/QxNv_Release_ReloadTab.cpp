@@ -1,6 +1,5 @@
 #include "TabActions/QxNv_Release_ReloadTab.h"
 
-#include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "RunningAppleScript/JavascriptError.h"
 #include "TabActions/BrowserActionFrame.h"
@@ -31,12 +30,10 @@ std::string QxNv_Release_ReloadTab::applescriptPayload() const {
 }
 
 std::expected<IntentResult, IntentError> QxNv_Release_ReloadTab::perform() {
-    if (tabSelection.value() == TabSelectionOption::specificTab) {
-        if (auto adopted = adoptBrowserOf(targetTab, targetContext); !adopted) return std::unexpected(adopted.error());
+    if (auto checked = checkTabSelection(tabSelection, targetTab, targetContext); !checked) {
+        return std::unexpected(checked.error());
     }
-    activateDelayedShutdownForAction();
-
-    auto runner = makeActionRunner({applescriptPayload()}, targetContext.value(), {}, std::string(reloadJavascript));
+    auto runner = startActionRunner({applescriptPayload()}, targetContext.value(), {}, std::string(reloadJavascript));
     const auto answer = runner->runReturningStrings();
     // The run's mark lives in the page that ran the statement, so a mark that
     // is gone means that page has been replaced: the reload the action asked

@@ -1,7 +1,6 @@
 #include "TabActions/QxNv_Release_WaitForTabToFinishLoading.h"
 
 #include "Intents/OptionTexts.h"
-#include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "TabActions/BrowserActionFrame.h"
 
@@ -66,12 +65,10 @@ std::vector<std::string> QxNv_Release_WaitForTabToFinishLoading::applescriptLine
 }
 
 std::expected<IntentResult, IntentError> QxNv_Release_WaitForTabToFinishLoading::perform() {
-    if (tabSelection.value() == TabSelectionOption::specificTab) {
-        if (auto adopted = adoptBrowserOf(targetTab, targetContext); !adopted) return std::unexpected(adopted.error());
+    if (auto checked = checkTabSelection(tabSelection, targetTab, targetContext); !checked) {
+        return std::unexpected(checked.error());
     }
-    activateDelayedShutdownForAction();
-
-    auto runner = makeActionRunner(applescriptLines(), targetContext.value());
+    auto runner = startActionRunner(applescriptLines(), targetContext.value());
     const auto reached = runner->runReturningBool();
     if (!reached) return std::unexpected(actionError(reached.error()));
     return IntentResult::result(*reached);

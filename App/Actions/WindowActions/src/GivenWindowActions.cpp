@@ -1,6 +1,5 @@
 #include "WindowActions/GivenWindowActions.h"
 
-#include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "TabActions/BrowserActionFrame.h"
 
@@ -31,9 +30,7 @@ std::vector<std::string> givenWindowActionLines(const GivenWindowActionRow& row,
 
 std::expected<IntentResult, IntentError> performGivenWindowAction(const GivenWindowActionRow& row,
                                                                   const BrowserWindowEntity& window) {
-    activateDelayedShutdownForAction();
-
-    auto runner = makeActionRunner(givenWindowActionLines(row, window), window.targetContext);
+    auto runner = startActionRunner(givenWindowActionLines(row, window), window.targetContext);
     const auto answered = runner->runReturningWindowData();
     if (!answered) return std::unexpected(actionError(answered.error()));
     return IntentResult::result(makeBrowserWindowEntity(*answered, runner->targetContext));

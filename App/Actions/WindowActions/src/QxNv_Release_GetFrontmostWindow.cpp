@@ -1,6 +1,5 @@
 #include "WindowActions/QxNv_Release_GetFrontmostWindow.h"
 
-#include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/ActionPreludeSnippets.h"
 #include "TabActions/BrowserActionFrame.h"
 
@@ -21,9 +20,7 @@ std::vector<std::string> QxNv_Release_GetFrontmostWindow::applescriptLines() con
 }
 
 std::expected<IntentResult, IntentError> QxNv_Release_GetFrontmostWindow::perform() {
-    activateDelayedShutdownForAction();
-
-    auto runner = makeActionRunner(applescriptLines(), targetContext.value());
+    auto runner = startActionRunner(applescriptLines(), targetContext.value());
     const auto front = runner->runReturningWindowData();
     if (!front) return std::unexpected(actionError(front.error()));
     // After the run the runner names the browser that was in front when the

@@ -1,7 +1,6 @@
 #include "WindowActions/QxNv_Release_GetListOfWindows.h"
 
 #include "Intents/OptionTexts.h"
-#include "Lifecycle/DelayedShutdown.h"
 #include "State/SharedKeys.h"
 #include "State/UserDefaultsManager.h"
 #include "TabActions/BrowserActionFrame.h"
@@ -122,9 +121,7 @@ void applyGivenWindowNames(std::vector<BrowserWindowEntity>& windows, const std:
 }
 
 std::expected<IntentResult, IntentError> QxNv_Release_GetListOfWindows::perform() {
-    activateDelayedShutdownForAction();
-
-    auto runner = makeActionRunner({"return success(my getListOfWindows())"}, targetContext.value());
+    auto runner = startActionRunner({"return success(my getListOfWindows())"}, targetContext.value());
     const auto records = runner->runReturningWindowDataList();
     // An empty list would tell a workflow that the browser has no windows.
     // The stored names stay: a failed look says nothing about which windows

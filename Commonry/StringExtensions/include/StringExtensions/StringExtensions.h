@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace navorel {
 
@@ -38,6 +39,10 @@ inline bool isPresent(std::string_view text) { return !isBlank(text); }
 
 // Some match of `regex` anywhere in the text; false when it does not compile.
 bool matchesRegex(std::string_view text, std::string_view regex);
+
+// The text's characters in order, each as its own UTF-8 bytes: a letter and its
+// combining marks, a flag's two letters or an emoji sequence stay one.
+std::vector<std::string> characters(std::string_view text);
 
 // At most `maximum` characters: the head, "…" and the tail. A text of exactly
 // `maximum` characters is shortened too. A negative maximum counts as 0.

@@ -25,6 +25,10 @@ bool jsonNestingWithin(std::string_view text, std::size_t maximumDepth = maximum
 // is not JSON: the answer is discarded (`is_discarded()`).
 nlohmann::json parseBoundedJSON(std::string_view text, std::size_t maximumDepth = maximumJSONDepth);
 
+// The same parse for a text whose order of object members means something:
+// they stay in the order the text gives them.
+nlohmann::ordered_json parseBoundedOrderedJSON(std::string_view text, std::size_t maximumDepth = maximumJSONDepth);
+
 // The same parse, saying why a text is refused: that it nests too deeply, or
 // the parser's own message with the place of the fault.
 std::expected<nlohmann::json, std::string> parseBoundedJSONWithReason(std::string_view text,

@@ -12,6 +12,7 @@
 #include "TabActions/BrowserActionParameters.h"
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,12 +39,6 @@ ParameterDefinition<PauseOption> pauseAfterSucessParameter(std::string_view acti
 // space and line breaks. The trimmed text serves only this test: the action
 // goes on with the text as entered.
 std::expected<void, IntentError> checkRequiredText(const Parameter<std::string>& text);
-
-// The needs-value error of `targetTab` when a specific tab is chosen without
-// one; a given tab's browser becomes the action's browser.
-std::expected<void, IntentError> checkTabSelection(const Parameter<TabSelectionOption>& tabSelection,
-                                                   const Parameter<std::optional<BrowserTabEntity>>& targetTab,
-                                                   Parameter<TargetContext>& targetContext);
 
 // A JavaScript expression whose value is `text` as given. Text without
 // backslash, backtick or "${" stands as it is inside String.raw`…`; those
@@ -81,13 +76,34 @@ struct PageJavascriptResult {
 // workflow tool receives it; an empty list is JavascriptError.unableToParseJS.
 std::expected<PageJavascriptResult, ActionError> runPageActionRunner(Scriptacular& runner);
 
-// The shared steps after an action's checks: re-arm the delayed shutdown,
-// then make and run the runner.
-std::expected<PageJavascriptResult, ActionError> runPageJavascript(std::string javascript,
-                                                                   TabSelectionOption tabSelection,
-                                                                   const std::optional<BrowserTabEntity>& targetTab,
-                                                                   const TargetContext& targetContext,
-                                                                   double jsExecutionTimeout = 1.0);
+// The parameters with which every page action chooses its tab.
+struct PageActionTab {
+    const Parameter<TabSelectionOption>& tabSelection;
+    const Parameter<std::optional<BrowserTabEntity>>& targetTab;
+    Parameter<TargetContext>& targetContext;
+};
+
+// What one page action brings to the run that all of them share.
+struct PageActionScript {
+    // The text the action cannot work without, where it has one.
+    const Parameter<std::string>* requiredText = nullptr;
+    // The action's own look at what was entered, after the tab check and
+    // before the delayed shutdown is re-armed: input refused here costs no
+    // browser round trip and leaves the shutdown as it was.
+    std::function<std::expected<void, IntentError>()> check = {};
+    // The JavaScript for the page, composed once the shutdown is re-armed. An
+    // action whose input shows its faults only while composing refuses it here.
+    std::function<std::expected<std::string, IntentError>()> javascript;
+    double jsExecutionTimeout = 1.0;
+};
+
+// The run of a page action, step by step: the required text must hold more
+// than white space (so a run that lacks both the text and its tab asks for
+// the text), then the tab check (`checkTabSelection`), the action's own check,
+// the delayed shutdown re-armed, the JavaScript composed and run in the chosen
+// tab. The first refusal or failure is the action's error as the workflow
+// tool receives it.
+std::expected<PageJavascriptResult, IntentError> runPageAction(PageActionTab tab, const PageActionScript& script);
 
 // Whether a page function answered true: the first text, lower-cased, is "true".
 bool answeredTrue(const std::vector<std::string>& texts);

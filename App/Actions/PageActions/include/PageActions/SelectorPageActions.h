@@ -52,14 +52,11 @@ public:
         return {&targetContext, &tabSelection, &targetTab, &cssSelector, &pauseAfterSucessInSeconds};
     }
     std::expected<IntentResult, IntentError> perform() override {
-        if (auto checked = checkRequiredText(cssSelector); !checked) return std::unexpected(checked.error());
-        if (auto checked = checkTabSelection(tabSelection, targetTab, targetContext); !checked) {
-            return std::unexpected(checked.error());
-        }
         // The page function's answer is not looked at: a selector that
         // matches nothing, or that the page rejects, ends as a match does.
-        const auto ran =
-            runPageJavascript(javascriptText(), tabSelection.value(), targetTab.value(), targetContext.value());
+        const auto ran = runPageAction({tabSelection, targetTab, targetContext},
+                                       {.requiredText = &cssSelector,
+                                        .javascript = [this] { return javascriptText(); }});
         if (!ran) return std::unexpected(ran.error());
         pauseAfterSuccess(pauseAfterSucessInSeconds.value());
         return IntentResult::result();

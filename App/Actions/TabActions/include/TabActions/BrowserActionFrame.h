@@ -1,8 +1,8 @@
 #pragma once
 
 // What every action that drives a browser shares: its common parameters (see
-// TabActions/BrowserActionParameters.h), the runner it fills and the error it
-// hands on.
+// TabActions/BrowserActionParameters.h), the start of its run, the runner it
+// fills and the error it hands on.
 
 #include "BrowserHandling/TargetContext.h"
 #include "Intents/IntentError.h"
@@ -22,6 +22,14 @@ namespace navorel {
 // tab, its JavaScript.
 std::shared_ptr<Scriptacular> makeActionRunner(const std::vector<std::string>& lines, const TargetContext& targetContext,
                                                Scriptacular::Arguments args = {}, std::string javascript = {});
+
+// The start of an action's run once its checks passed: the delayed shutdown is
+// re-armed (this action is now the latest one), then a runner is made as
+// `makeActionRunner` makes it. An action that refused its input never gets
+// here, so a refusal leaves the shutdown as it was.
+std::shared_ptr<Scriptacular> startActionRunner(const std::vector<std::string>& lines,
+                                                const TargetContext& targetContext,
+                                                Scriptacular::Arguments args = {}, std::string javascript = {});
 
 // A failed run as the workflow tool receives it: the error's type, case and
 // localised message, unchanged.

@@ -47,6 +47,13 @@ std::expected<void, IntentError> adoptBrowserOf(const Parameter<std::optional<En
     return {};
 }
 
+// The check of the tab choice that most tab and page actions share: with a
+// specific tab, `adoptBrowserOf` the tab; any other choice leaves the action's
+// browser as the user picked it.
+std::expected<void, IntentError> checkTabSelection(const Parameter<TabSelectionOption>& tabSelection,
+                                                   const Parameter<std::optional<BrowserTabEntity>>& targetTab,
+                                                   Parameter<TargetContext>& targetContext);
+
 // A tab's own identifier, ready to stand between the double quotes of an
 // AppleScript string literal: whatever it holds, it stays one literal.
 // (Window identifiers go to `specificWindowSnippet`, which quotes them.)
