@@ -10,8 +10,7 @@
 namespace navorel {
 
 namespace {
-// A hung application must not hang a lookup: each call waits this long.
-constexpr gint callTimeoutMilliseconds = 2000;
+constexpr gint callTimeoutMilliseconds = static_cast<gint>(AtspiSession::callTimeoutSeconds * 1000);
 constexpr gint startupTimeoutMilliseconds = 5000;
 // Enough for any backlog of events, small enough to bound the time it takes.
 constexpr int maximumEventDispatches = 10000;

@@ -23,6 +23,10 @@ AtspiHandle adopt(AtspiAccessible* accessible);
 // on the main thread included) runs that context.
 class AtspiSession {
 public:
+    // How long one call waits for a program's answer: a hung program must
+    // not hang a lookup.
+    static constexpr double callTimeoutSeconds = 2.0;
+
     static std::shared_ptr<AtspiSession> shared();
 
     // Runs `work` on the session's thread and waits for its result; inline
