@@ -41,8 +41,9 @@ public:
     void drainEvents();
 
     // The application of the process, from the desktop's list; none when
-    // it has not registered (yet). On the session's thread.
-    AtspiHandle application(int pid);
+    // it has not registered (yet), and then `unanswered` tells whether some
+    // program in the list did not answer in time. On the session's thread.
+    AtspiHandle application(int pid, bool* unanswered = nullptr);
 
 private:
     friend AtspiHandle adopt(AtspiAccessible* accessible);

@@ -356,7 +356,8 @@ LiveApplicationElement::LiveApplicationElement(std::shared_ptr<AtspiSession> ses
 AtspiHandle LiveApplicationElement::application() {
     if (!application_) {
         session_->drainEvents();
-        application_ = session_->application(pid_);
+        unanswered_ = false;
+        application_ = session_->application(pid_, &unanswered_);
         // What libatspi remembers of the tree may be older than the events it
         // has not seen: a lookup starts from what the application says now.
         if (application_) atspi_accessible_clear_cache(application_.get());
@@ -424,9 +425,11 @@ std::expected<AXUIElement, AXError> LiveApplicationElement::menuBar(AtspiAccessi
                 continue;
             }
             for (gint i = 0; i < count && visited + static_cast<int>(queue.size()) < menuBarSearchElements; ++i) {
+                const double childStartedAt = ContinuousClock::now();
                 AtspiHandle child = adopt(atspi_accessible_get_child_at_index(element.get(), i, &error));
                 if (error) {
                     clear(error);
+                    if (waitedOutItsTimeout(childStartedAt)) return std::unexpected(AXError::cannotComplete);
                     break;
                 }
                 const auto role = roleOf(child.get());
@@ -450,7 +453,8 @@ std::expected<AXValue, AXError> LiveApplicationElement::readAttribute(std::strin
     if (!app) {
         // A program that runs without taking part in accessibility shows no
         // menu bar; one that ended is gone.
-        if (attribute == kAXMenuBarAttribute && !processEnds(pid_)) return std::unexpected(AXError::noValue);
+        if (attribute == kAXMenuBarAttribute && !processEnds(pid_))
+            return std::unexpected(unanswered_ ? AXError::cannotComplete : AXError::noValue);
         return std::unexpected(AXError::invalidUIElement);
     }
     if (attribute == kAXRoleAttribute) return std::string(kAXApplicationRole);

@@ -83,6 +83,9 @@ private:
     std::shared_ptr<AtspiSession> session_;
     int pid_;
     AtspiHandle application_;
+    // Whether a program in the desktop's list did not answer while the
+    // application was looked for.
+    bool unanswered_ = false;
 };
 
 } // namespace navorel
