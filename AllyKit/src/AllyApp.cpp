@@ -4,11 +4,23 @@
 #include "AllyKit/AllyMenuBar.h"
 #include "AllyKit/AllyWindow.h"
 
-#include <algorithm>
-#include <limits>
 #include "Dependencies/DependencyValues.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace navorel {
+
+namespace {
+// Only a program that answered can be said to have no menu bar.
+AllyError menuBarReadError(AXError error) {
+    switch (error) {
+    case AXError::cannotComplete: return AllyError::appNotResponding;
+    case AXError::invalidUIElement: return AllyError::appQuit;
+    default: return AllyError::appHasNoMenuBar;
+    }
+}
+} // namespace
 
 std::shared_ptr<AllyApp> AllyApp::make(std::shared_ptr<RunningApplication> app) {
     const int pid = app ? app->processIdentifier() : 0;
@@ -20,15 +32,23 @@ AllyApp::AllyApp(std::shared_ptr<RunningApplication> app, AXUIElement element)
 
 int AllyApp::pid() const { return app_ ? app_->processIdentifier() : 0; }
 
-std::optional<AllyMenuBar> AllyApp::menuBar() {
+std::expected<AllyMenuBar, AllyError> AllyApp::menuBar() {
     // The cache holds the element, not the menu bar: a menu bar holds its
     // application, which must not hold it back.
-    if (menuBar_) return AllyMenuBar::make(shared_from_this(), menuBar_);
+    if (menuBar_) {
+        if (auto bar = AllyMenuBar::make(shared_from_this(), menuBar_)) return std::move(*bar);
+        return std::unexpected(AllyError::appHasNoMenuBar);
+    }
     auto element = valueFor<AXUIElement>(element_, kAXMenuBarAttribute);
-    if (!element) return std::nullopt;
+    if (!element) return std::unexpected(menuBarReadError(element.error()));
     auto bar = AllyMenuBar::make(shared_from_this(), *element);
-    if (bar) menuBar_ = *element;
-    return bar;
+    if (!bar) {
+        // No menu bar, unless its role could not be read at all.
+        const auto role = valueFor<std::string>(*element, kAXRoleAttribute);
+        return std::unexpected(role ? AllyError::appHasNoMenuBar : menuBarReadError(role.error()));
+    }
+    menuBar_ = *element;
+    return std::move(*bar);
 }
 
 bool AllyApp::isFrontmost() const { return getBoolValue(kAXFrontmostAttribute); }

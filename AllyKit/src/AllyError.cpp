@@ -14,7 +14,7 @@ struct ErrorCase {
     std::string_view message;
 };
 
-constexpr std::array<ErrorCase, 10> cases{{
+constexpr std::array<ErrorCase, 16> cases{{
     {AllyError::appCouldNotBeActivated, "appCouldNotBeActivated", "The app couldn't be activated or launched"},
     {AllyError::appHasNoMenuBar, "appHasNoMenuBar", "The app doesn't have a menu bar"},
     {AllyError::windowNotFound, "windowNotFound", "The requested window couldn't be found"},
@@ -25,6 +25,13 @@ constexpr std::array<ErrorCase, 10> cases{{
     {AllyError::buttonInactive, "buttonInactive", "The requested button is not active or enabled"},
     {AllyError::elementNotFound, "elementNotFound", "The requested UI element couldn't be found"},
     {AllyError::cantFullscreenFloatingWindows, "cantFullscreenFloatingWindows", "Floating windows don't support fullscreen"},
+    {AllyError::appNotResponding, "appNotResponding", "%@ is not responding: it didn't answer its accessibility calls in time"},
+    {AllyError::appQuit, "appQuit", "%@ quit while its menus were being looked through"},
+    {AllyError::titleFilterInvalid, "titleFilterInvalid", "The title filter “%@” isn't a valid regular expression"},
+    {AllyError::titleFilterTimedOut, "titleFilterTimedOut",
+     "The title filter “%@” took too long to match a menu title"},
+    {AllyError::menuLookupTimedOut, "menuLookupTimedOut", "Looking through the app's menus didn't finish in time"},
+    {AllyError::typingTimedOut, "typingTimedOut", "Typing didn't finish in time: it stopped after %@ characters"},
 }};
 
 const ErrorCase* caseOf(AllyError error) {
@@ -47,9 +54,12 @@ std::optional<AllyError> allyError(std::string_view raw) {
     return std::nullopt;
 }
 
-ActionError actionError(AllyError error) {
+ActionError actionError(AllyError error, std::string_view subject) {
     const ErrorCase* entry = caseOf(error);
-    return ActionError{"AllyError", std::string(entry ? entry->name : std::string_view()), errorDescription(error)};
+    std::string message = errorDescription(error);
+    if (const auto at = message.find("%@"); at != std::string::npos)
+        message.replace(at, 2, subject.empty() ? std::string_view("The app") : subject);
+    return ActionError{"AllyError", std::string(entry ? entry->name : std::string_view()), std::move(message)};
 }
 
 std::string errorDescription(AllyError error) {

@@ -26,17 +26,38 @@ AXUIElement firstWithTitle(const std::vector<AXUIElement>& elements, const std::
     return nullptr;
 }
 
+// What ends a lookup before it looked at everything: a title filter that
+// gives no answer, or the lookup's time running out.
+AllyError unansweredSearch(TitleRegexError error) {
+    return error == TitleRegexError::invalid ? AllyError::titleFilterInvalid : AllyError::titleFilterTimedOut;
+}
+
 struct TitleSearch {
     std::vector<std::string> variants;
     // What the matching mode tests: the variants, except that a regular
     // expression keeps the user's letter case and matches case-insensitively
-    // by the engine's flag.
+    // by the engine's flag; each expression is compiled once.
     std::vector<std::string> patterns;
+    std::vector<TitleRegex> expressions;
     StringMatcher matcher;
     bool isCaseInsensitive;
     menutree::Visits visits;
 
-    AXUIElement search(const AXUIElement& element, int depth) {
+    std::expected<bool, AllyError> matches(const std::string& title) const {
+        if (matcher != StringMatcher::regex) {
+            return std::ranges::any_of(
+                patterns, [&](const std::string& pattern) { return isLike(title, pattern, matcher, isCaseInsensitive); });
+        }
+        for (const auto& expression : expressions) {
+            const auto found = expression.finds(title);
+            if (!found) return std::unexpected(unansweredSearch(found.error()));
+            if (*found) return true;
+        }
+        return false;
+    }
+
+    // Null when nothing below matches.
+    std::expected<AXUIElement, AllyError> search(const AXUIElement& element, int depth) {
         if (equalsAnyVariant(menutree::visibleTitle(element), variants, isCaseInsensitive)) return element;
         if (depth >= menutree::maximumDepth) return nullptr;
         const auto items = menutree::submenuItems(element);
@@ -46,21 +67,32 @@ struct TitleSearch {
                 if (visits.isExhausted()) return nullptr;
                 continue;
             }
-            const std::string title = menutree::visibleTitle(item);
-            for (const auto& pattern : patterns) {
-                if (isLike(title, pattern, matcher, isCaseInsensitive)) return item;
-            }
-            if (auto found = search(item, depth + 1)) return found;
+            const auto matched = matches(menutree::visibleTitle(item));
+            if (!matched) return std::unexpected(matched.error());
+            if (*matched) return item;
+            auto found = search(item, depth + 1);
+            if (!found || *found) return found;
             if (visits.isExhausted()) return nullptr;
         }
         return nullptr;
     }
+
+    // What a search that found nothing ends with.
+    AllyError notFound() const {
+        return visits.isOutOfTime() ? AllyError::menuLookupTimedOut : AllyError::menuItemNotFound;
+    }
 };
 
-TitleSearch titleSearch(std::string_view named, StringMatcher matcher, bool caseInsensitive) {
+std::expected<TitleSearch, AllyError> titleSearch(std::string_view named, StringMatcher matcher, bool caseInsensitive) {
     auto variants = titleVariants(named, caseInsensitive);
-    auto patterns = matcher == StringMatcher::regex ? titleVariants(named, false) : variants;
-    return TitleSearch{std::move(variants), std::move(patterns), matcher, caseInsensitive, {}};
+    if (matcher != StringMatcher::regex) return TitleSearch{variants, variants, {}, matcher, caseInsensitive, {}};
+    std::vector<TitleRegex> expressions;
+    for (const auto& pattern : titleVariants(named, false)) {
+        auto compiled = TitleRegex::compile(pattern, caseInsensitive);
+        if (!compiled) return std::unexpected(unansweredSearch(compiled.error()));
+        expressions.push_back(std::move(*compiled));
+    }
+    return TitleSearch{std::move(variants), {}, std::move(expressions), matcher, caseInsensitive, {}};
 }
 
 } // namespace
@@ -92,26 +124,32 @@ std::expected<AllyMenuItem, AllyError> AllyMenuBar::findMenuItem(std::string_vie
     const auto topLevel = childrenOf(element_);
     if (topLevel.empty() || trimmingWhitespacesAndNewlines(title).empty())
         return std::unexpected(AllyError::menuItemNotFound);
-    TitleSearch search = titleSearch(title, condition, isCaseInsensitive);
+    auto search = titleSearch(title, condition, isCaseInsensitive);
+    if (!search) return std::unexpected(search.error());
     for (const auto& menu : topLevel) {
-        if (!search.visits.enter(menu)) {
-            if (search.visits.isExhausted()) break;
+        if (!search->visits.enter(menu)) {
+            if (search->visits.isExhausted()) break;
             continue;
         }
-        if (auto found = search.search(menu, 0)) {
-            auto item = AllyMenuItem::make(app_, found);
+        const auto found = search->search(menu, 0);
+        if (!found) return std::unexpected(found.error());
+        if (*found) {
+            auto item = AllyMenuItem::make(app_, *found);
             if (!item) return std::unexpected(AllyError::menuItemNotFound);
             return std::move(*item);
         }
     }
-    return std::unexpected(AllyError::menuItemNotFound);
+    return std::unexpected(search->notFound());
 }
 
-AXUIElement AllyMenuBar::findElement(const AXUIElement& in, std::string_view named, StringMatcher matcher,
-                                     bool caseInsensitive) const {
-    TitleSearch search = titleSearch(named, matcher, caseInsensitive);
-    search.visits.enter(in);
-    return search.search(in, 0);
+std::expected<AXUIElement, AllyError> AllyMenuBar::findElement(const AXUIElement& in, std::string_view named,
+                                                               StringMatcher matcher, bool caseInsensitive) const {
+    auto search = titleSearch(named, matcher, caseInsensitive);
+    if (!search) return std::unexpected(search.error());
+    search->visits.enter(in);
+    auto found = search->search(in, 0);
+    if (found && !*found) return std::unexpected(search->notFound());
+    return found;
 }
 
 } // namespace navorel

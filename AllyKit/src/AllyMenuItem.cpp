@@ -38,12 +38,6 @@ std::string joined(const std::vector<std::string>& segments) {
     return out;
 }
 
-std::expected<AllyMenuBar, AllyError> menuBarOf(std::shared_ptr<RunningApplication> app) {
-    auto bar = AllyApp::make(std::move(app))->menuBar();
-    if (!bar) return std::unexpected(AllyError::appHasNoMenuBar);
-    return std::move(*bar);
-}
-
 } // namespace
 
 std::optional<AllyMenuItem> AllyMenuItem::make(std::shared_ptr<AllyApp> app, AXUIElement element) {
@@ -65,30 +59,37 @@ void AllyMenuItem::click() const {
     (void)element_->performAction(kAXPressAction);
 }
 
+std::expected<AllyMenuItem, AllyError> AllyMenuItem::lookUp(const std::shared_ptr<RunningApplication>& app,
+                                                            const MenuBarLookup& lookup) {
+    auto bar = AllyApp::make(app)->menuBar();
+    if (!bar) return std::unexpected(bar.error());
+    auto found = lookup(*bar);
+    if (found || found.error() != AllyError::menuItemNotFound) return found;
+    // Reads that fail are taken as empty menus along the way; asked afresh,
+    // a program that quit or stopped answering meanwhile says so.
+    auto again = AllyApp::make(app)->menuBar();
+    if (!again && again.error() != AllyError::appHasNoMenuBar) return std::unexpected(again.error());
+    return found;
+}
+
 std::expected<AllyMenuItem, AllyError> AllyMenuItem::fromTitle(std::shared_ptr<RunningApplication> app, std::string_view title,
                                                                bool isCaseInsensitive, StringMatcher condition) {
-    auto bar = menuBarOf(std::move(app));
-    if (!bar) return std::unexpected(bar.error());
-    return bar->findMenuItem(title, condition, isCaseInsensitive);
+    return lookUp(app, [&](const AllyMenuBar& bar) { return bar.findMenuItem(title, condition, isCaseInsensitive); });
 }
 
 std::expected<AllyMenuItem, AllyError> AllyMenuItem::fromPath(std::shared_ptr<RunningApplication> app, std::string_view path,
                                                               bool isCaseInsensitive) {
-    auto bar = menuBarOf(std::move(app));
-    if (!bar) return std::unexpected(bar.error());
-    return bar->findMenuItem(splitMenuPath(path), isCaseInsensitive);
+    return lookUp(app, [&](const AllyMenuBar& bar) { return bar.findMenuItem(splitMenuPath(path), isCaseInsensitive); });
 }
 
 std::expected<AllyMenuItem, AllyError> AllyMenuItem::fromPathSegments(std::shared_ptr<RunningApplication> app,
                                                                       const std::vector<std::optional<std::string>>& pathSegments,
                                                                       bool isCaseInsensitive) {
-    auto bar = menuBarOf(std::move(app));
-    if (!bar) return std::unexpected(bar.error());
     std::vector<std::string> segments;
     for (const auto& segment : pathSegments) {
         if (segment && !trimmingWhitespacesAndNewlines(*segment).empty()) segments.push_back(*segment);
     }
-    return bar->findMenuItem(segments, isCaseInsensitive);
+    return lookUp(app, [&](const AllyMenuBar& bar) { return bar.findMenuItem(segments, isCaseInsensitive); });
 }
 
 } // namespace navorel

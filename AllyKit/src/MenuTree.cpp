@@ -1,6 +1,7 @@
 #include "MenuTree.h"
 
 #include "AllyKit/AllyHelpers.h"
+#include "Concurrency/ContinuousClock.h"
 #include "StringExtensions/StringExtensions.h"
 
 namespace navorel::menutree {
@@ -18,6 +19,12 @@ std::optional<std::vector<AXUIElement>> submenuItems(const AXUIElement& element)
     if (children.size() != 1) return std::nullopt;
     return childrenOf(children.front());
 }
+
+Visits::Visits() : Visits(maximumSeconds) {}
+
+Visits::Visits(double seconds) : deadline_(ContinuousClock::now() + seconds) {}
+
+bool Visits::isOutOfTime() const { return ContinuousClock::now() >= deadline_; }
 
 bool Visits::enter(const AXUIElement& element) {
     if (isExhausted() || !element) return false;

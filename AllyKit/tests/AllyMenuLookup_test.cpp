@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace navorel;
 
 namespace {
@@ -113,7 +115,6 @@ TEST_F(MenuLookup, ByTitle) {
         {"Trailing", StringMatcher::exact, false, "File > Trailing"},
         {"ing", StringMatcher::endsWith, false, "File > Trailing"},
         {"^Trailing$", StringMatcher::regex, false, "File > Trailing"},
-        {"(", StringMatcher::regex, false, notFound},
         {"^B.ld$", StringMatcher::regex, false, "Format > Font > Bold"},
         {"^ITAL", StringMatcher::regex, true, "Format > Font > Italic"},
         // The pattern stays as written: "\D" is not a digit, whatever the case.
@@ -123,6 +124,27 @@ TEST_F(MenuLookup, ByTitle) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(found(AllyMenuItem::fromTitle(running, c.title, c.isCaseInsensitive, c.condition)), c.expected) << c.title;
+    }
+}
+
+// A filter that gives no answer ends the lookup with what went wrong, never
+// with "not found": one that does not compile, and one whose match runs out
+// of time (here on the first title it meets).
+TEST_F(MenuLookup, ATitleFilterThatGivesNoAnswerIsAnError) {
+    struct Case {
+        std::string title;
+        AllyError expected;
+    };
+    const std::vector<Case> cases{
+        {"(", AllyError::titleFilterInvalid},
+        {"[a-", AllyError::titleFilterInvalid},
+        {"^(A+)+B", AllyError::titleFilterTimedOut},
+    };
+    addItem(addMenu(bar, "Long"), std::string(64, 'A'));
+    for (const auto& c : cases) {
+        const auto item = AllyMenuItem::fromTitle(running, c.title, false, StringMatcher::regex);
+        ASSERT_FALSE(item) << c.title;
+        EXPECT_EQ(item.error(), c.expected) << c.title;
     }
 }
 
@@ -137,8 +159,9 @@ TEST_F(MenuLookup, AnItemWithAPaddedTitleIsFoundAgainByWhatItAnswered) {
 TEST_F(MenuLookup, BlankTitleSearchesNoMenu) {
     const long before = accessibility->calls(pid);
     EXPECT_EQ(found(AllyMenuItem::fromTitle(running, "   ", false, StringMatcher::contains)), notFound);
-    // The menu bar and its list of menus, nothing below.
-    EXPECT_LE(accessibility->calls(pid) - before, 3);
+    // The menu bar and its list of menus, and the menu bar once more (to
+    // tell a missing item from a program that went away), nothing below.
+    EXPECT_LE(accessibility->calls(pid) - before, 5);
 }
 
 TEST_F(MenuLookup, PressingOpensSubmenusFirst) {
@@ -182,10 +205,10 @@ TEST_F(MenuLookup, ElementsOfOtherRolesAreNoItems) {
 class MenuBarErrors : public FakeMenus {};
 
 TEST_F(MenuBarErrors, EachOnItsPath) {
-    // No such application: nothing answers.
+    // No such application: it is gone.
     auto stranger = std::make_shared<FakeRunningApplication>("org.example.gone", "Gone");
     stranger->setProcessIdentifier(99999);
-    EXPECT_EQ(found(AllyMenuItem::fromPath(stranger, "File", false)), "error: The app doesn't have a menu bar");
+    EXPECT_EQ(found(AllyMenuItem::fromPath(stranger, "File", false)), "error: " + std::string(rawValue(AllyError::appQuit)));
 
     // An empty menu bar.
     EXPECT_EQ(found(AllyMenuItem::fromTitle(running, "File", false, StringMatcher::exact)), notFound);
@@ -196,6 +219,41 @@ TEST_F(MenuBarErrors, EachOnItsPath) {
     EXPECT_EQ(found(AllyMenuItem::fromPath(running, "File", false)), "error: The app doesn't have a menu bar");
     application->remove(kAXMenuBarAttribute);
     EXPECT_EQ(found(AllyMenuItem::fromPath(running, "File", false)), "error: The app doesn't have a menu bar");
+}
+
+// "No menu bar" only from a program that answered: one that does not answer,
+// or quits before or during the lookup, is reported as such.
+TEST_F(MenuBarErrors, AProgramThatDoesNotAnswerOrQuitsIsToldApartFromOneWithoutAMenuBar) {
+    addItem(addMenu(bar, "File"), "Save");
+    struct Case {
+        const char* label;
+        std::function<void(FakeAccessibility&, int pid)> program;
+        AllyError expected;
+    };
+    const std::vector<Case> cases{
+        {"stopped before the lookup", [](FakeAccessibility& a, int pid) { a.stopAnswering(pid); }, AllyError::appNotResponding},
+        {"quit before the lookup", [](FakeAccessibility& a, int pid) { a.quit(pid); }, AllyError::appQuit},
+        // The menu bar and the list of menus are read, then it is gone.
+        {"quit during the lookup", [](FakeAccessibility& a, int pid) { a.quit(pid, 3); }, AllyError::appQuit},
+    };
+    int otherPid = pid;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ++otherPid;
+        auto program = accessibility->addApplication(otherPid, "Other");
+        auto menuBar = program->addChild(kAXMenuBarRole);
+        program->set(kAXMenuBarAttribute, AXUIElement(menuBar));
+        addItem(addMenu(menuBar, "File"), "Save");
+        auto other = std::make_shared<FakeRunningApplication>("org.example.other", "Other");
+        other->setProcessIdentifier(otherPid);
+        c.program(*accessibility, otherPid);
+        const auto item = AllyMenuItem::fromPath(other, "File > Nowhere", false);
+        ASSERT_FALSE(item);
+        EXPECT_EQ(item.error(), c.expected);
+    }
+    // Answering, it has the item or says it has none.
+    EXPECT_EQ(found(AllyMenuItem::fromPath(running, "File > Save", false)), "File > Save");
+    EXPECT_EQ(found(AllyMenuItem::fromPath(running, "File > Nowhere", false)), notFound);
 }
 
 TEST_F(MenuBarErrors, AMissingMenuBarIsNotRemembered) {

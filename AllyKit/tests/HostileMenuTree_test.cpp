@@ -111,7 +111,9 @@ TEST_F(HostileMenus, AnApplicationQuittingMidWalkGivesAnError) {
         accessibility->quit(pid, calls);
         auto result = AllyMenuItem::fromTitle(running, "Save", false, StringMatcher::exact);
         ASSERT_FALSE(result) << calls;
-        EXPECT_TRUE(result.error() == AllyError::appHasNoMenuBar || result.error() == AllyError::menuItemNotFound);
+        // Wherever it went, it is told as quitting, never as having no menu
+        // bar or no such item.
+        EXPECT_EQ(result.error(), AllyError::appQuit) << calls;
     }
 }
 

@@ -79,4 +79,33 @@ TEST(AllyError, MessagesAreRawValues) {
     EXPECT_EQ(allyError("appHasNoMenuBar"), std::nullopt);
 }
 
+// A failure that is about something names it.
+TEST(AllyError, MessagesNameTheProgramOrTheFilterTheyAreAbout) {
+    struct Case {
+        AllyError error;
+        std::string subject;
+        std::string code;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {AllyError::appNotResponding, "Mousepad", "appNotResponding",
+         "Mousepad is not responding: it didn't answer its accessibility calls in time"},
+        {AllyError::appQuit, "Mousepad", "appQuit", "Mousepad quit while its menus were being looked through"},
+        {AllyError::appQuit, "", "appQuit", "The app quit while its menus were being looked through"},
+        {AllyError::titleFilterInvalid, "(A+", "titleFilterInvalid",
+         "The title filter \u201c(A+\u201d isn't a valid regular expression"},
+        // A subject that holds the place holder itself is not read again.
+        {AllyError::titleFilterTimedOut, "%@(A+)+B", "titleFilterTimedOut",
+         "The title filter \u201c%@(A+)+B\u201d took too long to match a menu title"},
+        {AllyError::menuLookupTimedOut, "ignored", "menuLookupTimedOut",
+         "Looking through the app's menus didn't finish in time"},
+    };
+    for (const auto& c : cases) {
+        const ActionError reported = actionError(c.error, c.subject);
+        EXPECT_EQ(reported.type, "AllyError");
+        EXPECT_EQ(reported.code, c.code);
+        EXPECT_EQ(reported.message, c.message);
+    }
+}
+
 } // namespace

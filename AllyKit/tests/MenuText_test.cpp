@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <expected>
+
 using namespace navorel;
 
 namespace {
@@ -71,6 +74,35 @@ TEST(StringMatcher, IsLike) {
     for (const auto& c : cases) {
         EXPECT_EQ(isLike(c.text, c.pattern, c.condition, c.isCaseInsensitive), c.expected)
             << c.text << " / " << c.pattern << " / " << static_cast<int>(c.condition);
+    }
+}
+
+// Whatever the expression and the title, a match ends within its limit: an
+// expression that backtracks exponentially gives up instead of matching for
+// days, and says so rather than "no match".
+TEST(TitleRegex, EveryMatchEndsAndFailuresAreErrors) {
+    struct Case {
+        std::string pattern;
+        std::string text;
+        std::expected<bool, TitleRegexError> expected;
+    };
+    const std::vector<Case> cases{
+        {"^B.ld$", "Bold", true},
+        {"^B.ld$", "Bald Eagle", false},
+        {"(", "(", std::unexpected(TitleRegexError::invalid)},
+        {"a{2,1}", "aa", std::unexpected(TitleRegexError::invalid)},
+        {"^(A+)+B", std::string(30, 'A'), std::unexpected(TitleRegexError::timedOut)},
+        {"^(A+)+B", std::string(200, 'A'), std::unexpected(TitleRegexError::timedOut)},
+        {"^(A+)+B", std::string(200, 'A') + "B", true},
+    };
+    for (const auto& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto compiled = TitleRegex::compile(c.pattern, false);
+        std::expected<bool, TitleRegexError> answer = std::unexpected(TitleRegexError::invalid);
+        if (compiled) answer = compiled->finds(c.text);
+        EXPECT_EQ(answer, c.expected) << c.pattern << " / " << c.text.size() << " characters";
+        // A fraction of a second of matching, with room for a busy machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15)) << c.pattern;
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "AllyKit/AllyError.h"
 #include "AllyKit/AllyHelpers.h"
 #include "Workspace/Workspace.h"
 
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -25,9 +27,10 @@ public:
     const AXUIElement& element() const override { return element_; }
     int pid() const;
 
-    // None when the application shows no menu bar; then nothing is kept and
-    // the next call asks again.
-    std::optional<AllyMenuBar> menuBar();
+    // `appHasNoMenuBar` when the application answered and shows none,
+    // `appNotResponding` when it did not answer in time, `appQuit` when it
+    // is gone. Then nothing is kept and the next call asks again.
+    std::expected<AllyMenuBar, AllyError> menuBar();
 
     // Read afresh on every call; false when unreadable.
     bool isFrontmost() const;

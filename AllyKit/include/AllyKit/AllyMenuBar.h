@@ -18,8 +18,11 @@ namespace navorel {
 // menus are never trimmed; the user's titles are (see `titleVariants`).
 //
 // Another application's menus are outside input: whatever their shape (a
-// cycle, thousands of items, any depth), a lookup ends, in bounded time,
-// with an item or `menuItemNotFound`.
+// cycle, thousands of items, any depth), a lookup ends in bounded time: with
+// an item, `menuItemNotFound`, or `menuLookupTimedOut` when its time ran out.
+// A title filter that is a regular expression ends it with
+// `titleFilterInvalid` when it does not compile and `titleFilterTimedOut`
+// when matching a title takes too long; neither passes for "not found".
 class AllyMenuBar final : public AllyHelpersProtocol {
 public:
     // None unless the element is a menu bar.
@@ -41,8 +44,9 @@ public:
                                                         bool isCaseInsensitive) const;
 
     // The search of one element: itself when its title equals the name, else
-    // the first match below it. Null when there is none.
-    AXUIElement findElement(const AXUIElement& in, std::string_view named, StringMatcher matcher, bool caseInsensitive) const;
+    // the first match below it; `menuItemNotFound` when there is none.
+    std::expected<AXUIElement, AllyError> findElement(const AXUIElement& in, std::string_view named, StringMatcher matcher,
+                                                      bool caseInsensitive) const;
 
 private:
     AllyMenuBar(std::shared_ptr<AllyApp> app, AXUIElement element) : app_(std::move(app)), element_(std::move(element)) {}

@@ -5,6 +5,7 @@
 #include "AllyKit/StringMatcher.h"
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace navorel {
+
+class AllyMenuBar;
 
 // One found menu item (or menu bar item, or menu): where it is and how to
 // press it. Its path is read when it is made.
@@ -37,9 +40,16 @@ public:
     // Reports nothing.
     void click() const;
 
-    // The lookups the menu actions make, each on a fresh handle of `app`.
-    // `appHasNoMenuBar` when it shows none, `menuItemNotFound` when the item
-    // isn't there.
+    using MenuBarLookup = std::function<std::expected<AllyMenuItem, AllyError>(const AllyMenuBar&)>;
+
+    // A lookup in the menu bar of a fresh handle of `app`: the menu bar's
+    // errors (`appHasNoMenuBar`, `appNotResponding`, `appQuit`), the
+    // lookup's, except that a program that quit or stopped answering during
+    // the lookup says so rather than `menuItemNotFound`.
+    static std::expected<AllyMenuItem, AllyError> lookUp(const std::shared_ptr<RunningApplication>& app,
+                                                         const MenuBarLookup& lookup);
+
+    // The lookups the menu actions make, each through `lookUp`.
 
     // By title with a matching mode: the first match in menu order, each
     // menu searched depth first.

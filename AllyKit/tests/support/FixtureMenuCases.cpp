@@ -65,7 +65,8 @@ const std::vector<FixtureLookup>& fixtureLookups() {
         byTitle("ing", endsWith, "File > Trailing"),
         byTitle("Trailing", contains, "File > Trailing"),
         byTitle("^ALPHA$", regex, "File > Recent > Alpha", true),
-        byTitle("(", regex, notFound),
+        // A filter that does not compile is no search that found nothing.
+        byTitle("(", regex, "error: " + std::string(rawValue(AllyError::titleFilterInvalid))),
         byTitle("  ", contains, notFound),
     };
     return lookups;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,4 +145,27 @@ TEST(DelayedShutdownTimeline, ActionsArmTheProcessShutdownFromAnyThread) {
     worker.join();
     main->advance(0.5);
     EXPECT_EQ(terminations, 1);
+}
+
+TEST(DelayedShutdownTimeline, ARunningActionsHoldKeepsTheApplicationUntilItEndsAndTheCountStartsThen) {
+    Timeline t;
+    DependencyOverride<MainExecutorKey> mainOverride(t.main);
+    DependencyOverride<DelayedShutdownKey> shutdownOverride(t.shutdown);
+    t.action();
+    {
+        const DelayedShutdownHold first;
+        t.at(50);
+        std::optional<DelayedShutdownHold> second;
+        second.emplace();
+        t.action();
+        t.at(300);
+        second.reset();
+        t.at(400);
+        EXPECT_TRUE(t.terminations.empty()) << "quit while an action still ran";
+    }
+    t.at(400 + 120);
+    EXPECT_TRUE(t.terminations.empty());
+    t.at(400 + 120.2);
+    ASSERT_EQ(t.terminations.size(), 1u);
+    EXPECT_NEAR(t.terminations[0], 520.1, 1e-9);
 }

@@ -6,6 +6,7 @@
 #include "BrowserHandling/TargetContextQuery.h"
 #include "Catalog/ActionCatalog.h"
 #include "Intents/IntentValue.h"
+#include "Lifecycle/DelayedShutdown.h"
 #include "Localization/Localization.h"
 #include "Logging/SystemLog.h"
 #include "Main/ActionNames.h"
@@ -180,7 +181,11 @@ nlohmann::json ActionService::answer(const nlohmann::json& request) const {
     std::optional<bool> confirmation;
     if (const auto answer = request.find("confirmation"); answer != request.end() && answer->is_boolean())
         confirmation = answer->get<bool>();
-    auto outcome = runAction(registry_, *name, *values, confirmation);
+    auto outcome = [&] {
+        // A hidden application does not quit under a running action.
+        const DelayedShutdownHold running;
+        return runAction(registry_, *name, *values, confirmation);
+    }();
     nlohmann::json answer = outcome ? std::move(*outcome).toJSON() : toJSON(outcome.error());
     // The front end asks the person at its terminal by the action's title.
     if (!outcome && std::holds_alternative<ConfirmationRequiredError>(outcome.error())) {

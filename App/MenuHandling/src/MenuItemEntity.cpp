@@ -25,9 +25,7 @@ std::optional<MenuItemEntity> MenuItemEntity::make(const AllyMenuItem& menuItem)
 std::expected<AllyMenuItem, AllyError> MenuItemEntity::resolveMenuItem() const {
     auto running = app.runningApplication();
     if (!running) return std::unexpected(AllyError::appCouldNotBeActivated);
-    auto bar = AllyApp::make(std::move(running))->menuBar();
-    if (!bar) return std::unexpected(AllyError::appHasNoMenuBar);
-    return bar->findMenuItem(pathSegments, false);
+    return AllyMenuItem::lookUp(running, [&](const AllyMenuBar& bar) { return bar.findMenuItem(pathSegments, false); });
 }
 
 std::optional<AllyMenuItem> MenuItemEntity::liveMenuItem() const {

@@ -1,5 +1,6 @@
 #include "AtspiSession.h"
 
+#include "Concurrency/ContinuousClock.h"
 #include "Logging/SystemLog.h"
 #include "SessionAccessibility.h"
 
@@ -10,8 +11,7 @@
 namespace navorel {
 
 namespace {
-// A hung application must not hang a lookup: each call waits this long.
-constexpr gint callTimeoutMilliseconds = 2000;
+constexpr gint callTimeoutMilliseconds = static_cast<gint>(AtspiSession::callTimeoutSeconds * 1000);
 constexpr gint startupTimeoutMilliseconds = 5000;
 // Enough for any backlog of events, small enough to bound the time it takes.
 constexpr int maximumEventDispatches = 10000;
@@ -114,7 +114,7 @@ std::optional<std::string> nameOf(AtspiAccessible* accessible) {
     return out;
 }
 
-AtspiHandle AtspiSession::application(int pid) {
+AtspiHandle AtspiSession::application(int pid, bool* unanswered) {
     if (!connected_) return nullptr;
     AtspiHandle desktop = adopt(atspi_get_desktop(0));
     if (!desktop) return nullptr;
@@ -124,16 +124,23 @@ AtspiHandle AtspiSession::application(int pid) {
         g_error_free(error);
         return nullptr;
     }
+    // A program that does not answer may be the one asked for.
+    const auto noteFailure = [&](double startedAt) {
+        g_clear_error(&error);
+        if (unanswered && ContinuousClock::now() - startedAt >= callTimeoutSeconds * 0.9) *unanswered = true;
+    };
     for (gint i = 0; i < count; ++i) {
+        double startedAt = ContinuousClock::now();
         AtspiHandle app = adopt(atspi_accessible_get_child_at_index(desktop.get(), i, &error));
         if (error) {
-            g_clear_error(&error);
+            noteFailure(startedAt);
             continue;
         }
         if (!app) continue;
+        startedAt = ContinuousClock::now();
         const guint appPid = atspi_accessible_get_process_id(app.get(), &error);
         if (error) {
-            g_clear_error(&error);
+            noteFailure(startedAt);
             continue;
         }
         if (static_cast<int>(appPid) == pid) return app;

@@ -23,6 +23,10 @@ AtspiHandle adopt(AtspiAccessible* accessible);
 // on the main thread included) runs that context.
 class AtspiSession {
 public:
+    // How long one call waits for a program's answer: a hung program must
+    // not hang a lookup.
+    static constexpr double callTimeoutSeconds = 2.0;
+
     static std::shared_ptr<AtspiSession> shared();
 
     // Runs `work` on the session's thread and waits for its result; inline
@@ -37,8 +41,9 @@ public:
     void drainEvents();
 
     // The application of the process, from the desktop's list; none when
-    // it has not registered (yet). On the session's thread.
-    AtspiHandle application(int pid);
+    // it has not registered (yet), and then `unanswered` tells whether some
+    // program in the list did not answer in time. On the session's thread.
+    AtspiHandle application(int pid, bool* unanswered = nullptr);
 
 private:
     friend AtspiHandle adopt(AtspiAccessible* accessible);

@@ -48,23 +48,24 @@ std::vector<std::string> FakeElement::performedActions() const {
     return performed_;
 }
 
-bool FakeElement::answers() {
-    if (!process_) return true;
-    if (!process_->running) return false;
+std::optional<AXError> FakeElement::refusal() {
+    if (!process_) return std::nullopt;
+    if (!process_->running) return AXError::invalidUIElement;
+    if (!process_->answering) return AXError::cannotComplete;
     process_->calls++;
     long left = process_->callsBeforeExit.load();
     while (left >= 0) {
         if (left == 0) {
             process_->running = false;
-            return false;
+            return AXError::invalidUIElement;
         }
         if (process_->callsBeforeExit.compare_exchange_weak(left, left - 1)) break;
     }
-    return true;
+    return std::nullopt;
 }
 
 std::expected<AXValue, AXError> FakeElement::copyAttributeValue(std::string_view attribute) {
-    if (!answers()) return std::unexpected(AXError::invalidUIElement);
+    if (const auto refused = refusal()) return std::unexpected(*refused);
     std::lock_guard lock(mutex_);
     if (attribute == kAXChildrenAttribute) {
         std::vector<AXUIElement> children;
@@ -82,7 +83,7 @@ std::expected<AXValue, AXError> FakeElement::copyAttributeValue(std::string_view
 }
 
 std::expected<void, AXError> FakeElement::setAttributeValue(std::string_view attribute, const AXValue& value) {
-    if (!answers()) return std::unexpected(AXError::invalidUIElement);
+    if (const auto refused = refusal()) return std::unexpected(*refused);
     std::lock_guard lock(mutex_);
     auto it = attributes_.find(attribute);
     if (it == attributes_.end()) return std::unexpected(AXError::attributeUnsupported);
@@ -91,7 +92,7 @@ std::expected<void, AXError> FakeElement::setAttributeValue(std::string_view att
 }
 
 std::expected<void, AXError> FakeElement::performAction(std::string_view action) {
-    if (!answers()) return std::unexpected(AXError::invalidUIElement);
+    if (const auto refused = refusal()) return std::unexpected(*refused);
     std::function<void()> handler;
     {
         std::lock_guard lock(mutex_);
@@ -106,7 +107,7 @@ std::expected<void, AXError> FakeElement::performAction(std::string_view action)
 }
 
 std::expected<std::vector<std::string>, AXError> FakeElement::copyAttributeNames() {
-    if (!answers()) return std::unexpected(AXError::invalidUIElement);
+    if (const auto refused = refusal()) return std::unexpected(*refused);
     std::lock_guard lock(mutex_);
     std::vector<std::string> names{std::string(kAXChildrenAttribute)};
     if (parent_.lock()) names.emplace_back(kAXParentAttribute);
@@ -119,7 +120,7 @@ void FakeElement::setMessagingTimeout(float) {}
 
 std::expected<int, AXError> FakeElement::processIdentifier() {
     if (!process_) return std::unexpected(AXError::illegalArgument);
-    if (!answers()) return std::unexpected(AXError::invalidUIElement);
+    if (const auto refused = refusal()) return std::unexpected(*refused);
     return process_->pid;
 }
 
@@ -148,6 +149,10 @@ std::shared_ptr<FakeApplicationProcess> FakeAccessibility::process(int pid) cons
 
 void FakeAccessibility::quit(int pid, long afterCalls) {
     if (auto state = process(pid)) state->callsBeforeExit = afterCalls;
+}
+
+void FakeAccessibility::stopAnswering(int pid) {
+    if (auto state = process(pid)) state->answering = false;
 }
 
 long FakeAccessibility::calls(int pid) const {

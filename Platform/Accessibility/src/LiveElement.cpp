@@ -2,9 +2,12 @@
 
 #include "LiveWindow.h"
 
+#include "Concurrency/ContinuousClock.h"
+
 #include <algorithm>
 #include <cctype>
 #include <deque>
+#include <fstream>
 
 namespace navorel {
 
@@ -89,6 +92,30 @@ bool requestAction(AtspiAccessible* accessible, gint index) {
     dbus_connection_flush(object->app->bus);
     dbus_message_unref(message);
     return sent;
+}
+
+// Whether a call that failed waited out its time-out: the program did not
+// answer, rather than answer that the element is gone.
+bool waitedOutItsTimeout(double startedAt) {
+    return ContinuousClock::now() - startedAt >= AtspiSession::callTimeoutSeconds * 0.9;
+}
+
+// Whether the process has ended or ends within a moment: a program that
+// quits leaves the accessibility bus a little before its process ends.
+bool processEnds(int pid) {
+    constexpr double grace = 0.5;
+    const double deadline = ContinuousClock::now() + grace;
+    while (true) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        // The state follows the command's closing parenthesis.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z' || line[close + 2] == 'X')
+            return true;
+        if (ContinuousClock::now() >= deadline) return false;
+        ContinuousClock::sleep(0.02);
+    }
 }
 
 std::string identityOf(AtspiAccessible* accessible) {
@@ -329,7 +356,8 @@ LiveApplicationElement::LiveApplicationElement(std::shared_ptr<AtspiSession> ses
 AtspiHandle LiveApplicationElement::application() {
     if (!application_) {
         session_->drainEvents();
-        application_ = session_->application(pid_);
+        unanswered_ = false;
+        application_ = session_->application(pid_, &unanswered_);
         // What libatspi remembers of the tree may be older than the events it
         // has not seen: a lookup starts from what the application says now.
         if (application_) atspi_accessible_clear_cache(application_.get());
@@ -337,12 +365,12 @@ AtspiHandle LiveApplicationElement::application() {
     return application_;
 }
 
-std::vector<AtspiHandle> LiveApplicationElement::windows(AtspiAccessible* application) {
+std::expected<std::vector<AtspiHandle>, AXError> LiveApplicationElement::windows(AtspiAccessible* application) {
     GError* error = nullptr;
     const gint count = atspi_accessible_get_child_count(application, &error);
     if (error) {
         clear(error);
-        return {};
+        return std::unexpected(AXError::cannotComplete);
     }
     std::vector<AtspiHandle> active;
     std::vector<AtspiHandle> others;
@@ -350,7 +378,7 @@ std::vector<AtspiHandle> LiveApplicationElement::windows(AtspiAccessible* applic
         AtspiHandle child = adopt(atspi_accessible_get_child_at_index(application, i, &error));
         if (error) {
             clear(error);
-            return {};
+            return std::unexpected(AXError::cannotComplete);
         }
         if (!child) continue;
         AtspiStateSet* states = atspi_accessible_get_state_set(child.get());
@@ -364,7 +392,7 @@ std::vector<AtspiHandle> LiveApplicationElement::windows(AtspiAccessible* applic
 
 std::vector<AXUIElement> LiveApplicationElement::windowElements(AtspiAccessible* application) {
     std::vector<AXUIElement> out;
-    for (AtspiHandle& window : windows(application)) {
+    for (AtspiHandle& window : windows(application).value_or(std::vector<AtspiHandle>())) {
         const auto role = roleOf(window.get());
         out.push_back(std::make_shared<LiveElement>(session_, std::move(window), ElementShape::plain, nullptr,
                                                     ATSPI_ROLE_APPLICATION, role));
@@ -372,10 +400,12 @@ std::vector<AXUIElement> LiveApplicationElement::windowElements(AtspiAccessible*
     return out;
 }
 
-AXUIElement LiveApplicationElement::menuBar(AtspiAccessible* application) {
+std::expected<AXUIElement, AXError> LiveApplicationElement::menuBar(AtspiAccessible* application) {
     // The active window's menu bar first, then the others' in order.
     int visited = 0;
-    for (const AtspiHandle& window : windows(application)) {
+    const auto allWindows = windows(application);
+    if (!allWindows) return std::unexpected(allWindows.error());
+    for (const AtspiHandle& window : *allWindows) {
         std::deque<std::pair<AtspiHandle, int>> queue{{window, 0}};
         while (!queue.empty() && visited < menuBarSearchElements) {
             auto [element, depth] = std::move(queue.front());
@@ -385,15 +415,21 @@ AXUIElement LiveApplicationElement::menuBar(AtspiAccessible* application) {
                 return std::make_shared<LiveElement>(session_, element, ElementShape::plain, nullptr, std::nullopt);
             if (depth >= menuBarSearchDepth) continue;
             GError* error = nullptr;
+            const double startedAt = ContinuousClock::now();
             const gint count = atspi_accessible_get_child_count(element.get(), &error);
             if (error) {
                 clear(error);
+                // A program that stopped answering would make every further
+                // read wait out its time-out too.
+                if (waitedOutItsTimeout(startedAt)) return std::unexpected(AXError::cannotComplete);
                 continue;
             }
             for (gint i = 0; i < count && visited + static_cast<int>(queue.size()) < menuBarSearchElements; ++i) {
+                const double childStartedAt = ContinuousClock::now();
                 AtspiHandle child = adopt(atspi_accessible_get_child_at_index(element.get(), i, &error));
                 if (error) {
                     clear(error);
+                    if (waitedOutItsTimeout(childStartedAt)) return std::unexpected(AXError::cannotComplete);
                     break;
                 }
                 const auto role = roleOf(child.get());
@@ -414,7 +450,13 @@ std::expected<AXValue, AXError> LiveApplicationElement::copyAttributeValue(std::
 
 std::expected<AXValue, AXError> LiveApplicationElement::readAttribute(std::string_view attribute) {
     AtspiHandle app = application();
-    if (!app) return std::unexpected(AXError::invalidUIElement);
+    if (!app) {
+        // A program that runs without taking part in accessibility shows no
+        // menu bar; one that ended is gone.
+        if (attribute == kAXMenuBarAttribute && !processEnds(pid_))
+            return std::unexpected(unanswered_ ? AXError::cannotComplete : AXError::noValue);
+        return std::unexpected(AXError::invalidUIElement);
+    }
     if (attribute == kAXRoleAttribute) return std::string(kAXApplicationRole);
     if (attribute == kAXTitleAttribute) {
         auto name = nameOf(app.get());
@@ -423,12 +465,14 @@ std::expected<AXValue, AXError> LiveApplicationElement::readAttribute(std::strin
     }
     if (attribute == kAXChildrenAttribute || attribute == kAXWindowsAttribute) return windowElements(app.get());
     if (attribute == kAXMenuBarAttribute) {
-        if (auto bar = menuBar(app.get())) return bar;
+        auto bar = menuBar(app.get());
+        if (!bar) return std::unexpected(processEnds(pid_) ? AXError::invalidUIElement : AXError::cannotComplete);
+        if (*bar) return *bar;
         return std::unexpected(AXError::noValue);
     }
     if (attribute == kAXMainWindowAttribute || attribute == kAXFocusedWindowAttribute) {
         // The window manager marks one window active; the toolkit reports it.
-        for (AtspiHandle& window : windows(app.get())) {
+        for (AtspiHandle& window : windows(app.get()).value_or(std::vector<AtspiHandle>())) {
             AtspiStateSet* states = atspi_accessible_get_state_set(window.get());
             const bool isActive = states && atspi_state_set_contains(states, ATSPI_STATE_ACTIVE);
             if (states) g_object_unref(states);
@@ -440,7 +484,7 @@ std::expected<AXValue, AXError> LiveApplicationElement::readAttribute(std::strin
         return std::unexpected(AXError::noValue);
     }
     if (attribute == kAXFrontmostAttribute) {
-        auto all = windows(app.get());
+        auto all = windows(app.get()).value_or(std::vector<AtspiHandle>());
         if (all.empty()) return false;
         AtspiStateSet* states = atspi_accessible_get_state_set(all.front().get());
         const bool isActive = states && atspi_state_set_contains(states, ATSPI_STATE_ACTIVE);

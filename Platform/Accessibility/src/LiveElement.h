@@ -73,13 +73,19 @@ private:
     // On the session's thread.
     std::expected<AXValue, AXError> readAttribute(std::string_view attribute);
     AtspiHandle application();
-    std::vector<AtspiHandle> windows(AtspiAccessible* application);
+    // `cannotComplete` when the program did not answer.
+    std::expected<std::vector<AtspiHandle>, AXError> windows(AtspiAccessible* application);
     std::vector<AXUIElement> windowElements(AtspiAccessible* application);
-    AXUIElement menuBar(AtspiAccessible* application);
+    // Null when the program answered and shows none; `cannotComplete` when
+    // it did not answer.
+    std::expected<AXUIElement, AXError> menuBar(AtspiAccessible* application);
 
     std::shared_ptr<AtspiSession> session_;
     int pid_;
     AtspiHandle application_;
+    // Whether a program in the desktop's list did not answer while the
+    // application was looked for.
+    bool unanswered_ = false;
 };
 
 } // namespace navorel

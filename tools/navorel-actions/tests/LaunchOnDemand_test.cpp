@@ -165,6 +165,35 @@ TEST_F(LaunchOnDemand, StartsTheApplicationHiddenAnswersAndQuitsAfterTheDelay) {
     EXPECT_FALSE(fs::exists(socketPath()));
 }
 
+// A running action holds the shutdown: the application stays while the action
+// runs well past the delay, and quits the delay after the action ended.
+TEST_F(LaunchOnDemand, AnActionThatRunsPastTheDelayIsNotCutOffAndTheDelayCountsFromItsEnd) {
+    constexpr double delay = 1.0;
+    setShutdownDelay(delay);
+    const fs::path release = runtime_ / "release";
+    const pid_t client = spawn(NAVOREL_TEST_TOOL, {"run", "NavorelTest_WaitForFile", "--param", "path=" + release.string()},
+                               runtime_ / "wait.out", runtime_ / "wait.err");
+    const auto running = runtime_ / "release.running";
+    for (const auto until = Clock::now() + std::chrono::seconds(20); !fs::exists(running) && Clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(running)) << "the action never started: " << fileContents(runtime_ / "wait.err");
+    ASSERT_EQ(launches().size(), 1u);
+    const pid_t application = launches()[0];
+
+    // Only time passing shows that nothing happens: several delays' worth.
+    std::this_thread::sleep_for(std::chrono::duration<double>(4 * delay));
+    EXPECT_FALSE(waitForExit(application, 0)) << "the application quit under a running action";
+
+    std::ofstream(release).flush();
+    const auto released = Clock::now();
+    EXPECT_EQ(waitForExit(client, 20), exitSuccess) << fileContents(runtime_ / "wait.err");
+    EXPECT_EQ(json::parse(fileContents(runtime_ / "wait.out")), json({{"value", true}}));
+    const auto status = waitForExit(application, delay + 10);
+    ASSERT_TRUE(status) << "still running long after the action ended";
+    EXPECT_EQ(*status, 0);
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - released).count(), delay);
+}
+
 TEST_F(LaunchOnDemand, TwoSimultaneousFirstCallsStartOneApplication) {
     const auto outA = runtime_ / "a.out";
     const auto outB = runtime_ / "b.out";

@@ -1,7 +1,9 @@
 #include "KeyActions/QxNv_Release_SimulateTyping.h"
 
+#include "AllyKit/AllyError.h"
 #include "AllyKit/Keyboard.h"
 #include "AppIntentsHelpers/NumericAppEnum.h"
+#include "Concurrency/ContinuousClock.h"
 #include "Dependencies/DependencyValues.h"
 #include "Lifecycle/DelayedShutdown.h"
 #include "StringExtensions/StringExtensions.h"
@@ -62,8 +64,13 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateTyping::perform() 
     const double delay = doubleValue(keystrokeDelay.value());
     const auto pause = dependency<ActionPauseKey>();
     const Keyboard::TypingRun run(text);
+    const double deadline = ContinuousClock::now() + keyActionTimeLimit;
+    std::size_t typed = 0;
     for (const std::string& character : Keyboard::characters(text)) {
+        if (ContinuousClock::now() >= deadline)
+            return std::unexpected(actionError(AllyError::typingTimedOut, std::to_string(typed)));
         Keyboard::typeTextCharacter(character, flags, layoutPath);
+        ++typed;
         if (delay > 0) pause(delay);
     }
     return IntentResult::result();

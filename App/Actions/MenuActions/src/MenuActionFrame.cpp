@@ -129,6 +129,20 @@ std::expected<AllyMenuItem, AllyError> findMenuItem(const std::shared_ptr<Runnin
                                    stringMatcher(query.titleFilter));
 }
 
+ActionError lookupError(AllyError error, std::string_view appName, const MenuItemQuery& query) {
+    switch (error) {
+    case AllyError::titleFilterInvalid:
+    case AllyError::titleFilterTimedOut:
+        return actionError(error, query.title.value_or(""));
+    default:
+        return actionError(error, appName);
+    }
+}
+
+AllyError reportedError(AllyError first, AllyError second) {
+    return first == AllyError::menuItemNotFound ? second : first;
+}
+
 ParameterDefinition<StringFilterEnum> titleFilterParameter(std::string_view action, std::string_view actionKey) {
     const std::string prefix = "intent." + std::string(actionKey) + ".parameter.titleFilterSelection.";
     constexpr std::string_view help = "Only available when searching by title.";

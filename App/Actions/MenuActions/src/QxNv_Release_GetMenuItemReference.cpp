@@ -54,17 +54,17 @@ std::expected<IntentResult, IntentError> QxNv_Release_GetMenuItemReference::perf
     auto application = activateMenuTarget(targetContext.value(), typeName);
     if (!application) return std::unexpected(application.error());
 
-    const auto item = findMenuItem(*application, {.selection = menuItemBasicsSelection.value(),
-                                                  .title = titleText.value(),
-                                                  .titleFilter = titleFilterSelection.value(),
-                                                  .path = path.value(),
-                                                  .pathSegments = {mainMenuItem.value(), pathSegment1.value(),
-                                                                   pathSegment2.value(), pathSegment3.value(),
-                                                                   pathSegment4.value()},
-                                                  .isCaseInsensitive = isFilterCaseInsensitive.value()});
+    const MenuItemQuery query{.selection = menuItemBasicsSelection.value(),
+                              .title = titleText.value(),
+                              .titleFilter = titleFilterSelection.value(),
+                              .path = path.value(),
+                              .pathSegments = {mainMenuItem.value(), pathSegment1.value(), pathSegment2.value(),
+                                               pathSegment3.value(), pathSegment4.value()},
+                              .isCaseInsensitive = isFilterCaseInsensitive.value()};
+    const auto item = findMenuItem(*application, query);
     if (!item) {
         if (errorHandlingOption.value() == ErrorHandlingSelection::returnNothing) return IntentResult::result();
-        return std::unexpected(actionError(item.error()));
+        return std::unexpected(lookupError(item.error(), targetContext.value().name(), query));
     }
     return menuItemResult(*item);
 }

@@ -86,7 +86,11 @@ std::expected<IntentResult, IntentError> QxNv_Release_SelectMenuItem::perform() 
     if (!application) return std::unexpected(application.error());
 
     const auto item = find(*application);
-    if (!item) return std::unexpected(actionError(item.error()));
+    if (!item) {
+        const bool byReference = selectionOption.value() == MenuItemFullSelection::reference;
+        const std::string appName = byReference ? menuItem.value()->app.name() : targetContext.value().name();
+        return std::unexpected(lookupError(item.error(), appName, {.title = titleText.value()}));
+    }
     item->click();
     pauseAfterSelecting(postActionDelay.value());
     return menuItemResult(*item);

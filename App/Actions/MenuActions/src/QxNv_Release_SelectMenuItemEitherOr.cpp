@@ -116,7 +116,8 @@ std::expected<IntentResult, IntentError> QxNv_Release_SelectMenuItemEitherOr::pe
     const bool returnsNothing = errorHandlingOption.value() == ErrorHandlingSelection::returnNothing;
     if (!item1 && !item2) {
         if (returnsNothing) return IntentResult::result();
-        return std::unexpected(actionError(item1.error()));
+        const AllyError error = reportedError(item1.error(), item2.error());
+        return std::unexpected(lookupError(error, targetContext.value().name(), query(error == item1.error() ? 1 : 2)));
     }
     // Item 2's state is read only when item 1 can't be pressed.
     const AllyMenuItem* chosen = nullptr;

@@ -74,6 +74,16 @@ TEST_F(GetMenuItem, FailuresOfTheApplication) {
     EXPECT_EQ(run(action, withTarget(example, {{"title", "New"}, {"errorHandlingOption", "returnNothing"}})), "nothing");
 }
 
+// What could not be looked up says what: the title filter as written, or the
+// program by the name it was chosen by.
+TEST_F(GetMenuItem, LookupsThatCouldNotBeAnsweredNameWhatDidNotAnswer) {
+    EXPECT_EQ(run(action, withTarget(example, {{"title", "(Ne"}, {"titleFilterSelection", "regex"}})),
+              "AllyError.titleFilterInvalid: The title filter \u201c(Ne\u201d isn't a valid regular expression");
+    accessibility->stopAnswering(pid);
+    EXPECT_EQ(run(action, withTarget(example, {{"title", "New"}})),
+              "AllyError.appNotResponding: Example is not responding: it didn't answer its accessibility calls in time");
+}
+
 TEST_F(GetMenuItem, TheFrontmostTargetIsWhateverApplicationIsInFront) {
     // No browser detection: the application in front is searched as it is.
     workspace->setFrontmost(running);

@@ -85,6 +85,17 @@ TEST_F(SelectMenuItemEitherOr, EachMissingTextStopsBeforeAnythingIsActivated) {
     EXPECT_EQ(activations(), 0);
 }
 
+// Of two failed lookups the one that could not be finished is reported, with
+// its own filter: it tells more than the other's "not found".
+TEST_F(SelectMenuItemEitherOr, ALookupThatCouldNotBeFinishedIsReportedOverOneThatFoundNothing) {
+    for (const auto& [title1, title2] : {std::pair{"Nowhere", "(Ne"}, std::pair{"(Ne", "Nowhere"}}) {
+        EXPECT_EQ(run(action, withTarget(example, {{"title1", title1}, {"title2", title2}, {"titleFilterSelection", "regex"}})),
+                  "AllyError.titleFilterInvalid: The title filter \u201c(Ne\u201d isn't a valid regular expression")
+            << title1 << " / " << title2;
+    }
+    EXPECT_TRUE(pressed().empty());
+}
+
 TEST_F(SelectMenuItemEitherOr, FailuresOfTheApplicationAreNotLookupFailures) {
     EXPECT_EQ(run(action, withTarget(TargetContext("org.example.missing", "Missing"),
                                      {{"title1", "New"}, {"title2", "Copy"}, {"errorHandlingOption", "returnNothing"}})),

@@ -81,4 +81,20 @@ struct DelayedShutdownKey {
 // the delayed shutdown with an empty completion. Returns once that is done.
 void activateDelayedShutdownForAction();
 
+// Holds the process's delayed shutdown while it lives, so that a hidden
+// application does not quit under an action that runs longer than the delay;
+// the count starts again when the last hold ends. Taken on the main executor
+// before the constructor returns; given back there after the destructor.
+class DelayedShutdownHold {
+public:
+    DelayedShutdownHold();
+    ~DelayedShutdownHold();
+    DelayedShutdownHold(const DelayedShutdownHold&) = delete;
+    DelayedShutdownHold& operator=(const DelayedShutdownHold&) = delete;
+
+private:
+    std::shared_ptr<Executor> executor_;
+    std::shared_ptr<DelayedShutdown> shutdown_;
+};
+
 } // namespace navorel

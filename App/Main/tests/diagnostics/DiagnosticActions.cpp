@@ -1,5 +1,6 @@
 #include "DiagnosticActions.h"
 
+#include "Concurrency/ContinuousClock.h"
 #include "Concurrency/MainExecutor.h"
 #include "Dependencies/DependencyValues.h"
 #include "Lifecycle/DelayedShutdown.h"
@@ -7,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace navorel::diagnostics {
 
@@ -52,6 +55,15 @@ std::expected<IntentResult, IntentError> ShutdownState::perform() {
     return IntentResult::result(requested);
 }
 
+std::expected<IntentResult, IntentError> WaitForFile::perform() {
+    activateDelayedShutdownForAction();
+    const std::filesystem::path awaited = path.value();
+    std::ofstream(awaited.string() + ".running").flush();
+    const double deadline = ContinuousClock::now() + 60;
+    while (!std::filesystem::exists(awaited) && ContinuousClock::now() < deadline) ContinuousClock::sleep(0.02);
+    return IntentResult::result(std::filesystem::exists(awaited));
+}
+
 std::expected<IntentResult, IntentError> PickPeer::perform() {
     activateDelayedShutdownForAction();
     return IntentResult::result(peer.value());
@@ -61,6 +73,7 @@ void registerDiagnosticActions(ActionRegistry& registry) {
     registry.add<Echo>();
     registry.add<ProcessInfo>();
     registry.add<ShutdownState>();
+    registry.add<WaitForFile>();
     registry.add<PickPeer>();
 }
 

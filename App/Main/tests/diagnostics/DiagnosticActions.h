@@ -113,6 +113,25 @@ public:
     std::expected<IntentResult, IntentError> perform() override;
 };
 
+// Runs until the file it names exists (a minute at most), after creating
+// "<path>.running": an action that lasts as long as a test wants.
+class WaitForFile final : public AppIntent {
+public:
+    static constexpr std::string_view typeName = "NavorelTest_WaitForFile";
+
+    Parameter<std::string> path{{
+        .name = "path",
+        .title = {"intent.NavorelTest_WaitForFile.parameter.path.title", "Path"},
+    }};
+
+    LocalizedText title() const override { return {"intent.NavorelTest_WaitForFile.title", "Wait For File"}; }
+    ParameterSummary parameterSummary() const override {
+        return ParameterSummary::sentence("intent.NavorelTest_WaitForFile.parameterSummary ", "Wait for ${path}", {&path});
+    }
+    std::vector<ParameterBase*> parameters() override { return {&path}; }
+    std::expected<IntentResult, IntentError> perform() override;
+};
+
 // Hands back the peer it was given.
 class PickPeer final : public AppIntent {
 public:

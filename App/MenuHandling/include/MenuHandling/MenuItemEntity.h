@@ -34,8 +34,8 @@ struct MenuItemEntity {
     static std::optional<MenuItemEntity> make(const AllyMenuItem& menuItem);
 
     // The item found again, case-sensitively, in the running application;
-    // `appCouldNotBeActivated` when it doesn't run, `appHasNoMenuBar`,
-    // `menuItemNotFound`. Launches and activates nothing.
+    // `appCouldNotBeActivated` when it doesn't run, else the errors of
+    // `AllyMenuItem::lookUp`. Launches and activates nothing.
     std::expected<AllyMenuItem, AllyError> resolveMenuItem() const;
     // The same with every failure as none.
     std::optional<AllyMenuItem> liveMenuItem() const;

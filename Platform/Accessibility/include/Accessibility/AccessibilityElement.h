@@ -16,7 +16,10 @@ namespace navorel {
 enum class AXError {
     failure,
     illegalArgument,
+    // The element, or its whole program, is no longer there.
     invalidUIElement,
+    // The call could not be finished; for a whole program: it runs but did
+    // not answer in time.
     cannotComplete,
     attributeUnsupported,
     actionUnsupported,

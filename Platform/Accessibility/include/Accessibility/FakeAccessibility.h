@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct FakeApplicationProcess {
     // Calls still answered before the application quits; negative: never quits.
     std::atomic<long> callsBeforeExit{-1};
     std::atomic<long> calls{0};
+    // False once it stops answering (a stopped or hung program).
+    std::atomic<bool> answering{true};
 };
 
 // One element of an in-memory user interface. Children and parents are weak
@@ -57,8 +60,9 @@ public:
     std::string identity() const override;
 
 private:
-    // False when the application has quit, counting this call.
-    bool answers();
+    // Why the call fails (the application has quit, counting this call, or
+    // stopped answering); none when it is answered.
+    std::optional<AXError> refusal();
 
     FakeAccessibility& owner_;
     std::shared_ptr<FakeApplicationProcess> process_;
@@ -81,6 +85,9 @@ public:
     // From now on every call on the application's elements fails, as when it
     // quits; with `afterCalls`, only after that many more calls.
     void quit(int pid, long afterCalls = 0);
+    // From now on every call on the application's elements fails as one that
+    // waited out its time-out: the program runs but does not answer.
+    void stopAnswering(int pid);
 
     // Attribute reads, writes and actions answered so far.
     long calls(int pid) const;

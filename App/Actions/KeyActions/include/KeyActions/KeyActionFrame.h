@@ -13,6 +13,12 @@
 
 namespace navorel {
 
+// How long a key action may go on sending keys. A text that would take
+// longer (its length times the delay between keys) would hold its worker,
+// and the application's automatic shutdown, long after the workflow stopped
+// waiting for the answer: the rest is not typed and the action fails.
+inline constexpr double keyActionTimeLimit = 100;
+
 // Defaults to without modifiers.
 ParameterDefinition<KeyboardModifiersStatus> modifiersStatusParameter();
 

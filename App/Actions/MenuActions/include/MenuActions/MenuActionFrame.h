@@ -105,6 +105,13 @@ struct MenuItemQuery {
 std::expected<AllyMenuItem, AllyError> findMenuItem(const std::shared_ptr<RunningApplication>& application,
                                                     const MenuItemQuery& query);
 
+// A failed lookup as the action reports it: a message about the program
+// names `appName`, one about the title filter names the filter as given.
+ActionError lookupError(AllyError error, std::string_view appName, const MenuItemQuery& query = {});
+// Of two failed lookups the one to report: a lookup that could not be
+// finished tells more than one that found nothing.
+AllyError reportedError(AllyError first, AllyError second);
+
 ParameterDefinition<PostActionDelay> postActionDelayParameter(std::string_view action, std::string_view actionKey);
 
 // Waits the delay's seconds through the actions' pause; none returns at once.
