@@ -50,8 +50,13 @@ TEST(IdleHeapTrim, TrimsOnceAQuietSpellAfterAnActionAndNotAgainUntilTheNext) {
     EXPECT_EQ(record.count(), 0u);
 
     for (std::size_t round = 1; round <= 2; ++round) {
-        { IdleHeapTrim::Activity action(trim); }
-        const auto ended = Clock::now();
+        // Read before the action ends: the quiet spell counts from its end,
+        // and a busy machine may hold this thread a while after it.
+        Clock::time_point ended;
+        {
+            IdleHeapTrim::Activity action(trim);
+            ended = Clock::now();
+        }
         ASSERT_TRUE(eventually([&] { return record.count() == round; }));
         EXPECT_GE(record.last() - ended, spell);
         std::this_thread::sleep_for(4 * spell);
@@ -67,8 +72,8 @@ TEST(IdleHeapTrim, WaitsWhileAnyActionRunsAndTrimsOnceAfterTheLast) {
     std::this_thread::sleep_for(4 * spell);
     EXPECT_EQ(record.count(), 0u) << "trimmed while an action ran";
 
-    longAction.reset();
     const auto ended = Clock::now();
+    longAction.reset();
     ASSERT_TRUE(eventually([&] { return record.count() == 1; }));
     EXPECT_GE(record.last() - ended, spell);
 }

@@ -246,6 +246,7 @@ TEST(PageActionFrame, AnActionWithoutARequiredTextRunsInTheFrontTabWithItsOwnTim
     });
     TabParameters parameters;
     parameters.targetContext.set(chrome);
+    parameters.tabSelection.set(TabSelectionOption::frontTab);
 
     const auto ran =
         runPageAction(parameters.tab(), {.javascript = [] { return std::string("window.scroll({ top: 0 })"); },
