@@ -142,7 +142,8 @@ TEST_P(LiveMenus, AnApplicationQuittingMidWalkGivesAnError) {
     const auto result = lookup.get();
     EXPECT_GE(interrupting->calls(), 500);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), AllyError::menuItemNotFound);
+    // Said to have quit, not to lack the item.
+    EXPECT_EQ(result.error(), AllyError::appQuit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, LiveMenus, ::testing::Values(NAVOREL_QT_MENU_FIXTURE, NAVOREL_GTK_MENU_FIXTURE),
