@@ -142,7 +142,7 @@ TEST_P(LiveMenus, AnApplicationQuittingMidWalkGivesAnError) {
     const auto result = lookup.get();
     EXPECT_GE(interrupting->calls(), 500);
     ASSERT_FALSE(result);
-    // Said as such, not passed off as an item the program does not have.
+    // Said to have quit, not to lack the item.
     EXPECT_EQ(result.error(), AllyError::appQuit);
 }
 

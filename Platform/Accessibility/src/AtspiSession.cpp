@@ -12,7 +12,12 @@ namespace navorel {
 
 namespace {
 constexpr gint callTimeoutMilliseconds = static_cast<gint>(AtspiSession::callTimeoutSeconds * 1000);
-constexpr gint startupTimeoutMilliseconds = 5000;
+// libatspi can give a program it met only moments ago a longer time-out,
+// meant for one still starting. It counts from its own record of the
+// program, which is younger than the program: a program stopped long after
+// it was first found still got the longer wait, on every lookup. None: every
+// call has the one time-out above.
+constexpr gint noStartupGrace = -1;
 // Enough for any backlog of events, small enough to bound the time it takes.
 constexpr int maximumEventDispatches = 10000;
 
@@ -71,7 +76,7 @@ AtspiSession::AtspiSession() : context_(g_main_context_new()) {
         const int status = atspi_init();
         if (status != 0 && status != 1) return false;
         atspi_set_main_context(context_);
-        atspi_set_timeout(callTimeoutMilliseconds, startupTimeoutMilliseconds);
+        atspi_set_timeout(callTimeoutMilliseconds, noStartupGrace);
         return true;
     });
 }

@@ -94,8 +94,11 @@ bool requestAction(AtspiAccessible* accessible, gint index) {
     return sent;
 }
 
-// Whether a call that failed waited out its time-out: the program did not
-// answer, rather than answer that the element is gone.
+// Whether a read that failed waited out its time-out: the program did not
+// answer, rather than answer that the element is gone. libatspi gives most
+// reads that time out back as an empty answer without an error (a child
+// count of -1, no child), which would pass for a program with nothing to
+// show; the time the read took is what tells them apart.
 bool waitedOutItsTimeout(double startedAt) {
     return ContinuousClock::now() - startedAt >= AtspiSession::callTimeoutSeconds * 0.9;
 }
@@ -368,19 +371,25 @@ AtspiHandle LiveApplicationElement::application() {
 std::expected<std::vector<AtspiHandle>, AXError> LiveApplicationElement::windows(AtspiAccessible* application) {
     GError* error = nullptr;
     const gint count = atspi_accessible_get_child_count(application, &error);
-    if (error) {
+    // The application object answers for the program itself: a count it
+    // could not give means the program did not answer.
+    if (error || count < 0) {
         clear(error);
         return std::unexpected(AXError::cannotComplete);
     }
     std::vector<AtspiHandle> active;
     std::vector<AtspiHandle> others;
     for (gint i = 0; i < std::min(count, maximumChildren); ++i) {
+        const double startedAt = ContinuousClock::now();
         AtspiHandle child = adopt(atspi_accessible_get_child_at_index(application, i, &error));
         if (error) {
             clear(error);
             return std::unexpected(AXError::cannotComplete);
         }
-        if (!child) continue;
+        if (!child) {
+            if (waitedOutItsTimeout(startedAt)) return std::unexpected(AXError::cannotComplete);
+            continue;
+        }
         AtspiStateSet* states = atspi_accessible_get_state_set(child.get());
         const bool isActive = states && atspi_state_set_contains(states, ATSPI_STATE_ACTIVE);
         if (states) g_object_unref(states);
@@ -411,31 +420,38 @@ std::expected<AXUIElement, AXError> LiveApplicationElement::menuBar(AtspiAccessi
             auto [element, depth] = std::move(queue.front());
             queue.pop_front();
             ++visited;
-            if (roleOf(element.get()) == ATSPI_ROLE_MENU_BAR)
+            // A program that stopped answering would make every further read
+            // wait out its time-out too: the first such read ends the search.
+            double startedAt = ContinuousClock::now();
+            const auto elementRole = roleOf(element.get());
+            if (!elementRole && waitedOutItsTimeout(startedAt)) return std::unexpected(AXError::cannotComplete);
+            if (elementRole == ATSPI_ROLE_MENU_BAR)
                 return std::make_shared<LiveElement>(session_, element, ElementShape::plain, nullptr, std::nullopt);
             if (depth >= menuBarSearchDepth) continue;
             GError* error = nullptr;
-            const double startedAt = ContinuousClock::now();
+            startedAt = ContinuousClock::now();
             const gint count = atspi_accessible_get_child_count(element.get(), &error);
-            if (error) {
+            if (error || count < 0) {
                 clear(error);
-                // A program that stopped answering would make every further
-                // read wait out its time-out too.
                 if (waitedOutItsTimeout(startedAt)) return std::unexpected(AXError::cannotComplete);
                 continue;
             }
             for (gint i = 0; i < count && visited + static_cast<int>(queue.size()) < menuBarSearchElements; ++i) {
-                const double childStartedAt = ContinuousClock::now();
+                startedAt = ContinuousClock::now();
                 AtspiHandle child = adopt(atspi_accessible_get_child_at_index(element.get(), i, &error));
-                if (error) {
+                if (error || !child) {
+                    const bool failed = error != nullptr;
                     clear(error);
-                    if (waitedOutItsTimeout(childStartedAt)) return std::unexpected(AXError::cannotComplete);
-                    break;
+                    if (waitedOutItsTimeout(startedAt)) return std::unexpected(AXError::cannotComplete);
+                    if (failed) break;
+                    continue;
                 }
+                startedAt = ContinuousClock::now();
                 const auto role = roleOf(child.get());
+                if (!role && waitedOutItsTimeout(startedAt)) return std::unexpected(AXError::cannotComplete);
                 // Menus and their items hold no menu bar; skipping them keeps
                 // a big menu from costing the search.
-                if (!child || !role || *role == ATSPI_ROLE_MENU || *role == ATSPI_ROLE_POPUP_MENU || isMenuItemRole(*role))
+                if (!role || *role == ATSPI_ROLE_MENU || *role == ATSPI_ROLE_POPUP_MENU || isMenuItemRole(*role))
                     continue;
                 queue.emplace_back(std::move(child), depth + 1);
             }

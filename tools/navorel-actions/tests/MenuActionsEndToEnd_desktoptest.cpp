@@ -179,9 +179,7 @@ TEST_P(UnansweredMenuLookups, ACatastrophicTitleFilterFailsWithinItsLimitWhileOt
               "AllyError.titleFilterInvalid: The title filter \u201c(A+\u201d isn't a valid regular expression");
 }
 
-// Disabled until it passes (issue 46): the live stopped program is still
-// answered "no menu bar" after about 5.5 s; the in-memory cases pass.
-TEST_P(UnansweredMenuLookups, DISABLED_AStoppedProgramIsNotRespondingNotWithoutAMenuBar) {
+TEST_P(UnansweredMenuLookups, AStoppedProgramIsNotRespondingNotWithoutAMenuBar) {
     ASSERT_EQ(::kill(fixture->pid(), SIGSTOP), 0);
     const auto started = Clock::now();
     const std::string stopped =
