@@ -74,6 +74,16 @@ std::size_t windowCount(int pid) {
     return std::ranges::count_if(windows, [pid](const ClientWindow& window) { return window.pid == pid; });
 }
 
+// Whether the window manager has given the keyboard to one of the process's
+// windows, as a person sees before typing on.
+bool holdsTheKeyboard(int pid) {
+    LiveWindowSystem windows;
+    const auto active = windows.activeWindow();
+    if (!active) return false;
+    return std::ranges::any_of(windows.clientWindows(),
+                               [&](const ClientWindow& window) { return window.id == *active && window.pid == pid; });
+}
+
 class RealPrograms : public ::testing::Test {
 protected:
     // Skips the test when there is no desktop; the test returns on
@@ -131,6 +141,10 @@ TEST_P(RealEditors, AreNamedFoundPressedAndTypedInto) {
     ASSERT_TRUE(eventually([&] { return windowCount(running->pid()) == 2; })) << "no dialog opened";
     ASSERT_EQ(desktop->outcome("QxNv_Release_SimulateNamedKeyPress", {{"targetContext", target}, {"namedKey", "53"}}), "nothing");
     ASSERT_TRUE(eventually([&] { return windowCount(running->pid()) == 1; })) << "the dialog stayed open";
+    // The closed dialog hands the keyboard back to the editor's window only
+    // once the window manager has focused it again; keys sent before that
+    // go nowhere (seen with FeatherPad on a busy machine).
+    ASSERT_TRUE(eventually([&] { return holdsTheKeyboard(running->pid()); })) << "the editor never got the keyboard back";
 
     // A mixed text arrives as typed: the saved file holds it.
     const std::string text = "Gr\u00FC\u00DFe, 1+1=2 \"zitiert\" \u20AC & \u65E5\u672C";
