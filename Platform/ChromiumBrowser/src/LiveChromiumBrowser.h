@@ -172,6 +172,8 @@ private:
     // Puts the windows in our front-to-back order; called with `mutex_` held.
     SnapshotPointer orderWindows(std::map<std::int64_t, ChromiumWindow>& byId, std::uint64_t generation);
     Result<ChromiumBrowserSnapshot::TabPlace> findTab(const SnapshotPointer& snapshot, std::string_view tabID);
+    // The target of a tab as the browser lists it now.
+    Result<std::string> targetOf(std::string_view tabID);
     void attachTabs(const std::vector<std::string>& targetIds);
     void attachTogether(const std::vector<std::string>& targetIds);
     // The body of `newTabAttacher_`.

@@ -358,4 +358,12 @@ LiveChromiumBrowser::Result<ChromiumBrowserSnapshot::TabPlace> LiveChromiumBrows
     return *place;
 }
 
+LiveChromiumBrowser::Result<std::string> LiveChromiumBrowser::targetOf(std::string_view tabID) {
+    auto current = snapshot();
+    if (!current) return std::unexpected(current.error());
+    auto place = findTab(*current, tabID);
+    if (!place) return std::unexpected(place.error());
+    return place->tab->targetId;
+}
+
 } // namespace navorel

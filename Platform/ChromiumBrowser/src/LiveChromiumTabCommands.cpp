@@ -19,11 +19,9 @@ json plainValue(const protocol::RemoteObject& remote) {
 } // namespace
 
 LiveChromiumBrowser::Result<json> LiveChromiumBrowser::executeJavascript(std::string_view tabID, const std::string& source) {
-    auto current = snapshot();
-    if (!current) return std::unexpected(current.error());
-    auto place = findTab(*current, tabID);
-    if (!place) return std::unexpected(place.error());
-    const std::string targetId = place->tab->targetId;
+    auto target = targetOf(tabID);
+    if (!target) return std::unexpected(target.error());
+    const std::string& targetId = *target;
 
     auto answer = pageCall<protocol::RuntimeEvaluate>(
         targetId, {.expression = source, .returnByValue = true, .awaitPromise = false, .objectGroup = "navorel"},
@@ -153,11 +151,9 @@ void LiveChromiumBrowser::waitForInitialDocument(const std::string& tabID) {
 }
 
 LiveChromiumBrowser::Result<void> LiveChromiumBrowser::closeTab(std::string_view tabID) {
-    auto current = snapshot();
-    if (!current) return std::unexpected(current.error());
-    auto place = findTab(*current, tabID);
-    if (!place) return std::unexpected(place.error());
-    const std::string targetId = place->tab->targetId;
+    auto target = targetOf(tabID);
+    if (!target) return std::unexpected(target.error());
+    const std::string& targetId = *target;
     auto closed = call<protocol::TargetCloseTarget>({.targetId = targetId});
     std::lock_guard lock(mutex_);
     ++generation_;
@@ -169,11 +165,9 @@ LiveChromiumBrowser::Result<void> LiveChromiumBrowser::closeTab(std::string_view
 }
 
 LiveChromiumBrowser::Result<void> LiveChromiumBrowser::setURL(std::string_view tabID, const std::string& url) {
-    auto current = snapshot();
-    if (!current) return std::unexpected(current.error());
-    auto place = findTab(*current, tabID);
-    if (!place) return std::unexpected(place.error());
-    const std::string targetId = place->tab->targetId;
+    auto target = targetOf(tabID);
+    if (!target) return std::unexpected(target.error());
+    const std::string& targetId = *target;
     auto session = pageSession(targetId);
     if (!session) return std::unexpected(session.error());
     // The protocol answers a navigation only once the new document commits;
