@@ -150,6 +150,11 @@ namespace {
 // new connection; the connections already accepted are served meanwhile.
 constexpr double acceptBackoffSeconds = 0.25;
 
+// How many connections one turn of the loop accepts before it goes back to
+// the ones it holds: clients that keep connecting must not keep the answers
+// of the others unwritten and their descriptors open.
+constexpr int acceptsPerTurn = 32;
+
 // A short answer to a peer that is about to be dropped; it never waits.
 void answerAndDrop(UniqueFd fd, const nlohmann::json& answer) {
     const std::string text = answer.dump() + "\n";
@@ -252,7 +257,7 @@ void ActionServer::acceptLoop(std::stop_token stop) {
 }
 
 bool ActionServer::acceptWaiting(std::vector<Reading>& reading) {
-    for (;;) {
+    for (int accepted = 0; accepted < acceptsPerTurn; ++accepted) {
         UniqueFd connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!connection.isValid()) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
@@ -277,6 +282,7 @@ bool ActionServer::acceptWaiting(std::vector<Reading>& reading) {
         }
         reading.push_back({std::move(connection), {}, ContinuousClock::now() + options_.requestTimeoutSeconds});
     }
+    return true;  // the rest wait for the next turn
 }
 
 bool ActionServer::readArrived(Reading& connection) {

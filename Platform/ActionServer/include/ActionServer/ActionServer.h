@@ -69,7 +69,8 @@ private:
     ActionServer(std::filesystem::path socketPath, UniqueFd listener, std::shared_ptr<Outbox> outbox, Handler handler,
                  WorkerPool& pool, Options options);
     void acceptLoop(std::stop_token stop);
-    // Accepts what waits; false when the process is out of descriptors.
+    // Accepts what waits, a turn's worth at most; false when the process is
+    // out of descriptors.
     bool acceptWaiting(std::vector<Reading>& reading);
     // Reads what arrived; true when the connection is done with here.
     bool readArrived(Reading& connection);
