@@ -1,5 +1,7 @@
 #include "SessionAccessibility.h"
 
+#include "BusAnnouncement.h"
+
 #include <gio/gio.h>
 
 namespace navorel {
@@ -34,11 +36,21 @@ bool turnOnSessionAccessibility(std::string* why) {
         bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
         g_variant_new("(ssv)", "org.a11y.Status", "IsEnabled", g_variant_new_boolean(TRUE)), nullptr,
         G_DBUS_CALL_FLAGS_NONE, switchTimeoutMilliseconds, nullptr, &error);
+    GVariant* addressReply =
+        reply ? g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
+                                            G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, switchTimeoutMilliseconds,
+                                            nullptr, &error)
+              : nullptr;
     g_dbus_connection_close_sync(bus, nullptr, nullptr);
     g_object_unref(bus);
     if (!reply) return failed(error, why);
     g_variant_unref(reply);
-    return true;
+    if (!addressReply) return failed(error, why);
+    const gchar* busAddress = nullptr;
+    g_variant_get(addressReply, "(&s)", &busAddress);
+    const std::string accessibilityBus = busAddress ? busAddress : "";
+    g_variant_unref(addressReply);
+    return announceAccessibilityBus(accessibilityBus, why);
 }
 
 } // namespace navorel

@@ -22,26 +22,27 @@ std::string firstLine(const std::filesystem::path& file) {
     return line;
 }
 
-// The accessibility bus is up once its launcher has announced it on the
-// root window.
-bool hasAccessibilityBus(const std::string& display) {
+// The X root window's announcement of the accessibility bus, none when there
+// is none (or no display).
+std::optional<std::string> rootAnnouncement(const std::string& display) {
     Display* connection = XOpenDisplay(display.c_str());
-    if (!connection) return false;
+    if (!connection) return std::nullopt;
     const Atom property = XInternAtom(connection, "AT_SPI_BUS", True);
-    bool found = false;
+    std::optional<std::string> value;
     if (property != 0) {
         Atom type = 0;
         int format = 0;
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
         if (XGetWindowProperty(connection, DefaultRootWindow(connection), property, 0, 1024, False, AnyPropertyType, &type,
-                               &format, &items, &after, &data) == Success) {
-            found = data && items > 0;
+                               &format, &items, &after, &data) == Success &&
+            data && items > 0) {
+            value = std::string(reinterpret_cast<const char*>(data), items);
         }
         if (data) XFree(data);
     }
     XCloseDisplay(connection);
-    return found;
+    return value;
 }
 
 // An EWMH window manager names its check window on the root window, and
@@ -130,7 +131,7 @@ std::unique_ptr<AccessibilityDesktop> AccessibilityDesktop::start(int width, int
     launcherEnvironment["GSETTINGS_BACKEND"] = "memory";
     desktop->accessibilityBus_ = ChildProcess::start({busLauncher, "--launch-immediately"}, launcherEnvironment);
     if (!desktop->accessibilityBus_) return fail("at-spi-bus-launcher could not be started");
-    if (!testing::eventually([&] { return hasAccessibilityBus(desktop->display()); }, std::chrono::seconds(20)))
+    if (!testing::eventually([&] { return rootAnnouncement(desktop->display()).has_value(); }, std::chrono::seconds(20)))
         return fail("the accessibility bus did not start");
     return desktop;
 }
@@ -205,17 +206,34 @@ void AccessibilityDesktop::withdrawBusAnnouncement() const {
     XCloseDisplay(connection);
 }
 
+void AccessibilityDesktop::announceBus(const std::string& address) const {
+    Display* connection = XOpenDisplay(display().c_str());
+    if (!connection) return;
+    XChangeProperty(connection, DefaultRootWindow(connection), XInternAtom(connection, "AT_SPI_BUS", False), XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(address.data()), static_cast<int>(address.size()));
+    XCloseDisplay(connection);
+}
+
+std::optional<std::string> AccessibilityDesktop::busAnnouncement() const { return rootAnnouncement(display()); }
+
+std::optional<std::string> AccessibilityDesktop::accessibilityBusAddress() const {
+    GDBusConnection* session = connectTo(busAddress_);
+    if (!session) return std::nullopt;
+    GVariant* reply = call(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr);
+    g_object_unref(session);
+    if (!reply) return std::nullopt;
+    const gchar* address = nullptr;
+    g_variant_get(reply, "(&s)", &address);
+    std::string value = address ? address : "";
+    g_variant_unref(reply);
+    return value;
+}
+
 std::vector<int> AccessibilityDesktop::accessibilityBusProcesses() const {
     std::vector<int> processes;
-    GDBusConnection* session = connectTo(busAddress_);
-    if (!session) return processes;
-    GVariant* addressReply = call(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr);
-    g_object_unref(session);
-    if (!addressReply) return processes;
-    const gchar* address = nullptr;
-    g_variant_get(addressReply, "(&s)", &address);
-    GDBusConnection* bus = connectTo(address);
-    g_variant_unref(addressReply);
+    const auto address = accessibilityBusAddress();
+    if (!address) return processes;
+    GDBusConnection* bus = connectTo(*address);
     if (!bus) return processes;
     if (GVariant* names = call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames",
                                nullptr)) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 using namespace navorel;
 using navorel::testing::eventually;
@@ -183,8 +184,7 @@ TEST_F(RealPrograms, TheApplicationTurnsAccessibilityOnForQtProgramsStartedAfter
     const auto onTheBus = [&](int pid) { return std::ranges::count(session.accessibilityBusProcesses(), pid) == 1; };
     EXPECT_FALSE(onTheBus(before->pid()));
 
-    // Qt 5 may still lose its registration to a race at its start; what
-    // decides whether it takes part is whether it joins the bus.
+    // Started again, it joins the bus.
     before.reset();
     auto after = desktop->launch({program.string()});
     ASSERT_TRUE(after);
@@ -192,42 +192,74 @@ TEST_F(RealPrograms, TheApplicationTurnsAccessibilityOnForQtProgramsStartedAfter
 }
 
 // A Qt program started after the application turned accessibility on (by
-// its first menu action) is found with its menu bar, each time it starts.
-TEST_F(RealPrograms, AQtProgramStartedAfterTheFirstMenuActionIsFoundEachTime) {
+// its first menu action) is found with its menu bar, each time it starts:
+// Qt 6 (our fixture) and Qt 5 (FeatherPad from Debian). A Qt program that
+// ran before stays out, as it reads the session's switch only at its start.
+struct QtProgram {
+    std::string name;
+    std::string identifier;
+    std::string displayName;
+    std::string menuPath;
+};
+void PrintTo(const QtProgram& program, std::ostream* out) { *out << program.name; }
+
+class QtProgramsStartedAfterTheFirstMenuAction : public RealPrograms,
+                                                 public ::testing::WithParamInterface<QtProgram> {
+protected:
+    // The program's own copy under its desktop entry; none when it is not installed.
+    std::optional<fs::path> install(const QtProgram& qt) {
+        if (qt.name == "featherpad") {
+            if (!fs::exists(editors().at("featherpad").program)) return std::nullopt;
+            return installEditor("featherpad");
+        }
+        const fs::path program = desktop->ownCopy(NAVOREL_QT_MENU_FIXTURE, qt.name);
+        desktop->install(qt.identifier + ".desktop",
+                         "[Desktop Entry]\nType=Application\nName=" + qt.displayName + "\nExec=" + program.string() + "\n");
+        return program;
+    }
+};
+
+TEST_P(QtProgramsStartedAfterTheFirstMenuAction, AreFoundEachTime) {
+    const QtProgram& qt = GetParam();
     startDesktop();
     if (IsSkipped()) return;
     desktop->session().withdrawBusAnnouncement();
-    const fs::path program = desktop->ownCopy(NAVOREL_QT_MENU_FIXTURE, "qt-program");
-    desktop->install("org.navorel.qtprogram.desktop",
-                     "[Desktop Entry]\nType=Application\nName=Qt Program\nExec=" + program.string() + "\n");
-    const json target = "org.navorel.qtprogram";
-    const json lookup = {{"targetContext", target}, {"menuItemBasicsSelection", "path"}, {"path", "Edit > Copy"}};
+    const auto program = install(qt);
+    if (!program) GTEST_SKIP() << qt.name << " is not installed (scripts/setup installs it)";
+    const json lookup = {{"targetContext", qt.identifier}, {"menuItemBasicsSelection", "path"}, {"path", qt.menuPath}};
     // Named while it does not run, it is said not to.
     const auto absent = desktop->run("QxNv_Release_GetMenuItemReference", lookup);
     EXPECT_EQ(absent.status, 2);
-    EXPECT_NE(absent.err.find("Qt Program (org.navorel.qtprogram) is not running"), std::string::npos) << absent.err;
+    EXPECT_NE(absent.err.find(qt.displayName + " (" + qt.identifier + ") is not running"), std::string::npos) << absent.err;
 
     // The first menu action turns accessibility on; the program that ran
     // before stays out.
-    auto before = desktop->launch({program.string()});
+    auto before = desktop->launch({program->string()});
     ASSERT_TRUE(before);
     ASSERT_TRUE(eventually([&] { return windowCount(before->pid()) == 1; })) << "the program never showed its window";
     EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference", lookup),
               "AllyError.appHasNoMenuBar: The app doesn't have a menu bar");
     ASSERT_EQ(desktop->session().accessibilityEnabled(), true);
+    // Gone before it starts again: FeatherPad hands a second start over to
+    // a copy of itself that still runs.
     before.reset();
 
     constexpr int starts = 5;
     int found = 0;
     for (int start = 0; start < starts; ++start) {
-        auto running = desktop->launch({program.string()});
+        auto running = desktop->launch({program->string()});
         ASSERT_TRUE(running);
         if (desktop->waitForMenuBar(running->pid()) &&
-            desktop->outcome("QxNv_Release_GetMenuItemReference", lookup) == "item: Edit > Copy")
+            desktop->outcome("QxNv_Release_GetMenuItemReference", lookup) == "item: " + qt.menuPath)
             ++found;
     }
     EXPECT_EQ(found, starts);
 }
+
+INSTANTIATE_TEST_SUITE_P(Toolkits, QtProgramsStartedAfterTheFirstMenuAction,
+                         ::testing::Values(QtProgram{"qt-program", "org.navorel.qtprogram", "Qt Program", "Edit > Copy"},
+                                           QtProgram{"featherpad", "featherpad", "FeatherPad", "File > Save As"}),
+                         [](const auto& info) { return info.param.name == "featherpad" ? "Qt5FeatherPad" : "Qt6Fixture"; });
 
 TEST_F(RealPrograms, APythonGtkProgramIsNamedByItsScript) {
     startDesktop();

@@ -47,6 +47,15 @@ public:
     // (Wayland), and Qt programs take part only when the session has
     // accessibility turned on.
     void withdrawBusAnnouncement() const;
+    // Puts `address` on the X root window as the accessibility bus's
+    // announcement, as a launcher that ran before would have left it.
+    void announceBus(const std::string& address) const;
+    // What the X root window announces as the accessibility bus; none when
+    // it announces nothing.
+    std::optional<std::string> busAnnouncement() const;
+    // The accessibility bus's address, as its launcher gives it on the
+    // session bus; none when the launcher does not answer.
+    std::optional<std::string> accessibilityBusAddress() const;
     // The processes connected to the accessibility bus.
     std::vector<int> accessibilityBusProcesses() const;
 
