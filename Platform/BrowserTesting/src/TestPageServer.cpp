@@ -28,7 +28,11 @@ TestPageServer::TestPageServer() {
 }
 
 TestPageServer::~TestPageServer() {
-    stopping_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    released_.notify_all();
     shutdown(listener_, SHUT_RDWR);
     if (thread_.joinable()) thread_.join();
     close(listener_);
@@ -37,6 +41,19 @@ TestPageServer::~TestPageServer() {
 void TestPageServer::setPage(const std::string& path, Page page) {
     std::lock_guard lock(mutex_);
     pages_[path] = std::move(page);
+}
+
+void TestPageServer::hold(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    held_.insert(path);
+}
+
+void TestPageServer::release(const std::string& path) {
+    {
+        std::lock_guard lock(mutex_);
+        held_.erase(path);
+    }
+    released_.notify_all();
 }
 
 std::string TestPageServer::url(const std::string& path) const {
@@ -90,12 +107,13 @@ void TestPageServer::answer(int client) {
     Page page;
     bool found = false;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         ++requests_[path];
         if (auto it = pages_.find(path); it != pages_.end()) {
             page = it->second;
             found = true;
         }
+        released_.wait(lock, [&] { return stopping_ || !held_.contains(path); });
     }
     if (page.delay.count() > 0) {
         for (auto waited = std::chrono::milliseconds(0); waited < page.delay && !stopping_; waited += std::chrono::milliseconds(20)) {

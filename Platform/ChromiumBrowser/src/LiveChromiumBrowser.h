@@ -119,6 +119,12 @@ private:
     };
 
     void onEvent(const std::string& method, const nlohmann::json& params, const std::string& sessionId);
+    // The tab whose page is on `pageSession` when `frameId` is that page's
+    // main frame; called with `mutex_` held.
+    TabRecord* mainFrameRecord(const std::string& pageSession, const std::string& frameId);
+    // An event's word on the tab's loading, which outranks the lifecycle
+    // replay from then on.
+    static void tellLoading(TabRecord& record, bool loading);
 
     std::shared_ptr<DevToolsConnection> connection() const;
     // Commands sent together, answered in order.

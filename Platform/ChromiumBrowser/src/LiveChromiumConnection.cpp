@@ -195,26 +195,39 @@ void LiveChromiumBrowser::onEvent(const std::string& method, const json& params,
         // Both events name the frame alone.
         auto frame = protocol::decode<protocol::FrameID>(params, method);
         if (!frame) return;
-        const bool started = method == protocol::PageFrameStartedLoading::method;
         std::lock_guard lock(mutex_);
-        auto owner = sessionTabs_.find(sessionId);
-        if (owner == sessionTabs_.end()) return;
-        auto record = tabs_.find(owner->second);
-        if (record == tabs_.end() || record->second.pageSession != sessionId) return;
-        // A page target's id is its main frame's id; subframes load on their own.
-        if (frame->frameId != record->second.pageTargetId) return;
-        record->second.loading = started;
-        record->second.lifecycleProbe.reset();
-        ++record->second.loadingEvents;
+        if (auto* record = mainFrameRecord(sessionId, frame->frameId))
+            tellLoading(*record, method == protocol::PageFrameStartedLoading::method);
+    } else if (auto navigating = protocol::eventAs<protocol::PageFrameStartedNavigating>(method, params)) {
+        // A page whose events are enabled mid-navigation hears of the
+        // navigation but never of its start of loading, and its lifecycle
+        // replay is of the document being replaced (a new tab's blank one,
+        // long loaded): the navigation itself says the page is loading.
+        if (!navigating->replacesDocument()) return;
+        std::lock_guard lock(mutex_);
+        if (auto* record = mainFrameRecord(sessionId, navigating->frameId)) tellLoading(*record, true);
     } else if (auto lifecycle = protocol::eventAs<protocol::PageLifecycleEvent>(method, params)) {
         if (lifecycle->name != "load" && lifecycle->name != "networkIdle") return;
         std::lock_guard lock(mutex_);
-        auto owner = sessionTabs_.find(sessionId);
-        if (owner == sessionTabs_.end()) return;
-        auto record = tabs_.find(owner->second);
-        if (record == tabs_.end() || record->second.pageSession != sessionId) return;
-        if (lifecycle->frameId == record->second.pageTargetId) record->second.replayedLoaded = true;
+        if (auto* record = mainFrameRecord(sessionId, lifecycle->frameId)) record->replayedLoaded = true;
     }
+}
+
+LiveChromiumBrowser::TabRecord* LiveChromiumBrowser::mainFrameRecord(const std::string& pageSession,
+                                                                     const std::string& frameId) {
+    auto owner = sessionTabs_.find(pageSession);
+    if (owner == sessionTabs_.end()) return nullptr;
+    auto record = tabs_.find(owner->second);
+    if (record == tabs_.end() || record->second.pageSession != pageSession) return nullptr;
+    // A page target's id is its main frame's id; subframes load on their own.
+    if (frameId != record->second.pageTargetId) return nullptr;
+    return &record->second;
+}
+
+void LiveChromiumBrowser::tellLoading(TabRecord& record, bool loading) {
+    record.loading = loading;
+    record.lifecycleProbe.reset();
+    ++record.loadingEvents;
 }
 
 LiveChromiumBrowser::Result<std::string> LiveChromiumBrowser::version() {

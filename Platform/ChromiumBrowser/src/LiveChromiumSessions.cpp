@@ -103,7 +103,9 @@ void LiveChromiumBrowser::attachTogether(const std::vector<std::string>& targetI
     // that finished its load event, or whose network went idle, has stopped
     // loading (a document can stay "interactive" for good, waiting on
     // nothing). The replay arrives before the answer that enables it; the
-    // stream is switched off again right after.
+    // stream is switched off again right after. A navigation under way is
+    // reported on enabling, ahead of the replay, and tells first: the replay
+    // is then of the document it replaces.
     auto c = connection();
     std::vector<LifecycleProbe> pending;
     {

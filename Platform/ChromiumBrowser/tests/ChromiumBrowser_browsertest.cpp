@@ -551,6 +551,58 @@ TEST_F(ChromiumBrowserTest, TabsSeenForTheFirstTimeReportWhetherTheirPagesAreSti
     }));
 }
 
+// A new tab opens on a blank document and then navigates to its page. A
+// model that meets the tab in between is told of the navigation, and of the
+// blank document's finished load: the tab is loading all the same, through
+// its page's commit, until the page has loaded.
+TEST_F(ChromiumBrowserTest, TabsMetWhileTheirFirstPageIsOnItsWayAreLoadingUntilThePageHasLoaded) {
+    pages.setPage("/late", {"<title>Late</title><img src=\"/late-picture\">"});
+    pages.setPage("/late-picture", {"", "image/png"});
+    struct Case {
+        const char* what;
+        bool sinceBefore;  // connected before the tab opened, so following it from its start
+    };
+    for (const Case c : {Case{"followed", true}, Case{"met on a first read", false}}) {
+        pages.hold("/late");
+        pages.hold("/late-picture");
+        const auto asked = pages.requests("/late");
+        std::shared_ptr<ChromiumBrowser> model = browser;
+        raw("Target.createTarget", {{"url", pages.url("/late")}});
+        ASSERT_TRUE(navorel::testing::eventually([&] { return pages.requests("/late") > asked; })) << c.what;
+        if (!c.sinceBefore) {
+            auto connection = testBrowser->connect();
+            ASSERT_TRUE(connection) << connection.error().message;
+            model = ChromiumBrowser::create(*connection, testBrowser->endpoint().browserPath);
+        }
+        std::string tab;
+        ASSERT_TRUE(navorel::testing::eventually([&] {
+            auto s = model->snapshot();
+            if (!s) return false;
+            for (const auto& window : (*s)->windows) {
+                for (const auto& t : window.tabs) {
+                    if (t.url == pages.url("/late")) tab = t.id;
+                }
+            }
+            return !tab.empty();
+        })) << c.what;
+
+        auto state = [&]() -> std::string {
+            auto loading = model->isLoading(tab);
+            return !loading ? loading.error().message() : *loading ? "loading" : "loaded";
+        };
+        EXPECT_EQ(state(), "loading") << c.what << ", while its page is on its way";
+        pages.release("/late");
+        ASSERT_TRUE(navorel::testing::eventually([&] {
+            auto s = model->snapshot();
+            return s && (*s)->tab(tab) && (*s)->tab(tab)->tab->title == "Late";
+        })) << c.what;
+        EXPECT_EQ(state(), "loading") << c.what << ", while its page waits for its picture";
+        pages.release("/late-picture");
+        EXPECT_TRUE(navorel::testing::eventually([&] { return state() == "loaded"; })) << c.what;
+        ASSERT_TRUE(model->closeTab(tab)) << c.what;
+    }
+}
+
 // A first look at a hundred and more tabs keeps the browser busy attaching
 // to them all: a page slow to answer then is not a page still loading. (The
 // count stays within what a busy two-core machine opens inside the test's

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -26,6 +28,10 @@ public:
     ~TestPageServer();
 
     void setPage(const std::string& path, Page page);
+    // Holds back every answer for `path` until `release`: a page stays on its
+    // way for exactly as long as a test needs it to.
+    void hold(const std::string& path);
+    void release(const std::string& path);
     unsigned short port() const { return port_; }
     std::string url(const std::string& path) const;
     // How often `path` was asked for: lets a test wait until a page (or a
@@ -42,6 +48,8 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Page> pages_;
     std::map<std::string, std::size_t> requests_;
+    std::set<std::string> held_;
+    std::condition_variable released_;
     std::thread thread_;
 };
 

@@ -289,6 +289,19 @@ struct PageFrameStoppedLoading : FrameID {
     static constexpr std::string_view method = "Page.frameStoppedLoading";
 };
 
+// A navigation of a frame has begun; a page whose events are enabled while
+// one is under way hears of it then.
+struct PageFrameStartedNavigating {
+    static constexpr std::string_view method = "Page.frameStartedNavigating";
+    std::string frameId;
+    std::string navigationType;  // "differentDocument", "sameDocument", "reload", …
+
+    // Whether the frame is to hold another document (a move within the
+    // page, to an anchor or through its history, keeps the one it has).
+    bool replacesDocument() const { return navigationType != "sameDocument" && navigationType != "historySameDocument"; }
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PageFrameStartedNavigating, frameId, navigationType)
+
 struct PageLifecycleEvent {
     static constexpr std::string_view method = "Page.lifecycleEvent";
     std::string frameId;
