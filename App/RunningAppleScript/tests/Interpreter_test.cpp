@@ -137,6 +137,29 @@ TEST(Interpreter, JoiningOntoAListVariableLeavesEveryOtherHolderItsOwnList) {
     }
 }
 
+// A `set` both stores its value and is the statement's result, which a
+// handler ending with it answers: each must get the whole value.
+TEST(Interpreter, ASetLeavesItsValueBothInItsTargetAndAsItsResult) {
+    struct Case {
+        const char* what;
+        const char* handler;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"a variable", "on f(L)\nset t to \"some text\"\nend f", "[\"some text\",[]]"},
+        {"the end of a list", "on f(L)\nset end of L to \"some text\"\nend f", "[\"some text\",[\"some text\"]]"},
+        {"an item of a list", "on f(L)\nset end of L to 0\nset item 1 of L to {\"x\"}\nend f", "[[\"x\"],[[\"x\"]]]"},
+        {"a record's field", "on f(L)\nset R to {a:1}\nset end of L to R\nset a of R to \"some text\"\nend f",
+         "[\"some text\",[{\"a\":\"some text\"}]]"},
+    };
+    for (const auto& c : cases) {
+        ScriptTestBed bed;
+        auto completion = runBody(bed, "set L to {}\nset r to f(L)\nreturn {r, L}", c.handler);
+        ASSERT_FALSE(completion.error.has_value()) << c.what << ": " << *completion.error;
+        EXPECT_EQ(*completion.reply, nlohmann::json::parse(c.json)) << c.what;
+    }
+}
+
 // A list of tens of thousands of items grown by joining stays well inside
 // a short time limit: the list is not copied on every pass.
 TEST(Interpreter, AListGrownByJoiningIsNotCopiedOnEveryPass) {

@@ -203,7 +203,9 @@ ScriptValue callFoundation(const ScriptValue& receiver, const std::string& selec
             ScriptValue data = arguments[0];
             if (!isInstanceOf(data, "NSData")) return MissingValue{};
             if (coerceToInteger(unwrapped(arguments[1])) != utf8Encoding) return MissingValue{};
-            return instance("NSString", *data.as<BridgedObject>().payload);
+            // Neither object changes once made, so the string shares the
+            // data's bytes: a listing's JSON runs to hundreds of kilobytes.
+            return BridgedObject{"NSString", false, data.as<BridgedObject>().payload};
         }
         if (selector == "componentsSeparatedByString:") {
             std::string whole = payload.text(), separator = text(arguments[0]);

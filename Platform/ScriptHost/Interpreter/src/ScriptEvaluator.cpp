@@ -33,11 +33,6 @@ bool isCurrentApplication(const ScriptValue& value) {
            value.as<BridgedObject>().className == "current application";
 }
 
-std::optional<ObjectReference> referenceOf(const ObjectSpecifier& object) {
-    if (object.reference.className == "application") return std::nullopt;
-    return object.reference;
-}
-
 // What a value past the limits above, or a file read past its limit, ends with.
 [[noreturn]] void outOfMemory() { throw ScriptError(-108, "Out of memory."); }
 
@@ -258,7 +253,7 @@ ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::Set& s, Frame& fram
     if (appendedInPlace(s, frame)) return Flow::normal;
     ScriptValue value = evaluate(*s.value, frame);
     assign(*s.target, value, frame);
-    frame.result = value;
+    frame.result = std::move(value);
     return Flow::normal;
 }
 
@@ -411,8 +406,7 @@ ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::Raise& s, Frame& fr
 }
 
 ScriptEvaluator::Flow ScriptEvaluator::execute(const syntax::Tell& s, Frame& frame) {
-    ScriptValue target = evaluate(*s.target, frame);
-    frame.targets.push_back(target);
+    frame.targets.push_back(evaluate(*s.target, frame));
     struct Pop {
         std::vector<ScriptValue>& targets;
         ~Pop() { targets.pop_back(); }
@@ -445,7 +439,7 @@ void ScriptEvaluator::assign(const ScriptExpression& target, const ScriptValue& 
         ScriptValue owner = property->container ? evaluate(*property->container, frame) : implicitTarget(frame);
         if (owner.isObject()) {
             const auto& object = owner.as<ObjectSpecifier>();
-            object.application->setProperty(referenceOf(object), property->name, value);
+            object.application->setProperty(object.reference, property->name, value);
             return;
         }
         if (owner.isRecord()) {
@@ -494,7 +488,7 @@ void ScriptEvaluator::assignItem(const syntax::Element& target, const ScriptValu
                       "Can’t set item " + std::to_string(index) + " of " + describeValue(owner) + ".");
 }
 
-ScriptValue ScriptEvaluator::implicitTarget(const Frame& frame) const {
+const ScriptValue& ScriptEvaluator::implicitTarget(const Frame& frame) const {
     if (frame.targets.empty()) return scriptItself;
     return frame.targets.back();
 }
@@ -535,6 +529,7 @@ ScriptValue ScriptEvaluator::evaluate(const syntax::ListConstructor& e, Frame& f
 
 ScriptValue ScriptEvaluator::evaluate(const syntax::RecordConstructor& e, Frame& frame) {
     auto record = std::make_shared<ScriptRecord>();
+    record->fields.reserve(e.fields.size());
     for (const auto& field : e.fields) record->set(field.label, evaluate(*field.value, frame));
     return record;
 }
@@ -611,15 +606,17 @@ ScriptValue ScriptEvaluator::evaluate(const syntax::Binary& e, Frame& frame) {
 }
 
 ScriptValue ScriptEvaluator::evaluate(const syntax::Property& e, Frame& frame) {
-    ScriptValue owner = e.container ? evaluate(*e.container, frame) : implicitTarget(frame);
-    return propertyOf(owner, e.name);
+    // Inside a tell block most reads name no owner (`URL`, `loading`): they
+    // read the addressed object where it is.
+    if (!e.container) return propertyOf(implicitTarget(frame), e.name);
+    return propertyOf(evaluate(*e.container, frame), e.name);
 }
 
 ScriptValue ScriptEvaluator::propertyOf(const ScriptValue& owner, const std::string& name) {
     if (name == "class") return ClassValue{classNameOf(owner)};
     if (owner.isObject()) {
         const auto& object = owner.as<ObjectSpecifier>();
-        return object.application->property(referenceOf(object), name);
+        return object.application->property(object.reference, name);
     }
     if (owner.isList()) {
         const auto& items = owner.items();
@@ -681,7 +678,7 @@ ScriptValue ScriptEvaluator::applicationElement(const syntax::Element& e, const 
                                                 const std::optional<ScriptValue>& key, Frame& frame) {
     const auto& container = owner.as<ObjectSpecifier>();
     auto application = container.application;
-    auto all = application->elements(referenceOf(container), e.className);
+    auto all = application->elements(container.reference, e.className);
     auto describeIn = [&](const std::string& what) {
         return what + (container.reference.className == "application" ? std::string()
                                                                         : " of " + application->describe(container.reference));

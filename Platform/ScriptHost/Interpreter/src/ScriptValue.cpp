@@ -169,6 +169,7 @@ ScriptValue ScriptValue::list(ScriptList items) { return std::make_shared<Script
 
 ScriptValue ScriptValue::record(std::vector<std::pair<std::string, ScriptValue>> fields) {
     auto record = std::make_shared<ScriptRecord>();
+    record->fields.reserve(fields.size());
     for (auto& [label, value] : fields) record->set(label, std::move(value));
     return record;
 }

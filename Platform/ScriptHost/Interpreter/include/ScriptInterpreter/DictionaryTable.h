@@ -2,6 +2,7 @@
 
 #include "ScriptInterpreter/ScriptableApplication.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,24 +72,19 @@ public:
     std::string description() const override { return description_; }
     const ScriptTerminology& terminology() const override { return terminology_; }
 
-    std::vector<ObjectReference> elements(const std::optional<ObjectReference>& container,
-                                          const std::string& className) override {
-        ObjectReference owner = container.value_or(ObjectReference{"application", {}});
+    std::vector<ObjectReference> elements(const ObjectReference& owner, const std::string& className) override {
         for (const auto& entry : table_.elements)
             if (entry.className == className && entry.containerClass == owner.className)
                 return entry.list(*binding_, owner);
         throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get every " + className + " of " + name(owner) + ".");
     }
 
-    ScriptValue property(const std::optional<ObjectReference>& object, const std::string& propertyName) override {
-        ObjectReference target = object.value_or(ObjectReference{"application", {}});
+    ScriptValue property(const ObjectReference& target, const std::string& propertyName) override {
         if (const auto* entry = find(target, propertyName)) return entry->get(*binding_, *this, target);
         throw ScriptError(ScriptErrorNumber::cantGet, "Can’t get " + propertyName + " of " + name(target) + ".");
     }
 
-    void setProperty(const std::optional<ObjectReference>& object, const std::string& propertyName,
-                     const ScriptValue& value) override {
-        ObjectReference target = object.value_or(ObjectReference{"application", {}});
+    void setProperty(const ObjectReference& target, const std::string& propertyName, const ScriptValue& value) override {
         const auto* entry = find(target, propertyName);
         if (!entry) {
             throw ScriptError(ScriptErrorNumber::cantGet, "Can’t set " + propertyName + " of " + name(target) + " to " +
@@ -118,10 +114,17 @@ public:
     Binding& binding() { return *binding_; }
 
 private:
+    // `n` comes lowercased; the table spells some terms with capitals ("URL").
+    // Every property read of a listing searches here, so names are compared
+    // in place rather than lowercased into new strings.
     const typename DictionaryTable<Binding>::Property* find(const ObjectReference& target, const std::string& n) const {
+        const auto sameName = [&n](const std::string& name) {
+            return std::ranges::equal(name, n, [](char a, char b) {
+                return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+            });
+        };
         for (const auto& entry : table_.properties)
-            if (lowercased(entry.name) == n && (entry.ofClass == target.className || entry.ofClass.empty()))
-                return &entry;
+            if (sameName(entry.name) && (entry.ofClass == target.className || entry.ofClass.empty())) return &entry;
         return nullptr;
     }
     std::string name(const ObjectReference& reference) const { return describe(reference); }

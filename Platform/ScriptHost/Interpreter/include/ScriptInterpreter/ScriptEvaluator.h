@@ -122,7 +122,7 @@ private:
                                                  const std::vector<std::pair<std::string, ScriptValue>>& named,
                                                  const Frame& frame);
     ScriptValue openApplication(const std::string& key, bool byID);
-    ScriptValue implicitTarget(const Frame& frame) const;
+    const ScriptValue& implicitTarget(const Frame& frame) const;
     bool insideApplicationTell(const Frame& frame) const;
     void assign(const ScriptExpression& target, const ScriptValue& value, Frame& frame);
     void assignItem(const syntax::Element& target, const ScriptValue& value, Frame& frame);

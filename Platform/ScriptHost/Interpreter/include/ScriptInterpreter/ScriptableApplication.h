@@ -48,13 +48,11 @@ public:
     virtual std::string description() const = 0;
     virtual const ScriptTerminology& terminology() const = 0;
 
-    // Every element of a class inside a container (none: the application
-    // itself), in the application's order.
-    virtual std::vector<ObjectReference> elements(const std::optional<ObjectReference>& container,
-                                                  const std::string& className) = 0;
-    virtual ScriptValue property(const std::optional<ObjectReference>& object, const std::string& name) = 0;
-    virtual void setProperty(const std::optional<ObjectReference>& object, const std::string& name,
-                             const ScriptValue& value) = 0;
+    // Every element of a class inside a container (the application itself
+    // is the reference of class "application"), in the application's order.
+    virtual std::vector<ObjectReference> elements(const ObjectReference& container, const std::string& className) = 0;
+    virtual ScriptValue property(const ObjectReference& object, const std::string& name) = 0;
+    virtual void setProperty(const ObjectReference& object, const std::string& name, const ScriptValue& value) = 0;
     virtual ScriptValue command(const std::string& name, const CommandArguments& arguments) = 0;
 
     // The source form of one of its objects: tab id "7" of window id 3.
