@@ -11,6 +11,13 @@ using json = nlohmann::json;
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DescribeRequest, action)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(OptionsRequest, action, parameter)
 
+// `kindOf` reads the kind off the alternative's place.
+template <RequestKind kind, class Body>
+constexpr bool placedAs = std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(kind), Request>, Body>;
+static_assert(placedAs<RequestKind::run, RunRequest> && placedAs<RequestKind::list, ListRequest> &&
+              placedAs<RequestKind::describe, DescribeRequest> && placedAs<RequestKind::options, OptionsRequest> &&
+              placedAs<RequestKind::activate, ActivateRequest> && placedAs<RequestKind::ping, PingRequest>);
+
 namespace {
 
 constexpr std::array<std::pair<RequestKind, std::string_view>, 6> requestNames{{
