@@ -139,7 +139,8 @@ int answeredFailure(const ActionsToolEnvironment& environment, const nlohmann::j
                     const std::set<std::string>& givenNames) {
     using ActionProtocol::FailureKind;
     const auto failure = ActionProtocol::readFailure(answer);
-    switch (failure ? failure->kind : FailureKind::protocolMismatch) {
+    if (!failure) return unavailable(environment, "the application answered " + dumped(answer));
+    switch (failure->kind) {
     case FailureKind::actionError: return failWith(environment, answer, exitActionError);
     case FailureKind::usage: return failWith(environment, answer, exitUsageError);
     case FailureKind::needsValue: {
