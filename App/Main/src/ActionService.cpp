@@ -4,14 +4,11 @@
 #include "BrowserHandling/BrowserEntityQuery.h"
 #include "BrowserHandling/SupportedBrowsers.h"
 #include "BrowserHandling/TargetContextQuery.h"
-#include "Catalog/ActionCatalog.h"
 #include "Intents/IntentValue.h"
 #include "Lifecycle/DelayedShutdown.h"
-#include "Localization/Localization.h"
 #include "Logging/SystemLog.h"
 #include "Main/ActionNames.h"
 #include "Main/CommandLineValues.h"
-#include "StringExtensions/StringExtensions.h"
 
 namespace navorel {
 
@@ -37,60 +34,39 @@ std::string outcomeSummary(const nlohmann::json& answer) {
 
 // A failure as the log keeps it: its kind and code, and the parameter it
 // concerns, never the message, which may quote what the user gave.
-void logFailure(const std::string& action, const nlohmann::json& answer) {
-    const std::string kind = answer.value("error", "");
-    if (kind == "actionError") {
-        serviceLog().error(action + " failed: " + answer.value("type", "") + "." + answer.value("code", ""));
-    } else if (kind == "needsValue") {
-        serviceLog().notice(action + " needs a value for its parameter " + answer.value("parameter", ""));
-    } else if (kind == "usage") {
+void logFailure(const std::string& action, const ActionFailure& failure) {
+    if (const auto* error = std::get_if<ActionError>(&failure)) {
+        serviceLog().error(action + " failed: " + error->type + "." + error->code);
+    } else if (const auto* needed = std::get_if<NeedsValueError>(&failure)) {
+        serviceLog().notice(action + " needs a value for its parameter " + needed->parameter);
+    } else if (std::holds_alternative<UsageError>(failure)) {
         serviceLog().notice(action + " refused its parameters");
     } else {
-        serviceLog().info(action + " answered " + kind);
+        serviceLog().info(action + " answered confirmationRequired");
     }
-}
-
-// Why a value that was given is asked for again, where the action's question
-// alone ("What is the URL?") does not tell a caller who cannot be asked: the
-// command line shows it with its usage error.
-std::optional<std::string> refusedValueReason(const std::string& parameter, const nlohmann::json& values) {
-    const auto given = values.find(parameter);
-    if (given == values.end() || !given->is_string()) return std::nullopt;
-    if (parameter == "newURL" && !isBlank(given->get<std::string>()) && !isValidURL(given->get<std::string>())) {
-        return localized("actionService.refusedURL",
-                         "A URL starts with http://, https:// or file://, as in https://example.org, "
-                         "http://localhost:8080/ or file:///home/me/page.html.");
-    }
-    return std::nullopt;
 }
 
 nlohmann::json usage(const std::string& message) { return toJSON(ActionFailure(UsageError{message})); }
 
-std::optional<std::string> stringMember(const nlohmann::json& request, const char* key) {
-    const auto found = request.find(key);
-    if (found == request.end() || !found->is_string()) return std::nullopt;
-    return found->get<std::string>();
-}
-
 // A tab, a window or a browser given by its identifier, as the JSON object an
 // action takes it back as; other values as they are.
-std::expected<nlohmann::json, std::string> withEntityFound(const ParameterBase& parameter, nlohmann::json value,
-                                                           bool anyProgram) {
-    const auto kind = parameter.kind();
-    if (!value.is_string() || kind.value("kind", "") != "entity") return value;
-    const std::string type = kind.value("type", "");
+std::expected<nlohmann::json, std::string> withEntityFound(const ParameterBase& parameter, nlohmann::json value) {
+    const auto kind = parameter.valueKind();
+    if (!value.is_string() || kind.kind != ParameterKind::entity) return value;
+    const std::string& type = kind.typeName;
     const auto identifier = value.get<std::string>();
     std::optional<nlohmann::json> found;
-    if (type == "BrowserTabEntity") {
+    if (type == IntentValueTraits<BrowserTabEntity>::typeName()) {
         if (auto tab = browserTabForIdentifier(identifier)) found = IntentValueTraits<BrowserTabEntity>::encode(*tab);
-    } else if (type == "BrowserWindowEntity") {
+    } else if (type == IntentValueTraits<BrowserWindowEntity>::typeName()) {
         if (auto window = browserWindowForIdentifier(identifier)) found = IntentValueTraits<BrowserWindowEntity>::encode(*window);
-    } else if (type == "TargetContext") {
+    } else if (type == IntentValueTraits<TargetContext>::typeName()) {
         // A browser that is not there is named, with the ones that are; a
         // program that does not run, as such.
         const auto browser = browserForIdentifier(identifier);
         if (!browser) {
-            return std::unexpected(anyProgram ? programNotFoundMessage(identifier) : unknownBrowserMessage(identifier));
+            return std::unexpected(parameter.takesAnyProgram() ? programNotFoundMessage(identifier)
+                                                               : unknownBrowserMessage(identifier));
         }
         found = IntentValueTraits<TargetContext>::encode(*browser);
     } else {
@@ -104,12 +80,12 @@ std::expected<nlohmann::json, std::string> withEntityFound(const ParameterBase& 
 // "arguments" (command-line text) converted by each parameter's kind on top.
 // Values of a fixed list are checked here, so that the error lists them.
 std::expected<nlohmann::json, std::string> requestedValues(AppIntent& action, const std::string& name,
-                                                            const nlohmann::json& request) {
-    nlohmann::json values = request.value("parameters", nlohmann::json::object());
+                                                            ActionProtocol::RunRequest& request) {
+    nlohmann::json values = std::move(request.parameters);
     if (!values.is_object()) return std::unexpected(std::string("the parameters are a JSON object of names and values"));
-    const auto arguments = request.value("arguments", nlohmann::json::object());
+    const auto& arguments = request.arguments;
     if (!arguments.is_object()) return std::unexpected(std::string("the arguments are a JSON object of names and texts"));
-    const std::filesystem::path workingDirectory = request.value("workingDirectory", std::string("/"));
+    const std::filesystem::path workingDirectory = request.workingDirectory;
     for (const auto& [key, text] : arguments.items()) {
         const auto* parameter = action.parameter(key);
         if (!parameter) return std::unexpected(name + " has no parameter \"" + key + "\"");
@@ -120,11 +96,11 @@ std::expected<nlohmann::json, std::string> requestedValues(AppIntent& action, co
     }
     for (auto& [key, value] : values.items()) {
         const auto* parameter = action.parameter(key);
-        if (!parameter) continue;  // named as such by the preparation
+        if (!parameter) continue;  // named as such when the action is filled
         if (auto allowed = checkAllowedValue(*parameter, value); !allowed) {
             return std::unexpected("parameter \"" + key + "\": " + allowed.error());
         }
-        auto found = withEntityFound(*parameter, std::move(value), actsOnAnyProgram(action));
+        auto found = withEntityFound(*parameter, std::move(value));
         if (!found) return std::unexpected("parameter \"" + key + "\": " + found.error());
         value = std::move(*found);
     }
@@ -136,68 +112,72 @@ std::expected<nlohmann::json, std::string> requestedValues(AppIntent& action, co
 ActionService::ActionService(const ActionRegistry& registry, ActivateApplication activateApplication)
     : registry_(registry), activateApplication_(std::move(activateApplication)) {}
 
-nlohmann::json ActionService::answer(const nlohmann::json& request) const {
-    const auto kind = request.find("request");
-    if (kind == request.end() || !kind->is_string()) return ActionProtocol::badRequest("the request names no \"request\"");
-
-    // Asked by every start of the application, whatever its version.
-    if (*kind == "activate") {
+nlohmann::json ActionService::answer(const nlohmann::json& line) const {
+    auto request = ActionProtocol::readRequest(line);
+    if (!request) return std::move(request.error());
+    switch (ActionProtocol::kindOf(*request)) {
+    case ActionProtocol::RequestKind::activate:
         if (activateApplication_) activateApplication_();
         return nlohmann::json::object();
+    case ActionProtocol::RequestKind::ping: return nlohmann::json::object();
+    case ActionProtocol::RequestKind::list: return {{"value", registry_.describe()}};
+    case ActionProtocol::RequestKind::describe: return describe(std::get<ActionProtocol::DescribeRequest>(*request));
+    case ActionProtocol::RequestKind::options: return options(std::get<ActionProtocol::OptionsRequest>(*request));
+    case ActionProtocol::RequestKind::run: return run(std::get<ActionProtocol::RunRequest>(*request));
     }
-    if (*kind == "ping") return nlohmann::json::object();
+    return ActionProtocol::badRequest("unknown request");
+}
 
-    if (*kind != "run" && *kind != "list" && *kind != "describe" && *kind != "options") {
-        return ActionProtocol::badRequest("unknown request " + kind->dump());
-    }
-    const auto protocol = request.value("protocol", nlohmann::json());
-    if (protocol != ActionProtocol::version) return ActionProtocol::protocolMismatch(protocol);
-
-    if (*kind == "list") return {{"value", registry_.describe()}};
-    const auto given = stringMember(request, "action");
-    if (!given) return ActionProtocol::badRequest("a " + kind->get<std::string>() + " request names its \"action\"");
-    const auto name = resolveActionName(registry_, *given);
+nlohmann::json ActionService::describe(const ActionProtocol::DescribeRequest& request) const {
+    const auto name = resolveActionName(registry_, request.action);
     if (!name) return usage(name.error());
-    if (*kind == "describe") return {{"value", registry_.describe(*name)}};
-    auto action = registry_.make(*name);
+    return {{"value", registry_.describe(*name)}};
+}
 
-    if (*kind == "options") {
-        const auto parameterName = stringMember(request, "parameter");
-        if (!parameterName) return ActionProtocol::badRequest("an options request names its \"parameter\"");
-        const auto* parameter = action->parameter(*parameterName);
-        if (!parameter) return usage(*name + " has no parameter \"" + *parameterName + "\"");
-        if (!parameter->hasOptions()) return usage("the parameter \"" + *parameterName + "\" offers no options");
-        return {{"value", parameter->optionsJSON()}};
-    }
+nlohmann::json ActionService::options(const ActionProtocol::OptionsRequest& request) const {
+    const auto name = resolveActionName(registry_, request.action);
+    if (!name) return usage(name.error());
+    const auto action = registry_.make(*name);
+    const auto* parameter = action->parameter(request.parameter);
+    if (!parameter) return usage(*name + " has no parameter \"" + request.parameter + "\"");
+    if (!parameter->hasOptions()) return usage("the parameter \"" + request.parameter + "\" offers no options");
+    return {{"value", parameter->optionsJSON()}};
+}
 
+nlohmann::json ActionService::run(ActionProtocol::RunRequest& request) const {
+    const auto name = resolveActionName(registry_, request.action);
+    if (!name) return usage(name.error());
+    // Made once: its parameters convert the request's values, then hold them
+    // while it runs.
+    const auto action = registry_.make(*name);
     auto values = requestedValues(*action, *name, request);
-    if (!values) {
-        auto refused = usage(values.error());
-        logFailure(*name, refused);
-        return refused;
+    std::expected<void, UsageError> prepared = std::unexpected(UsageError{values ? "" : values.error()});
+    if (values) prepared = fillAction(*action, *name, *values);
+    if (!prepared) {
+        logFailure(*name, prepared.error());
+        return toJSON(ActionFailure(prepared.error()));
     }
     serviceLog().info("Running " + *name);
-    // The user's answer when the front end asked for a confirmation.
-    std::optional<bool> confirmation;
-    if (const auto answer = request.find("confirmation"); answer != request.end() && answer->is_boolean())
-        confirmation = answer->get<bool>();
     auto outcome = [&] {
         // A hidden application does not quit under a running action.
         const DelayedShutdownHold running;
-        return runAction(registry_, *name, *values, confirmation);
+        return performAction(*action, request.confirmation);
     }();
-    nlohmann::json answer = outcome ? std::move(*outcome).toJSON() : toJSON(outcome.error());
-    // The front end asks the person at its terminal by the action's title.
-    if (!outcome && std::holds_alternative<ConfirmationRequiredError>(outcome.error())) {
-        answer["title"] = action->title().resolved();
+    if (outcome) {
+        nlohmann::json answer = std::move(*outcome).toJSON();
+        serviceLog().info(*name + " " + outcomeSummary(answer));
+        return answer;
     }
-    if (!outcome && std::holds_alternative<NeedsValueError>(outcome.error())) {
-        if (auto reason = refusedValueReason(std::get<NeedsValueError>(outcome.error()).parameter, *values)) {
-            answer["reason"] = *reason;
+    logFailure(*name, outcome.error());
+    nlohmann::json answer = toJSON(outcome.error());
+    // The front end asks the person at its terminal by the action's title.
+    if (std::holds_alternative<ConfirmationRequiredError>(outcome.error())) answer["title"] = action->title().resolved();
+    // A value given but refused says why, where its parameter knows.
+    if (const auto* needed = std::get_if<NeedsValueError>(&outcome.error()); needed && values->contains(needed->parameter)) {
+        if (const auto* parameter = action->parameter(needed->parameter)) {
+            if (auto reason = parameter->refusalReason()) answer["reason"] = *reason;
         }
     }
-    if (answer.contains("error")) logFailure(*name, answer);
-    else serviceLog().info(*name + " " + outcomeSummary(answer));
     return answer;
 }
 

@@ -3,6 +3,7 @@
 #include "BoundedJSON/BoundedJSON.h"
 #include "Intents/IntentFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -28,25 +29,25 @@ bool parsesWhole(const std::string& text, Number& out) {
 
 std::expected<nlohmann::json, std::string> commandLineValue(const ParameterBase& parameter, const std::string& text,
                                                             const std::filesystem::path& workingDirectory) {
-    const std::string kind = parameter.kind().value("kind", "");
-    if (kind == "text" || kind == "enum") return nlohmann::json(text);
-    if (kind == "boolean") {
+    switch (parameter.valueKind().kind) {
+    case ParameterKind::text:
+    case ParameterKind::enumeration: return nlohmann::json(text);
+    case ParameterKind::boolean:
         if (text == "true") return true;
         if (text == "false") return false;
         return std::unexpected("expected true or false, got \"" + text + "\"");
-    }
-    if (kind == "integer") {
+    case ParameterKind::integer: {
         long long value = 0;
         if (!parsesWhole(text, value)) return std::unexpected("expected an integer, got \"" + text + "\"");
         return value;
     }
-    if (kind == "number") {
+    case ParameterKind::number: {
         double value = 0;
         if (!parsesWhole(text, value)) return std::unexpected("expected a number, got \"" + text + "\"");
         return value;
     }
-    if (kind == "entity") return text.starts_with('{') ? parsedJSON(text) : nlohmann::json(text);
-    if (kind == "file") {
+    case ParameterKind::entity: return text.starts_with('{') ? parsedJSON(text) : nlohmann::json(text);
+    case ParameterKind::file: {
         if (text.starts_with('{')) return parsedJSON(text);
         const std::filesystem::path path = workingDirectory / text;
         std::ifstream in(path, std::ios::binary);
@@ -55,22 +56,20 @@ std::expected<nlohmann::json, std::string> commandLineValue(const ParameterBase&
         const std::string filename = path.filename().string();
         return IntentFile{filename, typeIdentifierForFilename(filename), std::move(bytes)}.toJSON();
     }
+    case ParameterKind::list: break;
+    }
     return parsedJSON(text);
 }
 
 std::expected<void, std::string> checkAllowedValue(const ParameterBase& parameter, const nlohmann::json& value) {
     // Only fixed lists: dynamic choices (running browsers, entities) may be
     // found by identifier beyond what a picker offers.
-    if (parameter.kind().value("kind", "") != "enum" || value.is_null()) return {};
-    const auto options = parameter.optionsJSON();
-    if (!options.is_object()) return {};
+    if (parameter.valueKind().kind != ParameterKind::enumeration || value.is_null() || !parameter.hasOptions()) return {};
+    const auto offered = parameter.optionValues();
+    if (std::ranges::find(offered, value) != offered.end()) return {};
     std::string allowed;
-    for (const auto& section : options.value("sections", nlohmann::json::array())) {
-        for (const auto& item : section.value("items", nlohmann::json::array())) {
-            if (item.value("value", nlohmann::json()) == value) return {};
-            const auto& choice = item["value"];
-            allowed += (allowed.empty() ? "" : ", ") + (choice.is_string() ? choice.get<std::string>() : choice.dump());
-        }
+    for (const auto& choice : offered) {
+        allowed += (allowed.empty() ? "" : ", ") + (choice.is_string() ? choice.get<std::string>() : choice.dump());
     }
     return std::unexpected(value.dump() + " is not one of the allowed values: " + allowed);
 }

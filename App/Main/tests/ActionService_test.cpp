@@ -46,6 +46,39 @@ TEST(ActionService, RequestsItDoesNotKnowAreBadRequests) {
 }
 
 namespace {
+// An action that counts how often it is made and answers the number it was given.
+class CountedMaking final : public AppIntent {
+public:
+    static constexpr std::string_view typeName = "NavorelTest_CountedMaking";
+    static inline int made = 0;
+
+    CountedMaking() { ++made; }
+
+    Parameter<std::int64_t> number{{.name = "number", .title = {"intent.NavorelTest_CountedMaking.number", "Number"}}};
+
+    LocalizedText title() const override { return {"intent.NavorelTest_CountedMaking.title", "Counted Making"}; }
+    ParameterSummary parameterSummary() const override {
+        return ParameterSummary::sentence("intent.NavorelTest_CountedMaking.parameterSummary", "Counted making");
+    }
+    std::vector<ParameterBase*> parameters() override { return {&number}; }
+    std::expected<IntentResult, IntentError> perform() override { return IntentResult::result(number.value()); }
+};
+} // namespace
+
+// The action that converts a run's command-line values is the one that runs
+// with them.
+TEST(ActionService, ARunMakesItsActionOnce) {
+    ActionRegistry registry;
+    registry.add<CountedMaking>();
+    ActionService service(registry, nullptr);
+    auto request = ActionProtocol::runRequest("NavorelTest_CountedMaking", json::object());
+    request["arguments"] = {{"number", "42"}};
+    CountedMaking::made = 0;
+    EXPECT_EQ(service.answer(request), json({{"value", 42}}));
+    EXPECT_EQ(CountedMaking::made, 1);
+}
+
+namespace {
 // Running applications that can be looked for by identifier, and a count of
 // the times all of them were listed.
 class SearchableWorkspace final : public Workspace {

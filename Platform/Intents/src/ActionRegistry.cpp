@@ -56,17 +56,13 @@ nlohmann::json ActionRegistry::describe(std::string_view name) const {
     return describeAction(std::string(name), *action, catalog);
 }
 
-std::expected<std::unique_ptr<AppIntent>, UsageError> prepareAction(const ActionRegistry& registry,
-                                                                      std::string_view name,
-                                                                      const nlohmann::json& parameters) {
-    auto action = registry.make(name);
-    if (!action) return std::unexpected(UsageError{"no action is named \"" + std::string(name) + "\""});
+std::expected<void, UsageError> fillAction(AppIntent& action, std::string_view name, const nlohmann::json& parameters) {
     if (!parameters.is_null() && !parameters.is_object()) {
         return std::unexpected(UsageError{"the parameters are a JSON object of names and values"});
     }
     if (parameters.is_object()) {
         for (const auto& [key, value] : parameters.items()) {
-            auto* parameter = action->parameter(key);
+            auto* parameter = action.parameter(key);
             if (!parameter) {
                 return std::unexpected(UsageError{std::string(name) + " has no parameter \"" + key + "\""});
             }
@@ -75,7 +71,16 @@ std::expected<std::unique_ptr<AppIntent>, UsageError> prepareAction(const Action
             }
         }
     }
-    for (auto* parameter : action->parameters()) parameter->applyDefault();
+    for (auto* parameter : action.parameters()) parameter->applyDefault();
+    return {};
+}
+
+std::expected<std::unique_ptr<AppIntent>, UsageError> prepareAction(const ActionRegistry& registry,
+                                                                      std::string_view name,
+                                                                      const nlohmann::json& parameters) {
+    auto action = registry.make(name);
+    if (!action) return std::unexpected(UsageError{"no action is named \"" + std::string(name) + "\""});
+    if (auto filled = fillAction(*action, name, parameters); !filled) return std::unexpected(filled.error());
     return action;
 }
 
@@ -86,16 +91,12 @@ std::optional<NeedsValueError> missingRequiredValue(const AppIntent& action) {
     return std::nullopt;
 }
 
-std::expected<IntentResult, ActionFailure> runAction(const ActionRegistry& registry, std::string_view name,
-                                                     const nlohmann::json& parameters,
-                                                     std::optional<bool> confirmation) {
-    auto action = prepareAction(registry, name, parameters);
-    if (!action) return std::unexpected(action.error());
-    if (auto missing = missingRequiredValue(**action)) return std::unexpected(*missing);
-    (*action)->setConfirmation(confirmation);
+std::expected<IntentResult, ActionFailure> performAction(AppIntent& action, std::optional<bool> confirmation) {
+    if (auto missing = missingRequiredValue(action)) return std::unexpected(*missing);
+    action.setConfirmation(confirmation);
     std::expected<IntentResult, IntentError> outcome;
     try {
-        outcome = (*action)->perform();
+        outcome = action.perform();
     } catch (const std::exception& error) {
         // A library that throws past an action must not take the process down;
         // the caller learns what went wrong like any other action error.
@@ -105,6 +106,14 @@ std::expected<IntentResult, ActionFailure> runAction(const ActionRegistry& regis
         return std::unexpected(std::visit([](auto&& e) -> ActionFailure { return e; }, std::move(outcome.error())));
     }
     return std::move(*outcome);
+}
+
+std::expected<IntentResult, ActionFailure> runAction(const ActionRegistry& registry, std::string_view name,
+                                                     const nlohmann::json& parameters,
+                                                     std::optional<bool> confirmation) {
+    auto action = prepareAction(registry, name, parameters);
+    if (!action) return std::unexpected(action.error());
+    return performAction(**action, confirmation);
 }
 
 } // namespace navorel

@@ -13,18 +13,17 @@ std::string shown(const nlohmann::json& json) {
 }
 
 // "text", "an integer", "a TabEntity" ...
-std::string typeOf(const nlohmann::json& kind) {
-    const std::string name = kind.value("kind", "value");
-    if (name == "enum" || name == "entity") return name + " " + kind.value("type", "");
-    if (name == "list" && kind.contains("element")) return "list of " + typeOf(kind["element"]);
-    return name;
+std::string typeOf(const ActionProtocol::KindDescription& kind) {
+    if (kind.kind == "enum" || kind.kind == "entity") return kind.kind + " " + kind.type;
+    if (kind.kind == "list" && !kind.element.empty()) return "list of " + typeOf(kind.element.front());
+    return kind.kind;
 }
 
 // An entity's choice shows itself by identifier, as it is passed on a command line.
-std::string choice(const nlohmann::json& item) {
-    const auto& value = item.value("value", nlohmann::json());
+std::string choice(const ActionProtocol::Choice& item) {
+    const auto& value = item.value;
     std::string text = value.is_object() && value.contains("id") ? shown(value["id"]) : shown(value);
-    const std::string title = shown(item.value("title", nlohmann::json("")));
+    const std::string title = shown(item.title);
     if (!title.empty() && title != text) text += " (" + title + ")";
     return text;
 }
@@ -56,38 +55,28 @@ std::string wrapped(const std::string& text, const std::string& indent, std::siz
 
 } // namespace
 
-std::string describedAction(const nlohmann::json& action) {
+std::string describedAction(const ActionProtocol::ActionDescription& action) {
     std::ostringstream out;
-    out << action.value("name", "") << ": " << shown(action.value("title", nlohmann::json(""))) << "\n";
-    const auto parameters = action.value("parameters", nlohmann::json::array());
-    if (parameters.empty()) {
+    out << action.name << ": " << shown(action.title) << "\n";
+    if (action.parameters.empty()) {
         out << "no parameters\n";
         return out.str();
     }
     out << "parameters:\n";
-    for (const auto& parameter : parameters) {
-        out << "  " << parameter.value("name", "") << "  " << typeOf(parameter) << ", "
-            << (parameter.value("optional", false) ? "optional" : "required");
-        if (parameter.contains("default") && !parameter["default"].is_null()) {
-            const auto& byDefault = parameter["default"];
+    for (const auto& parameter : action.parameters) {
+        out << "  " << parameter.name << "  " << typeOf(parameter.kind) << ", "
+            << (parameter.optional ? "optional" : "required");
+        if (const auto& byDefault = parameter.byDefault; !byDefault.is_null()) {
             out << ", default " << (byDefault.is_object() && byDefault.contains("id") ? shown(byDefault["id"]) : byDefault.dump());
         }
-        out << "\n      " << shown(parameter.value("title", nlohmann::json(""))) << "\n";
-        if (const auto description = parameter.find("description"); description != parameter.end()) {
-            out << wrapped(shown(*description), "      ");
+        out << "\n      " << shown(parameter.title) << "\n";
+        if (parameter.description) out << wrapped(shown(*parameter.description), "      ");
+        std::string allowed;
+        for (const auto& item : parameter.choices) allowed += (allowed.empty() ? "" : ", ") + choice(item);
+        if (!allowed.empty()) {
+            out << (parameter.kind.kind == "enum" ? "      allowed: " : "      choices now: ") << allowed << "\n";
         }
-        if (const auto options = parameter.find("options"); options != parameter.end() && options->is_object()) {
-            std::string allowed;
-            for (const auto& section : options->value("sections", nlohmann::json::array())) {
-                for (const auto& item : section.value("items", nlohmann::json::array())) {
-                    allowed += (allowed.empty() ? "" : ", ") + choice(item);
-                }
-            }
-            if (!allowed.empty()) {
-                out << (parameter.value("kind", "") == "enum" ? "      allowed: " : "      choices now: ") << allowed << "\n";
-            }
-        }
-        if (parameter.value("kind", "") == "entity" && parameter.value("type", "") == "TargetContext") out << programTargetHint;
+        if (parameter.kind.kind == "entity" && parameter.kind.type == "TargetContext") out << programTargetHint;
     }
     return out.str();
 }

@@ -85,8 +85,10 @@ int print(const ActionsToolEnvironment& environment, const std::string& text) {
 std::optional<std::string> busyMessage(const std::string& answerText) {
     if (answerText.size() > 1024) return std::nullopt;
     const auto answer = parsedAnswer(answerText);
-    if (!answer || answer->value("error", "") != "busy") return std::nullopt;
-    return answer->value("message", std::string());
+    if (!answer) return std::nullopt;
+    const auto failure = ActionProtocol::readFailure(*answer);
+    if (!failure || failure->kind != ActionProtocol::FailureKind::busy) return std::nullopt;
+    return failure->message;
 }
 
 // The application's answer as it wrote it, or the exit status for why there
@@ -113,10 +115,11 @@ std::expected<std::string, int> askForText(const ActionsToolEnvironment& environ
 std::expected<nlohmann::json, int> answerObject(const ActionsToolEnvironment& environment, const std::string& answerText) {
     auto answer = parsedAnswer(answerText);
     if (!answer) return std::unexpected(unavailable(environment, answer.error()));
-    if (answer->value("error", "") == "protocolMismatch") {
+    if (const auto failure = ActionProtocol::readFailure(*answer);
+        failure && failure->kind == ActionProtocol::FailureKind::protocolMismatch) {
         return std::unexpected(unavailable(
             environment, "this navorel-actions speaks protocol " + std::to_string(ActionProtocol::version) +
-                             " but the running application speaks " + dumped(answer->value("protocol", nlohmann::json())) +
+                             " but the running application speaks " + dumped(failure->protocol) +
                              "; quit it (or let it quit) so that the matching one starts"));
     }
     return *std::move(answer);
@@ -134,22 +137,23 @@ std::expected<nlohmann::json, int> ask(const ActionsToolEnvironment& environment
 // can be asked for another.
 int answeredFailure(const ActionsToolEnvironment& environment, const nlohmann::json& answer,
                     const std::set<std::string>& givenNames) {
-    const std::string error = answer.value("error", "");
-    if (error == "actionError") return failWith(environment, answer, exitActionError);
-    if (error == "usage") return failWith(environment, answer, exitUsageError);
-    if (error == "needsValue") {
-        const std::string parameter = answer.value("parameter", "");
-        if (!givenNames.contains(parameter)) return failWith(environment, answer, exitNeedsValue);
-        std::string message = "parameter \"" + parameter + "\": the value given was refused";
-        if (const auto reason = answer.find("reason"); reason != answer.end() && reason->is_string()) {
-            message += ". " + reason->get<std::string>();
-        } else if (const auto dialog = answer.find("dialog"); dialog != answer.end() && dialog->is_string()) {
-            message += " (" + dialog->get<std::string>() + ")";
-        }
+    using ActionProtocol::FailureKind;
+    const auto failure = ActionProtocol::readFailure(answer);
+    if (!failure) return unavailable(environment, "the application answered " + dumped(answer));
+    switch (failure->kind) {
+    case FailureKind::actionError: return failWith(environment, answer, exitActionError);
+    case FailureKind::usage: return failWith(environment, answer, exitUsageError);
+    case FailureKind::needsValue: {
+        if (!givenNames.contains(failure->parameter)) return failWith(environment, answer, exitNeedsValue);
+        std::string message = "parameter \"" + failure->parameter + "\": the value given was refused";
+        if (failure->reason) message += ". " + *failure->reason;
+        else if (failure->dialog) message += " (" + *failure->dialog + ")";
         return usage(environment, message);
     }
-    if (error == "badRequest") {
-        return usage(environment, "the application refused the request: " + answer.value("message", std::string()));
+    case FailureKind::badRequest: return usage(environment, "the application refused the request: " + failure->message);
+    case FailureKind::confirmationRequired:
+    case FailureKind::busy:
+    case FailureKind::protocolMismatch: break;
     }
     return unavailable(environment, "the application answered " + dumped(answer));
 }
@@ -166,7 +170,9 @@ int describe(const std::string& action, const ActionsToolEnvironment& environmen
     auto answer = ask(environment, ActionProtocol::describeRequest(action));
     if (!answer) return answer.error();
     if (answer->contains("error")) return answeredFailure(environment, *answer, {});
-    return print(environment, describedAction((*answer)["value"]));
+    const auto description = ActionProtocol::readActionDescription((*answer)["value"]);
+    if (!description) return unavailable(environment, description.error());
+    return print(environment, describedAction(*description));
 }
 
 int options(const std::vector<std::string>& arguments, const ActionsToolEnvironment& environment) {
@@ -273,10 +279,13 @@ int run(const std::vector<std::string>& arguments, const ActionsToolEnvironment&
     std::set<std::string> givenNames;
     for (const auto& [key, value] : parsed->parameters.items()) givenNames.insert(key);
     for (const auto& [key, value] : parsed->arguments.items()) givenNames.insert(key);
-    nlohmann::json request = ActionProtocol::runRequest(parsed->action, std::move(parsed->parameters));
-    request["arguments"] = parsed->arguments;
-    request["workingDirectory"] = environment.workingDirectory.string();
-    if (parsed->confirmed) request["confirmation"] = true;
+    nlohmann::json request = ActionProtocol::toJSON(ActionProtocol::RunRequest{
+        .action = parsed->action,
+        .parameters = std::move(parsed->parameters),
+        .arguments = std::move(parsed->arguments),
+        .workingDirectory = environment.workingDirectory.string(),
+        .confirmation = parsed->confirmed ? std::optional<bool>(true) : std::nullopt,
+    });
     auto answerText = askForText(environment, request);
     if (!answerText) return answerText.error();
     // The usual answer, a value, is printed as it is read: a listing of
@@ -284,11 +293,12 @@ int run(const std::vector<std::string>& arguments, const ActionsToolEnvironment&
     if (auto printed = prettyPrintedSuccess(*answerText)) return print(environment, *printed + "\n");
     auto answer = answerObject(environment, *answerText);
     if (!answer) return answer.error();
-    if (answer->value("error", "") == "confirmationRequired" && !parsed->confirmed) {
+    if (const auto failure = ActionProtocol::readFailure(*answer);
+        failure && failure->kind == ActionProtocol::FailureKind::confirmationRequired && !parsed->confirmed) {
         // Asked as the workflow tool asks; the action runs again with the
         // answer and ends with the cancellation error when declined.
-        request["confirmation"] =
-            environment.askConfirmation ? environment.askConfirmation(answer->value("title", parsed->action)) : false;
+        ActionProtocol::setConfirmation(request, environment.askConfirmation &&
+                                                     environment.askConfirmation(failure->title.value_or(parsed->action)));
         answer = ask(environment, request);
         if (!answer) return answer.error();
     }

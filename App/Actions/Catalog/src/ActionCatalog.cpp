@@ -74,13 +74,4 @@ void registerAllActions(ActionRegistry& registry) {
     registry.addEnum<WindowTitleFilterEnum>();
 }
 
-bool actsOnAnyProgram(const AppIntent& action) {
-    return dynamic_cast<const QxNv_Release_SimulateNamedKeyPress*>(&action) ||
-           dynamic_cast<const QxNv_Release_SimulateTyping*>(&action) ||
-           dynamic_cast<const QxNv_Release_GetMenuItemReference*>(&action) ||
-           dynamic_cast<const QxNv_Release_SelectMenuItem*>(&action) ||
-           dynamic_cast<const QxNv_Release_SelectMenuItemEitherOr*>(&action) ||
-           dynamic_cast<const QxNv_Release_TestMenuItemForX*>(&action);
-}
-
 } // namespace navorel

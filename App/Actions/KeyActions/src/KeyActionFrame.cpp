@@ -3,8 +3,15 @@
 #include "AllyKit/AllyError.h"
 #include "AllyKit/Keyboard.h"
 #include "Dependencies/DependencyValues.h"
+#include "TabActions/BrowserActionParameters.h"
 
 namespace navorel {
+
+ParameterDefinition<TargetContext> keyTargetContextParameter() {
+    auto definition = targetContextParameter(TargetContextDescription::plain);
+    definition.takesAnyProgram = true;
+    return definition;
+}
 
 ParameterDefinition<KeyboardModifiersStatus> modifiersStatusParameter() {
     return {

@@ -96,6 +96,8 @@ ParameterDefinition<TargetContext> menuTargetContextParameter() {
                                             "Question displayed if Shortcuts is missing the target context value; it "
                                             "asks the user: Please specify the browser to use"},
         .optionsProvider = std::make_shared<BrowserTargetContextsProvider>(),
+        // Menus belong to every program, not to browsers only.
+        .takesAnyProgram = true,
     };
 }
 

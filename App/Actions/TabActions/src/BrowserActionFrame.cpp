@@ -5,6 +5,7 @@
 #include "Lifecycle/DelayedShutdown.h"
 #include "RunningAppleScript/AppleScriptLiteral.h"
 #include "RunningAppleScript/FrontmostBrowserDetection.h"
+#include "StringExtensions/StringExtensions.h"
 #include "TaskExtensions/Task.h"
 
 namespace navorel {
@@ -100,6 +101,15 @@ ParameterDefinition<PauseOption> pauseAfterSucessParameter() {
                                      "Help text of the pause after success"},
         .defaultValue = PauseOption::p00,
     };
+}
+
+std::optional<std::string> urlRefusalReason(const std::string& url) {
+    if (isBlank(url) || isValidURL(url)) return std::nullopt;
+    return LocalizedText{"intent.general.parameter.newURL.refusalReason",
+                         "A URL starts with http://, https:// or file://, as in https://example.org, "
+                         "http://localhost:8080/ or file:///home/me/page.html.",
+                         "Why a URL given on a command line was refused"}
+        .resolved();
 }
 
 std::string identifierLiteralContent(const BrowserTabEntity& tab) { return appleScriptLiteralContent(tab.id()); }

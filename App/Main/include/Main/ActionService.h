@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionTransport/ActionProtocol.h"
 #include "Intents/ActionRegistry.h"
 
 #include <nlohmann/json.hpp>
@@ -17,9 +18,14 @@ public:
 
     ActionService(const ActionRegistry& registry, ActivateApplication activateApplication);
 
-    nlohmann::json answer(const nlohmann::json& request) const;
+    nlohmann::json answer(const nlohmann::json& line) const;
 
 private:
+    nlohmann::json describe(const ActionProtocol::DescribeRequest& request) const;
+    nlohmann::json options(const ActionProtocol::OptionsRequest& request) const;
+    // Takes the request's values, which may be megabytes of page text.
+    nlohmann::json run(ActionProtocol::RunRequest& request) const;
+
     const ActionRegistry& registry_;
     ActivateApplication activateApplication_;
 };

@@ -2,8 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <expected>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
+#include <vector>
 
 namespace navorel {
 
@@ -28,35 +33,132 @@ namespace navorel {
 // "title"), "usage", "badRequest", "busy" (the request was not read: ask
 // again) or "protocolMismatch" (with the application's "protocol"): a
 // request of another protocol is never guessed at.
+//
+// The requests and answers are read and written here only, as the types below.
 namespace ActionProtocol {
 
 // Raised whenever a request or answer changes meaning.
 inline constexpr int version = 2;
 
-// The parameters are taken, not copied: they may hold megabytes of page text.
+// ---------------------------------------------------------------------------
+// Requests
+
+// In the order of `Request`'s alternatives.
+enum class RequestKind { run, list, describe, options, activate, ping };
+
+struct RunRequest {
+    std::string action;
+    // Names and JSON values; kept as JSON, since each parameter reads its own.
+    nlohmann::json parameters = nlohmann::json::object();
+    // Names and command-line texts, converted by each parameter's kind.
+    nlohmann::json arguments = nlohmann::json::object();
+    std::string workingDirectory = "/";
+    // The user's answer, once the front end asked for a confirmation.
+    std::optional<bool> confirmation;
+};
+struct ListRequest {};
+struct DescribeRequest {
+    std::string action;
+};
+struct OptionsRequest {
+    std::string action;
+    std::string parameter;
+};
+struct ActivateRequest {};
+struct PingRequest {};
+
+using Request = std::variant<RunRequest, ListRequest, DescribeRequest, OptionsRequest, ActivateRequest, PingRequest>;
+
+inline RequestKind kindOf(const Request& request) { return static_cast<RequestKind>(request.index()); }
+// The request's name on the wire: "run", "list", …
+std::string_view nameOf(RequestKind kind);
+
+// The request as it travels. A run request's parameters are taken, not
+// copied: they may hold megabytes of page text.
+nlohmann::json toJSON(Request request);
+
+// A request read from its line, or the failure answer that tells the front
+// end what is wrong with it. Activation and pings are read whatever the
+// protocol, since every start of the application asks them.
+std::expected<Request, nlohmann::json> readRequest(const nlohmann::json& line);
+
 inline nlohmann::json runRequest(const std::string& action, nlohmann::json parameters) {
-    return {{"request", "run"}, {"protocol", version}, {"action", action}, {"parameters", std::move(parameters)}};
+    return toJSON(RunRequest{.action = action, .parameters = std::move(parameters)});
 }
-inline nlohmann::json listRequest() { return {{"request", "list"}, {"protocol", version}}; }
-inline nlohmann::json describeRequest(const std::string& action) {
-    return {{"request", "describe"}, {"protocol", version}, {"action", action}};
-}
+inline nlohmann::json listRequest() { return toJSON(ListRequest{}); }
+inline nlohmann::json describeRequest(const std::string& action) { return toJSON(DescribeRequest{action}); }
 inline nlohmann::json optionsRequest(const std::string& action, const std::string& parameter) {
-    return {{"request", "options"}, {"protocol", version}, {"action", action}, {"parameter", parameter}};
+    return toJSON(OptionsRequest{action, parameter});
 }
-inline nlohmann::json activateRequest() { return {{"request", "activate"}}; }
-inline nlohmann::json pingRequest() { return {{"request", "ping"}}; }
+inline nlohmann::json activateRequest() { return toJSON(ActivateRequest{}); }
+inline nlohmann::json pingRequest() { return toJSON(PingRequest{}); }
+
+// ---------------------------------------------------------------------------
+// Answers
+
+enum class FailureKind { needsValue, actionError, confirmationRequired, usage, badRequest, busy, protocolMismatch };
+
+// A failure answer as read; the fields that its kind does not carry stay empty.
+struct Failure {
+    FailureKind kind = FailureKind::badRequest;
+    // usage, badRequest, busy, protocolMismatch, actionError
+    std::string message;
+    // needsValue: the parameter, its question, and why a value given was refused
+    std::string parameter;
+    std::optional<std::string> dialog;
+    std::optional<std::string> reason;
+    // actionError: the error type's name and its case
+    std::string type;
+    std::string code;
+    // confirmationRequired: the action's title, which the user is asked by
+    std::optional<std::string> title;
+    // protocolMismatch: the protocol the application speaks
+    nlohmann::json protocol;
+};
+
+// The failure an answer reports; none for a success, and none for a failure
+// of a kind this side does not know.
+std::optional<Failure> readFailure(const nlohmann::json& answer);
 
 inline nlohmann::json badRequest(const std::string& message) { return {{"error", "badRequest"}, {"message", message}}; }
 // The application did not read the request: it had too many connections
 // waiting. Asking again in a moment is safe.
 inline nlohmann::json busy(const std::string& message) { return {{"error", "busy"}, {"message", message}}; }
-inline nlohmann::json protocolMismatch(const nlohmann::json& requested) {
-    return {{"error", "protocolMismatch"},
-            {"protocol", version},
-            {"message", "the application speaks protocol " + std::to_string(version) + ", the request " +
-                            (requested.is_null() ? std::string("names none") : "speaks " + requested.dump())}};
-}
+nlohmann::json protocolMismatch(const nlohmann::json& requested);
+
+// A run request asked again with the user's answer to the action's
+// confirmation request.
+inline void setConfirmation(nlohmann::json& runRequest, bool confirmed) { runRequest["confirmation"] = confirmed; }
+
+// The answer to a describe request, as the front end shows it. Titles and
+// descriptions are texts or localised text objects; values stay JSON.
+struct Choice {
+    nlohmann::json value;
+    nlohmann::json title = "";
+};
+// What a parameter takes: {"kind": …, "type": …, "element": …} in the
+// parameter's own object.
+struct KindDescription {
+    std::string kind = "value";  // "text", "integer", "enum", "entity", "list", …
+    std::string type;            // an enumeration's or entity's type name
+    std::vector<KindDescription> element;  // a list's element kind: none or one
+};
+struct ParameterDescription {
+    std::string name;
+    KindDescription kind;
+    bool optional = false;
+    nlohmann::json byDefault;
+    nlohmann::json title = "";
+    std::optional<nlohmann::json> description;
+    // The choices offered, of every section in order; none without options.
+    std::vector<Choice> choices;
+};
+struct ActionDescription {
+    std::string name;
+    nlohmann::json title = "";
+    std::vector<ParameterDescription> parameters;
+};
+std::expected<ActionDescription, std::string> readActionDescription(const nlohmann::json& value);
 
 // The longest an action may run: a script run's time limit, which bounds
 // every wait an action makes in the browser.

@@ -56,9 +56,12 @@ private:
     std::vector<std::function<void(TypeCatalog&)>> enumDescribers_;
 };
 
-// Makes the named action and fills it from a JSON object of parameter values;
+// Fills a fresh action, named `name`, from a JSON object of parameter values;
 // parameters left out take their defaults. Unknown names and values of the
 // wrong kind are usage errors.
+std::expected<void, UsageError> fillAction(AppIntent& action, std::string_view name, const nlohmann::json& parameters);
+
+// Makes the named action and fills it as `fillAction` does.
 std::expected<std::unique_ptr<AppIntent>, UsageError> prepareAction(const ActionRegistry& registry,
                                                                       std::string_view name,
                                                                       const nlohmann::json& parameters);
@@ -67,8 +70,11 @@ std::expected<std::unique_ptr<AppIntent>, UsageError> prepareAction(const Action
 // value, as the workflow tool asks for it before running the action.
 std::optional<NeedsValueError> missingRequiredValue(const AppIntent& action);
 
-// Prepares, checks and performs one action, with the user's answer to its
-// confirmation request when the user was asked.
+// Checks that a filled action has its required values and performs it, with
+// the user's answer to its confirmation request when the user was asked.
+std::expected<IntentResult, ActionFailure> performAction(AppIntent& action, std::optional<bool> confirmation = std::nullopt);
+
+// Prepares, checks and performs one action.
 std::expected<IntentResult, ActionFailure> runAction(const ActionRegistry& registry, std::string_view name,
                                                      const nlohmann::json& parameters,
                                                      std::optional<bool> confirmation = std::nullopt);

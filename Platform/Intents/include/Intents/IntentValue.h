@@ -34,7 +34,22 @@ private:
     nlohmann::json entities_ = nlohmann::json::object();
 };
 
+// What a parameter takes, as the code that reads values from a command line or
+// finds entities by identifier tells kinds apart.
+enum class ParameterKind { text, boolean, integer, number, file, enumeration, entity, list };
+
+// A kind with the name of its option enumeration or entity type (empty for
+// the others). Its JSON form is how descriptions name it: {"kind": "entity",
+// "type": "BrowserTabEntity"}.
+struct ValueKind {
+    ParameterKind kind = ParameterKind::text;
+    std::string typeName;
+
+    nlohmann::json toJSON() const;
+};
+
 // How a value of one kind travels as JSON, and how its kind is described.
+//   static ValueKind valueKind();
 //   static nlohmann::json kind();
 //   static nlohmann::json encode(const T&);
 //   static std::expected<T, std::string> decode(const nlohmann::json&);
@@ -52,7 +67,8 @@ inline constexpr bool isOptional<std::optional<T>> = true;
 
 template <>
 struct IntentValueTraits<std::string> {
-    static nlohmann::json kind() { return {{"kind", "text"}}; }
+    static ValueKind valueKind() { return {ParameterKind::text}; }
+    static nlohmann::json kind() { return valueKind().toJSON(); }
     static nlohmann::json encode(const std::string& value) { return value; }
     static std::expected<std::string, std::string> decode(const nlohmann::json& json) {
         if (!json.is_string()) return std::unexpected("expected a text, got " + intents_detail::describeJSON(json));
@@ -63,7 +79,8 @@ struct IntentValueTraits<std::string> {
 
 template <>
 struct IntentValueTraits<bool> {
-    static nlohmann::json kind() { return {{"kind", "boolean"}}; }
+    static ValueKind valueKind() { return {ParameterKind::boolean}; }
+    static nlohmann::json kind() { return valueKind().toJSON(); }
     static nlohmann::json encode(bool value) { return value; }
     static std::expected<bool, std::string> decode(const nlohmann::json& json) {
         if (!json.is_boolean()) return std::unexpected("expected true or false, got " + intents_detail::describeJSON(json));
@@ -74,7 +91,8 @@ struct IntentValueTraits<bool> {
 
 template <>
 struct IntentValueTraits<std::int64_t> {
-    static nlohmann::json kind() { return {{"kind", "integer"}}; }
+    static ValueKind valueKind() { return {ParameterKind::integer}; }
+    static nlohmann::json kind() { return valueKind().toJSON(); }
     static nlohmann::json encode(std::int64_t value) { return value; }
     static std::expected<std::int64_t, std::string> decode(const nlohmann::json& json) {
         if (json.is_number_unsigned() && json.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
@@ -88,7 +106,8 @@ struct IntentValueTraits<std::int64_t> {
 
 template <>
 struct IntentValueTraits<double> {
-    static nlohmann::json kind() { return {{"kind", "number"}}; }
+    static ValueKind valueKind() { return {ParameterKind::number}; }
+    static nlohmann::json kind() { return valueKind().toJSON(); }
     static nlohmann::json encode(double value) { return value; }
     static std::expected<double, std::string> decode(const nlohmann::json& json) {
         if (!json.is_number()) return std::unexpected("expected a number, got " + intents_detail::describeJSON(json));
@@ -99,7 +118,8 @@ struct IntentValueTraits<double> {
 
 template <>
 struct IntentValueTraits<IntentFile> {
-    static nlohmann::json kind() { return {{"kind", "file"}}; }
+    static ValueKind valueKind() { return {ParameterKind::file}; }
+    static nlohmann::json kind() { return valueKind().toJSON(); }
     static nlohmann::json encode(const IntentFile& value) { return value.toJSON(); }
     static std::expected<IntentFile, std::string> decode(const nlohmann::json& json) { return IntentFile::fromJSON(json); }
     static void describeTypes(TypeCatalog&) {}
@@ -108,7 +128,8 @@ struct IntentValueTraits<IntentFile> {
 template <AppEnum E>
 struct IntentValueTraits<E> {
     using Definition = AppEnumDefinition<E>;
-    static nlohmann::json kind() { return {{"kind", "enum"}, {"type", std::string(Definition::typeName)}}; }
+    static ValueKind valueKind() { return {ParameterKind::enumeration, std::string(Definition::typeName)}; }
+    static nlohmann::json kind() { return valueKind().toJSON(); }
     static nlohmann::json encode(E value) { return rawValue(value); }
     static std::expected<E, std::string> decode(const nlohmann::json& json) {
         if (!json.is_string()) {
@@ -136,7 +157,8 @@ struct IntentValueTraits<T> {
     using Definition = AppEntityDefinition<T>;
     static std::string typeName() { return std::string(Definition::typeName); }
 
-    static nlohmann::json kind() { return {{"kind", "entity"}, {"type", typeName()}}; }
+    static ValueKind valueKind() { return {ParameterKind::entity, typeName()}; }
+    static nlohmann::json kind() { return valueKind().toJSON(); }
 
     static nlohmann::json encode(const T& value) {
         nlohmann::json out = {{"type", typeName()}, {"id", Definition::identifier(value)}};
@@ -202,6 +224,7 @@ struct IntentValueTraits<T> {
 
 template <class U>
 struct IntentValueTraits<std::optional<U>> {
+    static ValueKind valueKind() { return IntentValueTraits<U>::valueKind(); }
     static nlohmann::json kind() {
         auto out = IntentValueTraits<U>::kind();
         out["optional"] = true;
@@ -221,7 +244,12 @@ struct IntentValueTraits<std::optional<U>> {
 
 template <class U>
 struct IntentValueTraits<std::vector<U>> {
-    static nlohmann::json kind() { return {{"kind", "list"}, {"element", IntentValueTraits<U>::kind()}}; }
+    static ValueKind valueKind() { return {ParameterKind::list}; }
+    static nlohmann::json kind() {
+        auto out = valueKind().toJSON();
+        out["element"] = IntentValueTraits<U>::kind();
+        return out;
+    }
     static nlohmann::json encode(const std::vector<U>& values) {
         nlohmann::json out = nlohmann::json::array();
         for (const auto& value : values) out.push_back(IntentValueTraits<U>::encode(value));
@@ -243,6 +271,7 @@ struct IntentValueTraits<std::vector<U>> {
 
 template <class T>
 concept IntentValue = requires(const T& value, const nlohmann::json& json, TypeCatalog& catalog) {
+    { IntentValueTraits<T>::valueKind() } -> std::same_as<ValueKind>;
     { IntentValueTraits<T>::kind() } -> std::convertible_to<nlohmann::json>;
     { IntentValueTraits<T>::encode(value) } -> std::convertible_to<nlohmann::json>;
     { IntentValueTraits<T>::decode(json) } -> std::same_as<std::expected<T, std::string>>;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +80,13 @@ struct ParameterDefinition {
     // offers them; values that arrive otherwise are not checked against them.
     ParameterControlStyle controlStyle = ParameterControlStyle::defaultStyle;
     std::optional<InclusiveRange> inclusiveRange;
+    // Why a value given is asked for again, where the action's question alone
+    // ("What is the URL?") does not tell a caller who cannot be asked; none
+    // for a value that is not refused for a reason of its own.
+    std::function<std::optional<std::string>(const Value&)> refusalReason;
+    // A browser parameter that names any running program as well, for the
+    // actions that work on every program's menus and keys.
+    bool takesAnyProgram = false;
 };
 
 // A parameter as the framework sees it, whatever its type.
@@ -99,12 +107,20 @@ public:
     // Fills an unset parameter from its default, or from its options
     // provider's default result. Answers whether it has a value now.
     virtual bool applyDefault() = 0;
+    // The kind as descriptions give it; `valueKind` is the same, typed.
     virtual nlohmann::json kind() const = 0;
+    virtual ValueKind valueKind() const = 0;
     // Whether the parameter offers choices (dynamic options or supported values).
     virtual bool hasOptions() const = 0;
     // {"sections": [{"title": ..., "items": [{"value": ..., "title": ...}]}], "default": ...}
     virtual nlohmann::json optionsJSON() const = 0;
+    // The JSON forms of the values offered, in the order offered.
+    virtual std::vector<nlohmann::json> optionValues() const = 0;
     virtual nlohmann::json describe(TypeCatalog& catalog) const = 0;
+    // Why the value the parameter holds was refused, when its declaration
+    // says; none without a value.
+    virtual std::optional<std::string> refusalReason() const = 0;
+    bool takesAnyProgram() const { return takesAnyProgram_; }
 
     // The framework's needs-value error for this parameter. Without a dialog
     // of the action's own the parameter's request dialog is shown.
@@ -122,6 +138,7 @@ protected:
     std::vector<std::string> supportedTypeIdentifiers_;
     ParameterControlStyle controlStyle_ = ParameterControlStyle::defaultStyle;
     std::optional<InclusiveRange> inclusiveRange_;
+    bool takesAnyProgram_ = false;
 
     nlohmann::json describeCommon() const;
 };
@@ -137,7 +154,8 @@ public:
     explicit Parameter(ParameterDefinition<T> definition)
         : defaultValue_(std::move(definition.defaultValue)),
           supportedValues_(std::move(definition.supportedValues)),
-          optionsProvider_(std::move(definition.optionsProvider)) {
+          optionsProvider_(std::move(definition.optionsProvider)),
+          refusalReason_(std::move(definition.refusalReason)) {
         name_ = std::move(definition.name);
         title_ = std::move(definition.title);
         description_ = std::move(definition.description);
@@ -147,6 +165,7 @@ public:
         supportedTypeIdentifiers_ = std::move(definition.supportedTypeIdentifiers);
         controlStyle_ = definition.controlStyle;
         inclusiveRange_ = definition.inclusiveRange;
+        takesAnyProgram_ = definition.takesAnyProgram;
         if constexpr (AppEnum<Value>) {
             if (supportedValues_.empty()) supportedValues_ = appEnumAllValues<Value>();
         }
@@ -196,6 +215,12 @@ public:
     }
 
     nlohmann::json kind() const override { return Traits::kind(); }
+    ValueKind valueKind() const override { return Traits::valueKind(); }
+
+    std::optional<std::string> refusalReason() const override {
+        if (!value_ || !refusalReason_) return std::nullopt;
+        return refusalReason_(*value_);
+    }
 
     bool hasOptions() const override { return optionsProvider_ || !supportedValues_.empty(); }
 
@@ -230,6 +255,18 @@ public:
         return out;
     }
 
+    std::vector<nlohmann::json> optionValues() const override {
+        std::vector<nlohmann::json> values;
+        if (optionsProvider_) {
+            for (const auto& section : optionsProvider_->results().sections) {
+                for (const auto& item : section.items) values.push_back(Traits::encode(item.value));
+            }
+            return values;
+        }
+        for (const auto& value : supportedValues_) values.push_back(Traits::encode(value));
+        return values;
+    }
+
     nlohmann::json describe(TypeCatalog& catalog) const override {
         Traits::describeTypes(catalog);
         nlohmann::json out = describeCommon();
@@ -256,6 +293,7 @@ private:
     std::optional<Value> defaultValue_;
     std::vector<Value> supportedValues_;
     std::shared_ptr<const DynamicOptionsProvider<Value>> optionsProvider_;
+    std::function<std::optional<std::string>(const Value&)> refusalReason_;
 };
 
 // The parameter classes that many actions have, compiled once in Parameter.cpp

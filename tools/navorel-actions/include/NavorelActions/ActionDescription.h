@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "ActionTransport/ActionProtocol.h"
 
 #include <string>
 
@@ -9,6 +9,6 @@ namespace navorel {
 // An action as the application describes it, as text for a person: its
 // title, then each parameter with its type, whether it is required, its
 // default and its allowed values.
-std::string describedAction(const nlohmann::json& action);
+std::string describedAction(const ActionProtocol::ActionDescription& action);
 
 } // namespace navorel

@@ -9,8 +9,4 @@ namespace navorel {
 // fill their registry from here, so an action exists in both at once.
 void registerAllActions(ActionRegistry& registry);
 
-// Whether the action works on any running program (the menu and key
-// actions), where the others drive browsers only.
-bool actsOnAnyProgram(const AppIntent& action);
-
 } // namespace navorel

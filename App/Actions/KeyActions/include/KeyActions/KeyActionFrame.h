@@ -19,6 +19,10 @@ namespace navorel {
 // waiting for the answer: the rest is not typed and the action fails.
 inline constexpr double keyActionTimeLimit = 100;
 
+// The browser parameter, which takes any running program as well: keys go to
+// every program, not to browsers only.
+ParameterDefinition<TargetContext> keyTargetContextParameter();
+
 // Defaults to without modifiers.
 ParameterDefinition<KeyboardModifiersStatus> modifiersStatusParameter();
 

@@ -18,7 +18,7 @@ class QxNv_Release_SimulateNamedKeyPress final : public AppIntent {
 public:
     static constexpr std::string_view typeName = "QxNv_Release_SimulateNamedKeyPress";
 
-    Parameter<TargetContext> targetContext{targetContextParameter(TargetContextDescription::plain)};
+    Parameter<TargetContext> targetContext{keyTargetContextParameter()};
     Parameter<NamedKey> namedKey{{
         .name = "namedKey",
         .title = {"intent.SimulateNamedKeyPress.parameter.namedKey.title", "Key", "Title of the key to press"},

@@ -20,7 +20,7 @@ class QxNv_Release_SimulateTyping final : public AppIntent {
 public:
     static constexpr std::string_view typeName = "QxNv_Release_SimulateTyping";
 
-    Parameter<TargetContext> targetContext{targetContextParameter(TargetContextDescription::plain)};
+    Parameter<TargetContext> targetContext{keyTargetContextParameter()};
     Parameter<std::string> characters{{
         .name = "characters",
         .title = {"intent.SimulateTyping.parameter.characters.title", "Keys or text", "Title of the text to type"},

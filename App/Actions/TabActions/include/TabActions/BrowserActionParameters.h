@@ -35,6 +35,10 @@ ParameterDefinition<std::optional<BrowserTabEntity>> targetTabParameter(bool wit
 ParameterDefinition<std::optional<BrowserWindowEntity>> targetWindowParameter();
 // Defaults to no pause.
 ParameterDefinition<PauseOption> pauseAfterSucessParameter();
+// Why a URL parameter asks again for a URL it was given: the action's
+// question alone does not say what a URL must look like. None for a blank
+// text, which means no URL.
+std::optional<std::string> urlRefusalReason(const std::string& url);
 
 // The check of a "specific" choice: the needs-value error of `entity` when it
 // holds none; otherwise the browser the entity belongs to becomes the

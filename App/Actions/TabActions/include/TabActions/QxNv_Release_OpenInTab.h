@@ -46,6 +46,7 @@ public:
                                      "The URL to open in the selected browser tab.", "Help text of the URL to open"},
         .requestValueDialog = LocalizedText{"intent.general.parameter.newURL.requestValueDialog", "What is the URL?",
                                             "Question when the URL to open is missing or not a web or file address"},
+        .refusalReason = urlRefusalReason,
     }};
     Parameter<PauseOption> pauseAfterSucessInSeconds{pauseAfterSucessParameter()};
 

@@ -58,6 +58,7 @@ public:
                                      "Help text of the URL the new window loads"},
         .requestValueDialog = LocalizedText{"intent.general.parameter.newURL.requestValueDialog", "What is the URL?",
                                             "Question when the URL to open is missing or not a web or file address"},
+        .refusalReason = urlRefusalReason,
     }};
     Parameter<PauseOption> pauseAfterSucessInSeconds{pauseAfterSucessParameter()};
 
