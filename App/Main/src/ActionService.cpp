@@ -150,13 +150,13 @@ nlohmann::json ActionService::run(ActionProtocol::RunRequest& request) const {
     // Made once: its parameters convert the request's values, then hold them
     // while it runs.
     const auto action = registry_.make(*name);
+    const auto refused = [&](UsageError error) {
+        logFailure(*name, error);
+        return toJSON(ActionFailure(std::move(error)));
+    };
     auto values = requestedValues(*action, *name, request);
-    std::expected<void, UsageError> prepared = std::unexpected(UsageError{values ? "" : values.error()});
-    if (values) prepared = fillAction(*action, *name, *values);
-    if (!prepared) {
-        logFailure(*name, prepared.error());
-        return toJSON(ActionFailure(prepared.error()));
-    }
+    if (!values) return refused(UsageError{values.error()});
+    if (auto filled = fillAction(*action, *name, *values); !filled) return refused(filled.error());
     serviceLog().info("Running " + *name);
     auto outcome = [&] {
         // A hidden application does not quit under a running action.
