@@ -206,7 +206,10 @@ LiveChromiumBrowser::Result<bool> LiveChromiumBrowser::isLoading(std::string_vie
     {
         std::lock_guard lock(mutex_);
         auto record = tabs_.find(targetId);
-        if (record == tabs_.end() || record->second.pageSession.empty()) {
+        // A tab whose attaching is under way (in the background, as a new tab
+        // is) may have its page session already but not yet the replay that
+        // tells its state: it is waited for, as attachTabs waits for it.
+        if (record == tabs_.end() || record->second.pageSession.empty() || record->second.attaching) {
             // Scripts read every tab's loading state in turn: the tabs not yet
             // attached are attached together, once.
             for (const auto& window : (*current)->windows) {
