@@ -257,14 +257,6 @@ std::vector<int> ownProcessIDs() {
     return pids;
 }
 
-std::vector<ProcessInfo> ownProcesses() {
-    std::vector<ProcessInfo> processes;
-    for (const int pid : ownProcessIDs()) {
-        if (auto info = readProcess(pid)) processes.push_back(std::move(*info));
-    }
-    return processes;
-}
-
 struct Identity {
     std::string bundleIdentifier;
     std::string name;
@@ -374,41 +366,10 @@ private:
     ActivationPolicy policy_;
 };
 
-// What a process is identified by: the script an interpreter runs, or else
-// the program file itself.
-std::filesystem::path identifiedProgram(const ProcessInfo& process) {
-    const Command command = commandOf(process);
-    return command.programs.empty() ? std::filesystem::path() : canonicalOr(command.programs.front());
-}
-
-// Whether a process may stand for an application: it runs a program, has not
-// ended, and is no helper that a process of the same program started. For an
-// interpreter the program is the script: a Python program started by another
-// Python program is an application of its own, a second process of one
-// script is its helper.
-bool mayBeApplication(const ProcessInfo& process, const ProcessInfo& parent) {
-    if (process.executable.empty() || process.state == 'Z' || process.state == 'X') return false;
-    if (parent.executable.empty()) return true;
-    return identifiedProgram(parent) != identifiedProgram(process);
-}
-
 std::shared_ptr<RunningApplication> runningApplication(const ProcessInfo& process, const Identity& identity) {
     return std::make_shared<LiveRunningApplication>(process.pid, process.startTime, identity.bundleIdentifier, identity.name,
                                                     isHeadless(process) ? ActivationPolicy::accessory
                                                                         : ActivationPolicy::regular);
-}
-
-std::vector<std::shared_ptr<RunningApplication>> runningAmong(const std::vector<ProcessInfo>& processes,
-                                                              const std::vector<LiveWorkspace::Application>& applications) {
-    std::map<int, const ProcessInfo*> byPid;
-    for (const auto& process : processes) byPid.emplace(process.pid, &process);
-    std::vector<std::shared_ptr<RunningApplication>> running;
-    for (const auto& process : processes) {
-        const auto parent = byPid.find(process.parent);
-        if (!mayBeApplication(process, parent != byPid.end() ? *parent->second : ProcessInfo{})) continue;
-        if (const auto identity = identify(process, applications)) running.push_back(runningApplication(process, *identity));
-    }
-    return running;
 }
 
 // The programs that processes of some applications run: those of the
@@ -460,9 +421,62 @@ ProcessInfo commandLineOf(int pid) {
     return process;
 }
 
-// What a process of this user runs; nothing for another user's process,
-// which no application of this user's is a helper of.
-ProcessInfo ownCommandLineOf(int pid) { return isOwnProcess(pid) ? commandLineOf(pid) : ProcessInfo{}; }
+// One look at this user's processes for some applications. A browser runs
+// hundreds of processes of one program under one parent, so each command
+// line and each program's canonical path is read once per look, not once
+// for every process that shares it.
+class ProcessScan {
+public:
+    ProcessScan() : pids_(ownProcessIDs()) {}
+
+    const std::vector<int>& pids() const { return pids_; }
+
+    // What the process runs; an empty command for another user's process,
+    // which no application of this user's is a helper of.
+    const ProcessInfo& commandLine(int pid) {
+        if (const auto known = commandLines_.find(pid); known != commandLines_.end()) return known->second;
+        const bool own = std::binary_search(pids_.begin(), pids_.end(), pid);
+        return commandLines_.emplace(pid, own ? commandLineOf(pid) : ProcessInfo{}).first->second;
+    }
+
+    // The process with its state, its command line as read before.
+    std::optional<ProcessInfo> process(int pid) {
+        auto info = readProcessStat(pid);
+        if (!info) return std::nullopt;
+        const ProcessInfo& command = commandLine(pid);
+        info->executable = command.executable;
+        info->workingFolder = command.workingFolder;
+        info->arguments = command.arguments;
+        return info;
+    }
+
+    // Whether a process may stand for an application: it runs a program, has
+    // not ended, and is no helper that a process of the same program started.
+    // For an interpreter the program is the script: a Python program started
+    // by another Python program is an application of its own, a second
+    // process of one script is its helper.
+    bool mayBeApplication(const ProcessInfo& process) {
+        if (process.executable.empty() || process.state == 'Z' || process.state == 'X') return false;
+        const ProcessInfo& parent = commandLine(process.parent);
+        if (parent.executable.empty()) return true;
+        return identifiedProgram(parent) != identifiedProgram(process);
+    }
+
+private:
+    // What a process is identified by: the script an interpreter runs, or
+    // else the program file itself.
+    std::filesystem::path identifiedProgram(const ProcessInfo& process) {
+        const Command command = commandOf(process);
+        if (command.programs.empty()) return {};
+        const std::string& program = command.programs.front().native();
+        if (const auto known = canonicalPrograms_.find(program); known != canonicalPrograms_.end()) return known->second;
+        return canonicalPrograms_.emplace(program, canonicalOr(program)).first->second;
+    }
+
+    std::vector<int> pids_;
+    std::map<int, ProcessInfo> commandLines_;
+    std::map<std::string, std::filesystem::path> canonicalPrograms_;
+};
 
 bool hasURLScheme(std::string_view url) {
     const auto colon = url.find(':');
@@ -492,7 +506,7 @@ std::vector<InstalledApplication> LiveWorkspace::installedApplications() {
 }
 
 std::vector<std::shared_ptr<RunningApplication>> LiveWorkspace::runningApplications() {
-    return runningAmong(ownProcesses(), applications(false));
+    return runningApplicationsMatching([](std::string_view) { return true; });
 }
 
 std::vector<std::shared_ptr<RunningApplication>>
@@ -501,10 +515,11 @@ LiveWorkspace::runningApplicationsMatching(const BundleIdentifierMatch& matches)
     const WantedPrograms wanted(known, matches);
     std::vector<std::shared_ptr<RunningApplication>> running;
     if (wanted.empty()) return running;
-    for (const int pid : ownProcessIDs()) {
-        if (!wanted.mayRunOne(commandLineOf(pid))) continue;
-        const auto process = readProcess(pid);
-        if (!process || !mayBeApplication(*process, ownCommandLineOf(process->parent))) continue;
+    ProcessScan scan;
+    for (const int pid : scan.pids()) {
+        if (!wanted.mayRunOne(scan.commandLine(pid))) continue;
+        const auto process = scan.process(pid);
+        if (!process || !scan.mayBeApplication(*process)) continue;
         const auto identity = identify(*process, known);
         if (identity && matches(identity->bundleIdentifier)) running.push_back(runningApplication(*process, *identity));
     }
