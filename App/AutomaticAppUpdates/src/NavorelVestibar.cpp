@@ -9,7 +9,6 @@
 #include "AutomaticAppUpdates/VestibarDiagnosticError.h"
 #include "Concurrency/MainExecutor.h"
 #include "Dependencies/DependencyValues.h"
-#include "DesktopUI/ApplicationIcon.h"
 #include "DesktopUI/ApplicationPresence.h"
 #include "DesktopUI/DockIcon.h"
 #include "ErrorTracking/ErrorReporter.h"
@@ -78,11 +77,11 @@ NavorelVestibar::NavorelVestibar(Environment environment)
                                              std::move(store), std::move(legacySource),
                                              AccessDiagnostics{&NavorelVestibar::recordVestibarDiagnostic},
                                              VestibarTimeSource::live(), executor_);
-    // The icon is read once there is a Qt application: the window is built on
-    // its first show, never at composition.
+    // No icon of its own: the window shows the application's, which is set
+    // once the application serves actions. Reading it here would load the
+    // icon engine before a waiting front end gets its first answer.
     changelogWindowController_ = std::make_unique<VestibarChangelogWindowController>(
-        controller_, qApp != nullptr ? applicationIcon() : QIcon(), &NavorelVestibar::activateForChangelogWindow,
-        [] {});
+        controller_, QIcon(), &NavorelVestibar::activateForChangelogWindow, [] {});
 }
 
 NavorelVestibar::~NavorelVestibar() = default;
