@@ -86,9 +86,12 @@ void VestibarChangelogWindowController::makeWindow(const ChangelogDocument& docu
             if (dismissTarget) dismissTarget->close();
         });
 
+    // Without an icon of its own the window shows the application's, as it
+    // stands when the window is first shown.
+    const QIcon icon = appIcon_.isNull() ? QGuiApplication::windowIcon() : appIcon_;
     ChangelogWindowContentRecord record{vestibar_->configuration().app.name,
                                         vestibar_->configuration().app.displayVersion,
-                                        appIcon_,
+                                        icon,
                                         document,
                                         configuration.fullReleaseNotesURL,
                                         presentation_};
@@ -103,7 +106,7 @@ void VestibarChangelogWindowController::makeWindow(const ChangelogDocument& docu
     }
     window->setObjectName("changelog");
     window->setWindowTitle(QString::fromStdString(vestibar_->configuration().app.name));
-    if (!appIcon_.isNull()) window->setWindowIcon(appIcon_);
+    if (!icon.isNull()) window->setWindowIcon(icon);
 
     // Last, after the placement: a frame the user left the window at wins.
     if (frameAutosaveName) {

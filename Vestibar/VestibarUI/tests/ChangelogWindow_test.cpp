@@ -8,6 +8,7 @@
 #include "VestibarUI/WindowFrameAutosave.h"
 #include "Workspace/FakeWorkspace.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -111,6 +112,21 @@ TEST_F(ChangelogWindowTest, WithoutIconOrReleaseNotesTheColumnAndTheLinkStayEmpt
     EXPECT_EQ(content->moreReleaseNotesLink(), nullptr);
     EXPECT_FALSE(content->failureLabel()->isVisible());
     EXPECT_TRUE(content->markAsReadButton()->isVisible());
+}
+
+TEST_F(ChangelogWindowTest, WithoutAnIconOfItsOwnTheWindowShowsTheApplicationsIcon) {
+    // The host sets its icon only after composing the library.
+    auto vestibar = makeVestibar();
+    loadChangelog(*vestibar);
+    auto controller = makeController(vestibar);
+    QGuiApplication::setWindowIcon(squareIcon());
+    controller->show();
+    QGuiApplication::setWindowIcon(QIcon());
+
+    ASSERT_NE(controller->content(), nullptr);
+    ASSERT_NE(controller->content()->appIconLabel(), nullptr);
+    EXPECT_EQ(controller->content()->appIconLabel()->size(), QSize(64, 64));
+    EXPECT_FALSE(controller->window()->windowIcon().isNull());
 }
 
 TEST_F(ChangelogWindowTest, MarkAsReadShowsProgressThenFailureThenClosesOnSuccess) {

@@ -25,6 +25,7 @@ class ChangelogWindowContent;
 // `show()` brings the same window back. Main thread only.
 class VestibarChangelogWindowController {
 public:
+    // A null `appIcon` stands for the application's window icon.
     VestibarChangelogWindowController(std::shared_ptr<VestibarController> vestibar, QIcon appIcon,
                                       std::function<void()> onWillShow, std::function<void()> onDidClose);
     ~VestibarChangelogWindowController();
