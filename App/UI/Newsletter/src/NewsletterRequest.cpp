@@ -44,13 +44,13 @@ std::string newsletterSignupBody(std::string_view emailAddress, std::string_view
 
 bool postNewsletterSignup(std::string_view baseAddress, const std::string& body) {
     const std::string address = std::string(baseAddress) + std::string(newsletterSignupRoute);
-    // Same rule as the update feed: never plain HTTP to another machine.
-    // The form shows a failed sign-up as any other; the log says why.
+    // The form shows this failure as any other; the log says why.
     const auto& curl = curlLibrary();
     if (!curl) {
         SystemLog("Newsletter").error("Could not send the sign-up: " + curl.error().message());
         return false;
     }
+    // Same rule as the update feed: never plain HTTP to another machine.
     if (!isAllowedUpdaterAddress(address)) return false;
     std::unique_ptr<CURL, decltype(curl->easy_cleanup)> handle(curl->easy_init(), curl->easy_cleanup);
     if (!handle) return false;
