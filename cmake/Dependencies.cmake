@@ -31,6 +31,17 @@ list(REMOVE_ITEM gio_compile_options -pthread)
 set_target_properties(PkgConfig::GIO PROPERTIES INTERFACE_COMPILE_OPTIONS "${gio_compile_options}")
 target_link_libraries(PkgConfig::GIO INTERFACE Threads::Threads)
 
+# libcurl and JavaScriptCore are opened while the program runs, at their first
+# use (Platform/SharedLibrary), not linked: with what they depend on they are a
+# quarter of the libraries a start would load, for features a start does not
+# need. Their users compile against the headers only; scripts/setup installs
+# the libraries themselves.
+add_library(curl_headers INTERFACE)
+target_include_directories(curl_headers INTERFACE $<TARGET_PROPERTY:CURL::libcurl,INTERFACE_INCLUDE_DIRECTORIES>)
+add_library(javascriptcore_headers INTERFACE)
+target_include_directories(javascriptcore_headers
+  INTERFACE $<TARGET_PROPERTY:PkgConfig::JAVASCRIPTCORE,INTERFACE_INCLUDE_DIRECTORIES>)
+
 # cmark-gfm's extensions ship without a pkg-config file on Debian 12.
 find_library(CMARK_GFM_EXTENSIONS_LIBRARY cmark-gfm-extensions REQUIRED)
 add_library(cmark_gfm_extensions INTERFACE)

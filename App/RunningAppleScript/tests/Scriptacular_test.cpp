@@ -55,11 +55,11 @@ const Scriptacular::Texts fixtureTexts{fixtureTemplate, fixtureSafariLibrary, fi
 // Only the action's lines, to see exactly what composition does to them.
 const Scriptacular::Texts bareTexts{"__APPLESCRIPT__\n", "", "", ""};
 
-const TargetContext chrome("com.google.chrome", "Google Chrome");
+const TargetContext chromeContext("com.google.chrome", "Google Chrome");
 const TargetContext safari("com.apple.safari", "Safari");
 
 std::shared_ptr<Scriptacular> runner(std::string applescript, Scriptacular::Arguments args = {},
-                                     std::string javascript = "", TargetContext target = chrome) {
+                                     std::string javascript = "", TargetContext target = chromeContext) {
     return Scriptacular::create(std::move(applescript), std::move(args), std::move(javascript), std::move(target),
                                 false);
 }
@@ -324,14 +324,14 @@ TEST(ScriptacularJavascriptWait, PollsOncePerFifthOfASecondPlusOnce) {
 
 TEST(ScriptacularCreation, DrawsDistinctNamesAndKeepsItsInputs) {
     const double before = secondsSinceReferenceDateNow();
-    const auto first = Scriptacular::create("return success()", {{"k", "v"}}, "return 1", chrome, true);
+    const auto first = Scriptacular::create("return success()", {{"k", "v"}}, "return 1", chromeContext, true);
     const auto second = runner("return success()");
     const double after = secondsSinceReferenceDateNow();
 
     EXPECT_EQ(first->applescript.payload, "return success()");
     EXPECT_EQ(first->args, (Scriptacular::Arguments{{"k", "v"}}));
     EXPECT_EQ(first->javascript.payload, "return 1");
-    EXPECT_EQ(first->targetContext, chrome);
+    EXPECT_EQ(first->targetContext, chromeContext);
     EXPECT_TRUE(first->isStandaloneApplescript);
     EXPECT_FALSE(second->isStandaloneApplescript);
     EXPECT_FALSE(first->useSystemEvents);

@@ -1,8 +1,7 @@
 #include "ErrorTracking/ErrorEventTransport.h"
 
+#include "Curl/CurlLibrary.h"
 #include "Logging/SystemLog.h"
-
-#include <curl/curl.h>
 
 namespace navorel {
 
@@ -13,11 +12,6 @@ const SystemLog& logger() {
     return *log;
 }
 
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 std::size_t discardBody(char*, std::size_t size, std::size_t count, void*) { return size * count; }
 
 int abortWhenStopping(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -25,9 +19,7 @@ int abortWhenStopping(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t
 }
 } // namespace
 
-CurlErrorEventTransport::CurlErrorEventTransport() : thread_([this](std::stop_token stop) { run(stop); }) {
-    initialiseCurlOnce();
-}
+CurlErrorEventTransport::CurlErrorEventTransport() : thread_([this](std::stop_token stop) { run(stop); }) {}
 
 CurlErrorEventTransport::~CurlErrorEventTransport() {
     thread_.request_stop();
@@ -69,30 +61,35 @@ void CurlErrorEventTransport::run(std::stop_token stop) {
 }
 
 void CurlErrorEventTransport::post(const ErrorEventRequest& request, const std::stop_token& stop) {
-    CURL* curl = curl_easy_init();
-    if (!curl) return;
+    const auto& curl = curlLibrary();
+    if (!curl) {
+        logger().error("Could not send an error event: " + curl.error().message());
+        return;
+    }
+    CURL* handle = curl->easy_init();
+    if (!handle) return;
     curl_slist* headers = nullptr;
-    for (const auto& header : request.headers) headers = curl_slist_append(headers, header.c_str());
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardBody);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::stop_token*>(&stop));
-    const CURLcode result = curl_easy_perform(curl);
+    for (const auto& header : request.headers) headers = curl->slist_append(headers, header.c_str());
+    curl->easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl->easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https,http");
+    curl->easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl->easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    curl->easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.c_str());
+    curl->easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl->easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl->easy_setopt(handle, CURLOPT_TIMEOUT, 30L);
+    curl->easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(handle, CURLOPT_WRITEFUNCTION, discardBody);
+    curl->easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl->easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
+    curl->easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<std::stop_token*>(&stop));
+    const CURLcode result = curl->easy_perform(handle);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (result != CURLE_OK) logger().error(std::string("Could not send an error event: ") + curl_easy_strerror(result));
+    curl->easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (result != CURLE_OK) logger().error(std::string("Could not send an error event: ") + curl->easy_strerror(result));
     else if (status >= 300) logger().error("The error reporting service refused an event with HTTP status " + std::to_string(status));
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    curl->slist_free_all(headers);
+    curl->easy_cleanup(handle);
 }
 
 void FakeErrorEventTransport::send(ErrorEventRequest request) {

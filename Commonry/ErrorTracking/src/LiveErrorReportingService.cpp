@@ -1,9 +1,8 @@
 #include "ErrorTracking/LiveErrorReportingService.h"
 
 #include "AppDetails/AppDetails.h"
+#include "Curl/CurlLibrary.h"
 #include "Logging/SystemLog.h"
-
-#include <curl/curl.h>
 
 #include <chrono>
 #include <random>
@@ -17,15 +16,21 @@ const SystemLog& logger() {
 }
 
 struct URLHandle {
-    CURLU* handle = curl_url();
-    ~URLHandle() { curl_url_cleanup(handle); }
+    explicit URLHandle(const CurlFunctions& curl) : curl(curl), handle(curl.url()) {}
+    ~URLHandle() { curl.url_cleanup(handle); }
+    URLHandle(const URLHandle&) = delete;
+    URLHandle& operator=(const URLHandle&) = delete;
+
     std::optional<std::string> part(CURLUPart which, unsigned flags = 0) const {
         char* text = nullptr;
-        if (curl_url_get(handle, which, &text, flags) != CURLUE_OK || text == nullptr) return std::nullopt;
+        if (curl.url_get(handle, which, &text, flags) != CURLUE_OK || text == nullptr) return std::nullopt;
         std::string value(text);
-        curl_free(text);
+        curl.free(text);
         return value;
     }
+
+    const CurlFunctions& curl;
+    CURLU* handle;
 };
 
 bool isLoopback(const std::string& host) {
@@ -50,8 +55,10 @@ double secondsSinceEpoch() {
 
 std::optional<ErrorReportingEndpoint> ErrorReportingEndpoint::parse(const std::string& dsn) {
     if (dsn.empty()) return std::nullopt;
-    URLHandle url;
-    if (!url.handle || curl_url_set(url.handle, CURLUPART_URL, dsn.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    const auto& curl = curlLibrary();
+    if (!curl) return std::nullopt;
+    URLHandle url(*curl);
+    if (!url.handle || curl->url_set(url.handle, CURLUPART_URL, dsn.c_str(), 0) != CURLUE_OK) return std::nullopt;
     const auto scheme = url.part(CURLUPART_SCHEME);
     const auto host = url.part(CURLUPART_HOST);
     const auto key = url.part(CURLUPART_USER, CURLU_URLDECODE);
@@ -95,6 +102,7 @@ void LiveErrorReportingService::start(const std::function<void(ErrorReportingOpt
     auto endpoint = ErrorReportingEndpoint::parse(options.dsn);
     if (endpoint) logger().info("Error reporting sends to " + endpoint->redacted);
     else if (options.dsn.empty()) logger().info("Error reporting is off: no endpoint is configured");
+    else if (!curlLibrary()) logger().error("Error reporting is off: " + curlLibrary().error().message());
     else logger().error("Error reporting is off: the configured endpoint is not a usable https address");
     std::lock_guard lock(mutex_);
     options_ = std::move(options);

@@ -1,37 +1,36 @@
 #include "Updater/FeedFetcher.h"
 
+#include "Curl/CurlLibrary.h"
+
 #include <arpa/inet.h>
-#include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace navorel {
 
 namespace {
 
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct ParsedAddress {
     std::string scheme;
     std::string host;
 };
 
+// None when curl cannot be had either: an address that cannot be checked is
+// not let through.
 std::optional<ParsedAddress> parseAddress(std::string_view url) {
-    initialiseCurlOnce();
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK) return std::nullopt;
+    const auto& curl = curlLibrary();
+    if (!curl) return std::nullopt;
+    std::unique_ptr<CURLU, decltype(curl->url_cleanup)> handle(curl->url(), curl->url_cleanup);
+    if (!handle || curl->url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
     char* scheme = nullptr;
     char* host = nullptr;
     ParsedAddress parsed;
-    if (curl_url_get(handle.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) parsed.scheme = scheme;
-    if (curl_url_get(handle.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK) parsed.host = host;
-    curl_free(scheme);
-    curl_free(host);
+    if (curl->url_get(handle.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) parsed.scheme = scheme;
+    if (curl->url_get(handle.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK) parsed.host = host;
+    curl->free(scheme);
+    curl->free(host);
     return parsed;
 }
 
@@ -67,36 +66,40 @@ bool isAllowedUpdaterAddress(std::string_view url) {
     return address->scheme == "http" && isLoopbackHost(address->host);
 }
 
-LiveFeedFetcher::LiveFeedFetcher(Limits limits) : limits_(limits) { initialiseCurlOnce(); }
+LiveFeedFetcher::LiveFeedFetcher(Limits limits) : limits_(limits) {}
 
 std::expected<std::string, UpdaterError> LiveFeedFetcher::fetch(const std::string& url) {
     using Kind = UpdaterError::Kind;
+    // Before the address check, which needs curl too: a missing library is
+    // no fault of the address.
+    const auto& curl = curlLibrary();
+    if (!curl) return std::unexpected(UpdaterError{Kind::connectionFailed, curl.error().message()});
     if (!isAllowedUpdaterAddress(url)) return std::unexpected(UpdaterError{Kind::feedAddressRejected, url});
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return std::unexpected(UpdaterError{Kind::connectionFailed, "no transfer handle"});
+    std::unique_ptr<CURL, decltype(curl->easy_cleanup)> handle(curl->easy_init(), curl->easy_cleanup);
+    if (!handle) return std::unexpected(UpdaterError{Kind::connectionFailed, "no transfer handle"});
     Download download;
     download.limit = limits_.maximumBytes;
     const long timeout = static_cast<long>(limits_.timeout.count());
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl->easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
     // The address was checked above; redirects are not followed, so the
     // check also holds for where the bytes come from.
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "https,http");
-    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, timeout);
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, timeout);
-    curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maximumBytes));
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &download);
-    curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "");
-    const CURLcode result = curl_easy_perform(curl.get());
+    curl->easy_setopt(handle.get(), CURLOPT_PROTOCOLS_STR, "https,http");
+    curl->easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 0L);
+    curl->easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, timeout);
+    curl->easy_setopt(handle.get(), CURLOPT_CONNECTTIMEOUT_MS, timeout);
+    curl->easy_setopt(handle.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maximumBytes));
+    curl->easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, collect);
+    curl->easy_setopt(handle.get(), CURLOPT_WRITEDATA, &download);
+    curl->easy_setopt(handle.get(), CURLOPT_ACCEPT_ENCODING, "");
+    const CURLcode result = curl->easy_perform(handle.get());
     if (download.exceeded || result == CURLE_FILESIZE_EXCEEDED) {
         return std::unexpected(UpdaterError{Kind::feedTooLarge, "more than " + std::to_string(limits_.maximumBytes) + " bytes"});
     }
-    if (result == CURLE_OPERATION_TIMEDOUT) return std::unexpected(UpdaterError{Kind::timedOut, curl_easy_strerror(result)});
-    if (result != CURLE_OK) return std::unexpected(UpdaterError{Kind::connectionFailed, curl_easy_strerror(result)});
+    if (result == CURLE_OPERATION_TIMEDOUT) return std::unexpected(UpdaterError{Kind::timedOut, curl->easy_strerror(result)});
+    if (result != CURLE_OK) return std::unexpected(UpdaterError{Kind::connectionFailed, curl->easy_strerror(result)});
     long status = 0;
-    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    curl->easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) return std::unexpected(UpdaterError{Kind::httpStatus, "HTTP " + std::to_string(status)});
     return std::move(download.body);
 }

@@ -24,9 +24,14 @@ std::expected<IntentResult, IntentError> QxNv_Release_RunJavascriptInTab::perfor
     // Caught before the run, a typo costs no browser round trip and gets the
     // engine's own message rather than an empty result.
     const auto syntaxChecked = [this]() -> std::expected<void, IntentError> {
-        if (auto syntaxError = javascriptSyntaxError(jsCode.value())) {
-            return std::unexpected(actionError(JavascriptError::syntaxException(std::move(*syntaxError))));
+        auto syntaxError = javascriptSyntaxError(jsCode.value());
+        // A check that cannot run stops the action as a failed check does,
+        // saying why, rather than letting unchecked code through.
+        if (!syntaxError) {
+            return std::unexpected(actionError(
+                JavascriptError::syntaxException("The syntax check could not run: " + syntaxError.error().message())));
         }
+        if (*syntaxError) return std::unexpected(actionError(JavascriptError::syntaxException(std::move(**syntaxError))));
         return {};
     };
     // The user's code goes to the page exactly as entered.

@@ -1,12 +1,11 @@
 #include "Newsletter/NewsletterRequest.h"
 
+#include "Curl/CurlLibrary.h"
+#include "Logging/SystemLog.h"
 #include "Updater/FeedFetcher.h"
-
-#include <curl/curl.h>
 
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 namespace navorel {
 
@@ -45,31 +44,35 @@ std::string newsletterSignupBody(std::string_view emailAddress, std::string_view
 
 bool postNewsletterSignup(std::string_view baseAddress, const std::string& body) {
     const std::string address = std::string(baseAddress) + std::string(newsletterSignupRoute);
+    // The form shows this failure as any other; the log says why.
+    const auto& curl = curlLibrary();
+    if (!curl) {
+        SystemLog("Newsletter").error("Could not send the sign-up: " + curl.error().message());
+        return false;
+    }
     // Same rule as the update feed: never plain HTTP to another machine.
     if (!isAllowedUpdaterAddress(address)) return false;
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return false;
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
-        curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"), curl_slist_free_all);
+    std::unique_ptr<CURL, decltype(curl->easy_cleanup)> handle(curl->easy_init(), curl->easy_cleanup);
+    if (!handle) return false;
+    std::unique_ptr<curl_slist, decltype(curl->slist_free_all)> headers(
+        curl->slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"), curl->slist_free_all);
     // curl adds "Expect: 100-continue" to larger bodies; the form sets no
     // header besides its content type.
-    headers.reset(curl_slist_append(headers.release(), "Expect:"));
+    headers.reset(curl->slist_append(headers.release(), "Expect:"));
     const long timeout = static_cast<long>(std::chrono::milliseconds(newsletterRequestTimeout).count());
-    curl_easy_setopt(curl.get(), CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "https,http");
-    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_POST, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, timeout);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, discard);
-    if (curl_easy_perform(curl.get()) != CURLE_OK) return false;
+    curl->easy_setopt(handle.get(), CURLOPT_URL, address.c_str());
+    curl->easy_setopt(handle.get(), CURLOPT_PROTOCOLS_STR, "https,http");
+    curl->easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 0L);
+    curl->easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(handle.get(), CURLOPT_POST, 1L);
+    curl->easy_setopt(handle.get(), CURLOPT_POSTFIELDS, body.c_str());
+    curl->easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl->easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
+    curl->easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, timeout);
+    curl->easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, discard);
+    if (curl->easy_perform(handle.get()) != CURLE_OK) return false;
     long status = 0;
-    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    curl->easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
     return status >= 200 && status <= 299;
 }
 

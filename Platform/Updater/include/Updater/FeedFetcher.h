@@ -13,7 +13,8 @@ namespace navorel {
 // Only https reaches the feed or opens as a release link, except for a
 // server on this machine (tests and local previews), which may speak plain
 // http. Any other scheme a feed names (file, javascript, an application's
-// own) is never fetched or handed to the desktop.
+// own) is never fetched or handed to the desktop. Nor is any address while
+// libcurl, which parses them, cannot be loaded.
 bool isAllowedUpdaterAddress(std::string_view url);
 
 // Downloads the feed. Blocking: called off the main thread.
