@@ -3,7 +3,7 @@
 namespace navorel {
 
 NavorelLegacyChangelogSource::NavorelLegacyChangelogSource(std::shared_ptr<UserDefaults> defaults, std::string legacyChecksum,
-                                                           std::optional<std::string> currentChecksum)
+                                                           CurrentChecksum currentChecksum)
     : defaults_(std::move(defaults)), legacyChecksum_(std::move(legacyChecksum)), currentChecksum_(std::move(currentChecksum)) {}
 
 void NavorelLegacyChangelogSource::checksum(std::string key, ChecksumCompletion completion) {
@@ -11,7 +11,10 @@ void NavorelLegacyChangelogSource::checksum(std::string key, ChecksumCompletion 
     {
         std::lock_guard lock(mutex_);
         answer = storedText(*defaults_, key);
-        if (answer && *answer == legacyChecksum_ && currentChecksum_) answer = currentChecksum_;
+        if (answer && *answer == legacyChecksum_) {
+            if (!knownCurrentChecksum_) knownCurrentChecksum_ = currentChecksum_();
+            if (*knownCurrentChecksum_) answer = *knownCurrentChecksum_;
+        }
     }
     completion(std::move(answer));
 }

@@ -71,7 +71,8 @@ NavorelVestibar::NavorelVestibar(Environment environment)
     updateService_ = FeedUpdateService::create(configuration.app.buildVersion,
                                                [] { return std::chrono::system_clock::now(); }, nullptr, executor_);
     auto legacySource = std::make_shared<NavorelLegacyChangelogSource>(
-        environment.defaults, std::string(NavorelLegacyChangelogSource::marker), shippedChecksum(configuration));
+        environment.defaults, std::string(NavorelLegacyChangelogSource::marker),
+        [configuration] { return shippedChecksum(configuration); });
     auto store = std::make_shared<UserDefaultsChangelogStore>(environment.defaults, changelogStoreKey);
     controller_ = VestibarController::create(std::move(configuration), VestibarState::initial(), updateService_,
                                              std::move(store), std::move(legacySource),

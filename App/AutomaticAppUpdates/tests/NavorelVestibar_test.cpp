@@ -143,25 +143,32 @@ TEST_F(NavorelVestibarTest, FailuresOfTheLibraryBecomeReportsWithTheirCategory) 
     EXPECT_EQ(errorTracking->captures().front().error->typeName, "VestibarDiagnosticError");
 }
 
-TEST(NavorelLegacyChangelogSource, TheMarkerStandsForTheShippedChangelog) {
+TEST(NavorelLegacyChangelogSource, TheMarkerStandsForTheShippedChangelogReadOnlyWhenAMarkerNeedsIt) {
     struct Case {
         const char* name;
         std::optional<std::string> stored;
         std::optional<std::string> current;
         std::optional<std::string> answer;
+        int changelogReads;  // over two questions
     };
     const Case cases[] = {
-        {"marker with a shipped changelog", "6fc464fc", "abc123", "abc123"},
-        {"marker without a readable changelog", "6fc464fc", std::nullopt, "6fc464fc"},
-        {"another value", "def456", "abc123", "def456"},
-        {"nothing stored", std::nullopt, "abc123", std::nullopt},
+        {"marker with a shipped changelog", "6fc464fc", "abc123", "abc123", 1},
+        {"marker without a readable changelog", "6fc464fc", std::nullopt, "6fc464fc", 1},
+        {"another value", "def456", "abc123", "def456", 0},
+        {"nothing stored", std::nullopt, "abc123", std::nullopt, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto defaults = std::make_shared<FakeUserDefaults>();
         if (c.stored) defaults->set("changelog", *c.stored);
-        NavorelLegacyChangelogSource source(defaults, "6fc464fc", c.current);
+        int reads = 0;
+        NavorelLegacyChangelogSource source(defaults, "6fc464fc", [&] {
+            ++reads;
+            return c.current;
+        });
         EXPECT_EQ(ask(source, "changelog"), c.answer);
+        EXPECT_EQ(ask(source, "changelog"), c.answer);
+        EXPECT_EQ(reads, c.changelogReads);
     }
 }
 
@@ -169,7 +176,7 @@ TEST(NavorelLegacyChangelogSource, ClearingRemovesOnlyTheGivenKeys) {
     auto defaults = std::make_shared<FakeUserDefaults>();
     defaults->set("changelog", "abc");
     defaults->set("other", "kept");
-    NavorelLegacyChangelogSource source(defaults, "6fc464fc", std::nullopt);
+    NavorelLegacyChangelogSource source(defaults, "6fc464fc", [] { return std::nullopt; });
     bool cleared = false;
     source.clear({"changelog", "6055e27a"}, [&](auto result) { cleared = result.has_value(); });
     EXPECT_TRUE(cleared);
