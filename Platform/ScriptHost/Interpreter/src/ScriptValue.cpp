@@ -137,19 +137,6 @@ bool releasesOneLevel(const ScriptValue& value) {
     return true;
 }
 
-// Labels match whatever their case. Records are read field by field in
-// every loop of a script, so ASCII labels (nearly all) are compared in
-// place rather than lowercased into new strings.
-bool sameLabel(const std::string& a, const std::string& b) {
-    const auto isASCII = [](const std::string& text) {
-        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    };
-    if (isASCII(a) && isASCII(b)) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-    }
-    return lowercased(a) == lowercased(b);
-}
 
 } // namespace
 
@@ -188,6 +175,17 @@ void ScriptRecord::set(const std::string& label, ScriptValue value) {
         }
     }
     fields.emplace_back(label, std::move(value));
+}
+
+bool sameLabel(const std::string& a, const std::string& b) {
+    const auto isASCII = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (isASCII(a) && isASCII(b)) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    }
+    return lowercased(a) == lowercased(b);
 }
 
 std::string lowercased(const std::string& text) {

@@ -2,7 +2,6 @@
 
 #include "ScriptInterpreter/ScriptableApplication.h"
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,17 +113,11 @@ public:
     Binding& binding() { return *binding_; }
 
 private:
-    // `n` comes lowercased; the table spells some terms with capitals ("URL").
-    // Every property read of a listing searches here, so names are compared
-    // in place rather than lowercased into new strings.
+    // The table spells some terms with capitals ("URL"); every property read
+    // of a listing searches here.
     const typename DictionaryTable<Binding>::Property* find(const ObjectReference& target, const std::string& n) const {
-        const auto sameName = [&n](const std::string& name) {
-            return std::ranges::equal(name, n, [](char a, char b) {
-                return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-            });
-        };
         for (const auto& entry : table_.properties)
-            if (sameName(entry.name) && (entry.ofClass == target.className || entry.ofClass.empty())) return &entry;
+            if (sameLabel(entry.name, n) && (entry.ofClass == target.className || entry.ofClass.empty())) return &entry;
         return nullptr;
     }
     std::string name(const ObjectReference& reference) const { return describe(reference); }

@@ -164,6 +164,10 @@ ScriptValue fromJSON(const nlohmann::json& json);
 
 // Text helpers shared by the interpreter.
 std::string lowercased(const std::string& text);
+// Whether two record labels or dictionary terms are the same word, whatever
+// their case. Records and dictionaries are searched this way on every read,
+// so ASCII words (nearly all) are compared in place, without new strings.
+bool sameLabel(const std::string& a, const std::string& b);
 std::string formatReal(double value);
 
 } // namespace navorel
