@@ -112,8 +112,8 @@ std::expected<nlohmann::json, std::string> requestedValues(AppIntent& action, co
 ActionService::ActionService(const ActionRegistry& registry, ActivateApplication activateApplication)
     : registry_(registry), activateApplication_(std::move(activateApplication)) {}
 
-nlohmann::json ActionService::answer(const nlohmann::json& line) const {
-    auto request = ActionProtocol::readRequest(line);
+nlohmann::json ActionService::answer(nlohmann::json line) const {
+    auto request = ActionProtocol::readRequest(std::move(line));
     if (!request) return std::move(request.error());
     switch (ActionProtocol::kindOf(*request)) {
     case ActionProtocol::RequestKind::activate:

@@ -214,9 +214,9 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     // Long enough that a workflow's steps in a row do not trim between them.
     IdleHeapTrim heapTrim(std::chrono::seconds(2));
     auto server = ActionServer::start(socket,
-                                      [&service, &heapTrim](const nlohmann::json& request) {
+                                      [&service, &heapTrim](nlohmann::json request) {
                                           const IdleHeapTrim::Activity running(heapTrim);
-                                          return service.answer(request);
+                                          return service.answer(std::move(request));
                                       },
                                       WorkerPool::shared());
     if (!server) {

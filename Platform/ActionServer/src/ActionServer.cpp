@@ -340,7 +340,7 @@ void ActionServer::dispatch(UniqueFd connection, std::string text, bool complete
             else if (!parsed.is_object()) answer = ActionProtocol::badRequest("the request is not a JSON object");
             else {
                 try {
-                    answer = (*handler)(parsed);
+                    answer = (*handler)(std::move(parsed));
                 } catch (const std::exception& error) {
                     answer = ActionProtocol::badRequest(std::string("the request failed: ") + error.what());
                 }

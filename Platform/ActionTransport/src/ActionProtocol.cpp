@@ -64,13 +64,14 @@ bool namesText(const json& line, const char* key) {
     return found != line.end() && found->is_string();
 }
 
-RunRequest runRequestFrom(const json& line) {
+// Takes the line's parameters and arguments, which may be megabytes of text.
+RunRequest runRequestFrom(json& line) {
     RunRequest run;
     readMember(line, "action", run.action);
     // Whether these are objects is the action's preparation's to say, with
     // the parameter names at hand.
-    if (const auto parameters = line.find("parameters"); parameters != line.end()) run.parameters = *parameters;
-    if (const auto arguments = line.find("arguments"); arguments != line.end()) run.arguments = *arguments;
+    if (const auto parameters = line.find("parameters"); parameters != line.end()) run.parameters = std::move(*parameters);
+    if (const auto arguments = line.find("arguments"); arguments != line.end()) run.arguments = std::move(*arguments);
     readMember(line, "workingDirectory", run.workingDirectory);
     // A confirmation that is no answer is no confirmation.
     if (const auto confirmation = line.find("confirmation"); confirmation != line.end() && confirmation->is_boolean()) {
@@ -109,7 +110,7 @@ json toJSON(Request request) {
     return line;
 }
 
-std::expected<Request, json> readRequest(const json& line) {
+std::expected<Request, json> readRequest(json line) {
     const auto named = line.find("request");
     if (named == line.end() || !named->is_string()) return std::unexpected(badRequest("the request names no \"request\""));
     const auto kind = kindNamed(requestNames, named->get_ref<const std::string&>());

@@ -18,7 +18,8 @@ public:
 
     ActionService(const ActionRegistry& registry, ActivateApplication activateApplication);
 
-    nlohmann::json answer(const nlohmann::json& line) const;
+    // Takes the request, whose values may be megabytes of page text.
+    nlohmann::json answer(nlohmann::json line) const;
 
 private:
     nlohmann::json describe(const ActionProtocol::DescribeRequest& request) const;

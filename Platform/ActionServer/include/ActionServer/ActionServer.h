@@ -31,7 +31,8 @@ namespace navorel {
 // `answerSendSeconds`; a peer that does not is dropped.
 class ActionServer {
 public:
-    using Handler = std::function<nlohmann::json(const nlohmann::json& request)>;
+    // Takes the request: a run request may carry megabytes of page text.
+    using Handler = std::function<nlohmann::json(nlohmann::json request)>;
     struct Options {
         uid_t allowedUser = ::geteuid();
         std::size_t maxRequestBytes = 64u << 20;

@@ -80,7 +80,7 @@ nlohmann::json toJSON(Request request);
 // A request read from its line, or the failure answer that tells the front
 // end what is wrong with it. Activation and pings are read whatever the
 // protocol, since every start of the application asks them.
-std::expected<Request, nlohmann::json> readRequest(const nlohmann::json& line);
+std::expected<Request, nlohmann::json> readRequest(nlohmann::json line);
 
 inline nlohmann::json runRequest(const std::string& action, nlohmann::json parameters) {
     return toJSON(RunRequest{.action = action, .parameters = std::move(parameters)});
