@@ -1,6 +1,7 @@
 #include "BrowserHandling/SupportedBrowsers.h"
 
 #include "BrowserHandling/TargetContextManager.h"
+#include "BrowserModel/ChromiumBrowserKind.h"
 #include "Dependencies/DependencyValues.h"
 #include "StringExtensions/StringExtensions.h"
 #include "Workspace/Workspace.h"
@@ -11,14 +12,16 @@
 namespace navorel {
 
 const TargetContextSet& supportedBrowsers() {
-    static const TargetContextSet browsers{
-        TargetContext("com.brave.browser", "Brave Browser"),
-        TargetContext("org.chromium.chromium", "Chromium"),
-        TargetContext("com.google.chrome", "Google Chrome"),
-        TargetContext("com.microsoft.edgemac", "Microsoft Edge"),
-        TargetContext("com.apple.safari", "Safari"),
-        TargetContext("com.vivaldi.vivaldi", "Vivaldi"),
-    };
+    // The Chromium family as the platform layer knows it, and Safari, which
+    // never runs here but stays a browser that scripts and users may name;
+    // in the order of their names.
+    static const TargetContextSet browsers = [] {
+        std::vector<TargetContext> all{TargetContext("com.apple.safari", "Safari")};
+        for (const auto& kind : chromiumBrowserKinds()) all.emplace_back(kind.bundleIdentifier, kind.name);
+        std::sort(all.begin(), all.end(),
+                  [](const TargetContext& a, const TargetContext& b) { return a.name() < b.name(); });
+        return TargetContextSet(all.begin(), all.end());
+    }();
     return browsers;
 }
 

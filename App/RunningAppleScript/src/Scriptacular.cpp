@@ -39,7 +39,7 @@ constexpr std::array<TextReplacement, 3> returnRewrites{{
 Scriptacular::ArgumentPairs sortedPairs(const Scriptacular::Arguments& args) {
     Scriptacular::ArgumentPairs pairs(args.begin(), args.end());
     std::stable_sort(pairs.begin(), pairs.end(), argumentPairPrecedes);
-    return argumentTuples(pairs);
+    return pairs;
 }
 } // namespace
 
@@ -55,8 +55,6 @@ const Scriptacular::Texts& Scriptacular::Texts::shipped() {
                              navorel::chromiumScriptLibrary, navorel::pageHelperLibrary};
     return texts;
 }
-
-Scriptacular::ArgumentPairs argumentTuples(const Scriptacular::ArgumentPairs& pairs) { return pairs; }
 
 bool argumentPairPrecedes(const Scriptacular::ArgumentPair& first, const Scriptacular::ArgumentPair& second) {
     return first.first < second.first;

@@ -59,15 +59,7 @@ std::map<std::string, std::string> environmentOf(const fs::path& processFolder) 
 }
 
 bool isBrowserBinary(const ChromiumBrowserKind& kind, const fs::path& exe, const std::vector<fs::path>& executables) {
-    for (const auto& executable : executables) {
-        if (exe == executable) return true;
-    }
-    const std::string name = exe.filename().string();
-    if (std::find(kind.binaryNames.begin(), kind.binaryNames.end(), name) == kind.binaryNames.end()) return false;
-    const std::string text = exe.string();
-    return std::any_of(kind.binaryFolders.begin(), kind.binaryFolders.end(), [&](const std::string& folder) {
-        return text.starts_with(folder + "/");
-    });
+    return std::find(executables.begin(), executables.end(), exe) != executables.end() || kind.isBinary(exe);
 }
 
 std::optional<std::string> switchValue(const std::vector<std::string>& arguments, std::string_view name) {

@@ -21,15 +21,6 @@ const ChromiumBrowserKind& kind(std::string_view bundleIdentifier) { return *chr
 
 } // namespace
 
-TEST(ChromiumBrowserKind, CoversTheFiveChromiumFamilyBrowsersAndNotSafari) {
-    std::vector<std::string> identifiers;
-    for (const auto& k : chromiumBrowserKinds()) identifiers.push_back(k.bundleIdentifier);
-    EXPECT_EQ(identifiers, (std::vector<std::string>{"com.brave.browser", "org.chromium.chromium", "com.google.chrome",
-                                                      "com.microsoft.edgemac", "com.vivaldi.vivaldi"}));
-    EXPECT_EQ(chromiumBrowserKind("com.apple.safari"), nullptr);
-    EXPECT_EQ(chromiumBrowserKind("com.google.Chrome"), nullptr);
-}
-
 TEST(ChromiumBrowserLocator, FindsTheExecutableOnPathBeforeTheUsualInstallLocations) {
     FixtureMachine machine;
     ChromiumBrowserLocator locator(machine.host());

@@ -111,7 +111,7 @@ std::optional<LiveWorkspace::Application> applicationFromEntry(const std::string
     const auto program = resolveExecutable(arguments->front(), path);
     if (!program) return std::nullopt;
 
-    const LinuxBrowser* browser = linuxBrowserForDesktopID(desktopID);
+    const ChromiumBrowserKind* browser = linuxBrowserForDesktopID(desktopID);
     if (!browser) browser = linuxBrowserForProgram(*program);
     if (!browser) browser = linuxBrowserForProgram(arguments->front());
 
@@ -304,7 +304,7 @@ std::optional<std::size_t> fit(const LiveWorkspace::Application& application, co
 std::optional<Identity> identify(const ProcessInfo& process, const std::vector<LiveWorkspace::Application>& applications) {
     const Command command = commandOf(process);
     for (const auto& program : command.programs) {
-        if (const LinuxBrowser* browser = linuxBrowserForProgram(program))
+        if (const ChromiumBrowserKind* browser = linuxBrowserForProgram(program))
             return Identity{std::string(browser->bundleIdentifier), std::string(browser->name)};
     }
     for (const auto& program : command.programs) {
@@ -379,7 +379,7 @@ class WantedPrograms {
 public:
     WantedPrograms(const std::vector<LiveWorkspace::Application>& applications,
                    const BundleIdentifierMatch& identifierMatches) {
-        for (const auto& browser : linuxBrowsers()) {
+        for (const auto& browser : chromiumBrowserKinds()) {
             if (identifierMatches(browser.bundleIdentifier)) browsers_.push_back(&browser);
         }
         for (const auto& application : applications) {
@@ -394,7 +394,7 @@ public:
     // one of them.
     bool mayRunOne(const ProcessInfo& process) const {
         for (const auto& program : commandOf(process).programs) {
-            if (const LinuxBrowser* browser = linuxBrowserForProgram(program);
+            if (const ChromiumBrowserKind* browser = linuxBrowserForProgram(program);
                 browser && std::find(browsers_.begin(), browsers_.end(), browser) != browsers_.end())
                 return true;
             for (const auto* application : applications_) {
@@ -405,7 +405,7 @@ public:
     }
 
 private:
-    std::vector<const LinuxBrowser*> browsers_;
+    std::vector<const ChromiumBrowserKind*> browsers_;
     std::vector<const LiveWorkspace::Application*> applications_;
 };
 

@@ -44,7 +44,7 @@ void scriptEvaluator(const std::uint8_t* data, std::size_t size) {
     static const auto applications = [] {
         auto made = std::make_shared<ScriptApplications>();
         auto browser = std::make_shared<InMemoryBrowser>();
-        for (const auto& member : chromiumFamily()) {
+        for (const auto& member : chromiumBrowserKinds()) {
             made->add(member.bundleIdentifier, member.name,
                       [browser, name = std::string(member.name)] { return makeChromiumApplication(name, browser); });
         }

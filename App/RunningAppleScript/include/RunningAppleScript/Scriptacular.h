@@ -178,9 +178,6 @@ private:
                  TargetContext targetContext, bool isStandaloneApplescript);
 };
 
-// The pairs as given, in their order; callers pass the arguments sorted by key.
-Scriptacular::ArgumentPairs argumentTuples(const Scriptacular::ArgumentPairs& pairs);
-
 // Ascending key order for argument pairs; false for equal keys.
 bool argumentPairPrecedes(const Scriptacular::ArgumentPair& first, const Scriptacular::ArgumentPair& second);
 

@@ -58,7 +58,7 @@ ScriptTestBed::ScriptTestBed() {
     std::random_device random;
     folder = std::filesystem::temp_directory_path() / ("navorel-interpreter-" + std::to_string(random()));
     std::filesystem::create_directories(folder);
-    for (const auto& member : chromiumFamily()) {
+    for (const auto& member : chromiumBrowserKinds()) {
         auto chromium = browser;
         applications->add(member.bundleIdentifier, member.name,
                           [chromium, name = std::string(member.name)] { return makeChromiumApplication(name, chromium); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChromiumBrowser/ChromiumBrowserKind.h"
+#include "BrowserModel/ChromiumBrowserKind.h"
 #include "DevTools/DevToolsActivePort.h"
 
 #include <sys/types.h>

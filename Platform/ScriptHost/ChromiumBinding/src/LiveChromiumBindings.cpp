@@ -41,7 +41,7 @@ std::shared_ptr<ChromiumBinding> forOneRun(std::shared_ptr<ChromiumBrowser> brow
 } // namespace
 
 void addChromiumBindings(ScriptApplications& applications, std::shared_ptr<ChromiumBrowserRegistry> registry) {
-    for (const auto& member : chromiumFamily()) {
+    for (const auto& member : chromiumBrowserKinds()) {
         std::string bundleIdentifier = member.bundleIdentifier;
         std::string name = member.name;
         applications.add(bundleIdentifier, name,

@@ -244,17 +244,6 @@ ScriptError scriptError(const ChromiumBrowserError& error) {
     return {ScriptErrorNumber::foreign, error.message()};
 }
 
-const std::vector<ChromiumFamilyMember>& chromiumFamily() {
-    static const std::vector<ChromiumFamilyMember> members = {
-        {"com.google.chrome", "Google Chrome"},
-        {"org.chromium.chromium", "Chromium"},
-        {"com.brave.browser", "Brave Browser"},
-        {"com.microsoft.edgemac", "Microsoft Edge"},
-        {"com.vivaldi.vivaldi", "Vivaldi"},
-    };
-    return members;
-}
-
 const ScriptTerminology& chromiumTerminology() {
     static const ScriptTerminology terms = table().terminology();
     return terms;

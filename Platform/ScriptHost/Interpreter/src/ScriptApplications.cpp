@@ -32,7 +32,7 @@ std::shared_ptr<void> ScriptApplications::lookAhead(const std::string& bundleIde
 
 const ScriptTerminology* ScriptApplications::knownTerminology(const std::string& key, bool byID) {
     std::string wanted = lowercased(key);
-    for (const auto& member : chromiumFamily())
+    for (const auto& member : chromiumBrowserKinds())
         if (wanted == (byID ? std::string(member.bundleIdentifier) : lowercased(member.name)))
             return &chromiumTerminology();
     if (wanted == (byID ? safariBundleIdentifier : "safari")) return &safariTerminology();

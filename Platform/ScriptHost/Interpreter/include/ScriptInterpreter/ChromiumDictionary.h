@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowserModel/ChromiumBinding.h"
+#include "BrowserModel/ChromiumBrowserKind.h"
 #include "ScriptInterpreter/ScriptableApplication.h"
 
 #include <memory>
@@ -8,13 +9,6 @@
 #include <vector>
 
 namespace navorel {
-
-// The bundle identifiers and names of the Chromium family.
-struct ChromiumFamilyMember {
-    const char* bundleIdentifier;
-    const char* name;
-};
-const std::vector<ChromiumFamilyMember>& chromiumFamily();
 
 // The Chromium dictionary over a binding, as a scriptable application. The
 // object serves one script run, so a binding may answer every read of the
