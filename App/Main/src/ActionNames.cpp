@@ -2,18 +2,31 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <vector>
 
 namespace navorel {
 
 namespace {
 
+std::string lowerCased(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
 // What follows the maker's and release prefixes, lower-cased: the part
 // people type and mistype.
 std::string shortName(std::string_view name) {
     const auto underscore = name.rfind('_');
-    std::string out(underscore == std::string_view::npos ? name : name.substr(underscore + 1));
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lowerCased(underscore == std::string_view::npos ? name : name.substr(underscore + 1));
+}
+
+// A title as people type it on a command line, quoted or run together:
+// "get  browser tabs" and "GetBrowserTabs" are both "Get Browser Tabs".
+std::string titleForm(std::string_view title) {
+    std::string out = lowerCased(title);
+    std::erase_if(out, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
     return out;
 }
 
@@ -32,6 +45,35 @@ std::size_t editDistance(const std::string& a, const std::string& b) {
     return row[b.size()];
 }
 
+// How far a guess may be from what was typed: beyond about a third of it a
+// guess stops helping.
+std::optional<std::size_t> nearness(const std::string& typed, const std::string& known) {
+    const auto distance = editDistance(typed, known);
+    if (distance > std::max<std::size_t>(2, typed.size() / 3)) return std::nullopt;
+    return distance;
+}
+
+struct NamedAction {
+    std::string name;
+    std::string title;
+};
+
+// Every action with the title the front end shows for it.
+std::vector<NamedAction> namedActions(const ActionRegistry& registry) {
+    std::vector<NamedAction> actions;
+    for (auto& name : registry.names()) {
+        std::string title = registry.make(name)->title().resolved();
+        actions.push_back({std::move(name), std::move(title)});
+    }
+    return actions;
+}
+
+std::string listed(const std::vector<NamedAction>& actions) {
+    std::string text;
+    for (const auto& action : actions) text += (text.empty() ? "" : ", ") + action.name + " (" + action.title + ")";
+    return text;
+}
+
 } // namespace
 
 std::expected<std::string, std::string> resolveActionName(const ActionRegistry& registry, std::string_view name) {
@@ -45,23 +87,35 @@ std::expected<std::string, std::string> resolveActionName(const ActionRegistry& 
     }
     if (endingWith.size() == 1) return endingWith.front();
 
-    const std::string wanted = shortName(name);
-    // Beyond about a third of the name a guess stops helping.
-    const std::size_t tolerance = std::max<std::size_t>(2, wanted.size() / 3);
-    std::vector<std::pair<std::size_t, std::string>> near;
-    for (const auto& known : names) {
-        const auto distance = editDistance(wanted, shortName(known));
-        if (distance <= tolerance) near.emplace_back(distance, known);
+    const auto actions = namedActions(registry);
+    const std::string typedTitle = titleForm(name);
+    std::vector<NamedAction> titled;
+    for (const auto& action : actions) {
+        if (!typedTitle.empty() && titleForm(action.title) == typedTitle) titled.push_back(action);
     }
-    std::ranges::stable_sort(near, {}, &std::pair<std::size_t, std::string>::first);
+    if (titled.size() == 1 && endingWith.empty()) return titled.front().name;
+
     std::string message = "no action is named \"" + std::string(name) + "\"";
     if (endingWith.size() > 1) {
         message += "; it ends ";
         for (std::size_t i = 0; i < endingWith.size(); ++i) message += (i ? ", " : "") + endingWith[i];
-    } else if (!near.empty()) {
-        message += "; the nearest: ";
-        for (std::size_t i = 0; i < std::min<std::size_t>(near.size(), 3); ++i) message += (i ? ", " : "") + near[i].second;
+        return std::unexpected(message);
     }
+    if (titled.size() > 1) return std::unexpected(message + "; the title fits more than one: " + listed(titled));
+
+    // Near the name or near the title, whichever is nearer.
+    const std::string typedName = shortName(name);
+    std::vector<std::pair<std::size_t, NamedAction>> near;
+    for (const auto& action : actions) {
+        auto distance = nearness(typedName, shortName(action.name));
+        const auto byTitle = nearness(typedTitle, titleForm(action.title));
+        if (byTitle && (!distance || *byTitle < *distance)) distance = byTitle;
+        if (distance) near.emplace_back(*distance, action);
+    }
+    std::ranges::stable_sort(near, {}, &std::pair<std::size_t, NamedAction>::first);
+    std::vector<NamedAction> nearest;
+    for (std::size_t i = 0; i < std::min<std::size_t>(near.size(), 3); ++i) nearest.push_back(near[i].second);
+    if (!nearest.empty()) message += "; the nearest: " + listed(nearest);
     return std::unexpected(message);
 }
 

@@ -9,6 +9,7 @@
 #include "Logging/SystemLog.h"
 #include "Main/ActionNames.h"
 #include "Main/CommandLineValues.h"
+#include "StringExtensions/StringExtensions.h"
 
 namespace navorel {
 
@@ -172,9 +173,14 @@ nlohmann::json ActionService::run(ActionProtocol::RunRequest& request) const {
     nlohmann::json answer = toJSON(outcome.error());
     // The front end asks the person at its terminal by the action's title.
     if (std::holds_alternative<ConfirmationRequiredError>(outcome.error())) answer["title"] = action->title().resolved();
-    // A value given but refused says why, where its parameter knows.
     if (const auto* needed = std::get_if<NeedsValueError>(&outcome.error()); needed && values->contains(needed->parameter)) {
-        if (const auto* parameter = action->parameter(needed->parameter)) {
+        const auto& given = (*values)[needed->parameter];
+        // A blank value is as good as none: the front end asks for one as
+        // it does for a missing value, instead of calling it refused.
+        if (given.is_string() && isBlank(given.get_ref<const std::string&>())) {
+            answer["blank"] = true;
+        } else if (const auto* parameter = action->parameter(needed->parameter)) {
+            // A value given but refused says why, where its parameter knows.
             if (auto reason = parameter->refusalReason()) answer["reason"] = *reason;
         }
     }

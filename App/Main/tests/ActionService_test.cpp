@@ -164,3 +164,106 @@ TEST(ActionNames, FindsAnActionWithoutItsPrefixAndOffersTheNearestForAnUnknownOn
         }
     }
 }
+
+// Only the action says a value is missing; the service says whether the one
+// given was blank, which the front end asks for as it asks for a missing one,
+// or refused for another reason, which it cannot ask again for.
+TEST(ActionService, SaysWhenTheValueAnActionAsksForWasGivenBlank) {
+    ActionRegistry registry;
+    registerAllActions(registry);
+    diagnostics::registerDiagnosticActions(registry);
+    ActionService service(registry, nullptr);
+    struct Case {
+        const char* label;
+        const char* action;
+        json parameters;
+        json arguments;
+        std::string parameter;
+        bool blank;
+        bool reason;
+    };
+    const Case cases[] = {
+        {"blanks", "NavorelTest_Echo", {{"text", "   "}}, json::object(), "text", true, false},
+        {"a line break", "NavorelTest_Echo", {{"text", "\n"}}, json::object(), "text", true, false},
+        {"blanks on the command line", "NavorelTest_Echo", json::object(), {{"text", " \t\n"}}, "text", true, false},
+        {"no value", "NavorelTest_Echo", json::object(), json::object(), "text", false, false},
+        {"a refused URL", "QxNv_Release_OpenInTab", json::object(), {{"newURL", "example.org"}}, "newURL", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto request = ActionProtocol::runRequest(c.action, c.parameters);
+        request["arguments"] = c.arguments;
+        const json answer = service.answer(request);
+        EXPECT_EQ(answer.value("error", ""), "needsValue") << answer;
+        EXPECT_EQ(answer.value("parameter", ""), c.parameter);
+        EXPECT_EQ(answer.value("blank", false), c.blank) << answer;
+        EXPECT_EQ(answer.contains("reason"), c.reason) << answer;
+    }
+}
+
+TEST(ActionNames, TakesAnActionByItsTitleInAnyCaseAndSpacing) {
+    ActionRegistry registry;
+    registerAllActions(registry);
+    struct Case {
+        const char* given;
+        const char* found;
+    };
+    for (const auto& [given, found] : {Case{"Get Browser Tabs", "QxNv_Release_GetListOfTabs"},
+                                       Case{"get browser tabs", "QxNv_Release_GetListOfTabs"},
+                                       Case{"GetBrowserTabs", "QxNv_Release_GetListOfTabs"},
+                                       Case{"Get  Browser\tTabs ", "QxNv_Release_GetListOfTabs"},
+                                       Case{"run javascript", "QxNv_Release_RunJavascriptInTab"},
+                                       Case{"Is Menu Item Enabled?", "QxNv_Release_TestMenuItemForX"},
+                                       // A name still wins over a title.
+                                       Case{"GetListOfTabs", "QxNv_Release_GetListOfTabs"}}) {
+        SCOPED_TRACE(given);
+        const auto resolved = resolveActionName(registry, given);
+        ASSERT_TRUE(resolved) << resolved.error();
+        EXPECT_EQ(*resolved, found);
+    }
+    // A near miss of a title is suggested, with the title it missed.
+    for (const auto& [nearMiss, suggested] : {Case{"Get Browser Tab", "QxNv_Release_GetListOfTabs (Get Browser Tabs)"},
+                                              Case{"Run Javascrpit", "QxNv_Release_RunJavascriptInTab (Run JavaScript)"},
+                                              Case{"Is Menu Item Enabled", "QxNv_Release_TestMenuItemForX"}}) {
+        SCOPED_TRACE(nearMiss);
+        const auto resolved = resolveActionName(registry, nearMiss);
+        ASSERT_FALSE(resolved);
+        EXPECT_NE(resolved.error().find("; the nearest: "), std::string::npos) << resolved.error();
+        EXPECT_NE(resolved.error().find(suggested), std::string::npos) << resolved.error();
+    }
+}
+
+namespace {
+// Actions that differ in name only: their titles read the same but for spacing.
+class TitledOnly : public AppIntent {
+public:
+    explicit TitledOnly(std::string title) : title_(std::move(title)) {}
+    LocalizedText title() const override { return LocalizedText::verbatim(title_); }
+    ParameterSummary parameterSummary() const override { return ParameterSummary::sentence("titled", title_); }
+    std::vector<ParameterBase*> parameters() override { return {}; }
+    std::expected<IntentResult, IntentError> perform() override { return IntentResult::result(); }
+
+private:
+    std::string title_;
+};
+struct ShowPeers final : TitledOnly {
+    static constexpr std::string_view typeName = "NavorelTest_ShowPeers";
+    ShowPeers() : TitledOnly("Show Peers") {}
+};
+struct ListPeers final : TitledOnly {
+    static constexpr std::string_view typeName = "NavorelTest_ListPeers";
+    ListPeers() : TitledOnly("ShowPeers") {}
+};
+} // namespace
+
+TEST(ActionNames, ATitleThatFitsMoreThanOneActionIsRefusedWithThem) {
+    ActionRegistry registry;
+    registry.add<ShowPeers>();
+    registry.add<ListPeers>();
+    const auto resolved = resolveActionName(registry, "show peers");
+    ASSERT_FALSE(resolved);
+    EXPECT_NE(resolved.error().find("NavorelTest_ShowPeers (Show Peers), NavorelTest_ListPeers (ShowPeers)"),
+              std::string::npos) << resolved.error();
+    // Each is still taken by its name.
+    EXPECT_EQ(resolveActionName(registry, "ListPeers"), "NavorelTest_ListPeers");
+}

@@ -162,6 +162,7 @@ std::optional<Failure> readFailure(const json& answer) {
         readMember(answer, "parameter", failure.parameter);
         readMember(answer, "dialog", failure.dialog);
         readMember(answer, "reason", failure.reason);
+        readMember(answer, "blank", failure.blank);
         readMember(answer, "type", failure.type);
         readMember(answer, "code", failure.code);
         readMember(answer, "title", failure.title);

@@ -1,5 +1,6 @@
 #include "NavorelActions/ActionDescription.h"
 
+#include <set>
 #include <sstream>
 
 namespace navorel {
@@ -71,8 +72,15 @@ std::string describedAction(const ActionProtocol::ActionDescription& action) {
         }
         out << "\n      " << shown(parameter.title) << "\n";
         if (parameter.description) out << wrapped(shown(*parameter.description), "      ");
+        // A choice may stand in more than one section (a browser that runs
+        // is also installed); the flat list names it once.
         std::string allowed;
-        for (const auto& item : parameter.choices) allowed += (allowed.empty() ? "" : ", ") + choice(item);
+        std::set<std::string> listed;
+        for (const auto& item : parameter.choices) {
+            auto shownChoice = choice(item);
+            if (!listed.insert(shownChoice).second) continue;
+            allowed += (allowed.empty() ? "" : ", ") + shownChoice;
+        }
         if (!allowed.empty()) {
             out << (parameter.kind.kind == "enum" ? "      allowed: " : "      choices now: ") << allowed << "\n";
         }

@@ -40,7 +40,8 @@ constexpr const char* usageText =
     "  -h, --help                     describes the action instead of running it\n"
     "  --                             ends the options: every argument after it is <name>=<value>\n"
     "\n"
-    "An action name may leave out its \"QxNv_Release_\" prefix.\n"
+    "An action name may leave out its \"QxNv_Release_\" prefix; an action may also be named\n"
+    "by its title, in any case and spacing (\"get browser tabs\", GetBrowserTabs).\n"
     "\n"
     "exit status: 0 done, 1 action error, 2 usage error, 3 a required parameter needs a value,\n"
     "4 the application could not be reached or stayed busy, 5 standard output could not be written;\n"
@@ -134,8 +135,8 @@ std::expected<nlohmann::json, int> ask(const ActionsToolEnvironment& environment
 
 // A failure answered by the application, with its exit status; a value that
 // the command line gave and the action refused is a usage error, since no one
-// can be asked for another.
-int answeredFailure(const ActionsToolEnvironment& environment, const nlohmann::json& answer,
+// can be asked for another. A blank value given is asked for as a missing one.
+int answeredFailure(const ActionsToolEnvironment& environment, nlohmann::json answer,
                     const std::set<std::string>& givenNames) {
     using ActionProtocol::FailureKind;
     const auto failure = ActionProtocol::readFailure(answer);
@@ -144,7 +145,10 @@ int answeredFailure(const ActionsToolEnvironment& environment, const nlohmann::j
     case FailureKind::actionError: return failWith(environment, answer, exitActionError);
     case FailureKind::usage: return failWith(environment, answer, exitUsageError);
     case FailureKind::needsValue: {
-        if (!givenNames.contains(failure->parameter)) return failWith(environment, answer, exitNeedsValue);
+        if (!givenNames.contains(failure->parameter) || failure->blank) {
+            answer.erase("blank");
+            return failWith(environment, answer, exitNeedsValue);
+        }
         std::string message = "parameter \"" + failure->parameter + "\": the value given was refused";
         if (failure->reason) message += ". " + *failure->reason;
         else if (failure->dialog) message += " (" + *failure->dialog + ")";
@@ -302,7 +306,7 @@ int run(const std::vector<std::string>& arguments, const ActionsToolEnvironment&
         answer = ask(environment, request);
         if (!answer) return answer.error();
     }
-    if (answer->contains("error")) return answeredFailure(environment, *answer, givenNames);
+    if (answer->contains("error")) return answeredFailure(environment, *std::move(answer), givenNames);
     return print(environment, dumped(*answer, 2) + "\n");
 }
 

@@ -7,6 +7,7 @@
 #include "Main/ActionService.h"
 #include "Workspace/FakeWorkspace.h"
 #include "support/Base64Samples.h"
+#include "support/MenuActionTest.h"
 
 #include <gtest/gtest.h>
 
@@ -202,8 +203,8 @@ TEST(ActionsToolRun, EachFailureHasItsExitCodeAndMessage) {
     const std::vector<Case> cases{
         {"required value missing", {"run", "NavorelTest_Echo"}, exitNeedsValue,
          {{"error", "needsValue"}, {"parameter", "text"}, {"dialog", "What should be echoed?"}}, ""},
-        {"given value refused by the action", {"run", "NavorelTest_Echo", "--param", "text=  "}, exitUsageError,
-         {{"error", "usage"}}, "parameter \"text\": the value given was refused (What should be echoed?)"},
+        {"given value blank", {"run", "NavorelTest_Echo", "--param", "text=  "}, exitNeedsValue,
+         {{"error", "needsValue"}, {"parameter", "text"}, {"dialog", "What should be echoed?"}}, ""},
         {"action error", {"run", "NavorelTest_Echo", "--param", "text=x", "--param", "fails=true"}, exitActionError,
          {{"error", "actionError"}, {"type", "DiagnosticError"}, {"code", "requested"}, {"message", "The echo failed as asked"}},
          ""},
@@ -273,6 +274,73 @@ TEST(ActionsToolRun, AProgramThatIsNotFoundIsNamedAsSuch) {
         EXPECT_EQ(tool({"run", action, "--param", std::string("targetContext=") + target}), exitUsageError);
         EXPECT_NE(tool.errJSON().value("message", "").find(message), std::string::npos) << tool.err;
     }
+}
+
+namespace {
+using BlankMenuTitles = navorel::testing::MenuActionTest;
+} // namespace
+
+// A blank title is no title: the workflow is asked for one, as for a missing
+// title, before the program is activated or its menus are read.
+TEST_F(BlankMenuTitles, AskForAValueAndActivateNothing) {
+    struct Case {
+        const char* action;
+        json parameters;  // besides the target
+        std::vector<std::string> arguments;
+        const char* parameter;
+    };
+    const std::vector<Case> cases{
+        {"SelectMenuItemEitherOr", {{"title1", "Copy"}, {"title2", "  "}}, {}, "title2"},
+        {"SelectMenuItemEitherOr", {{"title1", "Copy"}, {"title2", "\n"}}, {}, "title2"},
+        {"SelectMenuItemEitherOr", {{"title1", "Copy"}}, {"--param", "title2= \t\r\n "}, "title2"},
+        {"SelectMenuItemEitherOr", {{"title1", "Copy"}}, {}, "title2"},
+        {"SelectMenuItemEitherOr", {{"title1", "\u00A0"}, {"title2", "Copy"}}, {}, "title1"},
+        {"SelectMenuItemEitherOr", {{"menuItemBasicsSelection", "path"}, {"path1", "Edit > Copy"}, {"path2", "\n"}}, {}, "path2"},
+        {"SelectMenuItem", {{"title", " "}}, {}, "title"},
+        {"SelectMenuItem", json::object(), {"--param", "title=\n"}, "title"},
+        {"GetMenuItemReference", {{"title", "\n"}}, {}, "title"},
+        {"GetMenuItemReference", json::object(), {"--param=title=   "}, "title"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments{"run", c.action, "--params",
+                                           navorel::testing::withTarget(example, c.parameters).dump()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(json(arguments).dump());
+        Tool tool;
+        EXPECT_EQ(tool(arguments), exitNeedsValue) << tool.err;
+        EXPECT_EQ(tool.out, "");
+        EXPECT_EQ(tool.errJSON(), json({{"error", "needsValue"}, {"parameter", c.parameter}, {"dialog", nullptr}}));
+    }
+    EXPECT_EQ(activations(), 0);
+    EXPECT_EQ(accessibility->calls(pid), 0);
+    EXPECT_TRUE(pressed().empty());
+}
+
+// People call an action what the front end shows it as.
+TEST(ActionsToolCommandLine, TakesAnActionByItsTitle) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* printed;  // found in standard output
+    };
+    const Case cases[] = {
+        {{"describe", "Get Browser Tabs"}, "QxNv_Release_GetListOfTabs: Get Browser Tabs\n"},
+        {{"describe", "GetBrowserTabs"}, "QxNv_Release_GetListOfTabs: Get Browser Tabs\n"},
+        {{"describe", "run  javascript"}, "QxNv_Release_RunJavascriptInTab: Run JavaScript\n"},
+        {{"run", "get browser tabs", "--help"}, "QxNv_Release_GetListOfTabs: Get Browser Tabs\n"},
+        {{"options", "Pick Peer", "peer"}, "\"beta\""},
+        {{"run", "pickpeer", "--param", "peer=beta"}, "\"Beta\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(json(c.arguments).dump());
+        Tool tool;
+        ASSERT_EQ(tool(c.arguments), exitSuccess) << tool.err;
+        EXPECT_NE(tool.out.find(c.printed), std::string::npos) << tool.out;
+    }
+
+    Tool tool;
+    EXPECT_EQ(tool({"describe", "Get Browser Tab"}), exitUsageError);
+    EXPECT_NE(tool.errJSON().value("message", "").find("the nearest: QxNv_Release_GetListOfTabs (Get Browser Tabs)"),
+              std::string::npos) << tool.err;
 }
 
 TEST(ActionsToolCommandLine, AnUnknownFormGetsTheUsageAsText) {

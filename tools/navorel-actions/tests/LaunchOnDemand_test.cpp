@@ -228,7 +228,13 @@ TEST_F(LaunchOnDemand, FailuresKeepTheirExitCodesAcrossTheProcesses) {
     EXPECT_EQ(needsValue.status, exitNeedsValue);
     EXPECT_EQ(needsValue.errJSON(), json({{"error", "needsValue"}, {"parameter", "text"}, {"dialog", "What should be echoed?"}}));
 
-    const auto refused = runTool({"run", "NavorelTest_Echo", "--param", "text= "});
+    // A blank value is asked for as a missing one; one refused for what it
+    // says is a usage error, since no one can be asked for another.
+    const auto blank = runTool({"run", "NavorelTest_Echo", "--param", "text= "});
+    EXPECT_EQ(blank.status, exitNeedsValue);
+    EXPECT_EQ(blank.errJSON(), needsValue.errJSON());
+
+    const auto refused = runTool({"run", "OpenInTab", "--param", "newURL=example.org"});
     EXPECT_EQ(refused.status, exitUsageError);
     EXPECT_EQ(refused.errJSON()["error"], "usage");
 

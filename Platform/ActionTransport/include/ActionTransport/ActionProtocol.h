@@ -27,9 +27,11 @@ namespace navorel {
 //   {"request": "activate"}   a second start hands over to the running application
 //   {"request": "ping"}
 //
-// Action names may leave out their "QxNv_Release_" prefix. An answer is
+// Action names may leave out their "QxNv_Release_" prefix, and an action
+// may be named by its title instead. An answer is
 // {"value": ...} or {} on success, or a failure object whose "error" is
-// "needsValue", "actionError", "confirmationRequired" (with the action's
+// "needsValue" (with "blank": true when the value given holds only white
+// space), "actionError", "confirmationRequired" (with the action's
 // "title"), "usage", "badRequest", "busy" (the request was not read: ask
 // again) or "protocolMismatch" (with the application's "protocol"): a
 // request of another protocol is never guessed at.
@@ -103,10 +105,13 @@ struct Failure {
     FailureKind kind = FailureKind::badRequest;
     // usage, badRequest, busy, protocolMismatch, actionError
     std::string message;
-    // needsValue: the parameter, its question, and why a value given was refused
+    // needsValue: the parameter, its question, why a value given was refused,
+    // and whether the value given was blank, which asks for one as a missing
+    // value does
     std::string parameter;
     std::optional<std::string> dialog;
     std::optional<std::string> reason;
+    bool blank = false;
     // actionError: the error type's name and its case
     std::string type;
     std::string code;
