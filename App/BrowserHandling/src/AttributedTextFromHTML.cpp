@@ -133,7 +133,7 @@ private:
         } else if (name == "a") {
             const char* href = attributeValue(node, "href");
             if (href && isFollowableAddress(href)) {
-                style.link = href;
+                style.link = std::make_shared<const std::string>(href);
                 style.underline = true;
             }
         } else if (isOneOf(name, {"ol", "ul", "menu", "dir"})) {
