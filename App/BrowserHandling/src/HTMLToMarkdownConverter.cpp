@@ -340,6 +340,7 @@ std::expected<std::string, HTMLToMarkdownError> HTMLToMarkdownConverter::convert
     if (!pieces.writeAll(joined)) return std::unexpected(HTMLToMarkdownError::outputTooLarge());
 
     std::string tidied;
+    tidied.reserve(joined.size());
     bool firstLine = true;
     for (auto line : splitting(joined, lineSeparator)) {
         if (!firstLine) tidied += lineSeparator;

@@ -346,6 +346,7 @@ void MarkdownPieces::write(const Piece& piece, std::string& sink) const {
 
 bool MarkdownPieces::writeAll(std::string& out) const {
     if (exceeded_) return false;
+    out.reserve(bytes_);
     QuotePrefixer quotations;
     std::string written;
     for (const auto& piece : pieces_) {
