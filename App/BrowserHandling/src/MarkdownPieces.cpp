@@ -121,6 +121,7 @@ std::size_t MarkdownPieces::appendPlaceholder() {
 }
 
 void MarkdownPieces::fill(std::size_t placeholder, char repeated, std::size_t count, std::string text) {
+    if (exceeded_) return;
     auto& piece = pieces_[placeholder];
     piece.repeated = repeated;
     piece.repeatCount = count;
@@ -129,6 +130,7 @@ void MarkdownPieces::fill(std::size_t placeholder, char repeated, std::size_t co
 }
 
 void MarkdownPieces::fillSeparator(std::size_t placeholder, const std::vector<std::size_t>& widths) {
+    if (exceeded_) return;
     pieces_[placeholder].separatorWidths = &widths;
     grow(separatorBytes(widths));
 }
@@ -275,6 +277,9 @@ std::string MarkdownPieces::measurable(std::size_t begin, std::ptrdiff_t& hidden
 }
 
 std::size_t MarkdownPieces::finishCell(std::size_t begin) {
+    // Past the limit nothing is written any more, and the widths of cells
+    // whose padding doubles per level would outgrow any number.
+    if (exceeded_) return 0;
     applyQuotations(begin);
     joinLines(begin);
     trimCell(begin);
@@ -300,6 +305,7 @@ bool MarkdownPieces::isBlank(const Piece& piece) {
 }
 
 void MarkdownPieces::trimLinkText(std::size_t begin) {
+    if (exceeded_) return;
     applyQuotations(begin);
     auto clear = [this](Piece& piece) {
         shrink(piece.repeatCount);

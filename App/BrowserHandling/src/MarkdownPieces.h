@@ -30,8 +30,10 @@ public:
     std::size_t appendPlaceholder();
     // `count` times `repeated`, then `text`.
     void fill(std::size_t placeholder, char repeated, std::size_t count, std::string text);
-    // A table's separator row of the widths, which must outlive the pieces.
+    // A table's separator row: a rule under each column as wide as `widths`
+    // says, which must come from keptWidths().
     void fillSeparator(std::size_t placeholder, const std::vector<std::size_t>& widths);
+    // Column widths for a new table, kept as long as the pieces.
     std::vector<std::size_t>& keptWidths() { return keptWidths_.emplace_back(); }
 
     // What follows up to quotationEnd() is quoted line by line.

@@ -259,7 +259,8 @@ long peakResidentKilobytes() {
 }
 
 TEST(HTMLToMarkdownConverter, NestedTablesTakeLinearTimeAndStayWithinTheLimit) {
-    const std::vector<NestedTables> cases{{4, true}, {8, true}, {16, true}, {24, false}, {48, false}};
+    // At 160 levels the widths alone would outgrow any integer.
+    const std::vector<NestedTables> cases{{4, true}, {8, true}, {16, true}, {24, false}, {48, false}, {160, false}};
     const auto peakBefore = peakResidentKilobytes();
     std::map<int, std::chrono::nanoseconds> times;
     for (const auto& [levels, fitsTheLimit] : cases) {
