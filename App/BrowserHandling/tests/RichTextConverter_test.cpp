@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"headingAndParagraphs", "<h1>Title</h1><p>One</p><div>Two</div>", "Title\nOne\nTwo\n"},
         TextCase{"lists", "<ul><li>a</li><li>b<ol start=\"3\"><li>c</li><li>d</li></ol></li></ul>",
                  "\xE2\x80\xA2 a\n\xE2\x80\xA2 b\n3. c\n4. d\n"},
+        TextCase{"numberingPastTheLargestStart", "<ol start=\"2147483647\"><li>a</li><li>b</li></ol>",
+                 "2147483647. a\n2147483648. b\n"},
         TextCase{"tableRows",
                  "<table>\n<tr> <th> x </th>\n<th>y</th> </tr>\n<tr><td>1</td> <td>2</td></tr>\n</table>",
                  "x\ty\n1\t2\n"},
