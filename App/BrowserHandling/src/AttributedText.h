@@ -1,9 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace navorel {
+
+using LinkAddress = std::shared_ptr<const std::string>;
+
+// Two runs link to one place when their addresses match.
+inline bool sameLink(const LinkAddress& a, const LinkAddress& b) { return a == b || (a && b && *a == *b); }
 
 // Styled text as a reader sees a rendered page: paragraphs of runs, each run
 // one stretch of text with one set of character attributes.
@@ -16,9 +22,15 @@ struct TextStyle {
     bool superscript = false;
     bool subscript = false;
     int fontSize = 12; // points
-    std::string link;  // the run links here when not empty
+    // The run links here when set. Shared, so that neither the runs of a link
+    // nor the elements nested in it copy its address.
+    LinkAddress link;
 
-    friend bool operator==(const TextStyle&, const TextStyle&) = default;
+    friend bool operator==(const TextStyle& a, const TextStyle& b) {
+        return sameLink(a.link, b.link) && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
+               a.strikethrough == b.strikethrough && a.monospace == b.monospace && a.superscript == b.superscript &&
+               a.subscript == b.subscript && a.fontSize == b.fontSize;
+    }
 };
 
 struct TextRun {

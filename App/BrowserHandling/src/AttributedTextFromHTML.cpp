@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <system_error>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -51,7 +53,9 @@ int headingSize(std::string_view name) {
 
 struct List {
     bool ordered = false;
-    int next = 1;
+    // Wider than the start attribute, which is read as an int, so that
+    // counting on from the largest start cannot overflow.
+    std::int64_t next = 1;
 };
 
 class Layout {
@@ -133,14 +137,17 @@ private:
         } else if (name == "a") {
             const char* href = attributeValue(node, "href");
             if (href && isFollowableAddress(href)) {
-                style.link = href;
+                style.link = std::make_shared<const std::string>(href);
                 style.underline = true;
             }
         } else if (isOneOf(name, {"ol", "ul", "menu", "dir"})) {
             List list{name == "ol", 1};
             if (const char* start = attributeValue(node, "start"); start && list.ordered) {
                 std::string_view digits(start);
-                std::from_chars(digits.data(), digits.data() + digits.size(), list.next);
+                int first = 1;
+                if (std::from_chars(digits.data(), digits.data() + digits.size(), first).ec == std::errc()) {
+                    list.next = first;
+                }
             }
             lists_.push_back(list);
         } else if (name == "blockquote" || name == "dd") {

@@ -2,13 +2,14 @@
 
 #include "CustomMarkupAllowlist.h"
 #include "HTMLFragment.h"
+#include "MarkdownPieces.h"
 #include "MarkupCleaner.h"
 #include "SelectionTextHelpers.h"
 #include "StringExtensions/StringExtensions.h"
 
 #include <algorithm>
 #include <initializer_list>
-#include <iterator>
+#include <unordered_map>
 #include <vector>
 
 namespace navorel {
@@ -16,8 +17,6 @@ namespace navorel {
 namespace {
 
 using Node = MarkupTree::Node;
-using Pieces = std::vector<std::string>;
-using Result = std::expected<Pieces, HTMLToMarkdownError>;
 using NameList = std::initializer_list<std::string_view>;
 
 bool isOneOf(std::string_view name, NameList names) {
@@ -26,28 +25,17 @@ bool isOneOf(std::string_view name, NameList names) {
 
 bool isList(const Node& node) { return !node.isText && isOneOf(node.name, {"ol", "ul"}); }
 
-void append(Pieces& to, Pieces&& from) {
-    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
-}
-
-Pieces concatenated(std::initializer_list<std::string> before, Pieces&& middle, std::initializer_list<std::string> after) {
-    Pieces result(before);
-    append(result, std::move(middle));
-    result.insert(result.end(), after);
-    return result;
-}
-
 // The names of the elements around the node being converted, outermost first.
 class Ancestors {
 public:
-    explicit Ancestors(std::string_view first) { names_.push_back(first); }
+    explicit Ancestors(std::string_view first) { push(first); }
 
     class Scope {
     public:
         explicit Scope(Ancestors& ancestors) : ancestors_(ancestors) {}
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
-        ~Scope() { ancestors_.names_.pop_back(); }
+        ~Scope() { ancestors_.pop(); }
 
     private:
         Ancestors& ancestors_;
@@ -55,34 +43,61 @@ public:
 
     // The name stays in the list until the returned scope ends.
     [[nodiscard]] Scope appending(std::string_view name) {
-        names_.push_back(name);
+        push(name);
         return Scope(*this);
     }
 
-    bool contains(std::string_view name) const { return std::ranges::find(names_, name) != names_.end(); }
+    // Counted rather than searched: the list is as deep as the markup.
+    bool contains(std::string_view name) const {
+        auto found = counts_.find(name);
+        return found != counts_.end() && found->second > 0;
+    }
 
     // The entry before the last one.
     std::string_view enclosing() const { return names_.size() < 2 ? std::string_view() : names_[names_.size() - 2]; }
 
 private:
+    void push(std::string_view name) {
+        names_.push_back(name);
+        ++counts_[name];
+    }
+    void pop() {
+        --counts_[names_.back()];
+        names_.pop_back();
+    }
+
     std::vector<std::string_view> names_;
+    std::unordered_map<std::string_view, std::size_t> counts_;
 };
 
+// Each rule appends its node's Markdown to the pieces; a rule that reworks its
+// content does so on the pieces that content became. Prefixes are counts of
+// tabs, written only where text is.
 class MarkdownRules {
 public:
-    MarkdownRules(const MarkupTree& tree, const std::string& lineSeparator, const std::string& paragraphBreak)
-        : tree_(tree), ls_(lineSeparator), pb_(paragraphBreak) {}
+    MarkdownRules(const MarkupTree& tree, MarkdownPieces& out, const std::string& lineSeparator,
+                  const std::string& paragraphBreak)
+        : tree_(tree), out_(out), ls_(lineSeparator), pb_(paragraphBreak) {}
 
-    Result convertNode(const Node& node, Ancestors& ancestors, const std::string& prefix) const {
-        if (node.isText) return Pieces{prefix, node.text};
+    void convertNode(const Node& node, Ancestors& ancestors, std::size_t tabs) {
+        if (node.isText) {
+            appendTabs(tabs);
+            out_.append(node.text);
+            return;
+        }
         const auto& name = node.name;
 
         if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
-            return wrapped(node, ancestors, {pb_, prefix, std::string(static_cast<std::size_t>(name[1] - '0'), '#') + " "},
-                           {pb_});
+            out_.append(pb_);
+            appendTabs(tabs);
+            out_.append(std::string(static_cast<std::size_t>(name[1] - '0'), '#') + " ");
+            return wrapped(node, ancestors, {}, {pb_});
         }
-        if (isOneOf(name, {"p", "div"})) return wrapped(node, ancestors, {prefix}, {pb_});
-        if (name == "br") return ancestors.contains("a") ? Pieces{"<br>"} : Pieces{"  ", ls_};
+        if (isOneOf(name, {"p", "div"})) {
+            appendTabs(tabs);
+            return wrapped(node, ancestors, {}, {pb_});
+        }
+        if (name == "br") return appendAll(ancestors.contains("a") ? NamedPieces{"<br>"} : NamedPieces{"  ", ls_});
         if (name == "dl") return wrapped(node, ancestors, {}, {pb_});
         if (name == "dt") return wrapped(node, ancestors, {"**"}, {":**"});
         if (name == "dd") return wrapped(node, ancestors, {}, {ls_});
@@ -95,235 +110,199 @@ public:
             if (ancestors.contains("pre")) return wrapped(node, ancestors, {"```", ls_}, {ls_, "```", pb_});
             return wrapped(node, ancestors, {"`"}, {"`"});
         }
-        if (name == "hr") return Pieces{pb_, "---", pb_};
+        if (name == "hr") return appendAll({pb_, "---", pb_});
         if (isList(node)) {
-            auto list = listRule(node, ancestors, prefix);
-            if (list) list->push_back(ls_);
-            return list;
+            listRule(node, ancestors, tabs);
+            out_.append(ls_);
+            return;
         }
-        if (name == "li") return listItemRule(node, ancestors, "\t" + prefix);
+        if (name == "li") return listItemRule(node, ancestors, tabs + 1);
         if (name == "table") return tableRule(node, ancestors);
         if (name == "img") {
-            auto image = imageRule(node);
-            if (!ancestors.contains("a")) image.push_back(pb_);
-            return image;
+            out_.append(imageMarkdown(node));
+            if (!ancestors.contains("a")) out_.append(pb_);
+            return;
         }
         if (name == "figcaption") return wrapped(node, ancestors, {ls_, "_"}, {"_", pb_});
         if (name == "a") return linkRule(node, ancestors);
         if (name == "abbr") return abbreviationRule(node, ancestors);
-        if (name == "blockquote") return quotationRule(node, ancestors, prefix, false);
-        if (name == "aside") return quotationRule(node, ancestors, prefix, true);
-        return convertChildren(node, ancestors, {}, prefix);
+        if (name == "blockquote") return quotationRule(node, ancestors, tabs, false);
+        if (name == "aside") return quotationRule(node, ancestors, tabs, true);
+        convertChildren(node, ancestors, {}, tabs);
     }
 
-    Result convertChildren(const Node& node, Ancestors& ancestors, NameList only, const std::string& prefix) const {
+    void convertChildren(const Node& node, Ancestors& ancestors, NameList only, std::size_t tabs) {
         auto scope = ancestors.appending(node.name);
-        Pieces result;
         for (auto index : node.children) {
+            // Past the limit the conversion fails anyway.
+            if (out_.exceeded()) return;
             const auto& child = tree_.node(index);
             if (only.size() > 0 && !isOneOf(child.name, only)) continue;
-            auto pieces = convertNode(child, ancestors, prefix);
-            if (!pieces) return pieces;
-            append(result, std::move(*pieces));
+            convertNode(child, ancestors, tabs);
         }
-        auto first = std::ranges::find_if(result, [](const std::string& piece) { return !piece.empty(); });
-        result.erase(result.begin(), first);
-        while (!result.empty() && result.back().empty()) result.pop_back();
-        return result;
     }
 
 private:
-    // The node's children under its own name, with the empty prefix.
-    Result content(const Node& node, Ancestors& ancestors) const {
+    using NamedPieces = std::initializer_list<std::string>;
+
+    void appendAll(NamedPieces pieces) {
+        for (const auto& piece : pieces) out_.append(piece);
+    }
+
+    void appendTabs(std::size_t tabs) {
+        if (tabs > 0) out_.append(std::string(tabs, '\t'));
+    }
+
+    // The node's children under its own name, with no prefix.
+    void content(const Node& node, Ancestors& ancestors) {
         auto scope = ancestors.appending(node.name);
-        return convertChildren(node, ancestors, {}, "");
+        convertChildren(node, ancestors, {}, 0);
     }
 
-    Result wrapped(const Node& node, Ancestors& ancestors, std::initializer_list<std::string> before,
-                   std::initializer_list<std::string> after) const {
-        auto inner = content(node, ancestors);
-        if (!inner) return inner;
-        return concatenated(before, std::move(*inner), after);
+    void wrapped(const Node& node, Ancestors& ancestors, NamedPieces before, NamedPieces after) {
+        appendAll(before);
+        content(node, ancestors);
+        appendAll(after);
     }
 
-    Result listRule(const Node& list, Ancestors& ancestors, const std::string& prefix) const {
+    void listRule(const Node& list, Ancestors& ancestors, std::size_t tabs) {
         auto scope = ancestors.appending(list.name);
-        auto items = convertChildren(list, ancestors, {"li"}, prefix);
-        if (!items) return items;
-        return concatenated({ls_}, std::move(*items), {});
+        out_.append(ls_);
+        convertChildren(list, ancestors, {"li"}, tabs);
     }
 
     // An item's prefix is a tab more than its list's, and a nested list's is a
     // tab more than its item's: two tabs per level. Items are indented by one
     // tab per level below the outermost, which the final pass turns into
     // Markdown's four-space nesting.
-    Result listItemRule(const Node& item, Ancestors& ancestors, const std::string& itemPrefix) const {
+    void listItemRule(const Node& item, Ancestors& ancestors, std::size_t itemTabs) {
         auto scope = ancestors.appending("li");
         bool startsWithList = !item.children.empty() && isList(tree_.node(item.children.front()));
 
-        Pieces result;
         if (!startsWithList) {
-            std::string indentation((itemPrefix.size() - 1) / 2, '\t');
-            result.push_back(indentation + (ancestors.enclosing() == "ol" ? "1. " : "- "));
+            std::string indentation((itemTabs - 1) / 2, '\t');
+            out_.append(indentation + (ancestors.enclosing() == "ol" ? "1. " : "- "));
         }
         // An item without a marker of its own does not open a level: its list
         // stands where the item would have.
-        auto nestedPrefix = startsWithList ? itemPrefix.substr(1) : "\t" + itemPrefix;
+        auto nestedTabs = startsWithList ? itemTabs - 1 : itemTabs + 1;
         bool hadList = false;
         for (auto index : item.children) {
+            if (out_.exceeded()) return;
             const auto& child = tree_.node(index);
-            Result pieces;
             if (isList(child)) {
                 hadList = true;
-                pieces = listRule(child, ancestors, nestedPrefix);
+                listRule(child, ancestors, nestedTabs);
             } else {
                 auto itemScope = ancestors.appending("li");
-                pieces = convertNode(child, ancestors, "");
+                convertNode(child, ancestors, 0);
             }
-            if (!pieces) return pieces;
-            append(result, std::move(*pieces));
         }
-        if (!hadList) result.push_back(ls_);
-        return result;
+        if (!hadList) out_.append(ls_);
     }
 
-    std::expected<std::string, HTMLToMarkdownError> cellText(const Node& cell, Ancestors& ancestors) const {
-        if (cell.isText || !isOneOf(cell.name, {"td", "th"})) {
-            return std::unexpected(HTMLToMarkdownError::unexpectedNode(cell.name));
-        }
-        auto scope = ancestors.appending(cell.name);
-        std::string joined;
-        for (auto index : cell.children) {
-            auto pieces = convertNode(tree_.node(index), ancestors, "");
-            if (!pieces) return std::unexpected(pieces.error());
-            for (const auto& piece : *pieces) joined += piece;
-        }
-        return trimmingWhitespacesAndNewlines(selection_text::replacingLineFeedRuns(joined, 1, " "));
-    }
+    struct CellSlot {
+        std::size_t closing; // the piece after the cell: its padding and rule
+        std::size_t column;
+        std::size_t characters;
+    };
 
-    using RowCells = std::vector<std::string>;
+    struct TableLayout {
+        std::vector<CellSlot> cells;
+        std::vector<std::size_t> separators;
+        std::vector<std::size_t>& widths;
+    };
 
-    std::expected<RowCells, HTMLToMarkdownError> rowCells(const Node& row, Ancestors& ancestors) const {
-        if (row.isText || row.name != "tr") return std::unexpected(HTMLToMarkdownError::unexpectedNode(row.name));
+    // A row is "|", then " <cell><padding> |" for each cell, then a break.
+    void rowRule(const Node& row, Ancestors& ancestors, TableLayout& layout) {
         auto scope = ancestors.appending("tr");
-        RowCells cells;
+        out_.append("|");
+        std::size_t column = 0;
         for (auto index : row.children) {
             const auto& cell = tree_.node(index);
             if (cell.isText || !isOneOf(cell.name, {"td", "th"})) continue;
-            auto text = cellText(cell, ancestors);
-            if (!text) return std::unexpected(text.error());
-            cells.push_back(std::move(*text));
+            if (out_.exceeded()) return;
+            auto cellScope = ancestors.appending(cell.name);
+            out_.append(" ");
+            auto begin = out_.end();
+            for (auto child : cell.children) convertNode(tree_.node(child), ancestors, 0);
+            auto characters = out_.finishCell(begin);
+            if (layout.widths.size() <= column) layout.widths.resize(column + 1, 0);
+            layout.widths[column] = std::max(layout.widths[column], characters);
+            layout.cells.push_back({out_.appendPlaceholder(), column, characters});
+            ++column;
         }
-        return cells;
+        out_.append(ls_);
     }
 
-    std::string row(const RowCells& cells, const std::vector<std::size_t>& widths) const {
-        std::string line = "|";
-        for (std::size_t column = 0; column < cells.size(); ++column) {
-            auto length = selection_text::characterCount(cells[column]);
-            line += " " + cells[column] + std::string(widths[column] - std::min(widths[column], length), ' ') + " |";
-        }
-        return line + ls_;
-    }
-
-    std::string separatorRow(const std::vector<std::size_t>& widths) const {
-        std::string line = "|";
-        for (auto width : widths) line += " " + std::string(width, '-') + " |";
-        return line + ls_;
-    }
-
-    Result tableRule(const Node& table, Ancestors& ancestors) const {
+    void tableRule(const Node& table, Ancestors& ancestors) {
         auto scope = ancestors.appending("table");
-        struct Section {
-            bool isHead;
-            std::vector<RowCells> rows;
-        };
-        std::vector<Section> sections;
-        std::vector<std::size_t> widths;
-        auto addRow = [&](const Node& rowNode, Section& section) -> std::expected<void, HTMLToMarkdownError> {
-            auto cells = rowCells(rowNode, ancestors);
-            if (!cells) return std::unexpected(cells.error());
-            if (widths.size() < cells->size()) widths.resize(cells->size(), 0);
-            for (std::size_t column = 0; column < cells->size(); ++column) {
-                widths[column] = std::max(widths[column], selection_text::characterCount((*cells)[column]));
-            }
-            section.rows.push_back(std::move(*cells));
-            return {};
-        };
-
+        TableLayout layout{{}, {}, out_.keptWidths()};
+        out_.append(pb_);
         for (auto index : table.children) {
             const auto& child = tree_.node(index);
             if (child.isText || !isOneOf(child.name, {"thead", "tbody", "tfoot", "tr"})) continue;
-            Section section{child.name == "thead", {}};
             if (child.name == "tr") {
-                if (auto added = addRow(child, section); !added) return std::unexpected(added.error());
+                rowRule(child, ancestors, layout);
             } else {
                 auto sectionScope = ancestors.appending(child.name);
                 for (auto rowIndex : child.children) {
                     const auto& rowNode = tree_.node(rowIndex);
                     if (rowNode.isText || rowNode.name != "tr") continue;
-                    if (auto added = addRow(rowNode, section); !added) return std::unexpected(added.error());
+                    rowRule(rowNode, ancestors, layout);
                 }
             }
-            sections.push_back(std::move(section));
+            // The head's rows are followed by the rule under it.
+            if (child.name == "thead") {
+                layout.separators.push_back(out_.appendPlaceholder());
+                out_.append(ls_);
+            }
         }
+        out_.append(pb_);
 
-        Pieces result{pb_};
-        for (const auto& section : sections) {
-            for (const auto& cells : section.rows) result.push_back(row(cells, widths));
-            if (section.isHead) result.push_back(separatorRow(widths));
+        // Every cell is padded to its column's widest, known only now.
+        for (const auto& cell : layout.cells) {
+            auto width = layout.widths[cell.column];
+            out_.fill(cell.closing, ' ', width - std::min(width, cell.characters), " |");
         }
-        result.push_back(pb_);
-        return result;
+        for (auto separator : layout.separators) out_.fillSeparator(separator, layout.widths);
     }
 
-    Pieces imageRule(const Node& image) const {
+    std::string imageMarkdown(const Node& image) const {
         auto source = image.attribute("src");
         auto alternative = image.attribute("alt");
         auto title = image.attribute("title");
-        if (isBlank(title)) return {"![" + alternative + "](" + source + ")"};
-        return {"![" + alternative + "](" + source + " \"" + title + "\")"};
+        if (isBlank(title)) return "![" + alternative + "](" + source + ")";
+        return "![" + alternative + "](" + source + " \"" + title + "\")";
     }
 
-    Result linkRule(const Node& link, Ancestors& ancestors) const {
-        auto address = link.attribute("href");
+    void linkRule(const Node& link, Ancestors& ancestors) {
         auto scope = ancestors.appending("a");
-        auto inner = convertChildren(link, ancestors, {}, "");
-        if (!inner) return inner;
-        auto& pieces = *inner;
-        auto first = std::ranges::find_if(pieces, [](const std::string& p) { return !isBlank(p); });
-        pieces.erase(pieces.begin(), first);
-        while (!pieces.empty() && isBlank(pieces.back())) pieces.pop_back();
-        if (!pieces.empty()) {
-            pieces.front() = trimmedStart(pieces.front());
-            pieces.back() = trimmedEnd(pieces.back());
-        }
-        return concatenated({"["}, std::move(pieces), {"](" + address + ")"});
+        out_.append("[");
+        auto begin = out_.end();
+        convertChildren(link, ancestors, {}, 0);
+        out_.trimLinkText(begin);
+        out_.append("](" + link.attribute("href") + ")");
     }
 
-    Result abbreviationRule(const Node& abbreviation, Ancestors& ancestors) const {
-        auto inner = content(abbreviation, ancestors);
-        if (!inner) return inner;
+    void abbreviationRule(const Node& abbreviation, Ancestors& ancestors) {
+        content(abbreviation, ancestors);
         auto title = abbreviation.attribute("title");
-        if (!isBlank(title)) inner->push_back(" (" + title + ")");
-        return inner;
+        if (!isBlank(title)) out_.append(" (" + title + ")");
     }
 
-    Result quotationRule(const Node& quotation, Ancestors& ancestors, const std::string& prefix, bool isAside) const {
+    void quotationRule(const Node& quotation, Ancestors& ancestors, std::size_t tabs, bool isAside) {
         auto scope = ancestors.appending(quotation.name);
-        auto inner = convertChildren(quotation, ancestors, {}, prefix);
-        if (!inner) return inner;
-        Pieces result{ls_};
-        if (isAside) {
-            result.push_back("> [! Aside]");
-            result.push_back(ls_);
-        }
-        for (auto& line : selection_text::rebuiltByNewlines(*inner)) result.push_back("> " + line);
-        result.push_back(pb_);
-        return result;
+        out_.append(ls_);
+        if (isAside) appendAll({"> [! Aside]", ls_});
+        out_.quotationStart();
+        convertChildren(quotation, ancestors, {}, tabs);
+        out_.quotationEnd();
+        out_.append(pb_);
     }
 
     const MarkupTree& tree_;
+    MarkdownPieces& out_;
     const std::string& ls_;
     const std::string& pb_;
 };
@@ -353,16 +332,15 @@ std::expected<std::string, HTMLToMarkdownError> HTMLToMarkdownConverter::convert
     auto tree = cleanedMarkup(fragment->root(), bodyAllowlist());
     fragment.reset();
 
-    MarkdownRules rules(tree, lineSeparator, paragraphBreak);
+    MarkdownPieces pieces(maximumSize);
+    MarkdownRules rules(tree, pieces, lineSeparator, paragraphBreak);
     Ancestors ancestors("root");
+    for (auto index : tree.root().children) rules.convertNode(tree.node(index), ancestors, 0);
     std::string joined;
-    for (auto index : tree.root().children) {
-        auto pieces = rules.convertNode(tree.node(index), ancestors, "");
-        if (!pieces) return std::unexpected(pieces.error());
-        for (const auto& piece : *pieces) joined += piece;
-    }
+    if (!pieces.writeAll(joined)) return std::unexpected(HTMLToMarkdownError::outputTooLarge());
 
     std::string tidied;
+    tidied.reserve(joined.size());
     bool firstLine = true;
     for (auto line : splitting(joined, lineSeparator)) {
         if (!firstLine) tidied += lineSeparator;
@@ -371,7 +349,9 @@ std::expected<std::string, HTMLToMarkdownError> HTMLToMarkdownConverter::convert
         if (!kept.empty() && kept.front() == '\t') kept.replace(0, 1, "    ");
         tidied += kept;
     }
-    return selection_text::replacingLineFeedRuns(tidied, 3, paragraphBreak);
+    auto markdown = selection_text::replacingLineFeedRuns(tidied, 3, paragraphBreak);
+    if (markdown.size() > maximumSize) return std::unexpected(HTMLToMarkdownError::outputTooLarge());
+    return markdown;
 }
 
 } // namespace navorel

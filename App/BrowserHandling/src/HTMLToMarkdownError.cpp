@@ -7,7 +7,12 @@ namespace navorel {
 std::string_view errorTypeName(const HTMLToMarkdownError&) { return "HTMLToMarkdownError"; }
 
 std::string_view errorCaseName(const HTMLToMarkdownError& error) {
-    return error.value == HTMLToMarkdownError::Case::unexpectedNode ? "unexpectedNode" : "unprocessableHTML";
+    switch (error.value) {
+    case HTMLToMarkdownError::Case::unexpectedNode: return "unexpectedNode";
+    case HTMLToMarkdownError::Case::unprocessableHTML: return "unprocessableHTML";
+    case HTMLToMarkdownError::Case::outputTooLarge: return "outputTooLarge";
+    }
+    return "unprocessableHTML";
 }
 
 std::int64_t errorCode(const HTMLToMarkdownError& error) { return static_cast<std::int64_t>(error.value); }

@@ -68,7 +68,7 @@ void appendRun(std::string& out, const TextRun& run) {
     if (style.superscript) out += "\\super";
     if (style.subscript) out += "\\sub";
     if (style.fontSize != 12) out += "\\fs" + std::to_string(style.fontSize * 2);
-    if (!style.link.empty()) out += "\\cf1";
+    if (style.link) out += "\\cf1";
     // The space ends the last control word; without one it would be text.
     if (out.size() > start + 1) out += " ";
     appendEscaped(out, run.text);
@@ -77,7 +77,7 @@ void appendRun(std::string& out, const TextRun& run) {
 
 } // namespace
 
-std::string rtfDocument(const AttributedText& text) {
+std::optional<std::string> rtfDocument(const AttributedText& text, std::size_t maximumSize) {
     std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n"
                       "{\\fonttbl{\\f0\\fswiss\\fcharset0 Helvetica;}{\\f1\\fmodern\\fcharset0 Courier;}}\n"
                       "{\\colortbl;\\red0\\green0\\blue238;}\n"
@@ -89,18 +89,21 @@ std::string rtfDocument(const AttributedText& text) {
         const auto& runs = paragraph.runs;
         for (std::size_t i = 0; i < runs.size();) {
             const auto& link = runs[i].style.link;
-            if (link.empty()) {
+            if (!link) {
                 appendRun(out, runs[i++]);
                 continue;
             }
             // Neighbouring runs of one link form one field.
             out += "{\\field{\\*\\fldinst{HYPERLINK \"";
-            appendAddress(out, link);
+            appendAddress(out, *link);
             out += "\"}}{\\fldrslt ";
-            while (i < runs.size() && runs[i].style.link == link) appendRun(out, runs[i++]);
+            while (i < runs.size() && sameLink(runs[i].style.link, link)) appendRun(out, runs[i++]);
             out += "}}";
         }
         out += "\\par\n";
+        // A paragraph is as large as its markup, but one link's address comes
+        // again in each paragraph it spans.
+        if (out.size() > maximumSize) return std::nullopt;
     }
     out += "}\n";
     return out;

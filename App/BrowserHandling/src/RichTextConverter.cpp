@@ -9,7 +9,7 @@
 
 namespace navorel {
 
-std::optional<std::string> convertHTMLToRTF(std::string_view html) {
+std::optional<std::string> convertHTMLToRTF(std::string_view html, std::size_t maximumSize) {
     if (!selection_text::isValidUTF8(html)) {
         std::cout << "Failed to convert HTML string to data" << std::endl;
         return std::nullopt;
@@ -19,7 +19,12 @@ std::optional<std::string> convertHTMLToRTF(std::string_view html) {
         std::cout << "Error converting HTML to AttributedString: the HTML parser gave no document" << std::endl;
         return std::nullopt;
     }
-    return rtfDocument(attributedTextFromHTML(fragment->root()));
+    auto document = rtfDocument(attributedTextFromHTML(fragment->root()), maximumSize);
+    if (!document) {
+        std::cout << "Error converting HTML to rich text: the document would be larger than " << maximumSize << " bytes"
+                  << std::endl;
+    }
+    return document;
 }
 
 std::optional<RichTextFile> makeSelectionRichTextFile(std::string_view html) {

@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace navorel::selection_text {
@@ -62,7 +63,9 @@ std::string withoutLeadingNonTabWhiteSpace(std::string_view text) {
 }
 
 std::size_t characterCount(std::string_view text) {
-    if (text.empty()) return 0;
+    // Every ASCII character is one but a carriage return before a line feed.
+    bool plain = std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (plain && text.find("\r\n") == std::string_view::npos) return text.size();
     auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> characters(
@@ -73,21 +76,6 @@ std::size_t characterCount(std::string_view text) {
     characters->first();
     while (characters->next() != icu::BreakIterator::DONE) ++count;
     return count;
-}
-
-std::vector<std::string> rebuiltByNewlines(const std::vector<std::string>& texts) {
-    std::string joined;
-    for (const auto& text : texts) joined += text;
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < joined.size()) {
-        // The first character always belongs to the line, even a line feed.
-        auto feed = joined.find('\n', start + 1);
-        auto end = feed == std::string::npos ? joined.size() : feed + 1;
-        lines.push_back(joined.substr(start, end - start));
-        start = end;
-    }
-    return lines;
 }
 
 std::string replacingLineFeedRuns(std::string_view text, std::size_t minimumRun, std::string_view replacement) {

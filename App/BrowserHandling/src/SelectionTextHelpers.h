@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace navorel::selection_text {
 
@@ -17,11 +16,6 @@ std::string withoutLeadingNonTabWhiteSpace(std::string_view text);
 // User-perceived characters, so that an emoji or a letter with its combining
 // marks counts as one.
 std::size_t characterCount(std::string_view text);
-
-// Joins the texts and cuts the result into lines that each end with their
-// line feed (the last one may lack it). A line feed that would start a line
-// belongs to it, so an empty line is joined to the line that follows it.
-std::vector<std::string> rebuiltByNewlines(const std::vector<std::string>& texts);
 
 // Every run of `minimumRun` or more line feeds replaced by `replacement`.
 std::string replacingLineFeedRuns(std::string_view text, std::size_t minimumRun, std::string_view replacement);

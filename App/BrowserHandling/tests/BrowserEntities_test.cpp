@@ -1,5 +1,6 @@
 #include "BrowserHandling/BrowserTabEntity.h"
 #include "BrowserHandling/BrowserWindowEntity.h"
+#include "BrowserHandling/HTMLToMarkdownError.h"
 #include "BrowserHandling/RichTextConverter.h"
 
 #include "Intents/IntentValue.h"
@@ -148,6 +149,16 @@ TEST(BrowserEntities, SelectionComesAsMarkdownAndAsARichTextFile) {
     EXPECT_EQ(tab.selectionRTFD->data, convertHTMLToRTF(record.pageSelectionHTML));
     EXPECT_EQ(tab.selectionRTFD->filename, "selection.rtf");
     EXPECT_EQ(tab.selectionRTFD->typeIdentifier, "public.rtf");
+}
+
+TEST(BrowserEntities, SelectionTooLargeAsMarkdownSaysSoAndKeepsItsRichText) {
+    auto record = tabRecord("7");
+    for (int level = 0; level < 24; ++level) record.pageSelectionHTML += "<table><tr><td>table><tr><th>h";
+
+    const auto tab = makeBrowserTabEntity(record, chrome);
+    EXPECT_EQ(tab.selectionMD, markdownConversionFailedText());
+    ASSERT_TRUE(tab.selectionRTFD.has_value());
+    EXPECT_EQ(tab.selectionRTFD->data, convertHTMLToRTF(record.pageSelectionHTML));
 }
 
 TEST(BrowserEntities, BlankOrUnconvertibleSelectionsLeaveTheirValuesOut) {

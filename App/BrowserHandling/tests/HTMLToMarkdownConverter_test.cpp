@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace navorel {
 namespace {
@@ -129,6 +134,31 @@ INSTANTIATE_TEST_SUITE_P(
         Golden{"templateTextStays", "<template>t</template>", "t"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+INSTANTIATE_TEST_SUITE_P(
+    NestedBlocks, MarkdownGolden,
+    testing::Values(
+        Golden{"nestedTable", "<table><tr><td>a<table><tr><td>b</td><td>c</td></tr><tr><td>dd</td></tr></table></td><td>x</td></tr><tr><td>y</td></tr></table>",
+               "\n\n| a | b  | c | | dd | | x |\n| y                   |\n\n"},
+        Golden{"nestedTablePage", "<table><tr><td>table><tr><th>h<table><tr><td>table><tr><th>h<table><tr><td>table><tr><th>h",
+               "\n\n| table>                                                    |\n| h | table>                  | | h | table> | | h      | | |\n\n"},
+        Golden{"headRuleInACell", "<table><tr><td><table><thead><tr><th>h</th></tr></thead><tr><td>longer</td></tr></table></td></tr><tr><td>z</td></tr></table>",
+               "\n\n| | h      | | ------ | | longer | |\n| z                                |\n\n"},
+        Golden{"quotationInACell", "<table><tr><td><blockquote><p>a</p><p>b</p></blockquote></td></tr></table>",
+               "\n\n| > a >  b > |\n\n"},
+        Golden{"tableInAQuotation", "<blockquote><table><thead><tr><th>a</th></tr></thead><tr><td>bb</td></tr></table></blockquote>",
+               "\n> \n\n> | a  |\n> | -- |\n> | bb |\n> \n\n"},
+        Golden{"quotationInALink", "<p><a href=\"https://e.com/\"> <blockquote><p>q</p></blockquote> </a></p>",
+               "[](https://e.com/)\n\n> [q](https://e.com/)\n> \n\n[](https://e.com/)\n\n"},
+        Golden{"quotationInALinkInAQuotation", "<blockquote><a href=\"https://e.com/\"><blockquote>x<br>y</blockquote></a></blockquote>",
+               "\n> [> x<br>y](https://e.com/)\n\n"},
+        Golden{"listInAQuotationInAList", "<ul><li>a<blockquote><ul><li>b</li></ul></blockquote></li></ul>",
+               "\n- a\n> \n- b\n> \n\n"},
+        Golden{"markThatJoinsInANestedCell", "<table><tr><td><table><tr><td>\xCC""\x81""x</td></tr></table></td></tr><tr><td>a</td></tr></table>",
+               "\n\n| | \xCC""\x81""x | |\n| a     |\n\n"},
+        Golden{"flagsInANestedCell", "<table><tr><td><table><tr><td>\xF0""\x9F""\x87""\xA6""\xF0""\x9F""\x87""\xA7""\xF0""\x9F""\x87""\xA8""</td></tr></table></td></tr><tr><td>a</td></tr></table>",
+               "\n\n| | \xF0""\x9F""\x87""\xA6""\xF0""\x9F""\x87""\xA7""\xF0""\x9F""\x87""\xA8"" | |\n| a      |\n\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(HTMLToMarkdownConverter, FallbackTextForFailedConversions) {
     EXPECT_EQ(markdownConversionFailedText(), "ERROR: Unable to convert HTML");
 }
@@ -193,6 +223,96 @@ INSTANTIATE_TEST_SUITE_P(
                 "deep"},
         Hostile{"deepRawText", repeated("<span>", 600) + "<textarea><script>steal()</textarea><title>steal</title>deep",
                 "deep"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A page of tables nested in header cells, each beside a row whose padding
+// must match it: the Markdown doubles with every level.
+std::string nestedTablePage(int levels) { return repeated("<table><tr><td>table><tr><th>h", levels); }
+
+int occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+struct NestedTables {
+    int levels;
+    bool fitsTheLimit;
+};
+
+std::chrono::nanoseconds quickestConversion(const std::string& html,
+                                            std::expected<std::string, HTMLToMarkdownError>& result) {
+    auto quickest = std::chrono::nanoseconds::max();
+    // The quickest of a few runs is the one a busy machine disturbed least.
+    for (int run = 0; run < 3; ++run) {
+        auto started = std::chrono::steady_clock::now();
+        result = HTMLToMarkdownConverter{html}.convert();
+        quickest = std::min(quickest, std::chrono::nanoseconds(std::chrono::steady_clock::now() - started));
+    }
+    return quickest;
+}
+
+long peakResidentKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(HTMLToMarkdownConverter, NestedTablesTakeLinearTimeAndStayWithinTheLimit) {
+    // At 160 levels the widths alone would outgrow any integer.
+    const std::vector<NestedTables> cases{{4, true}, {8, true}, {16, true}, {24, false}, {48, false}, {160, false}};
+    const auto peakBefore = peakResidentKilobytes();
+    std::map<int, std::chrono::nanoseconds> times;
+    for (const auto& [levels, fitsTheLimit] : cases) {
+        SCOPED_TRACE(levels);
+        std::expected<std::string, HTMLToMarkdownError> result;
+        times[levels] = quickestConversion(nestedTablePage(levels), result);
+        EXPECT_EQ(result.has_value(), fitsTheLimit);
+        if (result) {
+            EXPECT_LE(result->size(), HTMLToMarkdownConverter{}.maximumSize);
+            EXPECT_EQ(occurrences(*result, "| table>"), levels);
+        } else {
+            EXPECT_EQ(result.error(), HTMLToMarkdownError::outputTooLarge());
+        }
+        EXPECT_LT(times[levels], std::chrono::seconds(2));
+    }
+    // Twice the markup, at most a few times the work; the doubling Markdown
+    // is never written out.
+    EXPECT_LT(times[48], 4 * times[24] + std::chrono::milliseconds(20));
+    EXPECT_LT(peakResidentKilobytes() - peakBefore, 64 * 1024);
+}
+
+struct Oversized {
+    const char* name;
+    std::string html;
+    std::size_t maximumSize;
+};
+
+void PrintTo(const Oversized& oversized, std::ostream* os) { *os << oversized.name; }
+
+class OversizedMarkdown : public testing::TestWithParam<Oversized> {};
+
+TEST_P(OversizedMarkdown, EndsWithTheSizeError) {
+    HTMLToMarkdownConverter converter{GetParam().html};
+    converter.maximumSize = GetParam().maximumSize;
+    auto result = converter.convert();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), HTMLToMarkdownError::outputTooLarge());
+    EXPECT_EQ(errorCaseName(result.error()), "outputTooLarge");
+
+    // The same markup within a limit large enough converts.
+    converter.maximumSize = 64 * 1024 * 1024;
+    EXPECT_TRUE(converter.convert().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, OversizedMarkdown,
+    testing::Values(Oversized{"longParagraph", "<p>" + std::string(200, 'x') + "</p>", 100},
+                    Oversized{"tablePadding", nestedTablePage(12), 10000},
+                    Oversized{"tableHeadRule", repeated("<table><thead><tr><th>table><tr><th>h", 12), 10000},
+                    Oversized{"quotationMarks", repeated("<blockquote>", 300) + repeated("a<br>", 300), 100000},
+                    Oversized{"quotationMarksInACell",
+                              "<table><tr><td>" + repeated("<blockquote>", 300) + repeated("a<br>", 300), 100000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
 #include <string>
 
 namespace navorel {
@@ -70,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"headingAndParagraphs", "<h1>Title</h1><p>One</p><div>Two</div>", "Title\nOne\nTwo\n"},
         TextCase{"lists", "<ul><li>a</li><li>b<ol start=\"3\"><li>c</li><li>d</li></ol></li></ul>",
                  "\xE2\x80\xA2 a\n\xE2\x80\xA2 b\n3. c\n4. d\n"},
+        TextCase{"numberingPastTheLargestStart", "<ol start=\"2147483647\"><li>a</li><li>b</li></ol>",
+                 "2147483647. a\n2147483648. b\n"},
         TextCase{"tableRows",
                  "<table>\n<tr> <th> x </th>\n<th>y</th> </tr>\n<tr><td>1</td> <td>2</td></tr>\n</table>",
                  "x\ty\n1\t2\n"},
@@ -117,6 +122,64 @@ TEST(RichTextConverter, DeepNestingConverts) {
     EXPECT_TRUE(hasBalancedGroups(document));
     EXPECT_EQ(rtfPlainText(document), "deep\n");
 }
+
+std::chrono::nanoseconds quickestRichText(const std::string& html, std::optional<std::string>& document) {
+    auto quickest = std::chrono::nanoseconds::max();
+    for (int run = 0; run < 3; ++run) {
+        auto started = std::chrono::steady_clock::now();
+        document = convertHTMLToRTF(html);
+        quickest = std::min(quickest, std::chrono::nanoseconds(std::chrono::steady_clock::now() - started));
+    }
+    return quickest;
+}
+
+TEST(RichTextConverter, NestedTablesTakeLinearTime) {
+    auto page = [](int levels) {
+        std::string html;
+        for (int i = 0; i < levels; ++i) html += "<table><tr><td>table><tr><th>h";
+        return html;
+    };
+    std::optional<std::string> shallow;
+    std::optional<std::string> deep;
+    auto shallowTime = quickestRichText(page(24), shallow);
+    auto deepTime = quickestRichText(page(48), deep);
+    ASSERT_TRUE(shallow.has_value() && deep.has_value());
+    EXPECT_TRUE(hasBalancedGroups(*deep));
+    EXPECT_LT(deep->size(), 2 * shallow->size() + 1024);
+    EXPECT_LT(deepTime, 4 * shallowTime + std::chrono::milliseconds(20));
+}
+
+struct OversizedCase {
+    const char* name;
+    std::string html;
+    std::size_t maximumSize;
+};
+
+void PrintTo(const OversizedCase& c, std::ostream* os) { *os << c.name; }
+
+class OversizedRichText : public testing::TestWithParam<OversizedCase> {};
+
+TEST_P(OversizedRichText, GivesNothingAndSaysWhy) {
+    testing::internal::CaptureStdout();
+    auto document = convertHTMLToRTF(GetParam().html, GetParam().maximumSize);
+    auto printed = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(document.has_value());
+    EXPECT_EQ(printed, "Error converting HTML to rich text: the document would be larger than " +
+                           std::to_string(GetParam().maximumSize) + " bytes\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, OversizedRichText,
+    testing::Values(OversizedCase{"longParagraph", "<p>" + std::string(2000, 'x') + "</p>", 1000},
+                    // The address comes again in every paragraph the link spans.
+                    OversizedCase{"linkAcrossParagraphs",
+                                  "<a href=\"https://e.com/" + std::string(10000, 'x') + "\">" + [] {
+                                      std::string paragraphs;
+                                      for (int i = 0; i < 200; ++i) paragraphs += "<p>x</p>";
+                                      return paragraphs;
+                                  }(),
+                                  1024 * 1024}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RichTextConverter, SelectionFileCarriesTheDocumentAsRTF) {
     auto file = makeSelectionRichTextFile("<p>x</p>");

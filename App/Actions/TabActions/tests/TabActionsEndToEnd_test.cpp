@@ -149,6 +149,24 @@ TEST_F(TabActionsEndToEnd, DetailsOfTheFrontTabCarryItsPageAndSelection) {
     EXPECT_TRUE(tab.selectionRTFD);
 }
 
+// Tables nested in header cells beside rows padded to match them: the
+// Markdown doubles with every level, hundreds of megabytes at 24.
+TEST_F(TabActionsEndToEnd, DetailsOfATabWhoseSelectionIsTooLargeAsMarkdown) {
+    std::string nested;
+    for (int level = 0; level < 24; ++level) nested += "<table><tr><td>table><tr><th>h";
+    chromeBrowser->addWindow({.tabs = {{.id = "n1", .title = "Nested", .url = "https://nested.example/"}}});
+    chromeBrowser->setPage("n1", {.selectionText = "h",
+                                  .selectionHTML = nested,
+                                  .html = "<html><body>" + nested + "</body></html>",
+                                  .text = "h"});
+
+    const auto tab = ok(env.run("QxNv_Release_GetDetailsOfTab", {{"targetContext", entityJSON(chrome)}}));
+
+    EXPECT_EQ(tab.fullID, "com.google.chrome:n1");
+    EXPECT_EQ(tab.selectionMD, "ERROR: Unable to convert HTML");
+    EXPECT_TRUE(tab.selectionRTFD);
+}
+
 TEST_F(TabActionsEndToEnd, DetailsOfAGivenSafariTabWithoutASelection) {
     const auto window = openSafariWindow();
     const auto given = tabEntity(safari, std::to_string(window) + ":1", "Docs");

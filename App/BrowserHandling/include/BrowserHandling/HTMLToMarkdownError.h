@@ -12,7 +12,7 @@ namespace navorel {
 // Why a selection could not be turned into Markdown. Never shown to the user
 // as such: the tab entity shows markdownConversionFailedText() instead.
 struct HTMLToMarkdownError {
-    enum class Case { unexpectedNode, unprocessableHTML };
+    enum class Case { unexpectedNode, unprocessableHTML, outputTooLarge };
 
     Case value = Case::unprocessableHTML;
     // The name of the offending node, for unexpectedNode.
@@ -22,6 +22,8 @@ struct HTMLToMarkdownError {
         return {Case::unexpectedNode, std::move(nodeName)};
     }
     static HTMLToMarkdownError unprocessableHTML() { return {Case::unprocessableHTML, {}}; }
+    // The Markdown would be larger than the converter's limit.
+    static HTMLToMarkdownError outputTooLarge() { return {Case::outputTooLarge, {}}; }
 
     friend bool operator==(const HTMLToMarkdownError&, const HTMLToMarkdownError&) = default;
 };
