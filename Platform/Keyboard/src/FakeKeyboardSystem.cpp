@@ -52,6 +52,21 @@ bool FakeKeyboardSystem::canPost() {
     return canPost_;
 }
 
+std::optional<int> FakeKeyboardSystem::focusedProcess() {
+    std::function<std::optional<int>()> focus;
+    {
+        std::lock_guard lock(mutex_);
+        focus = focus_;
+    }
+    // Called unlocked: the test's answer may look at what was posted.
+    return focus ? focus() : std::nullopt;
+}
+
+void FakeKeyboardSystem::setFocus(std::function<std::optional<int>()> focusedProcess) {
+    std::lock_guard lock(mutex_);
+    focus_ = std::move(focusedProcess);
+}
+
 bool FakeKeyboardSystem::postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) {
     return record({Posted::Kind::key, keyDown, keyCode, {}, flags, 0});
 }

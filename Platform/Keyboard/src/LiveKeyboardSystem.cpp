@@ -4,6 +4,7 @@
 #include "Keyboard/LinuxKeyCodes.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -147,6 +148,66 @@ private:
     std::lock_guard<std::mutex> lock_;
     XErrorHandler previous_ = nullptr;
 };
+
+namespace {
+
+std::optional<int> processOfWindow(Display* display, Window window) {
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == None) return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::optional<int> pid;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &remaining,
+                           &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 1 && data) {
+        // Xlib hands 32-bit items back as longs.
+        if (const auto value = *reinterpret_cast<const unsigned long*>(data); value != 0) pid = static_cast<int>(value);
+    }
+    if (data) XFree(data);
+    return pid;
+}
+
+// The innermost window under the pointer.
+Window windowUnderPointer(Display* display) {
+    Window window = DefaultRootWindow(display);
+    for (;;) {
+        Window root = None, child = None;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask) || child == None)
+            return window;
+        window = child;
+    }
+}
+
+// A key event goes to the focus window, or, while the focus follows the
+// pointer (PointerRoot, or the root window itself), to the window under the
+// pointer. Its program is that of the nearest window up from there that
+// names its process: toolkits focus a child of their top-level window.
+std::optional<int> focusedProcessOn(Display* display) {
+    // Windows may go while we walk them.
+    XErrorTrap trap(display);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None) return std::nullopt;
+    const Window rootWindow = DefaultRootWindow(display);
+    if (focus == PointerRoot || focus == rootWindow) focus = windowUnderPointer(display);
+    for (Window window = focus; window != None && window != rootWindow;) {
+        if (auto pid = processOfWindow(display, window)) return pid;
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count)) return std::nullopt;
+        if (children) XFree(children);
+        window = parent;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 class LiveKeyboardSystem::Connection {
 public:
@@ -522,6 +583,13 @@ LiveKeyboardSystem::~LiveKeyboardSystem() = default;
 bool LiveKeyboardSystem::canPost() {
     std::lock_guard lock(connection_->mutex);
     return connection_->display() != nullptr;
+}
+
+std::optional<int> LiveKeyboardSystem::focusedProcess() {
+    std::lock_guard lock(connection_->mutex);
+    Display* display = connection_->display();
+    if (!display) return std::nullopt;
+    return focusedProcessOn(display);
 }
 
 bool LiveKeyboardSystem::postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) {

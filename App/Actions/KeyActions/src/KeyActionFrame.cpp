@@ -2,7 +2,9 @@
 
 #include "AllyKit/AllyError.h"
 #include "AllyKit/Keyboard.h"
+#include "Concurrency/ContinuousClock.h"
 #include "Dependencies/DependencyValues.h"
+#include "Localization/Localization.h"
 #include "TabActions/BrowserActionParameters.h"
 
 namespace navorel {
@@ -44,12 +46,64 @@ CGEventFlags keyActionFlags(KeyboardModifiersStatus status, bool cmd, bool ctrl,
     return Keyboard::modifierFlags(cmd, ctrl, fn, opt, shift);
 }
 
-std::expected<void, IntentError> bringTargetForward(const TargetContext& target) {
+namespace {
+
+// Often enough that keys follow the focus within a frame of the display.
+constexpr double focusCheckInterval = 0.01;
+
+// "Mousepad (org.xfce.mousepad)": the program as the user named it.
+std::string programName(const TargetContext& target, const RunningApplication& application) {
+    std::string name = application.localizedName().value_or(target.name());
+    if (name.empty()) return target.id();
+    return name + " (" + target.id() + ")";
+}
+
+// `appCouldNotBeActivated`, which workflows already handle, with a message
+// that says which program did not take the keys.
+IntentError focusNotTakenError(const TargetContext& target, const RunningApplication& application, std::size_t typed) {
+    std::string message =
+        typed == 0 ? localized("keyActions.focusNotTaken",
+                               "%@ couldn't be activated: none of its windows took the keyboard focus, so no key was sent",
+                               "Error of a key action whose program did not get the keyboard; %@ is the program")
+                   : localized("keyActions.focusLost", "%@ lost the keyboard focus: typing stopped after %@ characters",
+                               "Error of a typing action whose program lost the keyboard; the program, then a count");
+    for (const std::string& subject : {programName(target, application), std::to_string(typed)}) {
+        if (const auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, subject);
+    }
+    ActionError error = actionError(AllyError::appCouldNotBeActivated);
+    error.message = std::move(message);
+    return error;
+}
+
+bool holdsKeyboardFocus(const RunningApplication& application, double limit) {
+    const auto keyboard = dependency<KeyboardSystemKey>();
+    const double deadline = ContinuousClock::now() + limit;
+    while (keyboard->focusedProcess() != application.processIdentifier()) {
+        if (ContinuousClock::now() >= deadline) return false;
+        ContinuousClock::sleep(focusCheckInterval);
+    }
+    return true;
+}
+
+} // namespace
+
+std::expected<std::shared_ptr<RunningApplication>, IntentError> bringTargetForward(const TargetContext& target) {
     if (!dependency<KeyboardSystemKey>()->canPost()) return std::unexpected(actionError(AllyError::appCouldNotBeActivated));
     auto application = target.runningApplication();
     if (!application) return std::unexpected(actionError(AllyError::appCouldNotBeActivated));
-    application->activate();
-    return {};
+    // A program with no window to bring forward may still hold the focus
+    // already; otherwise nothing will give it the focus, and waiting for it
+    // would only delay the error.
+    const bool activated = application->activate();
+    if (!holdsKeyboardFocus(*application, activated ? keyboardFocusWaitLimit : 0))
+        return std::unexpected(focusNotTakenError(target, *application, 0));
+    return application;
+}
+
+std::expected<void, IntentError> awaitKeyboardFocus(const TargetContext& target, const RunningApplication& application,
+                                                    std::size_t typed) {
+    if (holdsKeyboardFocus(application, keyboardFocusWaitLimit)) return {};
+    return std::unexpected(focusNotTakenError(target, application, typed));
 }
 
 } // namespace navorel

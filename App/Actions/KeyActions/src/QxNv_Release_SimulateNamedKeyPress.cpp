@@ -41,9 +41,12 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateNamedKeyPress::per
     const bool frontmost = targetContext.value() == TargetContext::focussed();
     auto target = resolveFrontmostBrowser(targetContext.value());
     if (!target) return std::unexpected(target.error());
-    if (auto forward = bringTargetForward(*target); !forward) return std::unexpected(forward.error());
+    auto application = bringTargetForward(*target);
+    if (!application) return std::unexpected(application.error());
     if (frontmost) {
-        if (auto application = dependency<WorkspaceKey>()->frontmostApplication()) application->activate();
+        if (auto front = dependency<WorkspaceKey>()->frontmostApplication()) front->activate();
+        if (auto focused = awaitKeyboardFocus(*target, **application, 0); !focused)
+            return std::unexpected(focused.error());
     }
 
     Keyboard::pressKey(static_cast<CGKeyCode>(namedKey.value().keycode), flags);

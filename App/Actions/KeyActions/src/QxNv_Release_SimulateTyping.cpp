@@ -58,7 +58,8 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateTyping::perform() 
     const std::string text = enabled ? lowercased(characters.value()) : characters.value();
     const CGEventFlags flags =
         keyActionFlags(modifiersStatus.value(), modCmd.value(), modCtrl.value(), false, modOpt.value(), modShift.value());
-    if (auto forward = bringTargetForward(*target); !forward) return std::unexpected(forward.error());
+    auto application = bringTargetForward(*target);
+    if (!application) return std::unexpected(application.error());
 
     const bool layoutPath = flags != 0;
     const double delay = doubleValue(keystrokeDelay.value());
@@ -69,6 +70,10 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateTyping::perform() 
     for (const std::string& character : Keyboard::characters(text)) {
         if (ContinuousClock::now() >= deadline)
             return std::unexpected(actionError(AllyError::typingTimedOut, std::to_string(typed)));
+        if (typed > 0) {
+            if (auto focused = awaitKeyboardFocus(*target, **application, typed); !focused)
+                return std::unexpected(focused.error());
+        }
         Keyboard::typeTextCharacter(character, flags, layoutPath);
         ++typed;
         if (delay > 0) pause(delay);

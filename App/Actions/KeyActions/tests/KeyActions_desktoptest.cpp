@@ -42,15 +42,9 @@ using nlohmann::json;
 
 namespace {
 
-// A program the workspace sees running (it has no window to bring forward):
-// the keys go to the focused field.
+// The field's program as the workspace sees it running: the field holds the
+// focus already, so bringing it forward changes nothing.
 json runningTarget() { return IntentValueTraits<TargetContext>::encode(TargetContext("org.example.editor", "Editor")); }
-
-std::shared_ptr<FakeWorkspace> workspaceRunningTheTarget() {
-    auto workspace = std::make_shared<FakeWorkspace>();
-    workspace->addRunning(std::make_shared<FakeRunningApplication>("org.example.editor", "Editor"));
-    return workspace;
-}
 
 class KeyActionsOnX : public ::testing::Test {
 protected:
@@ -77,6 +71,8 @@ protected:
             field = std::make_unique<TextFieldProcess>(std::move(*started));
         }
         ASSERT_TRUE(field) << "the text field did not get the focus";
+        target->setProcessIdentifier(field->pid());
+        workspace->addRunning(target);
         registry.add<QxNv_Release_SimulateTyping>();
         registry.add<QxNv_Release_SimulateNamedKeyPress>();
     }
@@ -115,7 +111,9 @@ protected:
     std::shared_ptr<LiveKeyboardSystem> keyboard;
     std::optional<DependencyOverride<KeyboardSystemKey>> keyboardOverride;
     DependencyOverride<MainExecutorKey> mainOverride{std::make_shared<ThreadExecutor>()};
-    DependencyOverride<WorkspaceKey> workspaceOverride{workspaceRunningTheTarget()};
+    std::shared_ptr<FakeRunningApplication> target = std::make_shared<FakeRunningApplication>("org.example.editor", "Editor");
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    DependencyOverride<WorkspaceKey> workspaceOverride{workspace};
     std::unique_ptr<TextField> field;
     ActionRegistry registry;
 };

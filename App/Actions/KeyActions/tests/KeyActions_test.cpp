@@ -16,6 +16,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace navorel;
 using nlohmann::json;
 using ::testing::ElementsAre;
@@ -90,6 +92,86 @@ TEST_F(KeyActions, KeysGoOnlyToARunningTarget) {
     // The running target is brought forward before its keys.
     ASSERT_TRUE(runAction(registry, "QxNv_Release_SimulateNamedKeyPress", {{"targetContext", runningTarget()}, {"namedKey", "36"}}));
     EXPECT_EQ(editor->activationCount(), 1);
+}
+
+// The window manager moves the focus a little after it was asked to: keys
+// posted before that would land in the program that was in front.
+TEST_F(KeyActions, KeysWaitUntilTheTargetHoldsTheFocus) {
+    for (const auto& [action, given] :
+         {std::pair<std::string, json>{"QxNv_Release_SimulateNamedKeyPress", {{"namedKey", "36"}}},
+          std::pair<std::string, json>{"QxNv_Release_SimulateTyping", {{"characters", "ab"}}}}) {
+        SCOPED_TRACE(action);
+        keyboard->clear();
+        const int activationsBefore = editor->activationCount();
+        int checksAfterActivation = 0;
+        std::size_t postedBeforeTheFocus = 0;
+        keyboard->setFocus([&]() -> std::optional<int> {
+            if (editor->activationCount() == activationsBefore || ++checksAfterActivation < 4) {
+                postedBeforeTheFocus += keyboard->posted().size();
+                return otherProcess;
+            }
+            return editorProcess;
+        });
+        json parameters = given;
+        parameters["targetContext"] = runningTarget();
+        ASSERT_TRUE(runAction(registry, action, parameters));
+        EXPECT_GE(checksAfterActivation, 4);
+        EXPECT_EQ(postedBeforeTheFocus, 0u);
+        EXPECT_THAT(keyboard->posted(), ::testing::Not(IsEmpty()));
+    }
+}
+
+// A program whose windows never take the focus (it has none, or they refuse
+// it) gets no key at all, and the error says which program it was; typing
+// that loses the focus stops there. A focus that comes back in time goes on.
+TEST_F(KeyActions, KeysGoOnlyWhileTheTargetHoldsTheFocus) {
+    struct Case {
+        std::string name;
+        std::string action;
+        json parameters;
+        // The focus leaves the editor once this many events were posted.
+        std::size_t eventsBeforeLeaving;
+        // How many focus checks it stays away; -1: for good.
+        int checksAway;
+        std::string message;  // empty: the action succeeds
+        std::size_t eventsPosted;
+    };
+    const std::string neverTaken =
+        "Editor (org.example.editor) couldn't be activated: none of its windows took the keyboard focus, so no key was sent";
+    const std::vector<Case> cases{
+        {"named key, never taken", "QxNv_Release_SimulateNamedKeyPress", {{"namedKey", "36"}}, 0, -1, neverTaken, 0},
+        {"typing, never taken", "QxNv_Release_SimulateTyping", {{"characters", "\n\n\n"}}, 0, -1, neverTaken, 0},
+        {"typing, lost after two characters", "QxNv_Release_SimulateTyping", {{"characters", "\n\n\n"}}, 4, -1,
+         "Editor (org.example.editor) lost the keyboard focus: typing stopped after 2 characters", 4},
+        {"typing, away for a moment", "QxNv_Release_SimulateTyping", {{"characters", "\n\n\n"}}, 4, 3, "", 6},
+    };
+    for (const auto& [name, action, given, eventsBeforeLeaving, checksAway, message, eventsPosted] : cases) {
+        SCOPED_TRACE(name);
+        keyboard->clear();
+        int awayChecks = 0;
+        keyboard->setFocus([&]() -> std::optional<int> {
+            const bool left = keyboard->posted().size() >= eventsBeforeLeaving;
+            if (left && (checksAway < 0 || awayChecks++ < checksAway)) return otherProcess;
+            return editorProcess;
+        });
+        json parameters = given;
+        parameters["targetContext"] = runningTarget();
+        const auto started = std::chrono::steady_clock::now();
+        const auto outcome = runAction(registry, action, parameters);
+        EXPECT_EQ(keyboard->posted().size(), eventsPosted);
+        if (message.empty()) {
+            EXPECT_TRUE(outcome);
+            continue;
+        }
+        ASSERT_FALSE(outcome);
+        const auto* error = std::get_if<ActionError>(&outcome.error());
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->type + "." + error->code, "AllyError.appCouldNotBeActivated");
+        EXPECT_EQ(error->message, message);
+        // It waited for the focus as long as a window manager may take.
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1900));
+    }
+    EXPECT_THAT(pauses, IsEmpty());
 }
 
 // With no display to post to, no key can go out: the action fails instead

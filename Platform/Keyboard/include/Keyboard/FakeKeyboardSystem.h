@@ -52,6 +52,7 @@ public:
     };
 
     bool canPost() override;
+    std::optional<int> focusedProcess() override;
     bool postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) override;
     bool postTextEvent(std::u16string_view units, bool keyDown, CGEventFlags flags) override;
     void pause(double seconds, std::stop_token stop = {}) override;
@@ -70,6 +71,9 @@ public:
     // Decides which events can be made (all, when unset); a refused event is
     // not recorded.
     void setEventFilter(std::function<bool(const Posted&)> canCreate);
+    // What `focusedProcess` answers, asked anew on every call (no process
+    // until set).
+    void setFocus(std::function<std::optional<int>()> focusedProcess);
 
     std::vector<Posted> posted() const;
     std::vector<std::string> descriptions() const;
@@ -84,6 +88,7 @@ private:
     std::vector<std::u16string> textRuns_;
     int openTextRuns_ = 0;
     std::function<bool(const Posted&)> canCreate_;
+    std::function<std::optional<int>()> focus_;
     bool canPost_ = true;
 };
 

@@ -55,6 +55,12 @@ public:
     // tell it that none of them went out.
     virtual bool canPost() = 0;
 
+    // The process whose window the events posted now would reach: the one
+    // holding the keyboard focus (where the focus follows the pointer, the
+    // one under it). None when no window of a process that names itself
+    // holds it, or nothing can be posted.
+    virtual std::optional<int> focusedProcess() = 0;
+
     // Posts one key-down or key-up of the key, with exactly these modifier
     // flags in effect. False when the event could not be made.
     virtual bool postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) = 0;

@@ -19,6 +19,9 @@ public:
     // Connects on first use: true when the display opened and has the
     // extensions that posting needs (XTest, XKB).
     bool canPost() override;
+    // The X server's input focus decides where XTest events go; it often
+    // lies on a child of a program's top-level window.
+    std::optional<int> focusedProcess() override;
     bool postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) override;
     bool postTextEvent(std::u16string_view units, bool keyDown, CGEventFlags flags) override;
     void pause(double seconds, std::stop_token stop = {}) override;

@@ -36,13 +36,29 @@ ParameterDefinition<bool> modifierSwitchParameter(const std::string& modifier, c
 // into shortcuts.
 CGEventFlags keyActionFlags(KeyboardModifiersStatus status, bool cmd, bool ctrl, bool fn, bool opt, bool shift);
 
-// Brings the target's running program forward for the keys. A program that
-// is not running is not started for them: keys sent while it starts would
-// reach whatever has the focus, or nothing. Nor is anything raised when no
-// key can be posted at all (no display to post them to), rather than a
-// success for keys nobody got; a single key that cannot be made is skipped
-// later instead, and the action goes on. Either way the action fails with
-// `appCouldNotBeActivated`.
-std::expected<void, IntentError> bringTargetForward(const TargetContext& target);
+// How long keys wait for the window manager to hand the keyboard to their
+// program once it was asked to bring it forward; it answers at once and
+// moves the focus a few milliseconds later.
+inline constexpr double keyboardFocusWaitLimit = 2;
+
+// Brings the target's running program forward for the keys and waits until
+// one of its windows holds the keyboard focus, answering the program. Keys
+// posted before that would go to the program that was in front. A program
+// that is not running is not started for them: keys sent while it starts
+// would reach whatever has the focus, or nothing. Nor is anything raised
+// when no key can be posted at all (no display to post them to), rather
+// than a success for keys nobody got; a single key that cannot be made is
+// skipped later instead, and the action goes on. Each of these fails with
+// `appCouldNotBeActivated`, as does a program none of whose windows took
+// the focus in time (it has none, or the one it has refuses the focus); the
+// message then names the program.
+std::expected<std::shared_ptr<RunningApplication>, IntentError> bringTargetForward(const TargetContext& target);
+
+// Waits, up to `keyboardFocusWaitLimit`, until the program brought forward
+// for `target` holds the keyboard focus: the check before every further key
+// of a run, which another window may take the focus from. `typed` keys went
+// out so far; the error says so.
+std::expected<void, IntentError> awaitKeyboardFocus(const TargetContext& target, const RunningApplication& application,
+                                                    std::size_t typed);
 
 } // namespace navorel

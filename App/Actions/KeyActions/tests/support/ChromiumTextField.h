@@ -22,6 +22,7 @@ public:
     // Stops the browser and waits until none of its processes is left.
     ~ChromiumTextField() override;
 
+    int pid() const override { return process_.pid(); }
     std::string text() const override;
     bool clear() const override;
 

@@ -36,6 +36,12 @@ protected:
         layout->set(11, 0, u"b");
         layout->set(11, shiftModifierKeyState, u"B");
         keyboard->setInputSource(KeyboardInputSource{"us", layout});
+        editor->setProcessIdentifier(editorProcess);
+        // The window manager hands the keyboard to the editor once asked to
+        // bring it forward; until then another program holds it.
+        keyboard->setFocus([editor = editor]() -> std::optional<int> {
+            return editor->activationCount() > 0 ? editorProcess : otherProcess;
+        });
         workspace->addRunning(editor);
         workspace->install("org.chromium.chromium", "/usr/share/applications/chromium.desktop", "Chromium");
         KeyboardLayoutMap::shared()->invalidate();
@@ -44,8 +50,8 @@ protected:
     }
     ~KeyActionsFixture() override { KeyboardLayoutMap::shared()->invalidate(); }
 
-    // A program the workspace sees running; the keys go to the focus after it
-    // is brought forward.
+    // A program the workspace sees running; it holds the keyboard focus once
+    // it is brought forward.
     static nlohmann::json runningTarget() {
         return IntentValueTraits<TargetContext>::encode(TargetContext("org.example.editor", "Editor"));
     }
@@ -58,6 +64,9 @@ protected:
         parameters["targetContext"] = runningTarget();
         return runAction(registry, "QxNv_Release_SimulateTyping", parameters, confirmation);
     }
+
+    static constexpr int editorProcess = 4242;
+    static constexpr int otherProcess = 4343;
 
     std::shared_ptr<FakeKeyboardSystem> keyboard = std::make_shared<FakeKeyboardSystem>();
     std::shared_ptr<FakeRunningApplication> editor = std::make_shared<FakeRunningApplication>("org.example.editor", "Editor");

@@ -10,6 +10,8 @@ class TextField {
 public:
     virtual ~TextField() = default;
 
+    // The process whose window holds the field.
+    virtual int pid() const = 0;
     virtual std::string text() const = 0;
     // Empties the field and waits until it is empty.
     virtual bool clear() const = 0;

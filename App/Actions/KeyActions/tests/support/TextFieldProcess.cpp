@@ -19,10 +19,13 @@ using Clock = std::chrono::steady_clock;
 } // namespace
 
 std::optional<TextFieldProcess> TextFieldProcess::start(const std::string& executable, const std::string& display,
-                                                            const std::filesystem::path& folder) {
+                                                            const std::filesystem::path& folder,
+                                                            const std::vector<std::string>& options) {
     const auto file = folder / ("field-" + std::to_string(::getpid()) + "-" +
                                 std::to_string(Clock::now().time_since_epoch().count()) + ".txt");
-    auto process = ChildProcess::start({executable, file.string()},
+    std::vector<std::string> arguments{executable, file.string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    auto process = ChildProcess::start(arguments,
                                        {{"DISPLAY", display},
                                         {"QT_QPA_PLATFORM", "xcb"},
                                         {"GDK_BACKEND", "x11"},

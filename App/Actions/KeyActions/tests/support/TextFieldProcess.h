@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace navorel::testing {
 
@@ -15,14 +16,17 @@ namespace navorel::testing {
 // its text read back from the file it keeps. Ended with this object.
 class TextFieldProcess final : public TextField {
 public:
-    // Starts the fixture (the executable given) and waits until its field
-    // has the keyboard focus; none when it did not get there in time.
+    // Starts the fixture (the executable given, with `options` after its
+    // file) and waits until it is ready (its field has the keyboard focus);
+    // none when it did not get there in time.
     static std::optional<TextFieldProcess> start(const std::string& executable, const std::string& display,
-                                                   const std::filesystem::path& folder);
+                                                   const std::filesystem::path& folder,
+                                                   const std::vector<std::string>& options = {});
     ~TextFieldProcess();
     TextFieldProcess(TextFieldProcess&& other) noexcept = default;
     TextFieldProcess& operator=(TextFieldProcess&&) = delete;
 
+    int pid() const override { return process_->pid(); }
     std::string text() const override;
     bool clear() const override;
 
