@@ -2,6 +2,8 @@
 
 #include "Localization/Localization.h"
 
+#include <sstream>
+
 namespace navorel {
 
 namespace {
@@ -35,6 +37,15 @@ std::string BrowserAccessError::message() const {
                                     "The browser's debugging port did not accept Navorel: %@",
                                     "Connecting to a browser's remote-debugging port failed; %@ is the reason."),
                           detail);
+    case Kind::notAnswering: {
+        std::ostringstream seconds;
+        seconds << std::chrono::duration<double>(limit).count();
+        return withDetail(withDetail(localized("error.BrowserAccessError.notAnswering", "%@ did not answer within %@ seconds.",
+                                               "A running browser did not answer Navorel; the first %@ names the browser, "
+                                               "the second is a number."),
+                                     detail),
+                          seconds.str());
+    }
     }
     return detail;
 }

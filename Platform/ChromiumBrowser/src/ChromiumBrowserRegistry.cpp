@@ -1,10 +1,22 @@
 #include "ChromiumBrowser/ChromiumBrowserRegistry.h"
 
+#include "ChromiumBrowser/ChromiumBrowserKind.h"
+
 namespace navorel {
 
+namespace {
+// A browser that took its connection and then said nothing, named as the
+// person knows it: "Chromium (org.chromium.chromium)".
+BrowserAccessError notAnswering(std::string_view bundleIdentifier, std::chrono::milliseconds limit) {
+    const ChromiumBrowserKind* kind = chromiumBrowserKind(bundleIdentifier);
+    const std::string name = kind ? kind->name : std::string(bundleIdentifier);
+    return {BrowserAccessError::Kind::notAnswering, name + " (" + std::string(bundleIdentifier) + ")", limit};
+}
+} // namespace
+
 std::expected<std::shared_ptr<DevToolsConnection>, DevToolsError>
-ChromiumBrowserRegistry::connectLoopback(const DevToolsEndpoint& endpoint) {
-    return DevToolsConnection::connect("127.0.0.1", endpoint.port, endpoint.browserPath);
+ChromiumBrowserRegistry::connectLoopback(const DevToolsEndpoint& endpoint, std::chrono::milliseconds limit) {
+    return DevToolsConnection::connect("127.0.0.1", endpoint.port, endpoint.browserPath, limit);
 }
 
 std::expected<std::shared_ptr<ChromiumBrowser>, BrowserAccessError>
@@ -20,12 +32,16 @@ ChromiumBrowserRegistry::browser(std::string_view bundleIdentifier) {
     if (entry->browser && entry->browser->isConnected()) return entry->browser;
 
     // A browser that quit between finding its port and connecting is looked
-    // for once more (and started, when it is gone).
+    // for once more (and started, when it is gone). One that runs without
+    // answering is not waited for twice.
     BrowserAccessError failure{BrowserAccessError::Kind::connectFailed, {}};
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto endpoint = access_.endpoint(bundleIdentifier);
         if (!endpoint) return std::unexpected(endpoint.error());
-        auto connection = connector_(*endpoint);
+        auto connection = connector_(*endpoint, options_.callTimeout);
+        if (!connection && connection.error().kind == DevToolsError::Kind::timedOut) {
+            return std::unexpected(notAnswering(bundleIdentifier, options_.callTimeout));
+        }
         if (!connection) {
             failure.detail = connection.error().message;
             continue;
@@ -35,6 +51,8 @@ ChromiumBrowserRegistry::browser(std::string_view bundleIdentifier) {
         } else {
             entry->browser = ChromiumBrowser::create(*connection, endpoint->browserPath, options_);
         }
+        // Its first call went unanswered: the model gave the connection up.
+        if (!entry->browser->isConnected()) return std::unexpected(notAnswering(bundleIdentifier, options_.callTimeout));
         return entry->browser;
     }
     return std::unexpected(failure);

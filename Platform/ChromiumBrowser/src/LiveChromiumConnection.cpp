@@ -85,7 +85,13 @@ void LiveChromiumBrowser::subscribe(const std::shared_ptr<DevToolsConnection>& c
         std::lock_guard lock(mutex_);
         discovery_ = answer;
     }
-    if (answer.wait_for(options_.callTimeout) != std::future_status::ready) connection->abandon(discovering.call.id);
+    if (answer.wait_for(options_.callTimeout) != std::future_status::ready) {
+        // A browser that does not answer its first call is stopped or hung:
+        // every later call would wait out its limit too. The next run
+        // connects afresh.
+        connection->abandon(discovering.call.id);
+        connection->close();
+    }
 }
 
 bool LiveChromiumBrowser::isConnected() const {

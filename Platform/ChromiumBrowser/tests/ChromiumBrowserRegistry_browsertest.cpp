@@ -45,8 +45,8 @@ TEST_F(RunningTestBrowser, TheRegistryKeepsOneConnectionAndReconnectsOnceItClose
     int launches = 0;
     std::vector<std::shared_ptr<DevToolsConnection>> connections;
     ChromiumBrowserRegistry registry(ChromiumBrowserAccess(ChromiumBrowserLocator(host()), refusingLauncher(launches)),
-                                     [&](const DevToolsEndpoint& endpoint) {
-                                         auto connection = ChromiumBrowserRegistry::connectLoopback(endpoint);
+                                     [&](const DevToolsEndpoint& endpoint, std::chrono::milliseconds limit) {
+                                         auto connection = ChromiumBrowserRegistry::connectLoopback(endpoint, limit);
                                          if (connection) connections.push_back(*connection);
                                          return connection;
                                      });
@@ -115,9 +115,9 @@ TEST_F(RunningTestBrowser, LookingAheadUsesOnlyAConnectionTheRegistryHas) {
     int connects = 0;
     std::shared_ptr<DevToolsConnection> connection;
     ChromiumBrowserRegistry registry(ChromiumBrowserAccess(ChromiumBrowserLocator(host()), refusingLauncher(launches)),
-                                     [&](const DevToolsEndpoint& endpoint) {
+                                     [&](const DevToolsEndpoint& endpoint, std::chrono::milliseconds limit) {
                                          ++connects;
-                                         auto made = ChromiumBrowserRegistry::connectLoopback(endpoint);
+                                         auto made = ChromiumBrowserRegistry::connectLoopback(endpoint, limit);
                                          if (made) connection = *made;
                                          return made;
                                      });

@@ -43,26 +43,45 @@ public:
 
     std::expected<void, DevToolsError> open(const std::string& host, unsigned short port, const std::string& path,
                                             std::chrono::milliseconds timeout) {
+        auto& stream = beast::get_lowest_layer(socket_);
+        beast::error_code failure;
         try {
             tcp::resolver resolver(io_);
             auto endpoints = resolver.resolve(host, std::to_string(port));
-            beast::get_lowest_layer(socket_).expires_after(timeout);
-            beast::get_lowest_layer(socket_).connect(*endpoints.begin());
-            beast::get_lowest_layer(socket_).expires_never();
-            // A call larger than one WebSocket frame goes out in several
-            // writes; without this the later ones wait for the browser's
-            // delayed acknowledgement of the first (about 40 ms).
-            beast::get_lowest_layer(socket_).socket().set_option(tcp::no_delay(true));
-            socket_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-            // Every page action's call carries the page library (several
-            // kilobytes): one frame, one write, rather than 4 KB pieces.
-            socket_.auto_fragment(false);
-            // Browser pages can be large; the protocol has no framing limit of its own.
-            socket_.read_message_max(512ull * 1024 * 1024);
-            socket_.handshake(host + ":" + std::to_string(port), path);
+            // Asynchronous, because only asynchronous operations keep to the
+            // stream's expiry: a stopped browser's kernel still accepts the
+            // connection, and its handshake answer never comes.
+            stream.expires_after(timeout);
+            stream.async_connect(*endpoints.begin(), [&](beast::error_code connected) {
+                if (connected) {
+                    failure = connected;
+                    return;
+                }
+                // A call larger than one WebSocket frame goes out in several
+                // writes; without this the later ones wait for the browser's
+                // delayed acknowledgement of the first (about 40 ms).
+                stream.socket().set_option(tcp::no_delay(true));
+                // Every page action's call carries the page library (several
+                // kilobytes): one frame, one write, rather than 4 KB pieces.
+                socket_.auto_fragment(false);
+                // Browser pages can be large; the protocol has no framing limit of its own.
+                socket_.read_message_max(512ull * 1024 * 1024);
+                socket_.async_handshake(host + ":" + std::to_string(port), path,
+                                        [&](beast::error_code shaken) { failure = shaken; });
+            });
+            io_.run();
+            io_.restart();
+            stream.expires_never();
         } catch (const std::exception& e) {
             return std::unexpected(DevToolsError{DevToolsError::Kind::connectFailed, e.what()});
         }
+        if (failure == beast::error::timeout) {
+            return std::unexpected(DevToolsError{DevToolsError::Kind::timedOut, "The browser did not answer within " +
+                                                                                    std::to_string(timeout.count()) +
+                                                                                    " ms of connecting."});
+        }
+        if (failure) return std::unexpected(DevToolsError{DevToolsError::Kind::connectFailed, failure.message()});
+        socket_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
         open_ = true;
         read();
         thread_ = std::thread([self = this] { self->io_.run(); });

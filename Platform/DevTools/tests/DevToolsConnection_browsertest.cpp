@@ -1,3 +1,4 @@
+#include "BrowserTesting/SilentDevToolsPort.h"
 #include "BrowserTesting/TestBrowser.h"
 #include "BrowserTesting/TestPageServer.h"
 #include "DevTools/DevToolsConnection.h"
@@ -81,6 +82,21 @@ TEST_F(DevToolsConnectionTest, NoBrowserAtThePortFailsToConnect) {
     auto connection = DevToolsConnection::connect("127.0.0.1", 1, "/devtools/browser/none");
     ASSERT_FALSE(connection);
     EXPECT_EQ(connection.error().kind, DevToolsError::Kind::connectFailed);
+}
+
+// A stopped browser's kernel still takes the TCP connection; the WebSocket
+// handshake's answer never comes.
+TEST(DevToolsConnection, ABrowserThatTakesTheConnectionButNeverAnswersFailsWithinTheLimit) {
+    using namespace std::chrono_literals;
+    const SilentDevToolsPort silent;
+    const auto limit = 300ms;
+    const auto started = std::chrono::steady_clock::now();
+    auto connection = DevToolsConnection::connect("127.0.0.1", silent.port(), "/devtools/browser/silent", limit);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(connection);
+    EXPECT_EQ(connection.error().kind, DevToolsError::Kind::timedOut) << connection.error().message;
+    EXPECT_GE(waited, limit);
+    EXPECT_LT(waited, limit + 5s);
 }
 
 TEST(DevToolsConnection, BrowserGoingAwayMidCallFailsThePendingCallInsteadOfHanging) {

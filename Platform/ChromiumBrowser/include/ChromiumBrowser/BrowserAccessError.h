@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace navorel {
@@ -18,9 +19,13 @@ struct BrowserAccessError {
         launchFailed,
         // A debugging port answered but the DevTools connection failed.
         connectFailed,
+        // The browser took its connection but did not answer it, or its
+        // first call, within the limit: stopped or hung.
+        notAnswering,
     };
     Kind kind;
     std::string detail;  // the browser's name, or what went wrong
+    std::chrono::milliseconds limit{};  // the limit a browser that is not answering let pass
 
     std::string message() const;
 };

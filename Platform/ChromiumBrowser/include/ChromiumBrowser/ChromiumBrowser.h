@@ -11,7 +11,7 @@
 namespace navorel {
 
 struct ChromiumBrowserOptions {
-    std::chrono::milliseconds callTimeout{10000};
+    std::chrono::milliseconds callTimeout = devToolsCallLimit;
     std::chrono::milliseconds javascriptTimeout{30000};
 };
 

@@ -3,6 +3,7 @@
 #include "ChromiumBrowser/ChromiumBrowser.h"
 #include "ChromiumBrowser/ChromiumBrowserAccess.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,15 +19,20 @@ namespace navorel {
 // process runs.
 class ChromiumBrowserRegistry {
 public:
-    using Connector = std::function<std::expected<std::shared_ptr<DevToolsConnection>, DevToolsError>(const DevToolsEndpoint&)>;
+    // Connects to the endpoint within the time limit.
+    using Connector = std::function<std::expected<std::shared_ptr<DevToolsConnection>, DevToolsError>(
+        const DevToolsEndpoint&, std::chrono::milliseconds)>;
 
-    static std::expected<std::shared_ptr<DevToolsConnection>, DevToolsError> connectLoopback(const DevToolsEndpoint& endpoint);
+    static std::expected<std::shared_ptr<DevToolsConnection>, DevToolsError> connectLoopback(const DevToolsEndpoint& endpoint,
+                                                                                             std::chrono::milliseconds limit);
 
     explicit ChromiumBrowserRegistry(ChromiumBrowserAccess access, Connector connector = connectLoopback,
                                      ChromiumBrowser::Options options = {})
         : access_(std::move(access)), connector_(std::move(connector)), options_(options) {}
 
     // The connected browser, starting it when it is installed and not running.
+    // A browser that does not answer its connection or its first call within
+    // the call limit fails with `notAnswering`.
     std::expected<std::shared_ptr<ChromiumBrowser>, BrowserAccessError> browser(std::string_view bundleIdentifier);
 
     // Starts on the first look of a run (see `ChromiumBrowser::lookAhead`)

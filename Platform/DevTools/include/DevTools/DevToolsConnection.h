@@ -12,6 +12,11 @@
 
 namespace navorel {
 
+// How long anything sent to a browser may wait for its answer. A stopped
+// browser still has its connections accepted by the kernel, so only a limit
+// tells it from a slow one.
+inline constexpr std::chrono::milliseconds devToolsCallLimit = std::chrono::seconds(10);
+
 struct DevToolsError {
     enum class Kind {
         connectFailed,     // no browser answered at the endpoint
@@ -34,10 +39,11 @@ public:
                                             const std::string& sessionId)>;
 
     // Connects to ws://host:port/path (the browser endpoint the browser writes
-    // into DevToolsActivePort).
+    // into DevToolsActivePort). The TCP connection and the WebSocket handshake
+    // share `timeout`; a browser that lets it pass fails with `timedOut`.
     static std::expected<std::shared_ptr<DevToolsConnection>, DevToolsError>
     connect(const std::string& host, unsigned short port, const std::string& path,
-            std::chrono::milliseconds timeout = std::chrono::seconds(5));
+            std::chrono::milliseconds timeout = devToolsCallLimit);
 
     virtual ~DevToolsConnection() = default;
 
@@ -57,7 +63,7 @@ public:
 
     // Sends and waits for the answer.
     Result call(const std::string& method, nlohmann::json params = nlohmann::json::object(),
-                const std::string& sessionId = {}, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                const std::string& sessionId = {}, std::chrono::milliseconds timeout = devToolsCallLimit);
 
     // Waits for a call sent earlier; a call not answered in time is abandoned.
     Result await(PendingCall& pending, std::chrono::steady_clock::time_point deadline, const std::string& method);

@@ -24,6 +24,10 @@ ScriptError scriptError(const BrowserAccessError& error, const std::string& appl
         // about it on Linux; it deliberately avoids the wording of the setting
         // other platforms have, which callers would otherwise point to.
         return {eventNotPermitted, error.message()};
+    case Kind::notAnswering:
+        // A time-out, as for an application that does not answer its events,
+        // in words that name the browser.
+        return {ScriptErrorNumber::timedOut, error.message()};
     case Kind::launchFailed:
     case Kind::connectFailed: break;
     }

@@ -127,6 +127,11 @@ bool ActionsSession::quitApplication() {
     return allGone;
 }
 
+void ActionsSession::setVariable(const std::string& name, const std::string& value) {
+    std::erase_if(environment_, [&](const std::string& entry) { return entry.starts_with(name + "="); });
+    environment_.push_back(name + "=" + value);
+}
+
 fs::path ActionsSession::ownProfile(const std::string& bundleIdentifier) const {
     return root_ / "data" / "navorel" / "browsers" / bundleIdentifier;
 }

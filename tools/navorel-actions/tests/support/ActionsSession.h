@@ -42,6 +42,8 @@ public:
     std::filesystem::path ownProfile(const std::string& bundleIdentifier) const;
     const std::filesystem::path& root() const { return root_; }
     const std::vector<std::string>& environment() const { return environment_; }
+    // Sets a variable for the processes started from now on.
+    void setVariable(const std::string& name, const std::string& value);
 
     // Ends the running application (as its idle quit would) and waits until it is gone.
     bool quitApplication();
