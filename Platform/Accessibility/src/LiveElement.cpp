@@ -4,10 +4,16 @@
 
 #include "Concurrency/ContinuousClock.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace navorel {
 
@@ -103,22 +109,50 @@ bool waitedOutItsTimeout(double startedAt) {
     return ContinuousClock::now() - startedAt >= AtspiSession::callTimeoutSeconds * 0.9;
 }
 
+// A process as /proc tells it: none once it has ended (or waits to be reaped).
+struct ProcessState {
+    // When it started, on the continuous clock.
+    double startedAt = 0;
+};
+
+std::optional<ProcessState> processState(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return std::nullopt;
+    // The fields after the command's closing parenthesis: the state first,
+    // the start time (in clock ticks since boot) 20th.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(line.substr(close + 1));
+    std::vector<std::string> values;
+    for (std::string value; fields >> value;) values.push_back(std::move(value));
+    if (values.size() < 20 || values[0] == "Z" || values[0] == "X") return std::nullopt;
+    static const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return ProcessState{.startedAt = std::strtod(values[19].c_str(), nullptr) / ticksPerSecond};
+}
+
 // Whether the process has ended or ends within a moment: a program that
 // quits leaves the accessibility bus a little before its process ends.
 bool processEnds(int pid) {
     constexpr double grace = 0.5;
     const double deadline = ContinuousClock::now() + grace;
-    while (true) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) return true;
-        // The state follows the command's closing parenthesis.
-        const auto close = line.rfind(')');
-        if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z' || line[close + 2] == 'X')
-            return true;
+    while (processState(pid)) {
         if (ContinuousClock::now() >= deadline) return false;
         ContinuousClock::sleep(0.02);
     }
+    return true;
+}
+
+// How long after its start a program may still be joining the accessibility
+// bus, and how often it is looked for meanwhile. Toolkits join a while after
+// the process starts; Qt only once it has found the bus, which may be after
+// its first window shows.
+constexpr double joiningTime = 10.0;
+constexpr double joiningPause = 0.1;
+
+bool mayBeJoining(int pid) {
+    const auto process = processState(pid);
+    return process && ContinuousClock::now() - process->startedAt < joiningTime;
 }
 
 std::string identityOf(AtspiAccessible* accessible) {
@@ -461,6 +495,10 @@ std::expected<AXUIElement, AXError> LiveApplicationElement::menuBar(AtspiAccessi
 }
 
 std::expected<AXValue, AXError> LiveApplicationElement::copyAttributeValue(std::string_view attribute) {
+    // A program started moments ago is waited for until it has joined the
+    // bus, between looks so that other programs' lookups go on meanwhile.
+    while (!session_->call([&] { return application() != nullptr; }) && mayBeJoining(pid_))
+        ContinuousClock::sleep(joiningPause);
     return session_->call([&] { return readAttribute(attribute); });
 }
 

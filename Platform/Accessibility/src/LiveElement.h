@@ -58,7 +58,8 @@ private:
 };
 
 // The application of one process: its windows, its menu bar and whether it
-// is in front. Finds the application on first use.
+// is in front. Finds the application on first use, waiting for a program
+// that started moments ago to join the accessibility bus.
 class LiveApplicationElement final : public AccessibilityElement {
 public:
     LiveApplicationElement(std::shared_ptr<AtspiSession> session, int pid);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 
 using namespace navorel;
 
@@ -87,5 +89,36 @@ TEST_P(LiveMenuTree, EveryToolkitGivesTheSameShape) {
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, LiveMenuTree, ::testing::Values(NAVOREL_QT_MENU_FIXTURE, NAVOREL_GTK_MENU_FIXTURE),
                          [](const auto& info) { return info.index == 0 ? std::string("Qt") : std::string("Gtk"); });
+
+// A program joins the accessibility bus a while after it starts (Qt once it
+// has found the bus, which may be after its window shows). Asked for before
+// then, it is waited for rather than taken for one without a menu bar.
+TEST(LiveApplicationJoiningLate, IsWaitedForUntilItHasJoinedTheBus) {
+    std::string why;
+    auto desktop = AccessibilityDesktop::start(&why);
+    if (!desktop) GTEST_SKIP() << why;
+    // GTK joins the bus as it starts, here two seconds after the process.
+    const auto script = desktop->folder() / "late-joiner.py";
+    std::ofstream(script) << "import time\n"
+                             "time.sleep(2)\n"
+                             "import gi\n"
+                             "gi.require_version('Gtk', '3.0')\n"
+                             "from gi.repository import Gtk\n"
+                             "window = Gtk.Window(title='Late Joiner')\n"
+                             "bar = Gtk.MenuBar()\n"
+                             "bar.append(Gtk.MenuItem(label='File'))\n"
+                             "window.add(bar)\n"
+                             "window.show_all()\n"
+                             "Gtk.main()\n";
+    auto program = ChildProcess::start({"/usr/bin/python3", script.string()}, desktop->environment());
+    ASSERT_TRUE(program);
+
+    const AXUIElement bar = menuBarOf(std::make_shared<LiveAccessibility>()->createApplication(program->pid()));
+    if (!program->isRunning()) GTEST_SKIP() << "python3-gi with GTK 3 did not start (scripts/setup installs it)";
+    ASSERT_TRUE(bar) << "taken for a program without a menu bar";
+    const auto items = children(bar);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(text(items.front(), kAXTitleAttribute), "File");
+}
 
 } // namespace

@@ -13,6 +13,7 @@ FakeRunningApplication::FakeRunningApplication(std::optional<std::string> bundle
 void FakeRunningApplication::finishLaunchingAfter(int checks) { unfinishedChecksLeft_ = checks; }
 
 bool FakeRunningApplication::isFinishedLaunching() const {
+    if (terminated_) return false;
     int left = unfinishedChecksLeft_.load();
     while (left > 0) {
         if (unfinishedChecksLeft_.compare_exchange_weak(left, left - 1)) return false;
@@ -84,7 +85,11 @@ std::shared_ptr<RunningApplication> FakeWorkspace::frontmostApplication() {
 
 std::vector<std::shared_ptr<RunningApplication>> FakeWorkspace::runningApplications() {
     std::lock_guard lock(mutex_);
-    return running_;
+    std::vector<std::shared_ptr<RunningApplication>> running;
+    for (const auto& application : running_) {
+        if (!application->isTerminated()) running.push_back(application);
+    }
+    return running;
 }
 
 std::optional<std::filesystem::path> FakeWorkspace::urlForApplication(std::string_view bundleIdentifier) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <compare>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -292,13 +293,25 @@ bool runsProgramOf(const std::filesystem::path& program, const LiveWorkspace::Ap
            program.filename() == application.runs.filename();
 }
 
-// How well an entry fits a process that runs its program: none unless the
-// process was given every argument of the entry's; the more of them, the better.
-std::optional<std::size_t> fit(const LiveWorkspace::Application& application, const std::vector<std::string>& given) {
+// How well an entry fits a process that runs its program. The arguments only
+// choose among the entries of one program: a program started without the
+// fixed arguments of its only entry is still that entry's. An entry whose
+// arguments the process was all given fits better than one it lacks some of;
+// among those, the more arguments given, the better.
+struct Fit {
+    bool givenAll = false;
+    std::size_t given = 0;
+
+    friend auto operator<=>(const Fit&, const Fit&) = default;
+};
+
+Fit fit(const LiveWorkspace::Application& application, const std::vector<std::string>& given) {
+    Fit result{.givenAll = true};
     for (const auto& argument : application.arguments) {
-        if (std::find(given.begin(), given.end(), argument) == given.end()) return std::nullopt;
+        if (std::find(given.begin(), given.end(), argument) == given.end()) result.givenAll = false;
+        else ++result.given;
     }
-    return application.arguments.size();
+    return result;
 }
 
 std::optional<Identity> identify(const ProcessInfo& process, const std::vector<LiveWorkspace::Application>& applications) {
@@ -310,13 +323,13 @@ std::optional<Identity> identify(const ProcessInfo& process, const std::vector<L
     for (const auto& program : command.programs) {
         if (isLauncher(program)) continue;
         const LiveWorkspace::Application* best = nullptr;
-        std::size_t bestFit = 0;
+        Fit bestFit;
         for (const auto& application : applications) {
             if (isLauncher(application.runs) || !runsProgramOf(program, application)) continue;
-            const auto score = fit(application, command.arguments);
-            if (score && (!best || *score > bestFit)) {
+            const Fit score = fit(application, command.arguments);
+            if (!best || score > bestFit) {
                 best = &application;
-                bestFit = *score;
+                bestFit = score;
             }
         }
         if (best) return Identity{best->installed.bundleIdentifier, best->installed.name};
@@ -511,7 +524,11 @@ std::vector<std::shared_ptr<RunningApplication>> LiveWorkspace::runningApplicati
 
 std::vector<std::shared_ptr<RunningApplication>>
 LiveWorkspace::runningApplicationsMatching(const BundleIdentifierMatch& matches) {
-    const auto known = applications(false);
+    auto known = applications(false);
+    // The entries are read again when none of them is asked for: a program
+    // installed since they were last read, and started moments ago, would
+    // otherwise pass for one that does not run.
+    if (WantedPrograms(known, matches).empty()) known = applications(true);
     const WantedPrograms wanted(known, matches);
     std::vector<std::shared_ptr<RunningApplication>> running;
     if (wanted.empty()) return running;

@@ -1,5 +1,7 @@
 #include "Workspace/LiveWorkspace.h"
 
+#include "Workspace/ProcessLauncher.h"
+
 #include "TestSupport/Eventually.h"
 #include "TestSupport/OwnProcesses.h"
 #include "TestSupport/ScopedEnvironment.h"
@@ -261,6 +263,80 @@ TEST_F(OwnDesktop, ARunningProgramIsNamedByTheEntryThatFitsItsArgumentsAndScript
         auto again = workspace.openApplication(root / "share/applications" / entry);
         ASSERT_TRUE(again) << entry;
         EXPECT_EQ((*again)->processIdentifier(), pid) << entry;
+    }
+}
+
+// A program installed and started while the application runs is found by
+// the first look after its start, however recently the workspace looked.
+TEST_F(OwnDesktop, AProgramInstalledAfterALookIsFoundAsSoonAsItRuns) {
+    const auto isLate = [](std::string_view identifier) { return identifier == "org.example.late"; };
+    ASSERT_TRUE(workspace.runningApplicationsMatching(isLate).empty());
+
+    writeFile(root / "bin/late", "#!/bin/sh\nsleep 30 &\nwait\n", true);
+    writeFile(root / "share/applications/org.example.late.desktop",
+              "[Desktop Entry]\nType=Application\nName=Late\nExec=late\n");
+    // Answered once the process runs the program.
+    const auto pid = launchDetached(root / "bin/late", {"late"});
+    ASSERT_TRUE(pid) << pid.error();
+    launched.push_back(*pid);
+
+    const auto found = workspace.runningApplicationsMatching(isLate);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front()->processIdentifier(), *pid);
+    EXPECT_EQ(found.front()->localizedName(), "Late");
+}
+
+// People start programs otherwise than their entries do: without the fixed
+// arguments an entry gives, or with others. The arguments only choose among
+// the entries of one program; they never leave a program without its entry.
+TEST_F(OwnDesktop, AProgramStartedWithoutItsEntrysFixedArgumentsIsNamedByThatEntry) {
+    const auto recorder = root / "share/recorder.py";
+    writeFile(recorder, "import time\ntime.sleep(30)\n");
+    writeFile(root / "share/applications/org.example.recorder.desktop",
+              "[Desktop Entry]\nType=Application\nName=Recorder\nExec=/usr/bin/python3 " + recorder.string() +
+                  " --record " + (root / "recorded.txt").string() + " %U\n");
+    writeFile(root / "bin/viewer", "#!/bin/sh\nsleep 30 &\nwait\n", true);
+    writeFile(root / "share/applications/org.example.viewer.desktop",
+              "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer --profile fixed\n");
+    writeFile(root / "bin/editor", "#!/bin/sh\nsleep 30 &\nwait\n", true);
+    writeFile(root / "share/applications/org.example.editor-settings.desktop",
+              "[Desktop Entry]\nType=Application\nName=Editor Settings\nExec=editor --preferences\n");
+    writeFile(root / "share/applications/org.example.editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %F\n");
+
+    struct Case {
+        std::filesystem::path program;
+        std::vector<std::string> arguments;
+        const char* identifier;
+        int pid = 0;
+    };
+    std::vector<Case> cases{
+        {"/usr/bin/python3", {"python3", recorder.string()}, "org.example.recorder"},
+        {"/usr/bin/python3", {"python3", recorder.string(), "--record", (root / "other.txt").string()}, "org.example.recorder"},
+        {root / "bin/viewer", {"viewer"}, "org.example.viewer"},
+        {root / "bin/viewer", {"viewer", "--profile", "other"}, "org.example.viewer"},
+        // Where another entry of the program fits better, that one names it.
+        {root / "bin/editor", {"editor"}, "org.example.editor"},
+        {root / "bin/editor", {"editor", "--preferences"}, "org.example.editor-settings"},
+    };
+    for (auto& started : cases) {
+        const auto pid = launchDetached(started.program, started.arguments);
+        ASSERT_TRUE(pid) << pid.error();
+        started.pid = *pid;
+        launched.push_back(*pid);
+    }
+
+    std::vector<std::shared_ptr<RunningApplication>> running;
+    // A started process shows what it runs once it has started it.
+    ASSERT_TRUE(navorel::testing::eventually([&] {
+        running = workspace.runningApplications();
+        return std::ranges::all_of(cases, [&](const Case& started) { return withPid(running, started.pid) != nullptr; });
+    }));
+    for (const auto& [program, arguments, identifier, pid] : cases) {
+        const std::string startedAs = ::testing::PrintToString(arguments);
+        EXPECT_EQ(withPid(running, pid)->bundleIdentifier(), identifier) << startedAs;
+        const auto found = workspace.runningApplicationsMatching([&](std::string_view named) { return named == identifier; });
+        EXPECT_TRUE(withPid(found, pid)) << startedAs;
     }
 }
 

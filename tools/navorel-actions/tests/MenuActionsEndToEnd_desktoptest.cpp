@@ -15,6 +15,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <iostream>
 #include <vector>
@@ -198,5 +199,90 @@ TEST_P(UnansweredMenuLookups, AStoppedProgramIsNotRespondingNotWithoutAMenuBar) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, UnansweredMenuLookups, ::testing::Values("qt", "gtk"));
+
+// Programs that start and end while the application runs, as a workflow
+// starts a program and goes on to its menus.
+class ProgramsComingAndGoing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        desktop = FrontEndDesktop::start(NAVOREL_TEST_TOOL, false, &why);
+        if (!desktop) GTEST_SKIP() << why;
+    }
+
+    // Once the process runs the program itself, not the test that forked it.
+    static bool runs(int pid, const fs::path& program) {
+        std::error_code error;
+        return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) == program;
+    }
+
+    std::unique_ptr<FrontEndDesktop> desktop;
+};
+
+class ProgramsStartedWhileTheApplicationRuns : public ProgramsComingAndGoing,
+                                               public ::testing::WithParamInterface<std::string> {};
+
+// Installed and started after the application last looked at the installed
+// programs, started without the fixed arguments its entry gives, and asked
+// for before it has shown its window or joined the accessibility bus.
+TEST_P(ProgramsStartedWhileTheApplicationRuns, AreFoundAtTheirFirstMenuAction) {
+    const json lookup = {{"targetContext", "org.navorel.latecomer"}, {"menuItemBasicsSelection", "path"}, {"path", "File > Save"}};
+    const auto before = desktop->run("QxNv_Release_GetMenuItemReference", lookup);
+    ASSERT_EQ(before.status, 2) << before.err;
+
+    const fs::path program =
+        desktop->ownCopy(GetParam() == "gtk" ? NAVOREL_GTK_MENU_FIXTURE : NAVOREL_QT_MENU_FIXTURE, "latecomer");
+    desktop->install("org.navorel.latecomer.desktop",
+                     "[Desktop Entry]\nType=Application\nName=Latecomer\nExec=" + program.string() + " --record " +
+                         (desktop->folder() / "recorded").string() + " %U\n");
+    auto started = desktop->launchFixture({program.string()});
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(navorel::testing::eventually([&] { return runs(started->pid(), program); }));
+    const auto startedAt = Clock::now();
+    EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference", lookup), "item: File > Save");
+    EXPECT_EQ(desktop->lastValue["app"]["id"], "org.navorel.latecomer");
+    std::cout << "found " << secondsSince(startedAt) << " s after its start\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkits, ProgramsStartedWhileTheApplicationRuns, ::testing::Values("qt", "gtk"));
+
+// A program that ends as the action brings it forward (it quits when its
+// window gets the input focus) has quit: menu actions start no program.
+TEST_F(ProgramsComingAndGoing, AProgramThatEndsAsItIsBroughtForwardIsReportedAsQuit) {
+    const fs::path script = desktop->folder() / "quitter.py";
+    std::ofstream(script) << "import os, gi\n"
+                             "gi.require_version('Gtk', '3.0')\n"
+                             "from gi.repository import Gtk\n"
+                             "window = Gtk.Window(title='Quitter')\n"
+                             "bar = Gtk.MenuBar()\n"
+                             "file = Gtk.MenuItem(label='File')\n"
+                             "menu = Gtk.Menu()\n"
+                             "menu.append(Gtk.MenuItem(label='Save'))\n"
+                             "file.set_submenu(menu)\n"
+                             "bar.append(file)\n"
+                             "window.add(bar)\n"
+                             "window.connect('focus-in-event', lambda *args: os._exit(0))\n"
+                             "window.show_all()\n"
+                             "Gtk.main()\n";
+    desktop->install("org.navorel.quitter.desktop",
+                     "[Desktop Entry]\nType=Application\nName=Quitter\nExec=/usr/bin/python3 " + script.string() + "\n");
+    const json lookup = {{"targetContext", "org.navorel.quitter"}, {"title", "Save"}};
+    // Named while it does not run, it is not started (and the application
+    // that this first action starts is ready for the next).
+    const auto absent = desktop->run("QxNv_Release_GetMenuItemReference", lookup);
+    ASSERT_EQ(absent.status, 2) << absent.err;
+    auto running = desktop->launch({"/usr/bin/python3", script.string()});
+    ASSERT_TRUE(running);
+    if (!desktop->waitForMenuBar(running->pid())) GTEST_SKIP() << "python3-gi with GTK 3 did not start (scripts/setup installs it)";
+
+    const auto started = Clock::now();
+    const std::string outcome = desktop->outcome("QxNv_Release_GetMenuItemReference", lookup);
+    const double took = secondsSince(started);
+    EXPECT_EQ(outcome, "AllyError.appQuit: Quitter quit while its menus were being looked through");
+    EXPECT_FALSE(running->isRunning());
+    // Waiting for a program that has ended took the whole wait for a launch (5 s).
+    EXPECT_LT(took, 4.0);
+    std::cout << "reported " << took << " s after the action started\n";
+}
 
 } // namespace

@@ -2,17 +2,36 @@
 
 #include "AppIntentsHelpers/NumericAppEnum.h"
 #include "BrowserHandling/BrowserTargetContextsProvider.h"
+#include "BrowserHandling/TaskWait.h"
 #include "Dependencies/DependencyValues.h"
 #include "Diagnosing/DiagnosticsManager.h"
 #include "Logging/SystemLog.h"
 #include "StringExtensions/StringExtensions.h"
 #include "TabActions/BrowserActionFrame.h"
+#include "Workspace/Workspace.h"
 
 #include <algorithm>
 
 namespace navorel {
 
 namespace {
+
+// How long, and in what steps, a menu action waits for its program's window,
+// as long as a launch is waited for.
+constexpr double windowPause = 0.2;
+constexpr double windowWaitLimit = 5.0;
+
+// Whether the workspace still lists the application's process among the
+// running ones.
+bool stillRuns(const RunningApplication& application) {
+    const auto identifier = application.bundleIdentifier();
+    if (!identifier) return false;
+    const auto running = dependency<WorkspaceKey>()->runningApplicationsMatching(
+        [&](std::string_view found) { return found == *identifier; });
+    return std::ranges::any_of(running, [&](const std::shared_ptr<RunningApplication>& other) {
+        return other->processIdentifier() == application.processIdentifier();
+    });
+}
 
 std::string lineFeedsAsBlanks(std::string_view text) {
     std::string out(text);
@@ -108,13 +127,31 @@ std::expected<void, IntentError> requireText(const TextParameter& text) {
 
 std::expected<std::shared_ptr<RunningApplication>, IntentError>
 activateMenuTarget(const TargetContext& target, std::optional<std::string_view> logCategory, std::source_location where) {
-    auto application = target.activateApp();
-    if (application) return application;
-    if (logCategory) {
-        DiagnosticsManager::log("\U0001F534 App could not be found", where);
-        SystemLog(std::string(*logCategory)).error("App could not be found", where);
+    const auto quit = [&] { return std::unexpected(IntentError(actionError(AllyError::appQuit, target.name()))); };
+    auto application = target.runningApplication();
+    // The frontmost target, as every other, is a program that a desktop entry names.
+    if (application && target == TargetContext::focussed() && !application->bundleIdentifier()) application = nullptr;
+    if (!application) {
+        // A program named by its id is refused before the action when it
+        // does not run: installed but gone now, it has quit since.
+        if (target != TargetContext::focussed() && dependency<WorkspaceKey>()->urlForApplication(target.id())) return quit();
+        if (logCategory) {
+            DiagnosticsManager::log("\U0001F534 App could not be found", where);
+            SystemLog(std::string(*logCategory)).error("App could not be found", where);
+        }
+        return std::unexpected(actionError(AllyError::appCouldNotBeActivated));
     }
-    return std::unexpected(actionError(AllyError::appCouldNotBeActivated));
+
+    application->activate();
+    // A program started moments ago may not show its window yet; one that
+    // ends meanwhile is reported at once.
+    const auto wait = dependency<TaskWaitKey>();
+    for (double waited = 0; !application->isFinishedLaunching(); waited += windowPause) {
+        if (!stillRuns(*application)) return quit();
+        if (waited >= windowWaitLimit) break;
+        wait(windowPause);
+    }
+    return application;
 }
 
 std::expected<AllyMenuItem, AllyError> findMenuItem(const std::shared_ptr<RunningApplication>& application,

@@ -74,6 +74,41 @@ TEST_F(GetMenuItem, FailuresOfTheApplication) {
     EXPECT_EQ(run(action, withTarget(example, {{"title", "New"}, {"errorHandlingOption", "returnNothing"}})), "nothing");
 }
 
+// No program is started for a menu action. One that has quit since it was
+// named, gone before the action reached it or ending while the action waits
+// for its window, is reported as quit at once by every menu action.
+TEST_F(GetMenuItem, AProgramThatQuitIsReportedAsQuitAndNotStarted) {
+    const std::string quit = "AllyError.appQuit: Example quit while its menus were being looked through";
+    const std::vector<std::pair<std::string, json>> actions{
+        {"QxNv_Release_GetMenuItemReference", {{"title", "New"}}},
+        {"QxNv_Release_SelectMenuItem", {{"title", "New"}}},
+        {"QxNv_Release_SelectMenuItemEitherOr", {{"title1", "New"}, {"title2", "Copy"}}},
+    };
+    std::shared_ptr<FakeRunningApplication> waitedFor;
+    int pauses = 0;
+    DependencyOverride<TaskWaitKey> endsAtThePause{[&](double) {
+        ++pauses;
+        if (waitedFor) waitedFor->terminate();
+    }};
+
+    running->terminate();
+    for (const auto& [name, parameters] : actions) {
+        EXPECT_EQ(run(name, withTarget(example, parameters)), quit) << name << ", gone before";
+        EXPECT_EQ(pauses, 0) << name;
+    }
+    for (const auto& [name, parameters] : actions) {
+        waitedFor = std::make_shared<FakeRunningApplication>("org.example.app", "Example", false);
+        waitedFor->setProcessIdentifier(pid);
+        workspace->addRunning(waitedFor);
+        pauses = 0;
+        EXPECT_EQ(run(name, withTarget(example, parameters)), quit) << name << ", ending while waited for";
+        EXPECT_EQ(pauses, 1) << name;
+        EXPECT_EQ(waitedFor->activationCount(), 1) << name;
+    }
+    EXPECT_TRUE(workspace->openedLocations().empty());
+    EXPECT_TRUE(pressed().empty());
+}
+
 // What could not be looked up says what: the title filter as written, or the
 // program by the name it was chosen by.
 TEST_F(GetMenuItem, LookupsThatCouldNotBeAnsweredNameWhatDidNotAnswer) {

@@ -42,9 +42,11 @@ TEST_F(IsMenuItemEnabled, AnythingThatHidesTheItemAnswersFalse) {
     json moved = alpha;
     // An item of that title exists, but not on this path.
     moved["pathSegments"] = {"Edit", "Alpha"};
+    const int activationsBefore = activations();
     for (const auto& entity : {gone, moved}) EXPECT_EQ(run(action, {{"menuItem", entity}}), "value: false");
-    // Only the lookup that made the reference opened the application.
-    EXPECT_EQ(workspace->openedLocations().size(), 1u);
+    // Nothing is opened or brought forward for it.
+    EXPECT_TRUE(workspace->openedLocations().empty());
+    EXPECT_EQ(activations(), activationsBefore);
 
     item("File > Recent > Alpha")->set(kAXTitleAttribute, std::string("Beta"));
     EXPECT_EQ(run(action, {{"menuItem", alpha}}), "value: false");

@@ -75,7 +75,7 @@ TEST_F(SelectMenuItem, ByReferenceFindsTheItemAgainInItsOwnApplication) {
     auto other = std::make_shared<FakeRunningApplication>("org.example.other", "Other");
     other->setProcessIdentifier(5151);
     workspace->install("org.example.other", "/usr/share/applications/org.example.other.desktop", "Other");
-    workspace->onOpen("/usr/share/applications/org.example.other.desktop", other);
+    workspace->addRunning(other);
     const TargetContext otherTarget{"org.example.other", "Other"};
     EXPECT_EQ(run(action, withTarget(otherTarget, {{"selectionOption", "reference"}, {"menuItem", reference}})),
               "item: File > Recent > Alpha");
@@ -111,7 +111,7 @@ TEST_F(SelectMenuItem, TheFrontmostTargetMustBeABrowser) {
     auto chrome = std::make_shared<FakeRunningApplication>("com.google.chrome", "Google Chrome");
     chrome->setProcessIdentifier(pid);
     workspace->install("com.google.chrome", "/usr/share/applications/google-chrome.desktop", "Google Chrome");
-    workspace->onOpen("/usr/share/applications/google-chrome.desktop", chrome);
+    workspace->addRunning(chrome);
     env.host->enqueueReply(json::array({true, "", "\"com.google.chrome\""}));
     EXPECT_EQ(run(action, withTarget(TargetContext::focussed(), {{"title", "New"}})), "item: File > New");
     EXPECT_EQ(lastValue()["app"]["id"], "com.google.chrome");

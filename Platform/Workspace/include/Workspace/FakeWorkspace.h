@@ -22,6 +22,11 @@ public:
     void finishLaunchingAfter(int checks);
     bool isFinishedLaunching() const override;
 
+    // From then on it has ended: it never finishes launching and leaves the
+    // workspace's running list.
+    void terminate() { terminated_ = true; }
+    bool isTerminated() const { return terminated_; }
+
     ActivationPolicy activationPolicy() const override { return policy_; }
     void setActivationPolicy(ActivationPolicy policy) { policy_ = policy; }
     int processIdentifier() const override { return processIdentifier_; }
@@ -37,6 +42,7 @@ private:
     std::atomic<int> activations_{0};
     std::atomic<ActivationPolicy> policy_{ActivationPolicy::regular};
     std::atomic<int> processIdentifier_{0};
+    std::atomic<bool> terminated_{false};
 };
 
 // A workspace whose applications a test installs, runs and brings forward.
@@ -47,7 +53,8 @@ public:
     // installed several times; lookups answer the first.
     void install(const std::string& bundleIdentifier, std::filesystem::path location, std::string name = {});
 
-    // Adds an application to the end of the running list.
+    // Adds an application to the end of the running list, which it leaves
+    // once it has terminated.
     void addRunning(std::shared_ptr<FakeRunningApplication> application);
     void setFrontmost(std::shared_ptr<RunningApplication> application);
 
@@ -71,7 +78,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<InstalledApplication> installed_;
-    std::vector<std::shared_ptr<RunningApplication>> running_;
+    std::vector<std::shared_ptr<FakeRunningApplication>> running_;
     std::shared_ptr<RunningApplication> frontmost_;
     std::map<std::filesystem::path, std::shared_ptr<FakeRunningApplication>> launches_;
     std::map<std::filesystem::path, WorkspaceError> openFailures_;

@@ -15,7 +15,9 @@ namespace navorel {
 // winning; an entry whose TryExec or Exec program is not an executable file
 // does not count. An entry's bundle identifier is its desktop-file id
 // without ".desktop", its location the entry's file; the supported browsers
-// are known by their own bundle identifiers and names instead.
+// are known by their own bundle identifiers and names instead. A look for
+// running applications reuses the entries read up to a few seconds before,
+// unless none of them is one it asks for.
 //
 // Running applications are this user's processes that run an installed
 // application's program (helpers started by a process of the same program
@@ -24,7 +26,8 @@ namespace navorel {
 // interpreter. Of the entries that run a process's program, the one whose
 // arguments the process was given, most of them, names it (so
 // "mousepad --preferences" is the settings entry and "mousepad" the editor);
-// among equals the first in id order.
+// among equals the first in id order. Arguments only choose: a program
+// started without its entry's fixed arguments is still that entry's.
 // A program that already runs is brought forward rather than started again. The frontmost application owns the
 // X11 active window; without a display there is none. Launching runs the
 // entry's Exec line without its field codes, and never through a shell.

@@ -83,9 +83,12 @@ ParameterDefinition<bool> caseInsensitiveParameter(std::string_view action, std:
 ParameterDefinition<ErrorHandlingSelection> errorHandlingParameter(std::string_view action, std::string_view actionKey,
                                                                    std::string title, std::string_view description);
 
-// Launches or brings forward the target. When nothing comes of it the action
-// fails with `appCouldNotBeActivated`, after the two log lines under
-// `logCategory` when the action writes them.
+// Brings the target's running program forward and waits, up to about five
+// seconds, until it shows a window. No program is started for a menu action.
+// One that is installed but does not run (or ends meanwhile) has quit:
+// `appQuit`. When there is no program (not installed, or none in front for
+// the frontmost target) the action fails with `appCouldNotBeActivated`,
+// after the two log lines under `logCategory` when the action writes them.
 std::expected<std::shared_ptr<RunningApplication>, IntentError>
 activateMenuTarget(const TargetContext& target, std::optional<std::string_view> logCategory,
                    std::source_location where = std::source_location::current());
