@@ -14,15 +14,17 @@ namespace navorel {
 
 namespace {
 
-std::optional<std::string> fullNotesURL(const FeedItem& item) { return item.releaseNotesURL ? item.releaseNotesURL : item.infoURL; }
+std::optional<std::string> fullNotesURL(const FeedItem& item) {
+    return item.releaseNotesURL ? item.releaseNotesURL : item.infoURL;
+}
 
 // A paragraph of its own after the notes that were kept, which end with a
 // whole block.
 std::string cutNotice(const FeedItem& item) {
     const auto url = fullNotesURL(item);
     if (!url) return localized("updater.notes.cut", "*The notes go on beyond what this window shows.*");
-    // Encoded, the address holds no space or angle bracket that would end
-    // the link's destination early.
+    // Encoded, the address holds no angle bracket or line break that would
+    // end the link's destination early.
     const std::string destination = QUrl(QString::fromStdString(*url)).toEncoded().toStdString();
     std::string text = localized("updater.notes.cutWithLink", "*The notes go on: [read them in full](%@).*",
                                  "Markdown; keep the brackets and %@, the address of the full notes");

@@ -59,6 +59,10 @@ std::string repeated(std::string_view piece, std::size_t size) {
     return text;
 }
 
+long long wholeMilliseconds(std::chrono::steady_clock::duration duration) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+}
+
 // The address of every link in the notes, in order.
 std::vector<std::string> anchors(const QTextDocument& document) {
     std::vector<std::string> found;
@@ -160,13 +164,16 @@ TEST_F(FormattedReleaseNotesTest, AMegabyteOfNotesOnOneLineOpensTheWindowQuickly
         SCOPED_TRACE(shape.name);
         FeedItem item = itemWithNotes(repeated(shape.piece, 1024 * 1024), shape.format);
         item.releaseNotesURL = fullNotes;
+        // Each step holds the main thread in one go.
         const auto started = std::chrono::steady_clock::now();
         auto* notes = show(item);
         ASSERT_NE(notes, nullptr);
+        const auto shown = std::chrono::steady_clock::now();
         layOutWholeText(notes);
-        const auto took = std::chrono::steady_clock::now() - started;
-        EXPECT_LT(took, std::chrono::seconds(5));
-        RecordProperty(shape.name, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+        const auto laidOut = std::chrono::steady_clock::now();
+        EXPECT_LT(laidOut - started, std::chrono::seconds(5));
+        RecordProperty(std::string(shape.name) + ": opening ms", static_cast<int>(wholeMilliseconds(shown - started)));
+        RecordProperty(std::string(shape.name) + ": laying out ms", static_cast<int>(wholeMilliseconds(laidOut - shown)));
         EXPECT_GT(notes->document()->characterCount(), 1000);
         const auto links = anchors(*notes->document());
         ASSERT_FALSE(links.empty());
