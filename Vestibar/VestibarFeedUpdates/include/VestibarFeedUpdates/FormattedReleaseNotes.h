@@ -11,10 +11,11 @@ class QWidget;
 namespace navorel {
 
 // Formatted notes longer than this are cut (see makeFormattedReleaseNotes).
-// It keeps the notes' parsing, styling and layout, which run on the main
-// thread while the window opens, well under a second whatever their shape;
-// the notes of one release are a small fraction of it.
-inline constexpr std::size_t formattedReleaseNotesLimit = 64 * 1024;
+// Parsing, styling and laying out the notes run on the main thread while
+// the window opens and grow with their size; at this size they take well
+// under a second whatever the notes' shape, even on a busy machine. The
+// notes of one release are a small fraction of it.
+inline constexpr std::size_t formattedReleaseNotesLimit = 32 * 1024;
 
 // The update window's view of release notes that the feed marks as
 // "markdown" or "html": the Markdown view with its safe rendering, which
