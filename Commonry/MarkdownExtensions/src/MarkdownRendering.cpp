@@ -31,6 +31,41 @@ struct IteratorDeleter {
 // emptied. It is spelled out so that nobody turns it off by accident.
 constexpr int renderOptions = CMARK_OPT_DEFAULT | CMARK_OPT_SAFE | CMARK_OPT_VALIDATE_UTF8;
 
+std::unique_ptr<cmark_parser, ParserDeleter> newParser(MarkdownSyntax syntax) {
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(renderOptions));
+    if (syntax == MarkdownSyntax::gitHubFlavored) {
+        cmark_gfm_core_extensions_ensure_registered();
+        for (const char* name : std::array{"table", "strikethrough", "autolink", "tasklist"}) {
+            if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name)) {
+                cmark_parser_attach_syntax_extension(parser.get(), extension);
+            }
+        }
+    }
+    return parser;
+}
+
+std::unique_ptr<cmark_node, NodeDeleter> parsed(cmark_parser* parser, std::string_view markdown) {
+    cmark_parser_feed(parser, markdown.data(), markdown.size());
+    return std::unique_ptr<cmark_node, NodeDeleter>(cmark_parser_finish(parser));
+}
+
+// Where line `line` (counted from 1, as the parser counts) begins; the
+// parser ends lines at "\n", "\r\n" and a lone "\r".
+std::size_t startOfLine(std::string_view text, int line) {
+    std::size_t at = 0;
+    for (int current = 1; current < line; ++current) {
+        const std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) return text.size();
+        at = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+    }
+    return at;
+}
+
+bool holdsSeparateBlocks(cmark_node* node) {
+    const auto type = cmark_node_get_type(node);
+    return type == CMARK_NODE_LIST || type == CMARK_NODE_ITEM || type == CMARK_NODE_BLOCK_QUOTE;
+}
+
 std::string resolved(const char* address, const std::optional<std::string>& base) {
     if (!base || address == nullptr || *address == '\0') return address ? address : "";
     const QUrl reference(QString::fromUtf8(address));
@@ -89,21 +124,31 @@ std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
     return text.substr(0, end);
 }
 
+std::string_view leadingBlocks(std::string_view markdown, std::size_t maxBytes, MarkdownSyntax syntax) {
+    if (markdown.size() <= maxBytes) return markdown;
+    const std::string_view prefix = utf8Prefix(markdown, maxBytes);
+    const auto parser = newParser(syntax);
+    const auto document = parsed(parser.get(), prefix);
+    // The cut splits the last block at every level; the deepest one with a
+    // whole block before it gives the longest start that ends whole.
+    std::optional<int> cutLine;
+    cmark_node* node = cmark_node_last_child(document.get());
+    cmark_node* innermost = node;
+    for (; node != nullptr; node = holdsSeparateBlocks(node) ? cmark_node_last_child(node) : nullptr) {
+        if (cmark_node_previous(node) != nullptr) cutLine = cmark_node_get_start_line(node);
+        innermost = node;
+    }
+    if (cutLine) return prefix.substr(0, startOfLine(prefix, *cutLine));
+    if (innermost != nullptr && cmark_node_get_type(innermost) == CMARK_NODE_PARAGRAPH) return prefix;
+    return {};
+}
+
 std::expected<std::string, MarkdownRenderError> renderMarkdownToHTML(std::string_view markdown,
                                                                      const MarkdownRenderOptions& options) {
     if (markdown.size() > options.limits.maxInputBytes) return std::unexpected(MarkdownRenderError::tooLarge);
 
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(renderOptions));
-    if (options.syntax == MarkdownSyntax::gitHubFlavored) {
-        cmark_gfm_core_extensions_ensure_registered();
-        for (const char* name : std::array{"table", "strikethrough", "autolink", "tasklist"}) {
-            if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name)) {
-                cmark_parser_attach_syntax_extension(parser.get(), extension);
-            }
-        }
-    }
-    cmark_parser_feed(parser.get(), markdown.data(), markdown.size());
-    std::unique_ptr<cmark_node, NodeDeleter> document(cmark_parser_finish(parser.get()));
+    const auto parser = newParser(options.syntax);
+    const auto document = parsed(parser.get(), markdown);
 
     const TreeSurvey found = survey(document.get());
     if (found.depth > options.limits.maxNestingDepth) return std::unexpected(MarkdownRenderError::nestedTooDeeply);

@@ -1,6 +1,7 @@
 #include "MarkdownExtensions/MarkdownView.h"
 
 #include "Opening/Opening.h"
+#include "TextLayout/WordWrap.h"
 
 #include <QEvent>
 #include <QResizeEvent>
@@ -93,13 +94,15 @@ void MarkdownView::changeEvent(QEvent* event) {
 void MarkdownView::render() {
     document()->setDefaultStyleSheet(QString::fromStdString(theme_.styleSheet(QFontInfo(font()).pixelSize())));
     auto html = renderMarkdownToHTML(markdown_, options_);
-    if (html) {
-        renderError_.reset();
-        setHtml(QString::fromStdString(*html));
-    } else {
-        renderError_ = html.error();
-        setPlainText(QString::fromUtf8(utf8Prefix(markdown_, options_.limits.maxInputBytes)));
-    }
+    setTextAndWordWrap(*this, [&] {
+        if (html) {
+            renderError_.reset();
+            setHtml(QString::fromStdString(*html));
+        } else {
+            renderError_ = html.error();
+            setPlainText(QString::fromUtf8(utf8Prefix(markdown_, options_.limits.maxInputBytes)));
+        }
+    });
     QTextFrameFormat frame = document()->rootFrame()->frameFormat();
     frame.setLeftMargin(horizontalPadding_);
     frame.setRightMargin(horizontalPadding_);

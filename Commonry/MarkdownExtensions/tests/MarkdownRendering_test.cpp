@@ -104,6 +104,39 @@ TEST(MarkdownRenderingTest, HostileInputIsRefusedQuicklyOrRenderedWithinBounds) 
     }
 }
 
+// Text added after the kept start, past a blank line, must be a paragraph of
+// its own: not a line of a code block, nor a list item's continuation.
+TEST(MarkdownRenderingTest, LeadingBlocksEndWithAWholeBlock) {
+    struct Case {
+        const char* name;
+        std::string markdown;
+        std::size_t maxBytes;
+        std::string kept;
+    };
+    const std::string longParagraph = repeated("word ", 100);
+    const std::vector<Case> cases{
+        {"fits", "# Notes\n\n- one\n", 100, "# Notes\n\n- one\n"},
+        {"paragraphs", "# 2.0\n\nFirst.\n\n" + longParagraph, 40, "# 2.0\n\nFirst.\n\n"},
+        {"list items", "- one\n- two\n- " + longParagraph, 40, "- one\n- two\n"},
+        {"nested items", "- one\n  - a\n  - " + longParagraph, 40, "- one\n  - a\n"},
+        {"a quote's paragraphs", "> a\n>\n> " + longParagraph, 40, "> a\n>\n"},
+        {"an open code block", "Intro.\n\n```\ncode\n" + longParagraph, 40, "Intro.\n\n"},
+        {"Windows lines", "One.\r\n\r\n" + longParagraph, 40, "One.\r\n\r\n"},
+        {"one paragraph", repeated("[a](b)", 100), 40, repeated("[a](b)", 6) + "[a]("},
+        {"one code block", "```\n" + longParagraph, 40, ""},
+        {"a character at the cut", "caf\xC3\xA9 " + longParagraph, 4, "caf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string_view kept = leadingBlocks(c.markdown, c.maxBytes);
+        EXPECT_EQ(kept, c.kept);
+        const std::string html = rendered(std::string(kept) + "\n\n*end*\n");
+        const std::string last = "<p><em>end</em></p>\n";
+        ASSERT_GE(html.size(), last.size()) << html;
+        EXPECT_EQ(html.substr(html.size() - last.size()), last) << html;
+    }
+}
+
 TEST(MarkdownRenderingTest, Utf8PrefixNeverSplitsACharacter) {
     const std::string text = "aé€😀";
     EXPECT_EQ(utf8Prefix(text, 100), text);

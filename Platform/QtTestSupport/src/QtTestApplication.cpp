@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QThread>
 
 #include <cstdlib>
@@ -45,6 +49,13 @@ bool processEventsUntil(const std::function<bool()>& condition, std::chrono::mil
         QThread::msleep(5);
     }
     return true;
+}
+
+void layOutWholeText(QTextEdit* view) {
+    QCoreApplication::processEvents();
+    QTextDocument* document = view->document();
+    // The layout reaches a block only when asked for it.
+    document->documentLayout()->blockBoundingRect(document->lastBlock());
 }
 
 } // namespace navorel

@@ -1,6 +1,7 @@
 #include "Updater/UpdateWindow.h"
 
 #include "Localization/Localization.h"
+#include "TextLayout/WordWrap.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -71,13 +72,11 @@ void LiveUpdateWindow::showUpdate(const FeedItem& item, const std::string& insta
     layout->addWidget(detailLabel);
 
     QWidget* notes = nullptr;
-    if (item.itemDescription && item.itemDescriptionFormat && makeFormattedNotes_) {
-        notes = makeFormattedNotes_(*item.itemDescription, *item.itemDescriptionFormat, std::move(openLink), dialog);
-    }
+    if (makeFormattedNotes_) notes = makeFormattedNotes_(item, std::move(openLink), dialog);
     if (!notes) {
         auto* plain = new QTextBrowser(dialog);
         plain->setOpenLinks(false);
-        plain->setPlainText(qt(releaseNotesText(item)));
+        setTextAndWordWrap(*plain, [&] { plain->setPlainText(qt(releaseNotesText(item))); });
         notes = plain;
     }
     notes->setObjectName(QStringLiteral("releaseNotes"));

@@ -1,6 +1,7 @@
 #include "Updater/UpdateWindow.h"
 
 #include "QtTestSupport/PaintedPixels.h"
+#include "QtTestSupport/QtTestApplication.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -123,6 +125,21 @@ TEST_F(UpdateWindowTest, FeedTextsShowAsPlainTextInTheLabels) {
         button("remindLater")->click();
     }
     std::filesystem::remove(image);
+}
+
+// Wrapped at word boundaries, these notes take Qt about ten seconds.
+TEST_F(UpdateWindowTest, AQuarterMegabyteOfPlainNotesOnOneLineOpensTheWindowQuickly) {
+    FeedItem shown = item(false, false);
+    std::string notes;
+    while (notes.size() < 256 * 1024) notes += "abcdefghij";
+    shown.itemDescription = notes;
+    const auto started = std::chrono::steady_clock::now();
+    show(shown);
+    auto* view = window.window()->findChild<QTextBrowser*>(QStringLiteral("releaseNotes"));
+    ASSERT_NE(view, nullptr);
+    layOutWholeText(view);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(view->toPlainText().size(), static_cast<qsizetype>(notes.size())) << "all of it, as written";
 }
 
 TEST_F(UpdateWindowTest, AMessageAnswersOnceWhenDismissed) {

@@ -6,13 +6,20 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
 #include <QTextBrowser>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -27,16 +34,48 @@ protected:
     LiveUpdateWindow window{"Navorel", makeFormattedReleaseNotes};
     std::vector<std::string> opened;
 
-    QTextBrowser* show(const std::string& notes, std::optional<std::string> format) {
+    static FeedItem itemWithNotes(const std::string& notes, std::optional<std::string> format) {
         FeedItem item;
         item.versionString = "200";
         item.displayVersionString = "2.0";
         item.itemDescription = notes;
         item.itemDescriptionFormat = std::move(format);
+        return item;
+    }
+
+    QTextBrowser* show(const FeedItem& item) {
         window.showUpdate(item, "1.0.0", {}, [this](const std::string& url) { opened.push_back(url); });
         return window.window() ? window.window()->findChild<QTextBrowser*>(QStringLiteral("releaseNotes")) : nullptr;
     }
+
+    QTextBrowser* show(const std::string& notes, std::optional<std::string> format) {
+        return show(itemWithNotes(notes, std::move(format)));
+    }
 };
+
+std::string repeated(std::string_view piece, std::size_t size) {
+    std::string text;
+    while (text.size() + piece.size() <= size) text += piece;
+    return text;
+}
+
+long long wholeMilliseconds(std::chrono::steady_clock::duration duration) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+}
+
+// The address of every link in the notes, in order.
+std::vector<std::string> anchors(const QTextDocument& document) {
+    std::vector<std::string> found;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isAnchor() && (found.empty() || found.back() != format.anchorHref().toStdString())) {
+                found.push_back(format.anchorHref().toStdString());
+            }
+        }
+    }
+    return found;
+}
 
 } // namespace
 
@@ -98,4 +137,89 @@ TEST_F(FormattedReleaseNotesTest, AnImageTheNotesNameIsNotLoadedAndLinksGoToTheW
     ASSERT_NE(view, nullptr);
     Q_EMIT view->anchorClicked(QUrl(QStringLiteral("https://fernquill.com/navorel/releases/2.0")));
     EXPECT_EQ(opened, std::vector<std::string>{"https://fernquill.com/navorel/releases/2.0"});
+}
+
+// The window shows the notes on the main thread, which the menu and the
+// tray share: notes of any shape open it quickly, and what the limit leaves
+// out is one click away.
+TEST_F(FormattedReleaseNotesTest, AMegabyteOfNotesOnOneLineOpensTheWindowQuickly) {
+    struct Shape {
+        const char* name;
+        std::string piece;
+        const char* format;
+    };
+    const Shape shapes[] = {
+        {"prose", "Faster tabs and fewer clicks. ", "markdown"},
+        {"links", "[a](b)", "markdown"},
+        {"brackets", "[", "markdown"},
+        {"underscores", "_a_b_", "markdown"},
+        {"asterisks", "*a*b*", "markdown"},
+        {"backticks", "`a", "markdown"},
+        {"angle brackets", "<a", "markdown"},
+        {"one line without spaces", "abcdefghij", "markdown"},
+        {"tags", "<b>a</b><i>b</i>", "html"},
+    };
+    const std::string fullNotes = "https://fernquill.com/navorel/releases/2.0/notes";
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        FeedItem item = itemWithNotes(repeated(shape.piece, 1024 * 1024), shape.format);
+        item.releaseNotesURL = fullNotes;
+        // Each step holds the main thread in one go.
+        const auto started = std::chrono::steady_clock::now();
+        auto* notes = show(item);
+        ASSERT_NE(notes, nullptr);
+        const auto shown = std::chrono::steady_clock::now();
+        layOutWholeText(notes);
+        const auto laidOut = std::chrono::steady_clock::now();
+        EXPECT_LT(laidOut - started, std::chrono::seconds(5));
+        RecordProperty(std::string(shape.name) + ": opening ms", static_cast<int>(wholeMilliseconds(shown - started)));
+        RecordProperty(std::string(shape.name) + ": laying out ms", static_cast<int>(wholeMilliseconds(laidOut - shown)));
+        EXPECT_GT(notes->document()->characterCount(), 1000);
+        const auto links = anchors(*notes->document());
+        ASSERT_FALSE(links.empty());
+        EXPECT_EQ(links.back(), fullNotes);
+    }
+}
+
+TEST_F(FormattedReleaseNotesTest, LongNotesAreCutAfterAWholeBlockWithALinkToTheFullNotes) {
+    std::string list = "# Navorel 2.0\n\n";
+    for (int i = 0; list.size() < 2 * formattedReleaseNotesLimit; ++i) list += "- Mended tab " + std::to_string(i) + " of the list\n";
+    struct Case {
+        const char* name;
+        std::optional<std::string> releaseNotesURL;
+        std::optional<std::string> infoURL;
+        std::optional<std::string> link;
+    };
+    const Case cases[] = {
+        {"notes page", "https://fernquill.com/notes/(2.0", "https://fernquill.com/2.0", "https://fernquill.com/notes/(2.0"},
+        {"release page", std::nullopt, "https://fernquill.com/2.0", "https://fernquill.com/2.0"},
+        {"neither", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedItem item = itemWithNotes(list, "markdown");
+        item.releaseNotesURL = c.releaseNotesURL;
+        item.infoURL = c.infoURL;
+        auto* notes = show(item);
+        ASSERT_NE(notes, nullptr);
+        const QTextDocument& document = *notes->document();
+        EXPECT_EQ(document.begin().text().toStdString(), "Navorel 2.0");
+        // Every item shown is whole, and the notice is no item of the list.
+        const QTextBlock notice = document.lastBlock();
+        const QTextBlock lastItem = notice.previous();
+        EXPECT_TRUE(QString(lastItem.text()).endsWith(QStringLiteral(" of the list"))) << lastItem.text().toStdString();
+        EXPECT_NE(lastItem.textList(), nullptr);
+        EXPECT_EQ(notice.textList(), nullptr);
+        EXPECT_TRUE(notice.text().contains(QStringLiteral("The notes go on"))) << notice.text().toStdString();
+        const auto links = anchors(document);
+        if (c.link) {
+            ASSERT_EQ(links.size(), 1u);
+            EXPECT_EQ(links.front(), *c.link);
+            opened.clear();
+            Q_EMIT notes->anchorClicked(QUrl(QString::fromStdString(links.front())));
+            EXPECT_EQ(opened, std::vector<std::string>{*c.link});
+        } else {
+            EXPECT_TRUE(links.empty());
+        }
+    }
 }

@@ -38,6 +38,15 @@ enum class MarkdownRenderError { tooLarge, nestedTooDeeply };
 std::expected<std::string, MarkdownRenderError> renderMarkdownToHTML(std::string_view markdown,
                                                                      const MarkdownRenderOptions& options = {});
 
+// The start of `markdown` that fits in `maxBytes` and ends with a whole
+// block: the last block that the cut splits (a list item, a paragraph of a
+// quote, a list or quote as a whole) is left out, so that text added after
+// a blank line starts a block of its own. When the first block is already
+// cut, a paragraph keeps what fits of it (a cut paragraph still reads) and
+// any other block leaves nothing. `markdown` itself when it fits.
+std::string_view leadingBlocks(std::string_view markdown, std::size_t maxBytes,
+                               MarkdownSyntax syntax = MarkdownSyntax::gitHubFlavored);
+
 // `text` cut to at most `maxBytes` without splitting a UTF-8 sequence.
 std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 
+class QTextEdit;
+
 namespace navorel {
 
 // The one QApplication of a widget test process, created on first use.
@@ -15,6 +17,11 @@ void ensureQtApplication();
 // whether it held.
 bool processEventsUntil(const std::function<bool()>& condition,
                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Handles the events pending for `view` (a window just shown), then lays
+// out its whole text at the width it has, as showing and scrolling to its
+// end would, so that a test can time what showing a text costs.
+void layOutWholeText(QTextEdit* view);
 
 // A private runtime folder (mode 0700) set as XDG_RUNTIME_DIR while it
 // lives, so that Qt makes none of its own in the shared temporary folder;

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 class QDialog;
 class QMessageBox;
@@ -13,11 +12,11 @@ class QWidget;
 
 namespace navorel {
 
-// Makes the view of release notes in a format the feed names ("markdown",
-// "html"); a clicked link goes to `openLink`. Answers null for a format it
-// does not know.
-using FormattedNotesViewMaker = std::function<QWidget*(const std::string& notes, std::string_view format,
-                                                       std::function<void(const std::string& url)> openLink, QWidget* parent)>;
+// Makes the view of an item's release notes in the format the feed names
+// ("markdown", "html"); a clicked link goes to `openLink`. Answers null for
+// notes without a format or in a format it does not know.
+using FormattedNotesViewMaker =
+    std::function<QWidget*(const FeedItem& item, std::function<void(const std::string& url)> openLink, QWidget* parent)>;
 
 // The update window and messages as Qt widgets, made on first use and kept.
 // Every text from the feed shows as plain text: the feed's author must not
