@@ -202,17 +202,16 @@ std::expected<std::string, std::string> readFile(const std::filesystem::path& pa
     return readAll(in);
 }
 
-// What `run` was told: JSON values from --params, command-line texts from
-// --param, the later of the two winning for a name given in both.
-struct RunRequest {
-    std::string action;
-    nlohmann::json parameters = nlohmann::json::object();
-    nlohmann::json arguments = nlohmann::json::object();
-    bool confirmed = false;
+// What `run` was told: the request itself, with JSON values from --params
+// and command-line texts from --param (the later of the two winning for a
+// name given in both) and --confirm as the user's answer given in advance;
+// or, with --help, to describe the action instead.
+struct RunCommand {
+    ActionProtocol::RunRequest request;
     bool help = false;
 };
 
-std::expected<void, std::string> addArgument(RunRequest& run, const std::string& assignment) {
+std::expected<void, std::string> addArgument(ActionProtocol::RunRequest& run, const std::string& assignment) {
     const auto equals = assignment.find('=');
     if (equals == std::string::npos || equals == 0) return std::unexpected("--param takes name=value, got \"" + assignment + "\"");
     const std::string key = assignment.substr(0, equals);
@@ -221,7 +220,7 @@ std::expected<void, std::string> addArgument(RunRequest& run, const std::string&
     return {};
 }
 
-std::expected<void, std::string> addParameters(RunRequest& run, const std::string& operand,
+std::expected<void, std::string> addParameters(ActionProtocol::RunRequest& run, const std::string& operand,
                                                const ActionsToolEnvironment& environment) {
     std::expected<std::string, std::string> text = operand;
     if (operand == "-") {
@@ -241,9 +240,10 @@ std::expected<void, std::string> addParameters(RunRequest& run, const std::strin
     return {};
 }
 
-std::expected<RunRequest, std::string> parseRun(const std::vector<std::string>& arguments,
+std::expected<RunCommand, std::string> parseRun(const std::vector<std::string>& arguments,
                                                 const ActionsToolEnvironment& environment) {
-    RunRequest run;
+    RunCommand command;
+    ActionProtocol::RunRequest& run = command.request;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -255,9 +255,9 @@ std::expected<RunRequest, std::string> parseRun(const std::vector<std::string>& 
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "--confirm") {
-            run.confirmed = true;
+            run.confirmation = true;
         } else if (argument == "-h" || argument == "--help") {
-            run.help = true;
+            command.help = true;
         } else if (argument.starts_with("--param=")) {
             added = addArgument(run, argument.substr(8));
         } else if (argument.starts_with("--params=")) {
@@ -272,24 +272,22 @@ std::expected<RunRequest, std::string> parseRun(const std::vector<std::string>& 
         if (!added) return std::unexpected(added.error());
     }
     if (run.action.empty()) return std::unexpected(std::string("run needs an action"));
-    return run;
+    return command;
 }
 
 int run(const std::vector<std::string>& arguments, const ActionsToolEnvironment& environment) {
     auto parsed = parseRun(arguments, environment);
     if (!parsed) return usage(environment, parsed.error());
-    if (parsed->help) return describe(parsed->action, environment);
+    ActionProtocol::RunRequest& run = parsed->request;
+    if (parsed->help) return describe(run.action, environment);
 
     std::set<std::string> givenNames;
-    for (const auto& [key, value] : parsed->parameters.items()) givenNames.insert(key);
-    for (const auto& [key, value] : parsed->arguments.items()) givenNames.insert(key);
-    nlohmann::json request = ActionProtocol::toJSON(ActionProtocol::RunRequest{
-        .action = parsed->action,
-        .parameters = std::move(parsed->parameters),
-        .arguments = std::move(parsed->arguments),
-        .workingDirectory = environment.workingDirectory.string(),
-        .confirmation = parsed->confirmed ? std::optional<bool>(true) : std::nullopt,
-    });
+    for (const auto& [key, value] : run.parameters.items()) givenNames.insert(key);
+    for (const auto& [key, value] : run.arguments.items()) givenNames.insert(key);
+    const std::string action = run.action;
+    const bool confirmed = run.confirmation.value_or(false);
+    run.workingDirectory = environment.workingDirectory.string();
+    nlohmann::json request = ActionProtocol::toJSON(std::move(run));
     auto answerText = askForText(environment, request);
     if (!answerText) return answerText.error();
     // The usual answer, a value, is printed as it is read: a listing of
@@ -298,11 +296,11 @@ int run(const std::vector<std::string>& arguments, const ActionsToolEnvironment&
     auto answer = answerObject(environment, *answerText);
     if (!answer) return answer.error();
     if (const auto failure = ActionProtocol::readFailure(*answer);
-        failure && failure->kind == ActionProtocol::FailureKind::confirmationRequired && !parsed->confirmed) {
+        failure && failure->kind == ActionProtocol::FailureKind::confirmationRequired && !confirmed) {
         // Asked as the workflow tool asks; the action runs again with the
         // answer and ends with the cancellation error when declined.
         ActionProtocol::setConfirmation(request, environment.askConfirmation &&
-                                                     environment.askConfirmation(failure->title.value_or(parsed->action)));
+                                                     environment.askConfirmation(failure->title.value_or(action)));
         answer = ask(environment, request);
         if (!answer) return answer.error();
     }
