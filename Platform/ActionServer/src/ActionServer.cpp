@@ -95,7 +95,7 @@ private:
 };
 
 std::expected<std::unique_ptr<ActionServer>, std::string> ActionServer::start(const std::filesystem::path& socketPath,
-                                                                               Handler handler, WorkerPool& pool,
+                                                                               Handler handler, WorkerPool& actionPool,
                                                                                Options options) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -119,16 +119,16 @@ std::expected<std::unique_ptr<ActionServer>, std::string> ActionServer::start(co
     if (::listen(listener.get(), 64) != 0) return std::unexpected(systemError("cannot listen on " + socketPath.string()));
 
     return std::unique_ptr<ActionServer>(
-        new ActionServer(socketPath, std::move(listener), std::move(outbox), std::move(handler), pool, options));
+        new ActionServer(socketPath, std::move(listener), std::move(outbox), std::move(handler), actionPool, options));
 }
 
 ActionServer::ActionServer(std::filesystem::path socketPath, UniqueFd listener, std::shared_ptr<Outbox> outbox,
-                           Handler handler, WorkerPool& pool, Options options)
+                           Handler handler, WorkerPool& actionPool, Options options)
     : socketPath_(std::move(socketPath)),
       listener_(std::move(listener)),
       outbox_(std::move(outbox)),
       handler_(std::make_shared<const Handler>(std::move(handler))),
-      pool_(pool),
+      actionPool_(actionPool),
       options_(options) {
     acceptThread_ = std::jthread([this](std::stop_token stop) { acceptLoop(stop); });
 }
@@ -318,36 +318,56 @@ ActionServer::Writing ActionServer::answerFor(UniqueFd connection, const nlohman
             ContinuousClock::now() + options.answerSendSeconds};
 }
 
+void ActionServer::deliver(UniqueFd connection, const nlohmann::json& answer, Outbox& outbox, const Options& options) {
+    auto out = answerFor(std::move(connection), answer, options);
+    if (!outbox.post(out)) socket_io::writeAll(out.fd.get(), out.text, out.deadline);
+}
+
+namespace {
+
+// The request as a JSON object, or the answer that refuses it.
+std::expected<nlohmann::json, nlohmann::json> requestFrom(const std::string& text, bool complete,
+                                                           std::size_t maxRequestBytes) {
+    if (text.size() > maxRequestBytes) return std::unexpected(ActionProtocol::badRequest("the request is too large"));
+    auto parsed = parseBoundedJSON(text);
+    if (parsed.is_discarded()) {
+        return std::unexpected(ActionProtocol::badRequest(complete ? "the request is not JSON" : "the request ended early"));
+    }
+    if (!parsed.is_object()) return std::unexpected(ActionProtocol::badRequest("the request is not a JSON object"));
+    return parsed;
+}
+
+nlohmann::json handled(const ActionServer::Handler& handler, nlohmann::json request) {
+    try {
+        return handler(std::move(request));
+    } catch (const std::exception& error) {
+        return ActionProtocol::badRequest(std::string("the request failed: ") + error.what());
+    }
+}
+
+} // namespace
+
 void ActionServer::dispatch(UniqueFd connection, std::string text, bool complete) {
     if (text.empty()) {
         // Answered here: a crowd of clients that connect and go at once
         // would otherwise fill the workers' queue ahead of real requests.
-        auto out = answerFor(std::move(connection), ActionProtocol::badRequest("the request is empty"), options_);
-        outbox_->post(out);
+        deliver(std::move(connection), ActionProtocol::badRequest("the request is empty"), *outbox_, options_);
         return;
     }
     auto shared = std::make_shared<UniqueFd>(std::move(connection));
-    auto request = std::make_shared<std::string>(std::move(text));
-    // The server may be gone by the time this runs; it uses only its copies.
-    pool_.submit([shared, request, complete, handler = handler_, outbox = outbox_, options = options_] {
-        nlohmann::json answer;
-        if (request->size() > options.maxRequestBytes) {
-            answer = ActionProtocol::badRequest("the request is too large");
-        } else {
-            auto parsed = parseBoundedJSON(*request);
-            if (parsed.is_discarded())
-                answer = ActionProtocol::badRequest(complete ? "the request is not JSON" : "the request ended early");
-            else if (!parsed.is_object()) answer = ActionProtocol::badRequest("the request is not a JSON object");
-            else {
-                try {
-                    answer = (*handler)(std::move(parsed));
-                } catch (const std::exception& error) {
-                    answer = ActionProtocol::badRequest(std::string("the request failed: ") + error.what());
-                }
-            }
+    auto received = std::make_shared<std::string>(std::move(text));
+    // The server may be gone by the time this runs; it uses only its copies
+    // and the action pool, which outlives it.
+    requestPool_.submit([shared, received, complete, handler = handler_, outbox = outbox_, options = options_,
+                         &actionPool = actionPool_] {
+        auto request = requestFrom(*received, complete, options.maxRequestBytes);
+        if (!request) return deliver(std::move(*shared), request.error(), *outbox, options);
+        if (!ActionProtocol::asksToRunAction(*request)) {
+            return deliver(std::move(*shared), handled(*handler, std::move(*request)), *outbox, options);
         }
-        auto out = answerFor(std::move(*shared), answer, options);
-        if (!outbox->post(out)) socket_io::writeAll(out.fd.get(), out.text, out.deadline);
+        actionPool.submit([shared, handler, outbox, options, request = std::move(*request)]() mutable {
+            deliver(std::move(*shared), handled(*handler, std::move(request)), *outbox, options);
+        });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "ActionTransport/ActionClient.h"
 #include "ActionServer/ActionServer.h"
 #include "ActionTransport/RuntimeFolder.h"
+#include "TestSupport/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace navorel;
@@ -192,13 +195,14 @@ struct TimedAnswer {
     std::expected<json, std::string> answer;
     double seconds;
 };
-TimedAnswer timedPing(const fs::path& socket) {
+TimedAnswer timedRequest(const fs::path& socket, const json& request) {
     const auto started = std::chrono::steady_clock::now();
     auto connection = connectToActionSocket(socket);
     if (!connection) return {std::unexpected(connection.error().message), 0};
-    auto answer = exchangeRequest(std::move(*connection), {{"request", "ping"}}, 20);
+    auto answer = exchangeRequest(std::move(*connection), request, 20);
     return {std::move(answer), std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()};
 }
+TimedAnswer timedPing(const fs::path& socket) { return timedRequest(socket, {{"request", "ping"}}); }
 
 } // namespace
 
@@ -479,4 +483,51 @@ TEST(ActionServer, AClientThatDoesNotTakeItsAnswerInTimeIsDropped) {
     EXPECT_LT(out.size(), largeAnswerBytes);
     const auto ping = timedPing(socket);
     EXPECT_TRUE(ping.answer) << ping.answer.error();
+}
+
+TEST(ActionServer, RequestsThatRunNoActionAreAnsweredWhileActionsHoldEveryWorker) {
+    TempFolder folder;
+    WorkerPool actionPool(1);
+    const auto socket = folder.path() / "actions.sock";
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> actionRunning = false;
+    auto server = ActionServer::start(socket,
+                                      [&](const json& request) {
+                                          if (request["request"] == "run") {
+                                              actionRunning = true;
+                                              released.wait();
+                                          }
+                                          return json{{"value", request["request"]}};
+                                      },
+                                      actionPool);
+    ASSERT_TRUE(server);
+    std::expected<json, std::string> actionAnswer = std::unexpected("no answer");
+    std::jthread action([&] {
+        actionAnswer = exchangeRequest(connectToActionSocket(socket).value(), {{"request", "run"}}, 20);
+    });
+    // However the test ends, the action ends before the server and the pool go.
+    struct ActionRelease {
+        std::promise<void>& promise;
+        std::jthread& action;
+        bool done = false;
+        void now() {
+            if (std::exchange(done, true)) return;
+            promise.set_value();
+            action.join();
+        }
+        ~ActionRelease() { now(); }
+    } actionRelease{release, action};
+    ASSERT_TRUE(navorel::testing::eventually([&] { return actionRunning.load(); }));
+
+    for (const char* kind : {"ping", "list", "describe", "options", "activate"}) {
+        SCOPED_TRACE(kind);
+        const auto [answer, seconds] = timedRequest(socket, {{"request", kind}});
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_EQ((*answer)["value"], kind);
+        EXPECT_LT(seconds, 1.0);
+    }
+    actionRelease.now();
+    ASSERT_TRUE(actionAnswer) << actionAnswer.error();
+    EXPECT_EQ((*actionAnswer)["value"], "run");
 }

@@ -143,6 +143,12 @@ std::expected<Request, json> readRequest(json line) {
     return std::unexpected(badRequest("unknown request " + named->dump()));
 }
 
+bool asksToRunAction(const json& line) {
+    const auto named = line.find("request");
+    return named != line.end() && named->is_string() &&
+           named->get_ref<const std::string&>() == nameOf(RequestKind::run);
+}
+
 nlohmann::json protocolMismatch(const nlohmann::json& requested) {
     return {{"error", "protocolMismatch"},
             {"protocol", version},

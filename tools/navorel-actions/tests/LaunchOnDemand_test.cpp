@@ -9,6 +9,7 @@
 #include "DiagnosticActions.h"
 #include "NavorelActions/ActionsTool.h"
 #include "NavorelActions/ApplicationLauncher.h"
+#include "TestSupport/Eventually.h"
 #include "TestSupport/FileContents.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@
 extern char** environ;
 
 using namespace navorel;
+using navorel::testing::eventually;
 using navorel::testing::fileContents;
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -192,6 +194,47 @@ TEST_F(LaunchOnDemand, AnActionThatRunsPastTheDelayIsNotCutOffAndTheDelayCountsF
     ASSERT_TRUE(status) << "still running long after the action ended";
     EXPECT_EQ(*status, 0);
     EXPECT_GE(std::chrono::duration<double>(Clock::now() - released).count(), delay);
+}
+
+// However many long actions run, describing an action and running a short
+// one are answered at once: neither waits for a long one to end.
+TEST_F(LaunchOnDemand, DescribeAndAShortActionAreAnsweredWhileLongActionsRun) {
+    ASSERT_GT(runningApplication(), 0);
+    // Long action i waits for the file release<i> and prints to long<i>.out and .err.
+    const auto fileOf = [this](const char* name, std::size_t i, const char* ending = "") {
+        return runtime_ / (name + std::to_string(i) + ending);
+    };
+    std::vector<pid_t> longRuns;
+    for (const std::size_t running : {8u, 16u}) {
+        SCOPED_TRACE(std::to_string(running) + " long actions running");
+        while (longRuns.size() < running) {
+            const auto i = longRuns.size();
+            longRuns.push_back(spawn(NAVOREL_TEST_TOOL,
+                                     {"run", "NavorelTest_WaitForFile", "--param", "path=" + fileOf("release", i).string()},
+                                     fileOf("long", i, ".out"), fileOf("long", i, ".err")));
+        }
+        for (std::size_t i = 0; i < running; ++i) {
+            ASSERT_TRUE(eventually([&] { return fs::exists(fileOf("release", i, ".running")); }))
+                << "long action " << i << " never started: " << fileContents(fileOf("long", i, ".err"));
+        }
+        const std::vector<std::string> shortRequests[] = {
+            {"describe", "NavorelTest_Echo"},
+            {"run", "NavorelTest_Echo", "--param", "text=short"},
+        };
+        for (const auto& arguments : shortRequests) {
+            SCOPED_TRACE(arguments.front());
+            const auto started = Clock::now();
+            const auto run = runTool(arguments);
+            EXPECT_EQ(run.status, exitSuccess) << run.err;
+            EXPECT_LT(std::chrono::duration<double>(Clock::now() - started).count(), 1.0);
+        }
+    }
+    // Should the test stop before here, its teardown ends them with the application.
+    for (std::size_t i = 0; i < longRuns.size(); ++i) std::ofstream(fileOf("release", i)).flush();
+    for (std::size_t i = 0; i < longRuns.size(); ++i) {
+        EXPECT_EQ(waitForExit(longRuns[i], 20), exitSuccess) << fileContents(fileOf("long", i, ".err"));
+        EXPECT_EQ(json::parse(fileContents(fileOf("long", i, ".out"))), json({{"value", true}}));
+    }
 }
 
 TEST_F(LaunchOnDemand, TwoSimultaneousFirstCallsStartOneApplication) {

@@ -17,10 +17,13 @@
 
 namespace navorel {
 
-// Accepts requests on a Unix-domain socket and answers each from the handler,
-// which runs on the worker pool (it may block for as long as an action runs).
-// Peers of another user are turned away; a request that is not a JSON object
-// gets a bad-request answer without reaching the handler.
+// Accepts requests on a Unix-domain socket and answers each from the handler.
+// A request to run an action is handled on the worker pool given, where the
+// handler may block for as long as the action runs; every other request is
+// read and answered on a small pool of the server's own, so that describing,
+// listing or a ping never waits for a worker that runs actions. Peers of
+// another user are turned away; a request that is not a JSON object gets a
+// bad-request answer without reaching the handler.
 //
 // Requests are read and answers written by the accepting thread itself, all
 // connections at once: a peer that connects and sends nothing, drips its
@@ -49,11 +52,11 @@ public:
     // Binds `socketPath`, replacing a stale socket file there: the caller
     // holds the application lock, so no other server can be using it.
     static std::expected<std::unique_ptr<ActionServer>, std::string> start(const std::filesystem::path& socketPath,
-                                                                            Handler handler, WorkerPool& pool,
+                                                                            Handler handler, WorkerPool& actionPool,
                                                                             Options options);
     static std::expected<std::unique_ptr<ActionServer>, std::string> start(const std::filesystem::path& socketPath,
-                                                                            Handler handler, WorkerPool& pool) {
-        return start(socketPath, std::move(handler), pool, Options{});
+                                                                            Handler handler, WorkerPool& actionPool) {
+        return start(socketPath, std::move(handler), actionPool, Options{});
     }
     ~ActionServer();
     ActionServer(const ActionServer&) = delete;
@@ -68,7 +71,7 @@ private:
     struct Writing;
     class Outbox;
     ActionServer(std::filesystem::path socketPath, UniqueFd listener, std::shared_ptr<Outbox> outbox, Handler handler,
-                 WorkerPool& pool, Options options);
+                 WorkerPool& actionPool, Options options);
     void acceptLoop(std::stop_token stop);
     // Accepts what waits, a turn's worth at most; false when the process is
     // out of descriptors.
@@ -77,6 +80,9 @@ private:
     bool readArrived(Reading& connection);
     void dispatch(UniqueFd connection, std::string text, bool complete);
     static Writing answerFor(UniqueFd connection, const nlohmann::json& answer, const Options& options);
+    // Hands the answer to the accepting thread, or once the server has
+    // stopped, writes it here.
+    static void deliver(UniqueFd connection, const nlohmann::json& answer, Outbox& outbox, const Options& options);
     // Sends what the peer takes now; true when the connection is done with:
     // the answer went out whole, the peer is gone, or its time is up.
     bool writeTaken(Writing& answer, double now) const;
@@ -85,8 +91,11 @@ private:
     UniqueFd listener_;
     std::shared_ptr<Outbox> outbox_;
     std::shared_ptr<const Handler> handler_;
-    WorkerPool& pool_;
+    WorkerPool& actionPool_;
     Options options_;
+    // Parsing a request and answering one that runs no action take
+    // milliseconds; a few threads keep one large request from delaying the rest.
+    WorkerPool requestPool_{4};
     std::jthread acceptThread_;
 };
 

@@ -84,6 +84,10 @@ nlohmann::json toJSON(Request request);
 // protocol, since every start of the application asks them.
 std::expected<Request, nlohmann::json> readRequest(nlohmann::json line);
 
+// Whether a line asks to run an action, known before it is read as a request:
+// an action may take minutes, every other request milliseconds.
+bool asksToRunAction(const nlohmann::json& line);
+
 inline nlohmann::json runRequest(const std::string& action, nlohmann::json parameters) {
     return toJSON(RunRequest{.action = action, .parameters = std::move(parameters)});
 }
