@@ -1,6 +1,6 @@
 #include "ChromiumBrowser/ChromiumBrowserRegistry.h"
 
-#include "ChromiumBrowser/ChromiumBrowserKind.h"
+#include "BrowserModel/ChromiumBrowserKind.h"
 
 namespace navorel {
 
