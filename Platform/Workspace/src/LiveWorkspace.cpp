@@ -362,6 +362,8 @@ public:
         return x11::hasWindowOfProcess(pid_);
     }
 
+    bool isTerminated() const override { return !isAlive(); }
+
     bool activate() override { return isAlive() && x11::activateWindowOfProcess(pid_); }
 
 private:

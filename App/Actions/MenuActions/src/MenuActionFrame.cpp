@@ -21,18 +21,6 @@ namespace {
 constexpr double windowPause = 0.2;
 constexpr double windowWaitLimit = 5.0;
 
-// Whether the workspace still lists the application's process among the
-// running ones.
-bool stillRuns(const RunningApplication& application) {
-    const auto identifier = application.bundleIdentifier();
-    if (!identifier) return false;
-    const auto running = dependency<WorkspaceKey>()->runningApplicationsMatching(
-        [&](std::string_view found) { return found == *identifier; });
-    return std::ranges::any_of(running, [&](const std::shared_ptr<RunningApplication>& other) {
-        return other->processIdentifier() == application.processIdentifier();
-    });
-}
-
 std::string lineFeedsAsBlanks(std::string_view text) {
     std::string out(text);
     std::ranges::replace(out, '\n', ' ');
@@ -147,7 +135,7 @@ activateMenuTarget(const TargetContext& target, std::optional<std::string_view> 
     // ends meanwhile is reported at once.
     const auto wait = dependency<TaskWaitKey>();
     for (double waited = 0; !application->isFinishedLaunching(); waited += windowPause) {
-        if (!stillRuns(*application)) return quit();
+        if (application->isTerminated()) return quit();
         if (waited >= windowWaitLimit) break;
         wait(windowPause);
     }

@@ -25,7 +25,7 @@ public:
     // From then on it has ended: it never finishes launching and leaves the
     // workspace's running list.
     void terminate() { terminated_ = true; }
-    bool isTerminated() const { return terminated_; }
+    bool isTerminated() const override { return terminated_; }
 
     ActivationPolicy activationPolicy() const override { return policy_; }
     void setActivationPolicy(ActivationPolicy policy) { policy_ = policy; }

@@ -25,6 +25,8 @@ public:
     virtual std::optional<std::string> bundleIdentifier() const = 0;
     virtual std::optional<std::string> localizedName() const = 0;
     virtual bool isFinishedLaunching() const = 0;
+    // Whether its process has ended (a later process with its id is another).
+    virtual bool isTerminated() const = 0;
     virtual ActivationPolicy activationPolicy() const = 0;
     virtual int processIdentifier() const = 0;
 
