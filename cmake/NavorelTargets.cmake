@@ -85,12 +85,15 @@ function(navorel_tests target)
   if(ARG_LABEL STREQUAL "browser")
     set(processors 4)
   endif()
-  # Programs that start browsers and desktops run in a process namespace of
+  # Every test program runs with a home and temporary folder of its own;
+  # programs that start browsers and desktops also in a process namespace of
   # their own, where the process list holds only what they started.
+  set(own_processes)
   if(ARG_LABEL STREQUAL "browser" OR ARG_LABEL STREQUAL "desktop")
-    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
-                 /bin/sh ${CMAKE_SOURCE_DIR}/cmake/run-with-own-processes.sh)
+    set(own_processes --own-processes)
   endif()
+  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
+               /bin/sh ${CMAKE_SOURCE_DIR}/cmake/run-test-program.sh ${own_processes})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${processors}

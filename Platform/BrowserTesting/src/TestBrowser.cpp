@@ -18,7 +18,9 @@ std::optional<std::filesystem::path> TestBrowser::chromiumExecutable() {
 std::expected<std::unique_ptr<TestBrowser>, std::string> TestBrowser::start() {
     auto executable = chromiumExecutable();
     if (!executable) return std::unexpected("Chromium is not installed.");
-    std::string pattern = (std::filesystem::temp_directory_path() / "navorel-test-browser-XXXXXX").string();
+    // A short name: the single-instance socket's path below it must stay
+    // within the 107 bytes a socket address holds.
+    std::string pattern = (std::filesystem::temp_directory_path() / "browser-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return std::unexpected("Cannot create a temporary folder.");
     const std::filesystem::path root(pattern);
 

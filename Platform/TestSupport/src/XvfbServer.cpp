@@ -32,8 +32,10 @@ std::optional<XvfbServer> XvfbServer::start(int width, int height) {
         const int devNull = ::open("/dev/null", O_RDWR);
         ::dup2(devNull, STDOUT_FILENO);
         ::dup2(devNull, STDERR_FILENO);
-        ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", screen.c_str(),
-                static_cast<char*>(nullptr));
+        // Reached through its abstract socket only: no lock file and no socket
+        // in /tmp, which a server ended with its test would leave behind.
+        ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-nolisten", "unix", "-nolock",
+                "-noreset", "-screen", "0", screen.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(ends[1]);

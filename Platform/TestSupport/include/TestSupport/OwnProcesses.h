@@ -7,7 +7,7 @@ namespace navorel::testing {
 
 // Why this test program may see processes it did not start, or none when it
 // runs in a process namespace of its own (CTest runs desktop and browser
-// tests in one: cmake/run-with-own-processes.sh). A test whose answer hangs
+// tests in one: cmake/run-test-program.sh). A test whose answer hangs
 // on the process list - which applications run, whose window is in front -
 // skips with this reason rather than mistake someone else's browser for its
 // own:
