@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string_view>
 
 extern char** environ;
@@ -23,7 +24,6 @@ namespace navorel {
 
 namespace {
 
-constexpr double launchTimeoutSeconds = 15;
 // A log past this size starts again at the next launch instead of growing
 // for as long as the account lives.
 constexpr std::uintmax_t logRestartBytes = 4u << 20;
@@ -130,7 +130,8 @@ std::filesystem::path applicationBeside(const std::filesystem::path& self) {
 
 std::expected<std::string, std::string> sendToApplication(const nlohmann::json& request,
                                                           const std::filesystem::path& executable,
-                                                          const std::vector<std::string>& arguments) {
+                                                          const std::vector<std::string>& arguments,
+                                                          double launchTimeoutSeconds) {
     auto folder = actionRuntimeFolder();
     if (!folder) return std::unexpected(folder.error());
     const auto socket = actionSocketPath(*folder);
@@ -182,8 +183,11 @@ std::expected<std::string, std::string> sendToApplication(const nlohmann::json& 
             ContinuousClock::sleep(0.005);
         }
     }
-    return std::unexpected("the application did not start serving within " +
-                           std::to_string(static_cast<int>(launchTimeoutSeconds)) + " seconds");
+    // It may still come up; it is left running, and its log says what held it.
+    std::ostringstream seconds;
+    seconds << launchTimeoutSeconds;
+    return std::unexpected("the application " + executable.string() + " did not start serving within " +
+                           seconds.str() + " seconds" + (log ? "; its messages are in " + log->string() : ""));
 }
 
 } // namespace navorel

@@ -435,24 +435,37 @@ TEST_F(LaunchOnDemand, HelpAndVersionAnswerAtOnceWithoutTheApplication) {
     EXPECT_TRUE(launches().empty());
 }
 
-TEST_F(LaunchOnDemand, AnApplicationThatCannotStartIsReportedWithItsExitCodeAndLog) {
+TEST_F(LaunchOnDemand, AnApplicationThatCannotStartIsReportedWithHowItEndedAndItsLog) {
     const auto fails = runtime_ / "failing-application";
     std::ofstream(fails) << "#!/bin/sh\necho \"cannot open the display\" >&2\nexit 3\n";
-    fs::permissions(fails, fs::perms::owner_all);
+    // Starts and never serves: still waiting when the front end gives up.
+    const auto silent = runtime_ / "silent-application";
+    const auto silentPid = runtime_ / "silent.pid";
+    std::ofstream(silent) << "#!/bin/sh\necho $$ > " << silentPid << "\necho \"waiting for the display\" >&2\n"
+                          << "exec sleep 60\n";
+    for (const auto& script : {fails, silent}) fs::permissions(script, fs::perms::owner_all);
     struct Case {
         fs::path executable;
         std::string messagePart;
     };
     const auto log = runtime_ / "state" / "navorel" / "navorel.log";
+    const double launchTimeout = 3;
     for (const auto& c : {Case{fails, "ended while starting with exit code 3; its messages are in " + log.string()},
+                          Case{silent, silent.string() + " did not start serving within 3 seconds; its messages are in " +
+                                           log.string()},
                           Case{runtime_ / "missing", "cannot launch " + (runtime_ / "missing").string() +
                                                          ": No such file or directory"}}) {
         SCOPED_TRACE(c.executable);
-        const auto answer = sendToApplication(ActionProtocol::pingRequest(), c.executable, {"--hidden"});
+        const auto answer = sendToApplication(ActionProtocol::pingRequest(), c.executable, {"--hidden"}, launchTimeout);
         ASSERT_FALSE(answer);
         EXPECT_NE(answer.error().find(c.messagePart), std::string::npos) << answer.error();
     }
+    if (pid_t pid = 0; std::ifstream(silentPid) >> pid) {
+        ::kill(pid, SIGKILL);
+        waitForExit(pid, 5);
+    }
     EXPECT_NE(fileContents(log).find("cannot open the display\n"), std::string::npos);
+    EXPECT_NE(fileContents(log).find("waiting for the display\n"), std::string::npos);
 }
 
 TEST_F(LaunchOnDemand, ClientsThatDoNotReadLargeAnswersDelayNoPing) {

@@ -22,9 +22,11 @@ std::filesystem::path applicationBeside(const std::filesystem::path& self);
 // Sends a request to the running application; when none runs, launches
 // `executable` with `arguments` and waits for its socket. Front ends that
 // start at the same moment launch one application between them. The answer
-// comes as the application wrote it.
+// comes as the application wrote it. A launch that neither serves nor ends
+// within `launchTimeoutSeconds` fails, naming the application's log.
 std::expected<std::string, std::string> sendToApplication(const nlohmann::json& request,
                                                           const std::filesystem::path& executable,
-                                                          const std::vector<std::string>& arguments);
+                                                          const std::vector<std::string>& arguments,
+                                                          double launchTimeoutSeconds = 15);
 
 } // namespace navorel
