@@ -87,8 +87,14 @@ void Updater::finishDownload(UpdateCheck check, std::expected<std::string, Updat
 }
 
 void Updater::offer(UpdateCheck check, const FeedItem& item) {
+    // What an information check found is kept: the interactive check the
+    // application asks for next shows it without downloading the feed again.
+    if (check == UpdateCheck::updateInformation) {
+        deferredItem_ = item;
+        return;
+    }
     auto userDriver = userDriverDelegate_.lock();
-    if (check == UpdateCheck::updateInformation || !userDriver) return;
+    if (!userDriver) return;
     if (check == UpdateCheck::updates) {
         userDriver->standardUserDriverWillHandleShowingUpdate(true, item, UserDriverState{.userInitiated = true});
         return showUpdate(item, true);

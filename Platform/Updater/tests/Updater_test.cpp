@@ -338,6 +338,27 @@ TEST_F(UpdaterTest, TheWindowShowsTheInstalledDisplayVersionAndNotesLinksOpenOnl
     }
 }
 
+// The application asks what the feed offers first and, for an update, comes
+// back at once with the interactive check that shows it.
+TEST_F(UpdaterTest, AnInteractiveCheckAfterAnInformationCheckShowsItsFindWithoutDownloadingAgain) {
+    server.setPage("/feed.xml", {feed(feedItem("2.0")), "application/rss+xml"});
+    auto fetcher = std::make_shared<RecordingFetcher>();
+    auto controller = makeController(server.url("/feed.xml"), 20s, fetcher);
+    controller->updater().checkForUpdateInformation();
+    waitForCycleEnd();
+    log->clear();
+    controller->updater().checkForUpdates();
+    main->drain();
+    EXPECT_EQ(*log, (Strings{"willShow userInitiated", "window 2.0", "attention 2.0"}));
+    EXPECT_EQ(fetcher->fetched.size(), 1u);
+    // Once seen, the find is gone: the next interactive check asks the feed.
+    answer();
+    log->clear();
+    controller->updater().checkForUpdates();
+    waitForCycleEnd();
+    EXPECT_EQ(fetcher->fetched.size(), 2u);
+}
+
 TEST_F(UpdaterTest, AnInteractiveCheckWhileTheWindowIsOpenBringsItToTheFront) {
     server.setPage("/feed.xml", {feed(feedItem("2.0")), "application/rss+xml"});
     auto fetcher = std::make_shared<RecordingFetcher>();

@@ -121,11 +121,12 @@ TEST_F(FeedUpdateServiceCyclesTest, AUserInitiatedFindOpensTheUpdateWindowAfterT
     setFeed({"2.0"});
     runCheck(UpdateCheckOrigin::userInitiated);
     EXPECT_TRUE(service->isUpdateSessionActive());
-    // At the end of the check the interactive one starts: it reads the feed
-    // again, publishes the same release once more and shows it.
+    // At the end of the check the interactive one starts: it shows the
+    // release the check found, without reading the feed a second time.
     waitUntil([this] { return window->shownUpdates.size() == 1; });
-    EXPECT_EQ(take(), (Strings{"checking(userInitiated)", "installable(2.0)", "installable(2.0)",
+    EXPECT_EQ(take(), (Strings{"checking(userInitiated)", "installable(2.0)",
                                "attention(2.0|https://fernquill.com/navorel/releases/2.0)"}));
+    EXPECT_EQ(server.requests("/feed.xml"), 1u);
 
     // Asked again while the window is open: it comes to the front, nothing else.
     service->checkForUpdates(UpdateCheckOrigin::userInitiated);

@@ -46,7 +46,8 @@ public:
             std::weak_ptr<StandardUserDriverDelegate> userDriverDelegate);
 
     // Interactive: with the update window already open it only comes to the
-    // front; an update left to the application shows without a new check.
+    // front; an update left to the application or just reported by an
+    // information check shows without a new check.
     void checkForUpdates();
     void checkForUpdatesInBackground();
     void checkForUpdateInformation();
@@ -72,8 +73,9 @@ private:
     std::weak_ptr<UpdaterDelegate> delegate_;
     std::weak_ptr<StandardUserDriverDelegate> userDriverDelegate_;
     bool isCycleRunning_ = false;
-    // A scheduled find that the application announces itself, until the
-    // person asks for it or another check begins.
+    // A find the person has not seen yet (one a scheduled check left to the
+    // application to announce, or one an information check reported), until
+    // the person asks for it or another check begins.
     std::optional<FeedItem> deferredItem_;
 };
 
