@@ -3,15 +3,12 @@
 #include "LiveWindow.h"
 
 #include "Concurrency/ContinuousClock.h"
-
-#include <unistd.h>
+#include "Workspace/ProcessStat.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <deque>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,26 +106,11 @@ bool waitedOutItsTimeout(double startedAt) {
     return ContinuousClock::now() - startedAt >= AtspiSession::callTimeoutSeconds * 0.9;
 }
 
-// A process as /proc tells it: none once it has ended (or waits to be reaped).
-struct ProcessState {
-    // When it started, on the continuous clock.
-    double startedAt = 0;
-};
-
-std::optional<ProcessState> processState(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return std::nullopt;
-    // The fields after the command's closing parenthesis: the state first,
-    // the start time (in clock ticks since boot) 20th.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream fields(line.substr(close + 1));
-    std::vector<std::string> values;
-    for (std::string value; fields >> value;) values.push_back(std::move(value));
-    if (values.size() < 20 || values[0] == "Z" || values[0] == "X") return std::nullopt;
-    static const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
-    return ProcessState{.startedAt = std::strtod(values[19].c_str(), nullptr) / ticksPerSecond};
+// The process as /proc tells it: none once it has ended (or waits to be reaped).
+std::optional<ProcessStat> runningProcess(int pid) {
+    auto process = readProcessStat(pid);
+    if (!process || process->hasEnded()) return std::nullopt;
+    return process;
 }
 
 // Whether the process has ended or ends within a moment: a program that
@@ -136,7 +118,7 @@ std::optional<ProcessState> processState(int pid) {
 bool processEnds(int pid) {
     constexpr double grace = 0.5;
     const double deadline = ContinuousClock::now() + grace;
-    while (processState(pid)) {
+    while (runningProcess(pid)) {
         if (ContinuousClock::now() >= deadline) return false;
         ContinuousClock::sleep(0.02);
     }
@@ -151,8 +133,8 @@ constexpr double joiningTime = 10.0;
 constexpr double joiningPause = 0.1;
 
 bool mayBeJoining(int pid) {
-    const auto process = processState(pid);
-    return process && ContinuousClock::now() - process->startedAt < joiningTime;
+    const auto process = runningProcess(pid);
+    return process && ContinuousClock::now() - process->startedAtSeconds() < joiningTime;
 }
 
 std::string identityOf(AtspiAccessible* accessible) {
