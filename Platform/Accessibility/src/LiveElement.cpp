@@ -176,6 +176,13 @@ LiveElement::LiveElement(std::shared_ptr<AtspiSession> session, AtspiHandle acce
     if (parentRole) parentRole_ = parentRole;
 }
 
+LiveElement::LiveElement(std::shared_ptr<AtspiSession> session, AtspiHandle accessible, ElementShape shape, AXUIElement parent,
+                         std::optional<AtspiRole> parentRole, const ElementSummary& summary)
+    : LiveElement(std::move(session), std::move(accessible), shape, std::move(parent), parentRole, summary.role) {
+    name_ = summary.name;
+    childCount_ = summary.childCount;
+}
+
 std::optional<AtspiRole> LiveElement::rawRole() {
     if (!role_) role_ = roleOf(accessible_.get());
     return role_;
@@ -194,20 +201,25 @@ std::optional<AtspiRole> LiveElement::parentRawRole() {
 std::expected<std::vector<AXUIElement>, AXError> LiveElement::children() {
     auto self = shared_from_this();
     if (shape_ == ElementShape::itemWithInlineMenu) {
+        // The menu is the same object: what was read of the item holds for it.
+        const ElementSummary menu{.role = rawRole(), .name = name_, .childCount = childCount_};
         return std::vector<AXUIElement>{
-            std::make_shared<LiveElement>(session_, accessible_, ElementShape::inlineMenu, self, rawRole(), rawRole())};
+            std::make_shared<LiveElement>(session_, accessible_, ElementShape::inlineMenu, self, rawRole(), menu)};
     }
     const auto role = rawRole();
     if (!role) return std::unexpected(AXError::invalidUIElement);
     GError* error = nullptr;
-    const gint count = atspi_accessible_get_child_count(accessible_.get(), &error);
-    if (error) {
-        clear(error);
-        return std::unexpected(AXError::invalidUIElement);
+    gint count = childCount_.value_or(0);
+    if (!childCount_) {
+        count = atspi_accessible_get_child_count(accessible_.get(), &error);
+        if (error) {
+            clear(error);
+            return std::unexpected(AXError::invalidUIElement);
+        }
     }
     const gint read = std::clamp(count, 0, maximumChildren);
-    std::vector<AXUIElement> out;
-    out.reserve(static_cast<std::size_t>(read));
+    std::vector<AtspiHandle> children;
+    children.reserve(static_cast<std::size_t>(read));
     for (gint i = 0; i < read; ++i) {
         AtspiHandle child = adopt(atspi_accessible_get_child_at_index(accessible_.get(), i, &error));
         if (error) {
@@ -216,10 +228,21 @@ std::expected<std::vector<AXUIElement>, AXError> LiveElement::children() {
             clear(error);
             return std::unexpected(AXError::cannotComplete);
         }
-        if (!child) continue;
-        const auto childRole = roleOf(child.get());
-        const ElementShape shape = childRole ? shapeFor(*childRole, role) : ElementShape::plain;
-        out.push_back(std::make_shared<LiveElement>(session_, std::move(child), shape, self, role, childRole));
+        if (child) children.push_back(std::move(child));
+    }
+    // The walk through the menus reads every item's role, title and
+    // children: read for all of them at once.
+    std::vector<AtspiAccessible*> objects;
+    objects.reserve(children.size());
+    for (const auto& child : children) objects.push_back(child.get());
+    auto summaries = readSummaries(objects);
+    std::vector<AXUIElement> out;
+    out.reserve(children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        ElementSummary& summary = summaries[i];
+        if (!summary.role) summary.role = roleOf(children[i].get());
+        const ElementShape shape = summary.role ? shapeFor(*summary.role, role) : ElementShape::plain;
+        out.push_back(std::make_shared<LiveElement>(session_, std::move(children[i]), shape, self, role, summary));
     }
     return out;
 }
@@ -282,6 +305,7 @@ std::expected<AXValue, AXError> LiveElement::readAttribute(std::string_view attr
             const auto role = rawRole();
             if (role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_POPUP_MENU) return std::string();
         }
+        if (name_) return *name_;
         auto name = nameOf(accessible_.get());
         if (!name) return std::unexpected(AXError::invalidUIElement);
         return *name;
