@@ -3,15 +3,12 @@
 #include "LiveWindow.h"
 
 #include "Concurrency/ContinuousClock.h"
-
-#include <unistd.h>
+#include "Workspace/ProcessStat.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <deque>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,26 +106,11 @@ bool waitedOutItsTimeout(double startedAt) {
     return ContinuousClock::now() - startedAt >= AtspiSession::callTimeoutSeconds * 0.9;
 }
 
-// A process as /proc tells it: none once it has ended (or waits to be reaped).
-struct ProcessState {
-    // When it started, on the continuous clock.
-    double startedAt = 0;
-};
-
-std::optional<ProcessState> processState(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return std::nullopt;
-    // The fields after the command's closing parenthesis: the state first,
-    // the start time (in clock ticks since boot) 20th.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream fields(line.substr(close + 1));
-    std::vector<std::string> values;
-    for (std::string value; fields >> value;) values.push_back(std::move(value));
-    if (values.size() < 20 || values[0] == "Z" || values[0] == "X") return std::nullopt;
-    static const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
-    return ProcessState{.startedAt = std::strtod(values[19].c_str(), nullptr) / ticksPerSecond};
+// The process as /proc tells it: none once it has ended (or waits to be reaped).
+std::optional<ProcessStat> runningProcess(int pid) {
+    auto process = readProcessStat(pid);
+    if (!process || process->hasEnded()) return std::nullopt;
+    return process;
 }
 
 // Whether the process has ended or ends within a moment: a program that
@@ -136,7 +118,7 @@ std::optional<ProcessState> processState(int pid) {
 bool processEnds(int pid) {
     constexpr double grace = 0.5;
     const double deadline = ContinuousClock::now() + grace;
-    while (processState(pid)) {
+    while (runningProcess(pid)) {
         if (ContinuousClock::now() >= deadline) return false;
         ContinuousClock::sleep(0.02);
     }
@@ -151,8 +133,8 @@ constexpr double joiningTime = 10.0;
 constexpr double joiningPause = 0.1;
 
 bool mayBeJoining(int pid) {
-    const auto process = processState(pid);
-    return process && ContinuousClock::now() - process->startedAt < joiningTime;
+    const auto process = runningProcess(pid);
+    return process && ContinuousClock::now() - process->startedAtSeconds() < joiningTime;
 }
 
 std::string identityOf(AtspiAccessible* accessible) {
@@ -194,6 +176,13 @@ LiveElement::LiveElement(std::shared_ptr<AtspiSession> session, AtspiHandle acce
     if (parentRole) parentRole_ = parentRole;
 }
 
+LiveElement::LiveElement(std::shared_ptr<AtspiSession> session, AtspiHandle accessible, ElementShape shape, AXUIElement parent,
+                         std::optional<AtspiRole> parentRole, const ElementSummary& summary)
+    : LiveElement(std::move(session), std::move(accessible), shape, std::move(parent), parentRole, summary.role) {
+    name_ = summary.name;
+    childCount_ = summary.childCount;
+}
+
 std::optional<AtspiRole> LiveElement::rawRole() {
     if (!role_) role_ = roleOf(accessible_.get());
     return role_;
@@ -212,20 +201,25 @@ std::optional<AtspiRole> LiveElement::parentRawRole() {
 std::expected<std::vector<AXUIElement>, AXError> LiveElement::children() {
     auto self = shared_from_this();
     if (shape_ == ElementShape::itemWithInlineMenu) {
+        // The menu is the same object: what was read of the item holds for it.
+        const ElementSummary menu{.role = rawRole(), .name = name_, .childCount = childCount_};
         return std::vector<AXUIElement>{
-            std::make_shared<LiveElement>(session_, accessible_, ElementShape::inlineMenu, self, rawRole(), rawRole())};
+            std::make_shared<LiveElement>(session_, accessible_, ElementShape::inlineMenu, self, rawRole(), menu)};
     }
     const auto role = rawRole();
     if (!role) return std::unexpected(AXError::invalidUIElement);
     GError* error = nullptr;
-    const gint count = atspi_accessible_get_child_count(accessible_.get(), &error);
-    if (error) {
-        clear(error);
-        return std::unexpected(AXError::invalidUIElement);
+    gint count = childCount_.value_or(0);
+    if (!childCount_) {
+        count = atspi_accessible_get_child_count(accessible_.get(), &error);
+        if (error) {
+            clear(error);
+            return std::unexpected(AXError::invalidUIElement);
+        }
     }
     const gint read = std::clamp(count, 0, maximumChildren);
-    std::vector<AXUIElement> out;
-    out.reserve(static_cast<std::size_t>(read));
+    std::vector<AtspiHandle> children;
+    children.reserve(static_cast<std::size_t>(read));
     for (gint i = 0; i < read; ++i) {
         AtspiHandle child = adopt(atspi_accessible_get_child_at_index(accessible_.get(), i, &error));
         if (error) {
@@ -234,10 +228,21 @@ std::expected<std::vector<AXUIElement>, AXError> LiveElement::children() {
             clear(error);
             return std::unexpected(AXError::cannotComplete);
         }
-        if (!child) continue;
-        const auto childRole = roleOf(child.get());
-        const ElementShape shape = childRole ? shapeFor(*childRole, role) : ElementShape::plain;
-        out.push_back(std::make_shared<LiveElement>(session_, std::move(child), shape, self, role, childRole));
+        if (child) children.push_back(std::move(child));
+    }
+    // The walk through the menus reads every item's role, title and
+    // children: read for all of them at once.
+    std::vector<AtspiAccessible*> objects;
+    objects.reserve(children.size());
+    for (const auto& child : children) objects.push_back(child.get());
+    auto summaries = readSummaries(objects);
+    std::vector<AXUIElement> out;
+    out.reserve(children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        ElementSummary& summary = summaries[i];
+        if (!summary.role) summary.role = roleOf(children[i].get());
+        const ElementShape shape = summary.role ? shapeFor(*summary.role, role) : ElementShape::plain;
+        out.push_back(std::make_shared<LiveElement>(session_, std::move(children[i]), shape, self, role, summary));
     }
     return out;
 }
@@ -300,6 +305,7 @@ std::expected<AXValue, AXError> LiveElement::readAttribute(std::string_view attr
             const auto role = rawRole();
             if (role == ATSPI_ROLE_MENU || role == ATSPI_ROLE_POPUP_MENU) return std::string();
         }
+        if (name_) return *name_;
         auto name = nameOf(accessible_.get());
         if (!name) return std::unexpected(AXError::invalidUIElement);
         return *name;

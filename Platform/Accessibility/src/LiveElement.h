@@ -2,6 +2,7 @@
 
 #include "Accessibility/AccessibilityElement.h"
 #include "AtspiSession.h"
+#include "ElementSummaries.h"
 
 #include <optional>
 
@@ -31,6 +32,12 @@ public:
     // `role`, when known, saves asking the application again.
     LiveElement(std::shared_ptr<AtspiSession> session, AtspiHandle accessible, ElementShape shape, AXUIElement parent,
                 std::optional<AtspiRole> parentRole, std::optional<AtspiRole> role = std::nullopt);
+    // An element whose role, name and child count were read with its
+    // siblings' when its parent's children were read: the title and the
+    // children are answered from that read, as the walk through the menus
+    // that read it saw them.
+    LiveElement(std::shared_ptr<AtspiSession> session, AtspiHandle accessible, ElementShape shape, AXUIElement parent,
+                std::optional<AtspiRole> parentRole, const ElementSummary& summary);
 
     std::expected<AXValue, AXError> copyAttributeValue(std::string_view attribute) override;
     std::expected<void, AXError> setAttributeValue(std::string_view attribute, const AXValue& value) override;
@@ -55,6 +62,8 @@ private:
     AXUIElement parent_;
     std::optional<AtspiRole> role_;
     std::optional<std::optional<AtspiRole>> parentRole_;
+    std::optional<std::string> name_;
+    std::optional<int> childCount_;
 };
 
 // The application of one process: its windows, its menu bar and whether it

@@ -1,11 +1,11 @@
 #include "Workspace/LiveWorkspace.h"
 
 #include "Workspace/ProcessLauncher.h"
+#include "Workspace/ProcessStat.h"
 #include "Workspace/DesktopEntry.h"
 #include "Workspace/LinuxBrowsers.h"
 #include "X11Windows.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,10 +90,14 @@ std::optional<std::size_t> scriptIndex(const std::vector<std::string>& arguments
     return std::nullopt;
 }
 
-std::filesystem::path canonicalOr(const std::filesystem::path& path) {
+// The file an absolute path leads to, links followed; empty when there is
+// none or the path is relative (it would be read from this process's own
+// working folder, which says nothing about another program's).
+std::filesystem::path canonicalFile(const std::filesystem::path& path) {
+    if (!path.is_absolute()) return {};
     std::error_code error;
     auto canonical = std::filesystem::canonical(path, error);
-    return error ? path : canonical;
+    return error ? std::filesystem::path() : canonical;
 }
 
 std::string lowercasedASCII(std::string_view text) {
@@ -131,7 +135,9 @@ std::optional<LiveWorkspace::Application> applicationFromEntry(const std::string
             ownArguments = *script + 1;
         }
     }
-    application.canonicalRuns = canonicalOr(application.runs);
+    // A script the entry names relative to no folder, or one that is
+    // missing, is no file a process could be found running.
+    application.canonicalRuns = canonicalFile(application.runs);
     application.arguments.assign(arguments->begin() + static_cast<std::ptrdiff_t>(ownArguments), arguments->end());
     return application;
 }
@@ -154,51 +160,16 @@ std::vector<LiveWorkspace::Application> scanApplications() {
 
 // --- processes -------------------------------------------------------------
 
-struct ProcessInfo {
-    int pid = 0;
-    int parent = 0;
-    char state = '?';
-    unsigned long long startTime = 0;
-    std::string command;  // the kernel's short name
+// A process's state and what it runs.
+struct ProcessInfo : ProcessStat {
     std::filesystem::path executable;
     std::filesystem::path workingFolder;
     std::vector<std::string> arguments;
+    // The file it runs, canonical: see fileRunBy.
+    std::filesystem::path runs;
 };
 
-// One read of a small /proc file; /proc answers a whole small file at once.
-std::optional<std::string> readSmallFile(const std::string& file) {
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return std::nullopt;
-    std::string contents;
-    char buffer[4096];
-    ssize_t count = 0;
-    while ((count = ::read(descriptor, buffer, sizeof buffer)) > 0) contents.append(buffer, static_cast<std::size_t>(count));
-    ::close(descriptor);
-    if (count < 0) return std::nullopt;
-    return contents;
-}
-
 std::string processFolder(int pid) { return "/proc/" + std::to_string(pid); }
-
-std::optional<ProcessInfo> readProcessStat(int pid) {
-    const auto stat = readSmallFile(processFolder(pid) + "/stat");
-    if (!stat) return std::nullopt;
-    const auto open = stat->find('(');
-    const auto close = stat->rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
-    ProcessInfo info;
-    info.pid = pid;
-    info.command = stat->substr(open + 1, close - open - 1);
-    std::istringstream fields(stat->substr(close + 1));
-    std::vector<std::string> values;
-    for (std::string value; fields >> value;) values.push_back(std::move(value));
-    // After the name: state, parent, ... and the start time as the 22nd field.
-    if (values.size() < 20) return std::nullopt;
-    info.state = values[0].empty() ? '?' : values[0][0];
-    info.parent = std::atoi(values[1].c_str());
-    info.startTime = std::strtoull(values[19].c_str(), nullptr, 10);
-    return info;
-}
 
 // The program file a process runs (an updated package leaves it running a
 // deleted one); empty when it cannot be read.
@@ -230,15 +201,6 @@ std::vector<std::string> argumentsOf(int pid) {
     return arguments;
 }
 
-std::optional<ProcessInfo> readProcess(int pid) {
-    auto info = readProcessStat(pid);
-    if (!info) return std::nullopt;
-    info->executable = executableOf(pid);
-    info->workingFolder = workingFolderOf(pid);
-    info->arguments = argumentsOf(pid);
-    return info;
-}
-
 bool isOwnProcess(int pid) {
     struct stat owner {};
     return ::stat(processFolder(pid).c_str(), &owner) == 0 && owner.st_uid == ::getuid();
@@ -263,10 +225,29 @@ struct Identity {
     std::string name;
 };
 
-// What a process runs, as the entries name it, and the arguments it was
-// given for that.
+// The file a process runs, canonical: the script an interpreter runs (a
+// relative one found from the process's working folder), else its program
+// file, which /proc names canonically. Empty when it cannot be told. Two
+// programs of one file name in different folders are different files.
+std::filesystem::path fileRunBy(const ProcessInfo& process) {
+    if (process.executable.empty()) return {};
+    if (!isInterpreter(process.executable)) return process.executable;
+    const auto script = scriptIndex(process.arguments);
+    if (!script) return process.executable;
+    std::filesystem::path path = process.arguments[*script];
+    if (path.is_relative()) {
+        if (process.workingFolder.empty()) return {};
+        path = process.workingFolder / path;
+    }
+    return canonicalFile(path);
+}
+
+// What a process runs, and the arguments it was given for that.
 struct Command {
-    std::vector<std::filesystem::path> programs;
+    // The names a browser is known by: its program file, or what it was
+    // started as (a browser's wrapper script starts its binary under the
+    // wrapper's name); for an interpreter, the script.
+    std::vector<std::filesystem::path> browserNames;
     std::vector<std::string> arguments;
 };
 
@@ -274,23 +255,29 @@ Command commandOf(const ProcessInfo& process) {
     Command command;
     if (!process.executable.empty() && isInterpreter(process.executable)) {
         if (const auto script = scriptIndex(process.arguments)) {
-            std::filesystem::path path = process.arguments[*script];
-            if (path.is_relative() && !process.workingFolder.empty()) path = process.workingFolder / path;
-            command.programs = {path, canonicalOr(path)};
+            command.browserNames = {process.arguments[*script]};
             command.arguments.assign(process.arguments.begin() + static_cast<std::ptrdiff_t>(*script) + 1,
                                      process.arguments.end());
             return command;
         }
     }
-    if (!process.executable.empty()) command.programs.push_back(process.executable);
-    if (!process.arguments.empty() && !process.arguments[0].empty()) command.programs.emplace_back(process.arguments[0]);
+    if (!process.executable.empty()) command.browserNames.push_back(process.executable);
+    if (!process.arguments.empty() && !process.arguments[0].empty()) command.browserNames.emplace_back(process.arguments[0]);
     if (process.arguments.size() > 1) command.arguments.assign(process.arguments.begin() + 1, process.arguments.end());
     return command;
 }
 
-bool runsProgramOf(const std::filesystem::path& program, const LiveWorkspace::Application& application) {
-    return program == application.canonicalRuns || program == application.runs ||
-           program.filename() == application.runs.filename();
+const ChromiumBrowserKind* browserRunBy(const Command& command) {
+    for (const auto& name : command.browserNames) {
+        if (const ChromiumBrowserKind* browser = linuxBrowserForProgram(name)) return browser;
+    }
+    return nullptr;
+}
+
+// Whether the process runs the very file the entry runs.
+bool runsProgramOf(const ProcessInfo& process, const LiveWorkspace::Application& application) {
+    return !process.runs.empty() && !isLauncher(process.runs) && !isLauncher(application.runs) &&
+           process.runs == application.canonicalRuns;
 }
 
 // How well an entry fits a process that runs its program. The arguments only
@@ -316,25 +303,20 @@ Fit fit(const LiveWorkspace::Application& application, const std::vector<std::st
 
 std::optional<Identity> identify(const ProcessInfo& process, const std::vector<LiveWorkspace::Application>& applications) {
     const Command command = commandOf(process);
-    for (const auto& program : command.programs) {
-        if (const ChromiumBrowserKind* browser = linuxBrowserForProgram(program))
-            return Identity{std::string(browser->bundleIdentifier), std::string(browser->name)};
-    }
-    for (const auto& program : command.programs) {
-        if (isLauncher(program)) continue;
-        const LiveWorkspace::Application* best = nullptr;
-        Fit bestFit;
-        for (const auto& application : applications) {
-            if (isLauncher(application.runs) || !runsProgramOf(program, application)) continue;
-            const Fit score = fit(application, command.arguments);
-            if (!best || score > bestFit) {
-                best = &application;
-                bestFit = score;
-            }
+    if (const ChromiumBrowserKind* browser = browserRunBy(command))
+        return Identity{std::string(browser->bundleIdentifier), std::string(browser->name)};
+    const LiveWorkspace::Application* best = nullptr;
+    Fit bestFit;
+    for (const auto& application : applications) {
+        if (!runsProgramOf(process, application)) continue;
+        const Fit score = fit(application, command.arguments);
+        if (!best || score > bestFit) {
+            best = &application;
+            bestFit = score;
         }
-        if (best) return Identity{best->installed.bundleIdentifier, best->installed.name};
     }
-    return std::nullopt;
+    if (!best) return std::nullopt;
+    return Identity{best->installed.bundleIdentifier, best->installed.name};
 }
 
 bool isHeadless(const ProcessInfo& process) {
@@ -371,7 +353,7 @@ private:
     // has ended and waits to be reaped.
     bool isAlive() const {
         const auto info = readProcessStat(pid_);
-        return info && info->startTime == startTime_ && info->state != 'Z' && info->state != 'X';
+        return info && info->startTime == startTime_ && !info->hasEnded();
     }
 
     int pid_;
@@ -408,15 +390,10 @@ public:
     // Whether the process runs a program by which `identify` could name it
     // one of them.
     bool mayRunOne(const ProcessInfo& process) const {
-        for (const auto& program : commandOf(process).programs) {
-            if (const ChromiumBrowserKind* browser = linuxBrowserForProgram(program);
-                browser && std::find(browsers_.begin(), browsers_.end(), browser) != browsers_.end())
-                return true;
-            for (const auto* application : applications_) {
-                if (runsProgramOf(program, *application)) return true;
-            }
-        }
-        return false;
+        if (const ChromiumBrowserKind* browser = browserRunBy(commandOf(process)))
+            return std::find(browsers_.begin(), browsers_.end(), browser) != browsers_.end();
+        return std::ranges::any_of(applications_,
+                                   [&](const auto* application) { return runsProgramOf(process, *application); });
     }
 
 private:
@@ -433,13 +410,23 @@ ProcessInfo commandLineOf(int pid) {
     if (process.executable.empty()) return process;
     process.arguments = argumentsOf(pid);
     if (isInterpreter(process.executable)) process.workingFolder = workingFolderOf(pid);
+    process.runs = fileRunBy(process);
     return process;
+}
+
+// A process with its state and what it runs.
+std::optional<ProcessInfo> readProcess(int pid) {
+    const auto stat = readProcessStat(pid);
+    if (!stat) return std::nullopt;
+    ProcessInfo info = commandLineOf(pid);
+    static_cast<ProcessStat&>(info) = *stat;
+    return info;
 }
 
 // One look at this user's processes for some applications. A browser runs
 // hundreds of processes of one program under one parent, so each command
-// line and each program's canonical path is read once per look, not once
-// for every process that shares it.
+// line is read once per look, not once for every process that asks about
+// its parent.
 class ProcessScan {
 public:
     ProcessScan() : pids_(ownProcessIDs()) {}
@@ -456,12 +443,10 @@ public:
 
     // The process with its state, its command line as read before.
     std::optional<ProcessInfo> process(int pid) {
-        auto info = readProcessStat(pid);
-        if (!info) return std::nullopt;
-        const ProcessInfo& command = commandLine(pid);
-        info->executable = command.executable;
-        info->workingFolder = command.workingFolder;
-        info->arguments = command.arguments;
+        const auto stat = readProcessStat(pid);
+        if (!stat) return std::nullopt;
+        ProcessInfo info = commandLine(pid);
+        static_cast<ProcessStat&>(info) = *stat;
         return info;
     }
 
@@ -471,26 +456,15 @@ public:
     // by another Python program is an application of its own, a second
     // process of one script is its helper.
     bool mayBeApplication(const ProcessInfo& process) {
-        if (process.executable.empty() || process.state == 'Z' || process.state == 'X') return false;
+        if (process.executable.empty() || process.hasEnded()) return false;
         const ProcessInfo& parent = commandLine(process.parent);
         if (parent.executable.empty()) return true;
-        return identifiedProgram(parent) != identifiedProgram(process);
+        return parent.runs != process.runs;
     }
 
 private:
-    // What a process is identified by: the script an interpreter runs, or
-    // else the program file itself.
-    std::filesystem::path identifiedProgram(const ProcessInfo& process) {
-        const Command command = commandOf(process);
-        if (command.programs.empty()) return {};
-        const std::string& program = command.programs.front().native();
-        if (const auto known = canonicalPrograms_.find(program); known != canonicalPrograms_.end()) return known->second;
-        return canonicalPrograms_.emplace(program, canonicalOr(program)).first->second;
-    }
-
     std::vector<int> pids_;
     std::map<int, ProcessInfo> commandLines_;
-    std::map<std::string, std::filesystem::path> canonicalPrograms_;
 };
 
 bool hasURLScheme(std::string_view url) {

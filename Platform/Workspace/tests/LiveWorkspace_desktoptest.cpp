@@ -414,3 +414,75 @@ TEST_F(OwnDesktop, AScriptStartedByAnotherProcessOfItsInterpreterIsAnApplication
         EXPECT_EQ(found.front()->processIdentifier(), pid) << process;
     }
 }
+
+// Programs of one file name in different folders are different programs: a
+// process is an entry's only when it runs that very file, whichever order
+// the entries' ids come in and however the process names the file.
+TEST_F(OwnDesktop, AProcessIsTheEntryOfTheVeryFileItRunsNeverOfOneWithTheSameName) {
+    const std::string sleeps = "import time\ntime.sleep(30)\n";
+    for (const char* folder : {"a", "b", "c", "d", "e", "workflows", "apps"})
+        writeFile(root / folder / (std::string(folder) == "workflows" || std::string(folder) == "apps" ? "big.py" : "prog.py"),
+                  sleeps);
+    for (const char* folder : {"bin", "other"}) {
+        std::filesystem::create_directories(root / folder);
+        std::filesystem::copy_file("/bin/sleep", root / folder / "tool");
+    }
+    const auto entry = [&](const std::string& id, const std::string& exec, const std::string& extra = "") {
+        writeFile(root / "share/applications" / (id + ".desktop"),
+                  "[Desktop Entry]\nType=Application\nName=" + id + "\nExec=" + exec + "\n" + extra);
+    };
+    entry("h6.a", "python3 " + (root / "a/prog.py").string());
+    // Its script is missing; its id comes before the others'.
+    entry("h6.a-missing", "python3 " + (root / "missing/prog.py").string());
+    entry("h6.b", "python3 " + (root / "b/prog.py").string());
+    entry("h6.c", "python3 " + (root / "c/prog.py").string());
+    entry("h6.d", "python3 prog.py", "Path=" + (root / "d").string() + "\n");
+    entry("h6.big", "python3 " + (root / "apps/big.py").string());
+    entry("h6.tool", "tool 30");
+
+    struct Case {
+        const char* started;
+        std::filesystem::path program;
+        std::vector<std::string> arguments;
+        std::filesystem::path folder;
+        std::optional<std::string> identifier;  // none: no application
+        int pid = 0;
+    };
+    std::vector<Case> cases{
+        {"b by its path", "/usr/bin/python3", {"python3", (root / "b/prog.py").string()}, "/", "h6.b"},
+        {"a from its folder", "/usr/bin/python3", {"python3", "prog.py"}, root / "a", "h6.a"},
+        {"c by a roundabout path", "/usr/bin/python3", {"python3", "../c/./prog.py"}, root / "a", "h6.c"},
+        {"the entry's relative script", "/usr/bin/python3", {"python3", "prog.py"}, root / "d", "h6.d"},
+        {"a prog.py of no entry", "/usr/bin/python3", {"python3", "prog.py"}, root / "e", std::nullopt},
+        {"a workflow named like a program", "/usr/bin/python3", {"python3", (root / "workflows/big.py").string()}, "/",
+         std::nullopt},
+        {"the entry's command", root / "bin/tool", {"tool", "30"}, "/", "h6.tool"},
+        {"a command of the same name", root / "other/tool", {"tool", "30"}, "/", std::nullopt},
+    };
+    for (auto& started : cases) {
+        const auto pid = launchDetached(started.program, started.arguments, started.folder);
+        ASSERT_TRUE(pid) << started.started << ": " << pid.error();
+        started.pid = *pid;
+        launched.push_back(*pid);
+    }
+    // A started process shows what it runs once it has started it: the
+    // ones named by an entry are looked for until they are found.
+    std::vector<std::shared_ptr<RunningApplication>> running;
+    ASSERT_TRUE(navorel::testing::eventually([&] {
+        running = workspace.runningApplications();
+        return std::ranges::all_of(cases, [&](const Case& c) { return !c.identifier || withPid(running, c.pid); });
+    }));
+    for (const auto& started : cases) {
+        const auto application = withPid(running, started.pid);
+        EXPECT_EQ(application ? application->bundleIdentifier() : std::nullopt, started.identifier) << started.started;
+    }
+    for (const char* identifier : {"h6.a", "h6.a-missing", "h6.b", "h6.c", "h6.d", "h6.big", "h6.tool"}) {
+        const auto found = workspace.runningApplicationsMatching([&](std::string_view named) { return named == identifier; });
+        std::vector<int> expected;
+        for (const auto& started : cases)
+            if (started.identifier == identifier) expected.push_back(started.pid);
+        std::vector<int> pids;
+        for (const auto& application : found) pids.push_back(application->processIdentifier());
+        EXPECT_EQ(pids, expected) << identifier;
+    }
+}

@@ -23,7 +23,12 @@ namespace navorel {
 // application's program (helpers started by a process of the same program
 // are left out), in process-id order. A process that an interpreter (sh,
 // bash, python) runs a script in is known by the script, never by the
-// interpreter. Of the entries that run a process's program, the one whose
+// interpreter. A process runs an entry's program only when it runs that
+// very file: the paths are compared with links followed (an entry's bare
+// command found through PATH, a script relative to the entry's Path, a
+// process's relative script to its working folder), never the file names,
+// so programs of one name in different folders are never taken for each
+// other, and an entry whose script is missing runs no process. Of the entries that run a process's program, the one whose
 // arguments the process was given, most of them, names it (so
 // "mousepad --preferences" is the settings entry and "mousepad" the editor);
 // among equals the first in id order. Arguments only choose: a program
@@ -49,7 +54,8 @@ public:
         InstalledApplication installed;
         std::filesystem::path program;  // the resolved executable of its Exec line
         // What identifies its processes: the script when the program is an
-        // interpreter given one, else the program; and its canonical path.
+        // interpreter given one, else the program; and its canonical path,
+        // empty when it leads to no file.
         std::filesystem::path runs;
         std::filesystem::path canonicalRuns;
         // The Exec line's arguments after what it runs.
