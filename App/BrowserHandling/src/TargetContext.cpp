@@ -3,6 +3,7 @@
 #include "BrowserHandling/TargetContextQuery.h"
 #include "BrowserHandling/TaskWait.h"
 #include "BrowserModel/ChromiumBrowserKind.h"
+#include "ChromiumBrowser/ChromiumBrowserLocator.h"
 #include "ChromiumBrowser/ChromiumBrowserRegistry.h"
 #include "Dependencies/DependencyValues.h"
 #include "Diagnosing/DiagnosticsManager.h"
@@ -12,6 +13,7 @@
 #include "StringExtensions/StringExtensions.h"
 #include "Workspace/Workspace.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace navorel {
@@ -24,10 +26,33 @@ const SystemLog& logger() {
     return log;
 }
 
+// Under the setting that keeps the application to browsers in its own
+// profile folders, the processes of those of a supported browser; none
+// when any instance will do (or the program is no supported browser).
+std::optional<std::vector<int>> drivableBrowserProcesses(const std::string& lowercasedIdentifier) {
+    const ChromiumBrowserKind* kind = chromiumBrowserKind(lowercasedIdentifier);
+    if (!kind) return std::nullopt;
+    const ChromiumBrowserLocator locator(BrowserHost::current());
+    if (!locator.host().ownBrowsersOnly) return std::nullopt;
+    std::vector<int> processes;
+    for (const auto& browser : locator.running(*kind)) {
+        if (locator.isOwnProfile(browser.userDataDir)) processes.push_back(browser.pid);
+    }
+    return processes;
+}
+
+// The first running process of the program; of a browser, one that the
+// application may drive (a person's everyday browser is left alone).
 std::shared_ptr<RunningApplication> firstRunning(Workspace& workspace, const std::string& lowercasedIdentifier) {
     auto running = workspace.runningApplicationsMatching(
         [&](std::string_view identifier) { return lowercased(identifier) == lowercasedIdentifier; });
-    return running.empty() ? nullptr : running.front();
+    if (running.empty()) return nullptr;
+    const auto drivable = drivableBrowserProcesses(lowercasedIdentifier);
+    if (!drivable) return running.front();
+    for (auto& application : running) {
+        if (std::ranges::find(*drivable, application->processIdentifier()) != drivable->end()) return application;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -117,7 +142,7 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContex
     auto workspace = dependency<WorkspaceKey>();
     const auto wait = dependency<TaskWaitKey>();
 
-    auto application = runningApplication();
+    auto application = id() == focussedID ? workspace->frontmostApplication() : firstRunning(*workspace, id());
     // The frontmost target, as every other, is a program that a desktop entry names.
     if (application && id() == focussedID && !application->bundleIdentifier()) application = nullptr;
     const bool started = !application;

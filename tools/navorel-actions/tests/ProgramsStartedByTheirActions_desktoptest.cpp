@@ -253,8 +253,12 @@ TEST_F(ProgramsStartedByTheirActions, KeysReachAWindowOnAnotherDesktopAndNoOther
     const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(desktop->session().display().c_str()));
     ASSERT_TRUE(display);
     const Window root = DefaultRootWindow(display.get());
-    sendToWindowManager(display.get(), root, "_NET_NUMBER_OF_DESKTOPS", 2);
-    ASSERT_TRUE(eventually([&] { return cardinal(display.get(), root, "_NET_NUMBER_OF_DESKTOPS") == 2ul; }));
+    // Asked again until it is so: a window manager that has just started
+    // may not handle requests yet.
+    ASSERT_TRUE(eventually([&] {
+        sendToWindowManager(display.get(), root, "_NET_NUMBER_OF_DESKTOPS", 2);
+        return cardinal(display.get(), root, "_NET_NUMBER_OF_DESKTOPS") == 2ul;
+    }, std::chrono::seconds(20), std::chrono::milliseconds(250)));
 
     const auto field = [&](const std::string& identifier, const std::string& name) {
         const fs::path program = ownCopy(NAVOREL_QT_TEXT_FIELD, identifier);
@@ -269,8 +273,10 @@ TEST_F(ProgramsStartedByTheirActions, KeysReachAWindowOnAnotherDesktopAndNoOther
             if (window.pid == away->pid()) awayWindow = static_cast<Window>(window.id);
         return awayWindow.has_value();
     }));
-    sendToWindowManager(display.get(), *awayWindow, "_NET_WM_DESKTOP", 1, 2);
-    ASSERT_TRUE(eventually([&] { return cardinal(display.get(), *awayWindow, "_NET_WM_DESKTOP") == 1ul; }));
+    ASSERT_TRUE(eventually([&] {
+        sendToWindowManager(display.get(), *awayWindow, "_NET_WM_DESKTOP", 1, 2);
+        return cardinal(display.get(), *awayWindow, "_NET_WM_DESKTOP") == 1ul;
+    }, std::chrono::seconds(20), std::chrono::milliseconds(250)));
     auto front = field("org.navorel.frontfield", "Front Field");
     ASSERT_TRUE(front) << "the field in front did not get the focus";
     ASSERT_EQ(cardinal(display.get(), root, "_NET_CURRENT_DESKTOP"), 0ul);
