@@ -167,7 +167,7 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContex
             // A launcher may hand over to a process of the same program and
             // end; that one is the program.
             auto successor = started ? firstRunning(*workspace, id()) : nullptr;
-            if (!successor) {
+            if (!successor || successor->isTerminated()) {
                 return std::unexpected(started ? activationError(ActivationError::Kind::couldNotStart, *this,
                                                                  "it ended before it showed a window")
                                                : activationError(ActivationError::Kind::quit, *this, ""));
