@@ -2,6 +2,9 @@
 
 #include "BrowserHandling/TargetContextQuery.h"
 #include "BrowserHandling/TaskWait.h"
+#include "BrowserModel/ChromiumBrowserKind.h"
+#include "ChromiumBrowser/ChromiumBrowserLocator.h"
+#include "ChromiumBrowser/ChromiumBrowserRegistry.h"
 #include "Dependencies/DependencyValues.h"
 #include "Diagnosing/DiagnosticsManager.h"
 #include "Intents/IntentValue.h"
@@ -10,22 +13,46 @@
 #include "StringExtensions/StringExtensions.h"
 #include "Workspace/Workspace.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace navorel {
 
 namespace {
 constexpr std::string_view focussedID = ".focussed";
-constexpr double launchPause = 0.2;
-constexpr double launchWaitLimit = 5.0;
 
 const SystemLog& logger() {
     static const SystemLog log("TargetContext");
     return log;
 }
 
+// Under the setting that keeps the application to browsers in its own
+// profile folders, the processes of those of a supported browser; none
+// when any instance will do (or the program is no supported browser).
+std::optional<std::vector<int>> drivableBrowserProcesses(const std::string& lowercasedIdentifier) {
+    const ChromiumBrowserKind* kind = chromiumBrowserKind(lowercasedIdentifier);
+    if (!kind) return std::nullopt;
+    const ChromiumBrowserLocator locator(BrowserHost::current());
+    if (!locator.host().ownBrowsersOnly) return std::nullopt;
+    std::vector<int> processes;
+    for (const auto& browser : locator.running(*kind)) {
+        if (locator.isOwnProfile(browser.userDataDir)) processes.push_back(browser.pid);
+    }
+    return processes;
+}
+
+// The first running process of the program; of a browser, one that the
+// application may drive (a person's everyday browser is left alone).
 std::shared_ptr<RunningApplication> firstRunning(Workspace& workspace, const std::string& lowercasedIdentifier) {
     auto running = workspace.runningApplicationsMatching(
         [&](std::string_view identifier) { return lowercased(identifier) == lowercasedIdentifier; });
-    return running.empty() ? nullptr : running.front();
+    if (running.empty()) return nullptr;
+    const auto drivable = drivableBrowserProcesses(lowercasedIdentifier);
+    if (!drivable) return running.front();
+    for (auto& application : running) {
+        if (std::ranges::find(*drivable, application->processIdentifier()) != drivable->end()) return application;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -50,52 +77,112 @@ std::shared_ptr<RunningApplication> TargetContext::runningApplication() const {
     return firstRunning(*workspace, id());
 }
 
-std::shared_ptr<RunningApplication> TargetContext::activateApp() const {
+namespace {
+
+// "Mousepad (org.xfce.mousepad)": the program as the person named it.
+std::string programTitle(const TargetContext& target) {
+    if (target.name().empty() || target.name() == target.id()) return target.id();
+    return target.name() + " (" + target.id() + ")";
+}
+
+ActivationError activationError(ActivationError::Kind kind, const TargetContext& target, std::string_view why) {
+    std::string message;
+    switch (kind) {
+    case ActivationError::Kind::notFound:
+        message = localized("activation.notFound", "No installed program has the id %@",
+                            "Error of a menu or key action whose program is not installed; %@ is its id");
+        break;
+    case ActivationError::Kind::couldNotStart:
+        message = localized("activation.couldNotStart", "%@ couldn't be started: %@",
+                            "Error of a menu or key action whose program did not start; the program, then why");
+        break;
+    case ActivationError::Kind::quit:
+        message = localized("activation.quit", "%@ quit while it was being brought forward",
+                            "Error of a menu or key action whose program ended meanwhile; %@ is the program");
+        break;
+    }
+    const std::string subjects[] = {kind == ActivationError::Kind::notFound ? target.id() : programTitle(target),
+                                    std::string(why)};
+    for (const std::string& subject : subjects) {
+        if (const auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, subject);
+    }
+    logger().error(message);
+    DiagnosticsManager::log("\U0001F534 " + message);
+    return {kind, std::move(message)};
+}
+
+// Starts the installed program `target` names, answering its process: a
+// supported browser through the browsers' registry, which starts it in
+// the application's own profile with a debugging port, so that the browser
+// actions drive this very instance later; any other program from its
+// desktop entry.
+std::expected<std::shared_ptr<RunningApplication>, ActivationError> start(const TargetContext& target, Workspace& workspace) {
+    if (chromiumBrowserKind(target.id())) {
+        auto browser = dependency<ChromiumBrowserRegistryKey>()->browser(target.id());
+        if (!browser) {
+            const auto kind = browser.error().kind == BrowserAccessError::Kind::notInstalled
+                                  ? ActivationError::Kind::notFound
+                                  : ActivationError::Kind::couldNotStart;
+            return std::unexpected(activationError(kind, target, browser.error().message()));
+        }
+        if (auto running = firstRunning(workspace, target.id())) return running;
+        return std::unexpected(activationError(ActivationError::Kind::couldNotStart, target,
+                                               "it answers, but its process is not among this user's"));
+    }
+    const auto location = workspace.urlForApplication(target.id());
+    if (!location) return std::unexpected(activationError(ActivationError::Kind::notFound, target, ""));
+    auto opened = workspace.openApplication(*location);
+    if (!opened) return std::unexpected(activationError(ActivationError::Kind::couldNotStart, target, opened.error().description));
+    return std::move(*opened);
+}
+
+} // namespace
+
+std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContext::activateApp() const {
     auto workspace = dependency<WorkspaceKey>();
     const auto wait = dependency<TaskWaitKey>();
 
-    std::string identifier;
-    if (id() == focussedID) {
-        auto frontmost = workspace->frontmostApplication();
-        if (!frontmost) return nullptr;
-        auto frontIdentifier = frontmost->bundleIdentifier();
-        if (!frontIdentifier) return nullptr;
-        identifier = lowercased(*frontIdentifier);
-    } else {
-        identifier = id();
+    auto application = id() == focussedID ? workspace->frontmostApplication() : firstRunning(*workspace, id());
+    // The frontmost target, as every other, is a program that a desktop entry names.
+    if (application && id() == focussedID && !application->bundleIdentifier()) application = nullptr;
+    const bool started = !application;
+    if (!application) {
+        if (id() == focussedID) {
+            return std::unexpected(ActivationError{
+                ActivationError::Kind::notFound,
+                localized("activation.nothingInFront", "No installed program is in front",
+                          "Error of a menu action aimed at the frontmost program when none with a desktop entry is")});
+        }
+        auto launched = start(*this, *workspace);
+        if (!launched) return std::unexpected(launched.error());
+        application = std::move(*launched);
     }
 
-    const auto location = workspace->urlForApplication(identifier);
-    if (!location) {
-        const std::string message = "Application with bundle identifier '" + identifier + "' not found";
-        DiagnosticsManager::log("🔴 " + message);
-        logger().error(message);
-        return nullptr;
+    // Brought forward at once when its window shows already, else once it does.
+    application->activate();
+    const long pauseLimit = std::lround((started ? launchWaitLimit : runningWaitLimit) / activationPause);
+    bool waitedForIt = false;
+    for (long pauses = 0; !application->isFinishedLaunching();) {
+        if (application->isTerminated()) {
+            // A launcher may hand over to a process of the same program and
+            // end; that one is the program.
+            auto successor = started ? firstRunning(*workspace, id()) : nullptr;
+            if (!successor || successor->isTerminated()) {
+                return std::unexpected(started ? activationError(ActivationError::Kind::couldNotStart, *this,
+                                                                 "it ended before it showed a window")
+                                               : activationError(ActivationError::Kind::quit, *this, ""));
+            }
+            application = std::move(successor);
+            waitedForIt = true;
+            continue;
+        }
+        if (pauses >= pauseLimit) return application;
+        wait(activationPause);
+        ++pauses;
+        waitedForIt = true;
     }
-
-    if (auto opened = workspace->openApplication(*location); !opened) {
-        DiagnosticsManager::log(opened.error(), "🔴 Failed to launch application");
-        logger().error("Failed to launch application: " + opened.error().description);
-        return nullptr;
-    }
-
-    wait(launchPause);
-
-    auto application = firstRunning(*workspace, identifier);
-    if (application) {
-        application->activate();
-        if (application->isFinishedLaunching()) return application;
-    }
-
-    // The lookup is not repeated: an application that was not running right
-    // after the launch is waited for all the same, then reported missing.
-    double elapsed = 0.0;
-    while (true) {
-        wait(launchPause);
-        elapsed += launchPause;
-        if (application && application->isFinishedLaunching()) return application;
-        if (elapsed > launchWaitLimit) return application;
-    }
+    if (waitedForIt) application->activate();
+    return application;
 }
 
 std::string TargetContext::typeDisplayName() {

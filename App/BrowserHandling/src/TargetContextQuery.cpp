@@ -41,15 +41,15 @@ std::vector<TargetContext> TargetContextQuery::entitiesFor(const std::vector<std
 
 std::vector<TargetContext> TargetContextQuery::entitiesMatching(const std::string& /*text*/) const { return {}; }
 
-std::string programNotFoundMessage(const std::string& identifier) {
+std::expected<TargetContext, std::string> installedProgram(const std::string& identifier) {
     const std::string lowered = lowercased(identifier);
-    // Running programs are found by their lower-cased identifier only.
-    if (lowered != identifier) return "program identifiers are written in lower case: " + lowered;
+    // Programs are found by their lower-cased identifier only.
+    if (lowered != identifier) return std::unexpected("program identifiers are written in lower case: " + lowered);
     // Asked afresh: the program may have been installed since the last look.
     for (const auto& installed : dependency<WorkspaceKey>()->installedApplications()) {
-        if (lowercased(installed.bundleIdentifier) == identifier) return installed.name + " (" + identifier + ") is not running";
+        if (lowercased(installed.bundleIdentifier) == identifier) return TargetContext(identifier, installed.name);
     }
-    return "no installed program has the id " + identifier;
+    return std::unexpected("no installed program has the id " + identifier);
 }
 
 } // namespace navorel

@@ -101,86 +101,130 @@ TEST_F(TargetContextWorkspace, RunningApplicationIsTheFrontmostOrTheFirstWithThe
     EXPECT_EQ(TargetContext::focussed().runningApplication(), second);
 }
 
-TEST_F(TargetContextWorkspace, ActivatingTheFocussedContextWithoutAFrontmostApplicationReturnsAtOnce) {
-    EXPECT_EQ(TargetContext::focussed().activateApp(), nullptr);
-    workspace->setFrontmost(app(std::nullopt, "No identifier"));
-    EXPECT_EQ(TargetContext::focussed().activateApp(), nullptr);
+TEST_F(TargetContextWorkspace, ActivatingTheFocussedContextWithoutAFrontmostProgramReturnsAtOnce) {
+    for (const auto& front : {std::shared_ptr<FakeRunningApplication>(), app(std::nullopt, "No identifier")}) {
+        workspace->setFrontmost(front);
+        const auto activated = TargetContext::focussed().activateApp();
+        ASSERT_FALSE(activated);
+        EXPECT_EQ(activated.error().kind, ActivationError::Kind::notFound);
+    }
     EXPECT_TRUE(pauses.empty());
     EXPECT_TRUE(workspace->locationQueries().empty());
-    EXPECT_TRUE(reportLog->lines().empty());
+    EXPECT_TRUE(workspace->openedLocations().empty());
 }
 
-TEST_F(TargetContextWorkspace, ActivatingAnApplicationThatIsNotInstalledOpensNothingAndDoesNotWait) {
-    EXPECT_EQ(TargetContext("com.vivaldi.vivaldi", "Vivaldi").activateApp(), nullptr);
-    EXPECT_EQ(workspace->locationQueries(), std::vector<std::string>{"com.vivaldi.vivaldi"});
+TEST_F(TargetContextWorkspace, AProgramThatIsNotInstalledIsNotFoundAndNotWaitedFor) {
+    const auto activated = TargetContext("org.example.absent", "Absent").activateApp();
+    ASSERT_FALSE(activated);
+    EXPECT_EQ(activated.error().kind, ActivationError::Kind::notFound);
+    EXPECT_EQ(activated.error().message, "No installed program has the id org.example.absent");
     EXPECT_TRUE(workspace->openedLocations().empty());
     EXPECT_TRUE(pauses.empty());
-
     const auto lines = reportLog->lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].kind, DiagnosticsLogLine::Kind::message);
-    EXPECT_EQ(lines[0].message, "🔴 Application with bundle identifier 'com.vivaldi.vivaldi' not found");
-    EXPECT_NE(lines[0].location.function.find("activateApp()"), std::string::npos) << lines[0].location.function;
+    EXPECT_EQ(lines[0].message, "🔴 No installed program has the id org.example.absent");
 }
 
-TEST_F(TargetContextWorkspace, ALaunchThatFailsReturnsNothingWithoutWaiting) {
+// The browsers' registry starts supported browsers; the one the tests get
+// finds none installed, and nothing is opened from a desktop entry instead
+// (that would start it in the person's own profile, without a port).
+TEST_F(TargetContextWorkspace, ASupportedBrowserIsNeverOpenedFromItsDesktopEntry) {
     workspace->install("com.vivaldi.vivaldi", "/usr/share/applications/vivaldi-stable.desktop");
-    workspace->failOpening("/usr/share/applications/vivaldi-stable.desktop", {"Exec failed"});
-    EXPECT_EQ(TargetContext("com.vivaldi.vivaldi", "Vivaldi").activateApp(), nullptr);
-    EXPECT_EQ(workspace->openedLocations().size(), 1u);
-    EXPECT_TRUE(pauses.empty());
-
-    const auto lines = reportLog->lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].kind, DiagnosticsLogLine::Kind::error);
-    EXPECT_EQ(lines[0].error, (DiagnosticError{"WorkspaceError", "Exec failed"}));
-    EXPECT_EQ(lines[0].description, "🔴 Failed to launch application");
-    EXPECT_NE(lines[0].location.function.find("activateApp()"), std::string::npos) << lines[0].location.function;
+    const auto activated = TargetContext("com.vivaldi.vivaldi", "Vivaldi").activateApp();
+    ASSERT_FALSE(activated);
+    EXPECT_EQ(activated.error().kind, ActivationError::Kind::notFound);
+    EXPECT_TRUE(workspace->openedLocations().empty());
 }
 
-TEST_F(TargetContextWorkspace, WaitsInPausesOfAFifthOfASecondUntilTheApplicationHasFinishedLaunching) {
+TEST_F(TargetContextWorkspace, AProgramThatCannotBeStartedIsNamedWithWhy) {
+    workspace->install("org.example.editor", "/apps/editor.desktop");
+    workspace->failOpening("/apps/editor.desktop", {"/opt/editor/bin/editor: No such file or directory"});
+    const auto activated = TargetContext("org.example.editor", "Editor").activateApp();
+    ASSERT_FALSE(activated);
+    EXPECT_EQ(activated.error().kind, ActivationError::Kind::couldNotStart);
+    EXPECT_EQ(activated.error().message,
+              "Editor (org.example.editor) couldn't be started: /opt/editor/bin/editor: No such file or directory");
+    EXPECT_TRUE(pauses.empty());
+}
+
+// Whether a program that ends during the wait was started by it or ran
+// already decides between "could not be started" and "quit".
+TEST_F(TargetContextWorkspace, WaitsForTheWindowAndTellsAnEndedProgramByWhetherItRanBefore) {
     struct Case {
         const char* what;
-        int unfinishedChecks; // -1: never finishes
+        bool runsBefore;
+        int unfinishedChecks;  // -1: never shows a window
+        bool ends;             // ends after the second pause
+        std::optional<ActivationError::Kind> failure;
         std::size_t expectedPauses;
     };
     const std::vector<Case> cases{
-        {"finished at the first check", 0, 1},
-        {"finished at the third check", 2, 3},
-        {"never finishes: returned unfinished after the limit", -1, 26},
+        {"started, shows its window at once", false, 0, false, std::nullopt, 0},
+        {"started, shows its window after three checks", false, 3, false, std::nullopt, 3},
+        {"started, never shows a window: answered after the longer limit", false, -1, false, std::nullopt, 50},
+        {"running, never shows a window: answered after the shorter limit", true, -1, false, std::nullopt, 25},
+        {"started, ends before its window shows", false, -1, true, ActivationError::Kind::couldNotStart, 2},
+        {"running, ends before its window shows", true, -1, true, ActivationError::Kind::quit, 2},
     };
     for (const auto& c : cases) {
-        pauses.clear();
-        auto launched = app("org.chromium.Chromium", "Chromium");
-        launched->finishLaunchingAfter(c.unfinishedChecks);
+        SCOPED_TRACE(c.what);
+        auto program = app("org.example.editor", "Editor");
+        program->finishLaunchingAfter(c.unfinishedChecks);
         auto fresh = std::make_shared<FakeWorkspace>();
-        fresh->install("org.chromium.chromium", "/apps/chromium.desktop");
-        fresh->onOpen("/apps/chromium.desktop", launched);
+        fresh->install("org.example.editor", "/apps/editor.desktop");
+        if (c.runsBefore) fresh->addRunning(program);
+        else fresh->onOpen("/apps/editor.desktop", program);
         DependencyOverride<WorkspaceKey> scoped(fresh);
+        pauses.clear();
+        DependencyOverride<TaskWaitKey> counting([&](double seconds) {
+            pauses.push_back(seconds);
+            if (c.ends && pauses.size() == 2) program->terminate();
+        });
 
-        EXPECT_EQ(TargetContext("org.chromium.chromium", "Chromium").activateApp(), launched) << c.what;
-        EXPECT_EQ(pauses.size(), c.expectedPauses) << c.what;
-        EXPECT_EQ(pauses, std::vector<double>(pauses.size(), 0.2)) << c.what;
-        EXPECT_EQ(launched->activationCount(), 1) << c.what;
+        const auto activated = TargetContext("org.example.editor", "Editor").activateApp();
+        if (c.failure) {
+            ASSERT_FALSE(activated);
+            EXPECT_EQ(activated.error().kind, *c.failure);
+        } else {
+            ASSERT_TRUE(activated);
+            EXPECT_EQ(*activated, program);
+            EXPECT_GE(program->activationCount(), 1);
+        }
+        EXPECT_EQ(pauses.size(), c.expectedPauses);
+        EXPECT_EQ(pauses, std::vector<double>(pauses.size(), 0.2));
+        EXPECT_EQ(fresh->openedLocations().size(), c.runsBefore ? 0u : 1u);
     }
 }
 
-TEST_F(TargetContextWorkspace, AnApplicationThatDoesNotShowUpAfterItsLaunchIsWaitedForThenMissing) {
-    workspace->install("org.chromium.chromium", "/apps/chromium.desktop");
-    // The launch starts a process that carries no bundle identifier.
-    workspace->onOpen("/apps/chromium.desktop", app(std::nullopt, "chromium-wrapper"));
-    EXPECT_EQ(TargetContext("org.chromium.chromium", "Chromium").activateApp(), nullptr);
-    EXPECT_EQ(pauses.size(), 26u);
+// A launcher that hands the start over to a process of the same program and
+// ends is no failure: the program is that process.
+TEST_F(TargetContextWorkspace, ALauncherThatHandsOverIsFollowedToItsProgram) {
+    auto launcher = app("org.example.editor", "Editor");
+    launcher->finishLaunchingAfter(-1);
+    auto program = app("org.example.editor", "Editor");
+    workspace->install("org.example.editor", "/apps/editor.desktop");
+    workspace->onOpen("/apps/editor.desktop", launcher);
+    DependencyOverride<TaskWaitKey> handingOver([&](double seconds) {
+        pauses.push_back(seconds);
+        if (pauses.size() > 1) return;
+        launcher->terminate();
+        workspace->addRunning(program);
+    });
+    const auto activated = TargetContext("org.example.editor", "Editor").activateApp();
+    ASSERT_TRUE(activated);
+    EXPECT_EQ(*activated, program);
+    EXPECT_EQ(program->activationCount(), 1);
 }
 
-TEST_F(TargetContextWorkspace, ActivatingTheFocussedContextLaunchesTheFrontmostApplication) {
+TEST_F(TargetContextWorkspace, ActivatingTheFocussedContextBringsTheFrontmostProgramForward) {
     auto front = app("Com.Brave.Browser", "Brave Browser");
     workspace->setFrontmost(front);
     workspace->addRunning(front);
-    workspace->install("com.brave.browser", "/apps/brave.desktop");
-    workspace->onOpen("/apps/brave.desktop", front);
 
-    EXPECT_EQ(TargetContext::focussed().activateApp(), front);
-    EXPECT_EQ(workspace->locationQueries(), std::vector<std::string>{"com.brave.browser"});
-    EXPECT_EQ(pauses.size(), 1u);
+    const auto activated = TargetContext::focussed().activateApp();
+    ASSERT_TRUE(activated);
+    EXPECT_EQ(*activated, front);
+    EXPECT_EQ(front->activationCount(), 1);
+    EXPECT_TRUE(workspace->openedLocations().empty());
+    EXPECT_TRUE(pauses.empty());
 }

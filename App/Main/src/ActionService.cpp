@@ -62,12 +62,15 @@ std::expected<nlohmann::json, std::string> withEntityFound(const ParameterBase& 
     } else if (type == IntentValueTraits<BrowserWindowEntity>::typeName()) {
         if (auto window = browserWindowForIdentifier(identifier)) found = IntentValueTraits<BrowserWindowEntity>::encode(*window);
     } else if (type == IntentValueTraits<TargetContext>::typeName()) {
-        // A browser that is not there is named, with the ones that are; a
-        // program that does not run, as such.
-        const auto browser = browserForIdentifier(identifier);
+        // A browser that is not there is named, with the ones that are. A
+        // program that does not run is one the action will start, when it
+        // is installed.
+        auto browser = browserForIdentifier(identifier);
+        if (!browser && !parameter.takesAnyProgram()) return std::unexpected(unknownBrowserMessage(identifier));
         if (!browser) {
-            return std::unexpected(parameter.takesAnyProgram() ? programNotFoundMessage(identifier)
-                                                               : unknownBrowserMessage(identifier));
+            auto program = installedProgram(identifier);
+            if (!program) return std::unexpected(program.error());
+            browser = std::move(*program);
         }
         found = IntentValueTraits<TargetContext>::encode(*browser);
     } else {

@@ -2,6 +2,7 @@
 
 #include "Concurrency/ContinuousClock.h"
 #include "Keyboard/LinuxKeyCodes.h"
+#include "X11Properties/WindowProperties.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -151,24 +152,6 @@ private:
 
 namespace {
 
-std::optional<int> processOfWindow(Display* display, Window window) {
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    if (pidAtom == None) return std::nullopt;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    std::optional<int> pid;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &remaining,
-                           &data) == Success &&
-        type == XA_CARDINAL && format == 32 && count == 1 && data) {
-        // Xlib hands 32-bit items back as longs.
-        if (const auto value = *reinterpret_cast<const unsigned long*>(data); value != 0) pid = static_cast<int>(value);
-    }
-    if (data) XFree(data);
-    return pid;
-}
-
 // The innermost window under the pointer.
 Window windowUnderPointer(Display* display) {
     Window window = DefaultRootWindow(display);
@@ -196,7 +179,7 @@ std::optional<int> focusedProcessOn(Display* display) {
     const Window rootWindow = DefaultRootWindow(display);
     if (focus == PointerRoot || focus == rootWindow) focus = windowUnderPointer(display);
     for (Window window = focus; window != None && window != rootWindow;) {
-        if (auto pid = processOfWindow(display, window)) return pid;
+        if (auto pid = x11::processOfWindow(display, window)) return pid;
         Window root = None, parent = None;
         Window* children = nullptr;
         unsigned int count = 0;

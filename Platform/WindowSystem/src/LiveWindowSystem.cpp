@@ -1,5 +1,7 @@
 #include "WindowSystem/LiveWindowSystem.h"
 
+#include "X11Properties/WindowProperties.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,21 +26,9 @@ Connection connect() { return Connection(XOpenDisplay(nullptr)); }
 
 Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
-// A property of 32-bit items (which Xlib hands out as longs).
+// A property of 32-bit items; empty when the window lacks it.
 std::vector<unsigned long> cardinals(Display* display, Window window, const char* name, Atom type) {
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> out;
-    if (XGetWindowProperty(display, window, atom(display, name), 0, 65536, False, type, &actualType, &format, &count,
-                           &after, &data) == Success &&
-        data && format == 32) {
-        const auto* items = reinterpret_cast<const unsigned long*>(data);
-        out.assign(items, items + count);
-    }
-    if (data) XFree(data);
-    return out;
+    return x11::cardinals(display, window, name, type).value_or(std::vector<unsigned long>{});
 }
 
 std::string utf8Property(Display* display, Window window, const char* name) {
@@ -98,8 +88,7 @@ std::optional<ClientWindow> describe(Display* display, Window window) {
     if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child)) return std::nullopt;
     ClientWindow out;
     out.id = static_cast<WindowId>(window);
-    const auto pid = cardinals(display, window, "_NET_WM_PID", XA_CARDINAL);
-    out.pid = pid.empty() ? 0 : static_cast<int>(pid.front());
+    out.pid = x11::processOfWindow(display, window).value_or(0);
     out.name = windowName(display, window);
     out.client = {double(x), double(y), double(attributes.width), double(attributes.height)};
     auto extents = cardinals(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);

@@ -1,5 +1,7 @@
 #include "X11Windows.h"
 
+#include "X11Properties/WindowProperties.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -53,31 +55,11 @@ public:
 
     Atom atom(const char* name) const { return XInternAtom(display_, name, False); }
 
-    // The 32-bit items of a window property, or none when it is missing.
     std::optional<std::vector<unsigned long>> cardinals(Window window, const char* name, Atom type) const {
-        Atom actualType = None;
-        int actualFormat = 0;
-        unsigned long count = 0;
-        unsigned long remaining = 0;
-        unsigned char* data = nullptr;
-        const int status = XGetWindowProperty(display_, window, atom(name), 0, 1L << 16, False, type, &actualType,
-                                              &actualFormat, &count, &remaining, &data);
-        if (status != Success || actualType != type || actualFormat != 32 || !data) {
-            if (data) XFree(data);
-            return std::nullopt;
-        }
-        // Xlib hands 32-bit items back as longs.
-        const auto* items = reinterpret_cast<const unsigned long*>(data);
-        std::vector<unsigned long> values(items, items + count);
-        XFree(data);
-        return values;
+        return x11::cardinals(display_, window, name, type);
     }
 
-    std::optional<int> processOf(Window window) const {
-        const auto pid = cardinals(window, "_NET_WM_PID", XA_CARDINAL);
-        if (!pid || pid->empty() || (*pid)[0] == 0) return std::nullopt;
-        return static_cast<int>((*pid)[0]);
-    }
+    std::optional<int> processOf(Window window) const { return processOfWindow(display_, window); }
 
     // Top-level windows bottom to top: the window manager's stacking list,
     // else the root's children when no window manager keeps one.
@@ -146,15 +128,32 @@ bool activateWindowOfProcess(int pid) {
 
     Display* display = connection.get();
     if (managed) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = target;
-        event.xclient.message_type = connection.atom("_NET_ACTIVE_WINDOW");
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = 2;  // from a pager: window managers honour it
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &event);
+        const Window root = DefaultRootWindow(display);
+        const auto send = [&](Window window, const char* type, long first) {
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = connection.atom(type);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = first;
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        };
+        // A window manager activates a window on another desktop only once
+        // that desktop is shown; a person's own request (a pager, a task
+        // bar) switches there first. A window on every desktop stays put.
+        // (Only the low 32 bits count: Xlib may widen the items with their sign.)
+        constexpr unsigned long everyDesktop = 0xFFFFFFFF;
+        const auto number = [&](Window window, const char* name) -> std::optional<unsigned long> {
+            const auto items = connection.cardinals(window, name, XA_CARDINAL);
+            if (!items || items->empty()) return std::nullopt;
+            return (*items)[0] & everyDesktop;
+        };
+        const auto desktop = number(target, "_NET_WM_DESKTOP");
+        if (desktop && *desktop != everyDesktop && number(root, "_NET_CURRENT_DESKTOP") != desktop) {
+            send(root, "_NET_CURRENT_DESKTOP", static_cast<long>(*desktop));
+        }
+        send(target, "_NET_ACTIVE_WINDOW", 2);  // from a pager: window managers honour it
     } else {
         XMapRaised(display, target);
         XSetInputFocus(display, target, RevertToParent, CurrentTime);

@@ -31,8 +31,8 @@ std::string choice(const ActionProtocol::Choice& item) {
 
 // The menu and key actions also work on programs that are no browsers.
 constexpr std::string_view programTargetHint =
-    "      the menu and key actions also take any running program by its desktop-file id in lower case,\n"
-    "      e.g. featherpad or org.xfce.mousepad\n";
+    "      the menu and key actions also take any installed program by its desktop-file id in lower case,\n"
+    "      e.g. featherpad or org.xfce.mousepad, and start it when it does not run\n";
 
 // `text` broken into lines of at most `width` characters (a longer word
 // stands alone), each after `indent`; its own line breaks are kept.

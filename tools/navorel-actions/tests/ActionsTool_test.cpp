@@ -261,7 +261,6 @@ TEST(ActionsToolRun, AProgramThatIsNotFoundIsNamedAsSuch) {
         std::string message;
     };
     const Case cases[] = {
-        {"SelectMenuItem", "org.gnome.gedit", "parameter \"targetContext\": gedit (org.gnome.gedit) is not running"},
         {"SimulateTyping", "firefox", "parameter \"targetContext\": no installed program has the id firefox"},
         {"SimulateNamedKeyPress", "org.gnome.Gedit",
          "parameter \"targetContext\": program identifiers are written in lower case: org.gnome.gedit"},
@@ -273,6 +272,26 @@ TEST(ActionsToolRun, AProgramThatIsNotFoundIsNamedAsSuch) {
         Tool tool;
         EXPECT_EQ(tool({"run", action, "--param", std::string("targetContext=") + target}), exitUsageError);
         EXPECT_NE(tool.errJSON().value("message", "").find(message), std::string::npos) << tool.err;
+    }
+}
+
+// An installed program that does not run is the action's to start: the
+// parameter takes it, and a start that fails is the action's error, naming it.
+TEST(ActionsToolRun, AnInstalledProgramThatDoesNotRunIsTakenAndStartedByTheAction) {
+    auto workspace = std::make_shared<FakeWorkspace>();
+    workspace->install("org.gnome.gedit", "/usr/share/applications/org.gnome.gedit.desktop", "gedit");
+    workspace->failOpening("/usr/share/applications/org.gnome.gedit.desktop", {"gedit: No such file or directory"});
+    DependencyOverride<WorkspaceKey> workspaceOverride{workspace};
+    for (const auto& arguments : {std::vector<std::string>{"--param", "title=New"}, std::vector<std::string>{"--param", "characters=abc"}}) {
+        const std::string action = arguments[1] == "title=New" ? "GetMenuItemReference" : "SimulateTyping";
+        SCOPED_TRACE(action);
+        std::vector<std::string> command{"run", action, "--param", "targetContext=org.gnome.gedit"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        Tool tool;
+        EXPECT_EQ(tool(command), exitActionError);
+        EXPECT_EQ(tool.errJSON().value("code", ""), "appCouldNotBeActivated") << tool.err;
+        EXPECT_EQ(tool.errJSON().value("message", ""), "gedit (org.gnome.gedit) couldn't be started: gedit: No such file or directory")
+            << tool.err;
     }
 }
 
@@ -380,7 +399,7 @@ TEST(ActionsToolCommandLine, AnActionsHelpShowsItsParametersTypesDefaultsAndAllo
         EXPECT_NE(tool.out.find("  modifiersStatus  enum KeyboardModifiersStatus, required, default \"disabled\"\n"),
                   std::string::npos) << tool.out;
         EXPECT_NE(tool.out.find("allowed: enabled ("), std::string::npos) << tool.out;
-        EXPECT_NE(tool.out.find("any running program by its desktop-file id"), std::string::npos) << tool.out;
+        EXPECT_NE(tool.out.find("any installed program by its desktop-file id"), std::string::npos) << tool.out;
     }
 }
 

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -157,6 +159,36 @@ TEST_P(RealEditors, AreNamedFoundPressedAndTypedInto) {
     EXPECT_EQ(processesRunning(program), 1);
 }
 
+// Named while it does not run, the editor is started from Debian's own
+// entry (whose field codes are no arguments), once, and its item found.
+TEST_P(RealEditors, AreStartedWhenTheyDoNotRun) {
+    const Editor& editor = editors().at(GetParam());
+    if (!fs::exists(editor.program)) GTEST_SKIP() << editor.program << " is not installed (scripts/setup installs it)";
+    startDesktop();
+    if (IsSkipped()) return;
+    const fs::path program = installEditor(GetParam());
+    const std::string identifier = fs::path(editor.entries.front()).stem().string();
+    ASSERT_EQ(processesRunning(program), 0);
+
+    EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference",
+                               {{"targetContext", identifier}, {"menuItemBasicsSelection", "path"}, {"path", editor.saveAs}}),
+              "item: " + editor.saveAs);
+    EXPECT_EQ(desktop->lastValue["app"]["id"], identifier);
+    EXPECT_EQ(processesRunning(program), 1);
+    EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference",
+                               {{"targetContext", {{"id", identifier}, {"name", "Editor"}}}, {"title", "Nowhere"}}),
+              "AllyError.menuItemNotFound: The requested menu item couldn't be found");
+    EXPECT_EQ(processesRunning(program), 1);
+
+    // The application started it as a person's own program, which outlives
+    // it: ended here.
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (fileContents(entry.path() / "cmdline").find(program.string()) != std::string::npos) ::kill(std::stoi(name), SIGKILL);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Debian, RealEditors, ::testing::Values("mousepad", "featherpad"));
 
 // Where the accessibility bus is not announced on the X root window (as on
@@ -227,11 +259,6 @@ TEST_P(QtProgramsStartedAfterTheFirstMenuAction, AreFoundEachTime) {
     const auto program = install(qt);
     if (!program) GTEST_SKIP() << qt.name << " is not installed (scripts/setup installs it)";
     const json lookup = {{"targetContext", qt.identifier}, {"menuItemBasicsSelection", "path"}, {"path", qt.menuPath}};
-    // Named while it does not run, it is said not to.
-    const auto absent = desktop->run("QxNv_Release_GetMenuItemReference", lookup);
-    EXPECT_EQ(absent.status, 2);
-    EXPECT_NE(absent.err.find(qt.displayName + " (" + qt.identifier + ") is not running"), std::string::npos) << absent.err;
-
     // The first menu action turns accessibility on; the program that ran
     // before stays out.
     auto before = desktop->launch({program->string()});

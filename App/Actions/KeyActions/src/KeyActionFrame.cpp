@@ -89,13 +89,20 @@ bool holdsKeyboardFocus(const RunningApplication& application, double limit) {
 
 std::expected<std::shared_ptr<RunningApplication>, IntentError> bringTargetForward(const TargetContext& target) {
     if (!dependency<KeyboardSystemKey>()->canPost()) return std::unexpected(actionError(AllyError::appCouldNotBeActivated));
-    auto application = target.runningApplication();
-    if (!application) return std::unexpected(actionError(AllyError::appCouldNotBeActivated));
-    // A program with no window to bring forward may still hold the focus
-    // already; otherwise nothing will give it the focus, and waiting for it
-    // would only delay the error.
-    const bool activated = application->activate();
-    if (!holdsKeyboardFocus(*application, activated ? keyboardFocusWaitLimit : 0))
+    auto had = target.activateApp();
+    if (!had) {
+        const auto& failure = had.error();
+        ActionError error = actionError(failure.kind == ActivationError::Kind::quit ? AllyError::appQuit
+                                                                                     : AllyError::appCouldNotBeActivated);
+        error.message = failure.message;
+        return std::unexpected(IntentError(std::move(error)));
+    }
+    auto application = std::move(*had);
+    // Brought forward by its activation once it showed a window. A program
+    // with no window may still hold the focus already; otherwise nothing
+    // will give it the focus, and waiting for it would only delay the error.
+    const bool hasWindow = application->isFinishedLaunching();
+    if (!holdsKeyboardFocus(*application, hasWindow ? keyboardFocusWaitLimit : 0))
         return std::unexpected(focusNotTakenError(target, *application, 0));
     return application;
 }

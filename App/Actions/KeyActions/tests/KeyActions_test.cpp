@@ -62,8 +62,9 @@ TEST_F(KeyActions, NamedKeyGoesWithTheSwitchesOnlyWhileModifiersAreEnabled) {
     EXPECT_THAT(pauses, ElementsAre(4.0));
 }
 
-// No key goes out without a target that runs: one that does not is not
-// started for them, and the frontmost application must be a browser.
+// No key goes out without a target that can be had: a browser that is not
+// installed is not started for them (nor opened from a desktop entry), and
+// the frontmost application must be a browser.
 TEST_F(KeyActions, KeysGoOnlyToARunningTarget) {
     struct Case {
         json target;

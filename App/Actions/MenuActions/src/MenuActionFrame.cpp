@@ -16,10 +16,11 @@ namespace navorel {
 
 namespace {
 
-// How long, and in what steps, a menu action waits for its program's window,
-// as long as a launch is waited for.
-constexpr double windowPause = 0.2;
-constexpr double windowWaitLimit = 5.0;
+// A program killed while its menus are read leaves the accessibility bus a
+// moment before its process is gone: how long a lookup that found nothing
+// waits to see whether it ends, and in what steps.
+constexpr double endingGrace = 0.3;
+constexpr double endingPause = 0.02;
 
 std::string lineFeedsAsBlanks(std::string_view text) {
     std::string out(text);
@@ -115,45 +116,46 @@ std::expected<void, IntentError> requireText(const TextParameter& text) {
 
 std::expected<std::shared_ptr<RunningApplication>, IntentError>
 activateMenuTarget(const TargetContext& target, std::optional<std::string_view> logCategory, std::source_location where) {
-    const auto quit = [&] { return std::unexpected(IntentError(actionError(AllyError::appQuit, target.name()))); };
-    auto application = target.runningApplication();
-    // The frontmost target, as every other, is a program that a desktop entry names.
-    if (application && target == TargetContext::focussed() && !application->bundleIdentifier()) application = nullptr;
-    if (!application) {
-        // A program named by its id is refused before the action when it
-        // does not run: installed but gone now, it has quit since.
-        if (target != TargetContext::focussed() && dependency<WorkspaceKey>()->urlForApplication(target.id())) return quit();
-        if (logCategory) {
-            DiagnosticsManager::log("\U0001F534 App could not be found", where);
-            SystemLog(std::string(*logCategory)).error("App could not be found", where);
-        }
-        return std::unexpected(actionError(AllyError::appCouldNotBeActivated));
+    auto application = target.activateApp();
+    if (application) return std::move(*application);
+    if (application.error().kind == ActivationError::Kind::quit) {
+        return std::unexpected(IntentError(actionError(AllyError::appQuit, target.name())));
     }
+    if (logCategory) {
+        DiagnosticsManager::log("\U0001F534 App could not be found", where);
+        SystemLog(std::string(*logCategory)).error("App could not be found", where);
+    }
+    ActionError error = actionError(AllyError::appCouldNotBeActivated);
+    error.message = application.error().message;
+    return std::unexpected(IntentError(std::move(error)));
+}
 
-    application->activate();
-    // A program started moments ago may not show its window yet; one that
-    // ends meanwhile is reported at once.
+std::expected<AllyMenuItem, AllyError> unlessQuit(std::expected<AllyMenuItem, AllyError> found,
+                                                  const RunningApplication& application) {
+    if (found || (found.error() != AllyError::menuItemNotFound && found.error() != AllyError::appHasNoMenuBar)) return found;
     const auto wait = dependency<TaskWaitKey>();
-    for (double waited = 0; !application->isFinishedLaunching(); waited += windowPause) {
-        if (application->isTerminated()) return quit();
-        if (waited >= windowWaitLimit) break;
-        wait(windowPause);
+    for (double waited = 0; !application.isTerminated(); waited += endingPause) {
+        if (waited >= endingGrace) return found;
+        wait(endingPause);
     }
-    return application;
+    return std::unexpected(AllyError::appQuit);
 }
 
 std::expected<AllyMenuItem, AllyError> findMenuItem(const std::shared_ptr<RunningApplication>& application,
                                                     const MenuItemQuery& query) {
-    switch (query.selection) {
-    case MenuItemBasicsSelection::path:
-        return AllyMenuItem::fromPath(application, query.path.value_or(""), query.isCaseInsensitive);
-    case MenuItemBasicsSelection::segmentedPath:
-        return AllyMenuItem::fromPathSegments(application, query.pathSegments, query.isCaseInsensitive);
-    case MenuItemBasicsSelection::title:
-        break;
-    }
-    return AllyMenuItem::fromTitle(application, query.title.value_or(""), query.isCaseInsensitive,
-                                   stringMatcher(query.titleFilter));
+    const auto lookUp = [&]() -> std::expected<AllyMenuItem, AllyError> {
+        switch (query.selection) {
+        case MenuItemBasicsSelection::path:
+            return AllyMenuItem::fromPath(application, query.path.value_or(""), query.isCaseInsensitive);
+        case MenuItemBasicsSelection::segmentedPath:
+            return AllyMenuItem::fromPathSegments(application, query.pathSegments, query.isCaseInsensitive);
+        case MenuItemBasicsSelection::title:
+            break;
+        }
+        return AllyMenuItem::fromTitle(application, query.title.value_or(""), query.isCaseInsensitive,
+                                       stringMatcher(query.titleFilter));
+    };
+    return unlessQuit(lookUp(), *application);
 }
 
 ActionError lookupError(AllyError error, std::string_view appName, const MenuItemQuery& query) {

@@ -63,7 +63,7 @@ TEST_F(GetMenuItem, AMissingTextStopsBeforeAnythingIsActivated) {
 
 TEST_F(GetMenuItem, FailuresOfTheApplication) {
     const std::string noMenuBar = "AllyError.appHasNoMenuBar: The app doesn't have a menu bar";
-    const std::string notActivated = "AllyError.appCouldNotBeActivated: The app couldn't be activated or launched";
+    const std::string notActivated = "AllyError.appCouldNotBeActivated: No installed program has the id org.example.missing";
     const TargetContext missing{"org.example.missing", "Missing"};
     // The choice of what a failed lookup does leaves a failed activation alone.
     EXPECT_EQ(run(action, withTarget(missing, {{"title", "New"}, {"errorHandlingOption", "returnNothing"}})),
@@ -74,10 +74,10 @@ TEST_F(GetMenuItem, FailuresOfTheApplication) {
     EXPECT_EQ(run(action, withTarget(example, {{"title", "New"}, {"errorHandlingOption", "returnNothing"}})), "nothing");
 }
 
-// No program is started for a menu action. One that has quit since it was
-// named, gone before the action reached it or ending while the action waits
-// for its window, is reported as quit at once by every menu action.
-TEST_F(GetMenuItem, AProgramThatQuitIsReportedAsQuitAndNotStarted) {
+// An installed program that does not run is started by every menu action
+// and never said to have quit; one that ends while the action waits for its
+// window has quit, and is reported so at once.
+TEST_F(GetMenuItem, AProgramThatDoesNotRunIsStartedAndOneThatEndsWhileWaitedForHasQuit) {
     const std::string quit = "AllyError.appQuit: Example quit while its menus were being looked through";
     const std::vector<std::pair<std::string, json>> actions{
         {"QxNv_Release_GetMenuItemReference", {{"title", "New"}}},
@@ -91,11 +91,22 @@ TEST_F(GetMenuItem, AProgramThatQuitIsReportedAsQuitAndNotStarted) {
         if (waitedFor) waitedFor->terminate();
     }};
 
-    running->terminate();
+    std::shared_ptr<FakeRunningApplication> previous = running;
     for (const auto& [name, parameters] : actions) {
-        EXPECT_EQ(run(name, withTarget(example, parameters)), quit) << name << ", gone before";
-        EXPECT_EQ(pauses, 0) << name;
+        previous->terminate();
+        auto started = std::make_shared<FakeRunningApplication>("org.example.app", "Example");
+        started->setProcessIdentifier(pid);
+        workspace->onOpen("/usr/share/applications/org.example.app.desktop", started);
+        const auto opened = workspace->openedLocations().size();
+        const std::string outcome = run(name, withTarget(example, parameters));
+        EXPECT_TRUE(outcome.starts_with("item: File > New")) << name << ": " << outcome;
+        EXPECT_EQ(workspace->openedLocations().size(), opened + 1) << name;
+        EXPECT_EQ(started->activationCount(), 1) << name;
+        previous = started;
     }
+    previous->terminate();
+    const auto startedBefore = workspace->openedLocations().size();
+    const auto pressedBefore = pressed().size();
     for (const auto& [name, parameters] : actions) {
         waitedFor = std::make_shared<FakeRunningApplication>("org.example.app", "Example", false);
         waitedFor->setProcessIdentifier(pid);
@@ -104,9 +115,10 @@ TEST_F(GetMenuItem, AProgramThatQuitIsReportedAsQuitAndNotStarted) {
         EXPECT_EQ(run(name, withTarget(example, parameters)), quit) << name << ", ending while waited for";
         EXPECT_EQ(pauses, 1) << name;
         EXPECT_EQ(waitedFor->activationCount(), 1) << name;
+        waitedFor.reset();
     }
-    EXPECT_TRUE(workspace->openedLocations().empty());
-    EXPECT_TRUE(pressed().empty());
+    EXPECT_EQ(workspace->openedLocations().size(), startedBefore);
+    EXPECT_EQ(pressed().size(), pressedBefore);
 }
 
 // What could not be looked up says what: the title filter as written, or the

@@ -99,7 +99,7 @@ TEST_F(SelectMenuItemEitherOr, ALookupThatCouldNotBeFinishedIsReportedOverOneTha
 TEST_F(SelectMenuItemEitherOr, FailuresOfTheApplicationAreNotLookupFailures) {
     EXPECT_EQ(run(action, withTarget(TargetContext("org.example.missing", "Missing"),
                                      {{"title1", "New"}, {"title2", "Copy"}, {"errorHandlingOption", "returnNothing"}})),
-              "AllyError.appCouldNotBeActivated: The app couldn't be activated or launched");
+              "AllyError.appCouldNotBeActivated: No installed program has the id org.example.missing");
     application->remove(kAXMenuBarAttribute);
     EXPECT_EQ(run(action, withTarget(example, {{"title1", "New"}, {"title2", "Copy"}})),
               "AllyError.appHasNoMenuBar: The app doesn't have a menu bar");

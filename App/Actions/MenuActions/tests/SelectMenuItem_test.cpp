@@ -119,7 +119,8 @@ TEST_F(SelectMenuItem, TheFrontmostTargetMustBeABrowser) {
 }
 
 TEST_F(SelectMenuItem, ATargetThatCannotBeActivated) {
-    EXPECT_EQ(run(action, withTarget(TargetContext("org.example.missing", "Missing"), {{"title", "New"}})), notActivated);
+    EXPECT_EQ(run(action, withTarget(TargetContext("org.example.missing", "Missing"), {{"title", "New"}})),
+              "AllyError.appCouldNotBeActivated: No installed program has the id org.example.missing");
     application->remove(kAXMenuBarAttribute);
     EXPECT_EQ(run(action, withTarget(example, {{"title", "New"}})),
               "AllyError.appHasNoMenuBar: The app doesn't have a menu bar");

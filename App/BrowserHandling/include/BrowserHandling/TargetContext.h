@@ -5,6 +5,7 @@
 #include "Workspace/Workspace.h"
 
 #include <cstddef>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,31 @@
 #include <vector>
 
 namespace navorel {
+
+// Why `TargetContext::activateApp` has no program to answer. The message
+// names the program and says what went wrong.
+struct ActivationError {
+    enum class Kind {
+        // Nothing to activate: no installed program has the id, or nothing
+        // with an id is in front.
+        notFound,
+        // Installed, but it could not be started, or what was started ended
+        // before it showed a window.
+        couldNotStart,
+        // It ran during the activation and has ended since.
+        quit,
+    };
+    Kind kind;
+    std::string message;
+};
+
+// How long an activation waits for its program's window, in pauses of
+// `activationPause` seconds: a program it started shows its first window
+// within the longer limit even on a busy machine; one that ran already
+// (started moments ago by someone else) within the shorter.
+inline constexpr double activationPause = 0.2;
+inline constexpr double launchWaitLimit = 10.0;
+inline constexpr double runningWaitLimit = 5.0;
 
 // The application an action works on: one browser, by its bundle identifier,
 // or the frontmost-browser pseudo-context `focussed`.
@@ -39,11 +65,14 @@ public:
     // application whose lower-cased bundle identifier is `id`.
     std::shared_ptr<RunningApplication> runningApplication() const;
 
-    // Launches or brings forward the application and waits, up to about five
-    // seconds, until it has finished launching. Blocks the calling thread.
-    // Null when the application was neither launched nor found; an
-    // application still launching when the wait runs out is returned as is.
-    std::shared_ptr<RunningApplication> activateApp() const;
+    // The running program (or, for `focussed`, the one in front) brought
+    // forward; an installed one that does not run is started first: a
+    // supported browser as the browser actions start it (so that they can
+    // drive it afterwards), any other program from its desktop entry. Then
+    // waits, up to `launchWaitLimit` (or `runningWaitLimit` for a program that
+    // ran already), until it shows a window; a program
+    // still without one then is answered as it is. Blocks the calling thread.
+    std::expected<std::shared_ptr<RunningApplication>, ActivationError> activateApp() const;
 
     // How the workflow tool shows the type and one value.
     static std::string typeDisplayName();

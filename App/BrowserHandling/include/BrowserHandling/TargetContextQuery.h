@@ -2,6 +2,8 @@
 
 #include "BrowserHandling/TargetContext.h"
 
+#include <expected>
+
 #include <string>
 #include <vector>
 
@@ -22,9 +24,9 @@ public:
     std::vector<TargetContext> entitiesMatching(const std::string& text) const override;
 };
 
-// What to tell a caller whose program identifier found no running program:
-// that the installed program it names does not run, or that no installed
-// program has it.
-std::string programNotFoundMessage(const std::string& identifier);
+// The installed program with this identifier, which the menu and key
+// actions start when it does not run; else what to tell the caller: that
+// no installed program has it, or how identifiers are written.
+std::expected<TargetContext, std::string> installedProgram(const std::string& identifier);
 
 } // namespace navorel

@@ -19,7 +19,7 @@ namespace navorel {
 // waiting for the answer: the rest is not typed and the action fails.
 inline constexpr double keyActionTimeLimit = 100;
 
-// The browser parameter, which takes any running program as well: keys go to
+// The browser parameter, which takes any installed program as well: keys go to
 // every program, not to browsers only.
 ParameterDefinition<TargetContext> keyTargetContextParameter();
 
@@ -41,17 +41,18 @@ CGEventFlags keyActionFlags(KeyboardModifiersStatus status, bool cmd, bool ctrl,
 // moves the focus a few milliseconds later.
 inline constexpr double keyboardFocusWaitLimit = 2;
 
-// Brings the target's running program forward for the keys and waits until
-// one of its windows holds the keyboard focus, answering the program. Keys
-// posted before that would go to the program that was in front. A program
-// that is not running is not started for them: keys sent while it starts
-// would reach whatever has the focus, or nothing. Nor is anything raised
-// when no key can be posted at all (no display to post them to), rather
-// than a success for keys nobody got; a single key that cannot be made is
-// skipped later instead, and the action goes on. Each of these fails with
-// `appCouldNotBeActivated`, as does a program none of whose windows took
-// the focus in time (it has none, or the one it has refuses the focus); the
-// message then names the program.
+// Activates the target's program for the keys (see
+// `TargetContext::activateApp`: an installed program that does not run is
+// started and its window waited for) and waits until one of its windows
+// holds the keyboard focus, answering the program. Keys posted before that
+// would go to the program that was in front, or nowhere. Nothing is
+// activated when no key can be posted at all (no display to post them to),
+// rather than a success for keys nobody got; a single key that cannot be
+// made is skipped later instead, and the action goes on. Each of these fails
+// with `appCouldNotBeActivated`, as do a program that could not be had
+// (the message names it and says why) and a program none of whose windows
+// took the focus in time (it has none, or the one it has refuses the
+// focus); a program that ran and ended meanwhile fails with `appQuit`.
 std::expected<std::shared_ptr<RunningApplication>, IntentError> bringTargetForward(const TargetContext& target);
 
 // Waits, up to `keyboardFocusWaitLimit`, until the program brought forward

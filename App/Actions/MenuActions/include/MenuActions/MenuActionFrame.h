@@ -83,12 +83,12 @@ ParameterDefinition<bool> caseInsensitiveParameter(std::string_view action, std:
 ParameterDefinition<ErrorHandlingSelection> errorHandlingParameter(std::string_view action, std::string_view actionKey,
                                                                    std::string title, std::string_view description);
 
-// Brings the target's running program forward and waits, up to about five
-// seconds, until it shows a window. No program is started for a menu action.
-// One that is installed but does not run (or ends meanwhile) has quit:
-// `appQuit`. When there is no program (not installed, or none in front for
-// the frontmost target) the action fails with `appCouldNotBeActivated`,
-// after the two log lines under `logCategory` when the action writes them.
+// Activates the target's program (see `TargetContext::activateApp`): one
+// that runs is brought forward, an installed one that does not run is
+// started, and either is waited for until it shows a window. A program that
+// could not be had fails with `appCouldNotBeActivated`, whose message names
+// it and says why (after the two log lines under `logCategory` when the
+// action writes them); one that ran and ended meanwhile with `appQuit`.
 std::expected<std::shared_ptr<RunningApplication>, IntentError>
 activateMenuTarget(const TargetContext& target, std::optional<std::string_view> logCategory,
                    std::source_location where = std::source_location::current());
@@ -105,8 +105,13 @@ struct MenuItemQuery {
     bool isCaseInsensitive = false;
 };
 
+// A lookup that ended without the item, or without a menu bar, in a program
+// that has ended meanwhile is `appQuit`: its menus went with it.
 std::expected<AllyMenuItem, AllyError> findMenuItem(const std::shared_ptr<RunningApplication>& application,
                                                     const MenuItemQuery& query);
+// The same answer for a lookup made otherwise (by a menu item's reference).
+std::expected<AllyMenuItem, AllyError> unlessQuit(std::expected<AllyMenuItem, AllyError> found,
+                                                  const RunningApplication& application);
 
 // A failed lookup as the action reports it: a message about the program
 // names `appName`, one about the title filter names the filter as given.

@@ -1,0 +1,299 @@
+// The menu and key actions name an installed program that may not run: they
+// start it from its desktop entry, wait for its window and act on it, and
+// tell a program that could not be started from one that quit. Through the
+// front end and the application it launches, on a desktop of the test's own
+// with a window manager.
+
+#include "support/FrontEndDesktop.h"
+#include "support/TextFieldProcess.h"
+#include "TestSupport/Eventually.h"
+#include "TestSupport/FileContents.h"
+#include "WindowSystem/LiveWindowSystem.h"
+#include "X11Properties/WindowProperties.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace navorel;
+using navorel::testing::eventually;
+using navorel::testing::fileContents;
+using navorel::testing::FrontEndDesktop;
+using navorel::testing::TextFieldProcess;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The processes of this user whose command line names `program`.
+std::vector<int> processesRunning(const fs::path& program) {
+    std::vector<int> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (fileContents(entry.path() / "cmdline").find(program.string()) != std::string::npos) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// The process owning the window the window manager has made active.
+std::optional<int> processInFront() {
+    LiveWindowSystem windows;
+    const auto active = windows.activeWindow();
+    if (!active) return std::nullopt;
+    const auto window = windows.clientWindow(*active);
+    if (!window) return std::nullopt;
+    return window->pid;
+}
+
+class ProgramsStartedByTheirActions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        desktop = FrontEndDesktop::start(NAVOREL_TEST_TOOL, true, &why);
+        if (!desktop) GTEST_SKIP() << why;
+    }
+
+    // What the application started outlives it (it starts programs as a
+    // person's own): ended here, found by the copies this test made.
+    void TearDown() override {
+        for (const auto& program : programs) {
+            for (int pid : processesRunning(program)) ::kill(pid, SIGKILL);
+        }
+    }
+
+    fs::path ownCopy(const fs::path& program, const std::string& name) {
+        programs.push_back(desktop->ownCopy(program, name));
+        return programs.back();
+    }
+
+    void install(const std::string& identifier, const std::string& name, const std::string& exec) {
+        desktop->install(identifier + ".desktop", "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\n");
+    }
+
+    static json asObject(const std::string& identifier, const std::string& name) {
+        return {{"type", "TargetContext"}, {"id", identifier}, {"name", name}};
+    }
+
+    std::unique_ptr<FrontEndDesktop> desktop;
+    std::vector<fs::path> programs;
+};
+
+// Started from its entry (whose field codes are no arguments), found with
+// its menus, and started once: the next action finds it running.
+TEST_F(ProgramsStartedByTheirActions, GetMenuItemStartsTheProgramAndFindsTheItem) {
+    const fs::path program = ownCopy(NAVOREL_GTK_MENU_FIXTURE, "menus");
+    const fs::path record = desktop->folder() / "recorded";
+    install("org.navorel.menus", "Menus", program.string() + " --record " + record.string() + " %U");
+    ASSERT_TRUE(processesRunning(program).empty());
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference",
+                               {{"targetContext", "org.navorel.menus"}, {"menuItemBasicsSelection", "path"}, {"path", "File > Save"}}),
+              "item: File > Save");
+    std::cout << "started and found in "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s\n";
+    EXPECT_EQ(desktop->lastValue["app"]["id"], "org.navorel.menus");
+    ASSERT_EQ(processesRunning(program).size(), 1u);
+    const int pid = processesRunning(program).front();
+
+    EXPECT_EQ(desktop->outcome("QxNv_Release_SelectMenuItem",
+                               {{"targetContext", asObject("org.navorel.menus", "Menus")}, {"title", "Deep Item"}}),
+              "item: File > Recent > More > Deep Item");
+    EXPECT_TRUE(eventually([&] { return fileContents(record) == "File > Recent > More > Deep Item\n"; })) << fileContents(record);
+    EXPECT_EQ(processesRunning(program), std::vector<int>{pid});
+}
+
+// The text goes to the program started for it, once its window holds the
+// keyboard, and nowhere else: not to the field that was in front.
+TEST_F(ProgramsStartedByTheirActions, SimulateTypingStartsTheProgramAndTypesIntoItAlone) {
+    const fs::path frontProgram = ownCopy(NAVOREL_QT_TEXT_FIELD, "front-field");
+    auto front = TextFieldProcess::start(frontProgram.string(), desktop->session().display(), desktop->folder());
+    ASSERT_TRUE(front) << "the field in front did not get the focus";
+
+    const fs::path program = ownCopy(NAVOREL_QT_TEXT_FIELD, "started-field");
+    const fs::path text = desktop->folder() / "started-field.txt";
+    install("org.navorel.startedfield", "Started Field", program.string() + " " + text.string() + " %F");
+
+    EXPECT_EQ(desktop->outcome("QxNv_Release_SimulateTyping", {{"targetContext", "org.navorel.startedfield"}, {"characters", "hello there"}}),
+              "nothing");
+    EXPECT_TRUE(eventually([&] { return fileContents(text) == "hello there"; })) << fileContents(text);
+    EXPECT_EQ(processesRunning(program).size(), 1u);
+    EXPECT_EQ(front->text(), "");
+
+    // A named key the same way, to the program that now runs.
+    EXPECT_EQ(desktop->outcome("QxNv_Release_SimulateNamedKeyPress",
+                               {{"targetContext", asObject("org.navorel.startedfield", "Started Field")}, {"namedKey", "36"}}),
+              "nothing");
+    EXPECT_TRUE(eventually([&] { return fileContents(text) == "hello there\n"; })) << fileContents(text);
+    EXPECT_EQ(front->text(), "");
+}
+
+// A program that cannot be started is named with why, by every menu and key
+// action, and never said to have quit: it never ran.
+TEST_F(ProgramsStartedByTheirActions, AProgramThatCannotBeStartedIsNamedAndNeverSaidToHaveQuit) {
+    const fs::path failing = ownCopy("/bin/false", "failing");
+    install("org.navorel.failing", "Failing", failing.string() + " %U");
+    // Its program gone since it was installed: the entry no longer counts as an
+    // installed program.
+    const fs::path vanished = ownCopy("/bin/true", "vanished");
+    install("org.navorel.vanished", "Vanished", vanished.string());
+    fs::remove(vanished);
+
+    struct Case {
+        json target;
+        std::string expected;
+    };
+    const std::string failed = "AllyError.appCouldNotBeActivated: Failing (org.navorel.failing) couldn't be started: it "
+                               "ended before it showed a window";
+    const std::vector<Case> cases{
+        {"org.navorel.failing", failed},
+        {asObject("org.navorel.failing", "Failing"), failed},
+        {"org.navorel.vanished", "exit 2"},
+        {asObject("org.navorel.vanished", "Vanished"),
+         "AllyError.appCouldNotBeActivated: No installed program has the id org.navorel.vanished"},
+    };
+    const std::vector<std::pair<std::string, json>> actions{
+        {"QxNv_Release_GetMenuItemReference", {{"title", "Save"}}},
+        {"QxNv_Release_SelectMenuItem", {{"title", "Save"}}},
+        {"QxNv_Release_SelectMenuItemEitherOr", {{"title1", "Save"}, {"title2", "Copy"}}},
+        {"QxNv_Release_SimulateTyping", {{"characters", "abc"}}},
+        {"QxNv_Release_SimulateNamedKeyPress", {{"namedKey", "36"}}},
+    };
+    for (const auto& [action, given] : actions) {
+        for (const auto& [target, expected] : cases) {
+            SCOPED_TRACE(action + " " + target.dump());
+            json parameters = given;
+            parameters["targetContext"] = target;
+            const std::string outcome = desktop->outcome(action, parameters);
+            EXPECT_EQ(outcome.substr(0, expected.size()), expected);
+            EXPECT_EQ(outcome.find("quit"), std::string::npos) << outcome;
+            if (expected == "exit 2") {
+                EXPECT_NE(outcome.find("no installed program has the id org.navorel.vanished"), std::string::npos) << outcome;
+            }
+        }
+    }
+}
+
+// A program killed while its menus are being looked through has quit,
+// whenever the kill comes: never "no menu bar", never "not found". A
+// lookup that finds nothing in its few thousand items takes seconds. A kill
+// that came before the action reached the program (which the action then
+// started anew) or after the lookup had finished is not counted.
+TEST_F(ProgramsStartedByTheirActions, AProgramKilledDuringALookupHasQuit) {
+    const fs::path program = ownCopy(NAVOREL_GTK_MENU_FIXTURE, "big-menus");
+    install("org.navorel.bigmenus", "Big Menus", program.string() + " --big 4000");
+    const json lookup = {{"targetContext", "org.navorel.bigmenus"}, {"title", "Nowhere"}};
+    const std::string quit = "AllyError.appQuit: Big Menus quit while its menus were being looked through";
+    // The application runs before the first row.
+    ASSERT_EQ(desktop->run("QxNv_Release_GetMenuItemReference", {{"targetContext", "org.navorel.nobody"}, {"title", "Save"}}).status, 2);
+    int killedDuring = 0;
+    for (const int killAfter : {200, 500, 900, 1400, 2000, 2800}) {
+        SCOPED_TRACE("killed after " + std::to_string(killAfter) + " ms");
+        auto running = desktop->launchFixture({program.string(), "--big", "4000"});
+        ASSERT_TRUE(running);
+        ASSERT_TRUE(desktop->waitForMenuBar(running->pid())) << "the fixture never showed its menus";
+        auto answer = std::async(std::launch::async, [&] { return desktop->outcome("QxNv_Release_GetMenuItemReference", lookup); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(killAfter));
+        const bool finishedBefore = answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        ::kill(running->pid(), SIGKILL);
+        const std::string outcome = answer.get();
+        running.reset();
+        const auto startedAnew = processesRunning(program);
+        for (int pid : startedAnew) ::kill(pid, SIGKILL);
+        std::cout << "killed after " << killAfter << " ms: " << (finishedBefore ? "(finished before) " : "")
+                  << (startedAnew.empty() ? "" : "(started anew) ") << outcome << "\n";
+        EXPECT_NE(outcome, "AllyError.appHasNoMenuBar: The app doesn't have a menu bar");
+        if (finishedBefore || !startedAnew.empty()) continue;
+        EXPECT_EQ(outcome, quit);
+        ++killedDuring;
+    }
+    EXPECT_GE(killedDuring, 3) << "the lookups finished before their kill";
+}
+
+// A request to the window manager, as a pager sends it.
+void sendToWindowManager(Display* display, Window window, const char* type, long first, long second = 0) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, type, False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = first;
+    event.xclient.data.l[1] = second;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
+std::optional<unsigned long> cardinal(Display* display, Window window, const char* name) {
+    const auto items = x11::cardinals(display, window, name, XA_CARDINAL);
+    if (!items || items->empty()) return std::nullopt;
+    return (*items)[0];
+}
+
+// Keys aimed at a program whose only window is on another virtual desktop
+// reach it there, as when a person picks it in a task bar; none go to the
+// program in front on the desktop shown.
+TEST_F(ProgramsStartedByTheirActions, KeysReachAWindowOnAnotherDesktopAndNoOther) {
+    struct DisplayCloser {
+        void operator()(Display* display) const { XCloseDisplay(display); }
+    };
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(desktop->session().display().c_str()));
+    ASSERT_TRUE(display);
+    const Window root = DefaultRootWindow(display.get());
+    // Asked again until it is so: a window manager that has just started
+    // may not handle requests yet.
+    ASSERT_TRUE(eventually([&] {
+        sendToWindowManager(display.get(), root, "_NET_NUMBER_OF_DESKTOPS", 2);
+        return cardinal(display.get(), root, "_NET_NUMBER_OF_DESKTOPS") == 2ul;
+    }, std::chrono::seconds(20), std::chrono::milliseconds(250)));
+
+    const auto field = [&](const std::string& identifier, const std::string& name) {
+        const fs::path program = ownCopy(NAVOREL_QT_TEXT_FIELD, identifier);
+        install(identifier, name, program.string());
+        return TextFieldProcess::start(program.string(), desktop->session().display(), desktop->folder());
+    };
+    auto away = field("org.navorel.awayfield", "Away Field");
+    ASSERT_TRUE(away) << "the field did not get the focus";
+    std::optional<Window> awayWindow;
+    ASSERT_TRUE(eventually([&] {
+        for (const auto& window : LiveWindowSystem().clientWindows())
+            if (window.pid == away->pid()) awayWindow = static_cast<Window>(window.id);
+        return awayWindow.has_value();
+    }));
+    ASSERT_TRUE(eventually([&] {
+        sendToWindowManager(display.get(), *awayWindow, "_NET_WM_DESKTOP", 1, 2);
+        return cardinal(display.get(), *awayWindow, "_NET_WM_DESKTOP") == 1ul;
+    }, std::chrono::seconds(20), std::chrono::milliseconds(250)));
+    auto front = field("org.navorel.frontfield", "Front Field");
+    ASSERT_TRUE(front) << "the field in front did not get the focus";
+    ASSERT_EQ(cardinal(display.get(), root, "_NET_CURRENT_DESKTOP"), 0ul);
+    ASSERT_TRUE(eventually([&] { return processInFront() == front->pid(); }));
+
+    EXPECT_EQ(desktop->outcome("QxNv_Release_SimulateTyping", {{"targetContext", "org.navorel.awayfield"}, {"characters", "far away"}}),
+              "nothing");
+    EXPECT_EQ(away->waitForText("far away", 30), "far away");
+    EXPECT_EQ(cardinal(display.get(), root, "_NET_CURRENT_DESKTOP"), 1ul);
+    EXPECT_EQ(front->text(), "");
+
+    // And back: the front field, now on the desktop not shown, gets its keys there.
+    EXPECT_EQ(desktop->outcome("QxNv_Release_SimulateTyping", {{"targetContext", "org.navorel.frontfield"}, {"characters", "home"}}),
+              "nothing");
+    EXPECT_EQ(front->waitForText("home", 30), "home");
+    EXPECT_EQ(cardinal(display.get(), root, "_NET_CURRENT_DESKTOP"), 0ul);
+    EXPECT_EQ(away->text(), "far away");
+}
+
+} // namespace
