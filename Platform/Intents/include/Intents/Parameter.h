@@ -84,8 +84,8 @@ struct ParameterDefinition {
     // ("What is the URL?") does not tell a caller who cannot be asked; none
     // for a value that is not refused for a reason of its own.
     std::function<std::optional<std::string>(const Value&)> refusalReason;
-    // A browser parameter that names any running program as well, for the
-    // actions that work on every program's menus and keys.
+    // A browser parameter that names any installed program as well, running or
+    // not, for the actions that work on every program's menus and keys.
     bool takesAnyProgram = false;
 };
 
