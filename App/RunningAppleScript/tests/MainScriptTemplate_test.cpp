@@ -45,7 +45,7 @@ TEST(MainScriptTemplate, HandlersComeInTheirOrderAndEachClosesWithItsOwnName) {
                             "on replaceNullsWithMissingValues(input)", "on replaceNullsInList(input)",
                             "on replaceNullsInRecord(input)", "on isNull(var)",
                             "on splitString(inputString, delimiter)", "on readJavascriptTempFile()",
-                            "on executeJavascriptTempFileInTab(nativeTab)", "on makeDetailedBrowserTabDataForID(tabID)",
+                            "on executeJavascriptTempFileInTab(nativeTab)", "on makeDetailedBrowserTabDataForID(tabID)", "on pageTextBounded(expression)",
                             "on findNativeWindowWithID(windowID)", "on waitForTabReadyState(nativeTab, readyState)"));
     for (const auto& head : handlerHeads(mainScriptTemplate)) {
         const auto name = head.substr(3, head.find('(') - 3);

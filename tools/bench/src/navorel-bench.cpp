@@ -207,6 +207,11 @@ std::string applicationMemory(const Session& session) {
     return text;
 }
 
+json valueOf(const ProgramRun& run) {
+    auto parsed = json::parse(run.out, nullptr, false);
+    return parsed.is_object() && parsed.contains("value") ? parsed["value"] : json();
+}
+
 // A field of a process's /proc status, in megabytes.
 double statusMegabytes(pid_t pid, std::string_view field) {
     std::istringstream status(fileContents("/proc/" + std::to_string(pid) + "/status"));
@@ -363,11 +368,6 @@ double medianTime(const Browser& browser, int samples, const std::vector<std::st
         times.push_back(run.took.count());
     }
     return median(times);
-}
-
-json valueOf(const ProgramRun& run) {
-    auto parsed = json::parse(run.out, nullptr, false);
-    return parsed.is_object() && parsed.contains("value") ? parsed["value"] : json();
 }
 
 std::vector<std::size_t> parseCounts(const std::string& text) {
