@@ -251,7 +251,7 @@ void pageMemory(Session& session, DevToolsConnection& control, TestPageServer& p
         const std::string target = created->value("targetId", "");
         if (!eventually([&] {
                 for (const auto& tab : tabTargets(control)) {
-                    if (tab.value("targetId", "") == target && tab.value("title", "") == "Selected") return true;
+                    if (tab.value("url", "") == pages.url(path) && tab.value("title", "") == "Selected") return true;
                 }
                 return false;
             }, std::chrono::seconds(120)))

@@ -208,7 +208,9 @@ TEST_F(ActionsAgainstChromium, TheDetailsOfAHugeSelectedPageAreCutToTheirBoundsA
         ASSERT_TRUE(details[member].is_string());
         const std::string& text = details[member].get_ref<const std::string&>();
         EXPECT_LE(text.size(), bounds.memberBytes);
-        EXPECT_TRUE(text.ends_with(" bytes kept)]")) << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
+        // Markdown closes the mark's paragraph with a blank line.
+        const std::string_view end = std::string_view(text).substr(0, text.find_last_not_of('\n') + 1);
+        EXPECT_TRUE(end.ends_with(" bytes kept)]")) << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
     }
     EXPECT_TRUE(details["selectionText"].get<std::string>().starts_with("Paragraph of a large page"));
     if (details.contains("selectionRTFD") && !details["selectionRTFD"].is_null()) {
