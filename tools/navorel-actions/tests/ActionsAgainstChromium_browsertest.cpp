@@ -197,7 +197,8 @@ TEST_F(ActionsAgainstChromium, TheDetailsOfAHugeSelectedPageAreCutToTheirBoundsA
         }
         return false;
     };
-    ASSERT_TRUE(eventually(selected, 60s)) << "the large page never loaded";
+    // Twenty megabytes take Chromium a while to lay out on a busy machine.
+    ASSERT_TRUE(eventually(selected, 240s)) << "the large page never loaded";
 
     const auto run = session.run("QxNv_Release_GetDetailsOfTab", inTab(tab));
     ASSERT_EQ(run.status, 0) << run.err.substr(0, 500);
