@@ -4,11 +4,17 @@
 #include "BrowserHandling/HTMLToMarkdownConverter.h"
 #include "BrowserHandling/RichTextConverter.h"
 #include "Intents/IntentValue.h"
+#include "Logging/SystemLog.h"
 #include "StringExtensions/StringExtensions.h"
 
 namespace navorel {
 
 namespace {
+
+const SystemLog& tabLog() {
+    static const SystemLog log("TabDetails");
+    return log;
+}
 
 LocalizedText propertyTitle(std::string_view property, std::string englishDefault, std::string comment) {
     return {"entity.BrowserTabEntity.property." + std::string(property), std::move(englishDefault), std::move(comment)};
@@ -18,28 +24,56 @@ LocalizedText propertyTitle(std::string_view property, std::string englishDefaul
 
 std::string BrowserTabEntity::id() const { return entity_identifiers::browserLevelID(fullID); }
 
-BrowserTabEntity makeBrowserTabEntity(const BrowserTabData& tabData, const TargetContext& targetContext) {
+BrowserTabEntity makeBrowserTabEntity(BrowserTabData tabData, const TargetContext& targetContext, TabDetailBounds bounds) {
     BrowserTabEntity tab;
     tab.fullID = entity_identifiers::fullID(targetContext, tabData.tabID);
-    tab.htmlDocument = tabData.htmlContent;
     tab.isLoading = tabData.isLoading;
     tab.isPrivate = tabData.isPrivate;
-    tab.selectionText = tabData.pageSelectionText;
     tab.targetContext = targetContext;
-    tab.textContent = tabData.textContent;
-    tab.title = tabData.tabTitle;
-    tab.url = tabData.tabURL;
+    tab.title = std::move(tabData.tabTitle);
+    tab.url = std::move(tabData.tabURL);
+
+    // Each text is moved, never copied: a page's may be megabytes. What the
+    // person selected comes first when the answer's whole allowance runs
+    // short, the page's HTML last.
+    TabDetailBudget budget(bounds);
+    budget.spend(tab.fullID.size() + tab.title.size() + tab.url.size());
+    budget.take(tabData.pageSelectionText, "selection text");
+    tab.selectionText = std::move(tabData.pageSelectionText);
 
     // Only the detailed read carries a selection; lists of tabs never pay
     // for the conversions.
-    if (isBlank(tabData.pageSelectionHTML)) return tab;
-
-    const auto markdown = HTMLToMarkdownConverter{tabData.pageSelectionHTML, "\n", "\n\n"}.convert();
-    // A selection that does not convert must not fail the action.
-    tab.selectionMD = markdown ? *markdown : markdownConversionFailedText();
-    if (auto file = makeSelectionRichTextFile(tabData.pageSelectionHTML)) {
-        tab.selectionRTFD = IntentFile{std::move(file->filename), std::move(file->typeIdentifier), std::move(file->data)};
+    if (!isBlank(tabData.pageSelectionHTML)) {
+        const std::size_t htmlBytes = tabData.pageSelectionHTML.size();
+        const std::string html = budget.htmlCutForConversion(std::move(tabData.pageSelectionHTML));
+        const std::size_t markdownAllowance = budget.allowance();
+        auto markdown = HTMLToMarkdownConverter{html, "\n", "\n\n", markdownAllowance}.convert();
+        // A selection that does not convert must not fail the action.
+        if (markdown) {
+            tab.selectionMD = std::move(*markdown);
+        } else {
+            tabLog().notice("The selection's " + std::to_string(htmlBytes) + " bytes of HTML did not convert to Markdown: " +
+                            (markdown.error().value == HTMLToMarkdownError::Case::outputTooLarge
+                                 ? "it would take more than the " + std::to_string(markdownAllowance) + " bytes left for it"
+                                 : errorDescription(markdown.error())));
+            tab.selectionMD = markdownConversionFailedText();
+        }
+        budget.spend(tab.selectionMD->size());
+        // The file travels as base64, four bytes for every three.
+        const std::size_t richTextAllowance = budget.allowance() / 4 * 3;
+        if (auto file = makeSelectionRichTextFile(html, richTextAllowance)) {
+            budget.spend((file->data.size() + 2) / 3 * 4);
+            tab.selectionRTFD = IntentFile{std::move(file->filename), std::move(file->typeIdentifier), std::move(file->data)};
+        } else {
+            tabLog().notice("The selection's " + std::to_string(htmlBytes) +
+                            " bytes of HTML gave no rich text within the " + std::to_string(richTextAllowance) +
+                            " bytes left for it");
+        }
     }
+    if (tabData.textContent) budget.take(*tabData.textContent, "text");
+    tab.textContent = std::move(tabData.textContent);
+    if (tabData.htmlContent) budget.take(*tabData.htmlContent, "HTML");
+    tab.htmlDocument = std::move(tabData.htmlContent);
     return tab;
 }
 

@@ -27,8 +27,8 @@ std::optional<std::string> convertHTMLToRTF(std::string_view html, std::size_t m
     return document;
 }
 
-std::optional<RichTextFile> makeSelectionRichTextFile(std::string_view html) {
-    auto data = convertHTMLToRTF(html);
+std::optional<RichTextFile> makeSelectionRichTextFile(std::string_view html, std::size_t maximumSize) {
+    auto data = convertHTMLToRTF(html, maximumSize);
     if (!data) return std::nullopt;
     return RichTextFile{std::move(*data), "selection.rtf", "public.rtf"};
 }

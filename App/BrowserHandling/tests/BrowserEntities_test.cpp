@@ -2,6 +2,7 @@
 #include "BrowserHandling/BrowserWindowEntity.h"
 #include "BrowserHandling/HTMLToMarkdownError.h"
 #include "BrowserHandling/RichTextConverter.h"
+#include "BrowserHandling/TabDetailBounds.h"
 
 #include "Intents/IntentValue.h"
 #include "support/KnownBrowsers.h"
@@ -179,6 +180,62 @@ TEST(BrowserEntities, BlankOrUnconvertibleSelectionsLeaveTheirValuesOut) {
     ASSERT_TRUE(brokenTab.selectionMD.has_value());
     EXPECT_NE(brokenTab.selectionMD->find("caf"), std::string::npos);
     EXPECT_EQ(brokenTab.selectionRTFD, std::nullopt);
+}
+
+// An answer of a huge page stays within its bounds; a cut text says where it
+// was cut, and what is made of the selection is made of its kept part.
+TEST(BrowserEntities, TextsPastTheirBoundsAreCutWithAMarkAndTheWholeStaysBounded) {
+    const TabDetailBounds bounds{.memberBytes = 4096, .wholeBytes = 12288};
+    const auto pageOf = [](std::size_t bytes) {
+        std::string text;
+        // "é" is two bytes: a cut must not split it.
+        while (text.size() < bytes) text += "Un paragraphe assez long, décidément. ";
+        return text;
+    };
+    const auto recordOf = [&](std::size_t bytes) {
+        auto record = tabRecord("9");
+        record.textContent = pageOf(bytes);
+        record.htmlContent = "<html><body><p>" + pageOf(bytes) + "</p></body></html>";
+        record.pageSelectionText = pageOf(bytes);
+        for (std::size_t i = 0; record.pageSelectionHTML.size() < bytes; ++i) {
+            record.pageSelectionHTML += "<p>Paragraphe <b>" + std::to_string(i) + "</b>, décidément.</p>";
+        }
+        return record;
+    };
+    const auto isMarked = [](const std::string& text) { return text.find("[Cut here") != std::string::npos; };
+
+    // Small enough for every member and for the whole: nothing is cut.
+    const auto small = recordOf(1000);
+    const auto whole = makeBrowserTabEntity(small, chrome, bounds);
+    EXPECT_EQ(whole.textContent, small.textContent);
+    EXPECT_EQ(whole.htmlDocument, small.htmlContent);
+    EXPECT_EQ(whole.selectionText, small.pageSelectionText);
+    ASSERT_TRUE(whole.selectionMD && whole.selectionRTFD);
+    EXPECT_FALSE(isMarked(*whole.selectionMD));
+
+    const auto large = recordOf(20000);
+    const auto tab = makeBrowserTabEntity(large, chrome, bounds);
+    std::size_t total = 0;
+    const std::pair<const char*, std::string> cut[] = {{"selectionText", *tab.selectionText},
+                                                       {"selectionMD", *tab.selectionMD},
+                                                       {"textContent", *tab.textContent},
+                                                       {"htmlDocument", *tab.htmlDocument}};
+    for (const auto& [member, text] : cut) {
+        SCOPED_TRACE(member);
+        total += text.size();
+        EXPECT_LE(text.size(), bounds.memberBytes);
+        EXPECT_TRUE(isMarked(text)) << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
+        EXPECT_NO_THROW(json(text).dump()) << "a character was split";
+    }
+    // What is kept is the page's start.
+    const std::string& keptText = *tab.textContent;
+    EXPECT_EQ(large.textContent->substr(0, 1000), keptText.substr(0, 1000));
+    if (tab.selectionRTFD) {
+        total += (tab.selectionRTFD->data.size() + 2) / 3 * 4;
+        EXPECT_NE(tab.selectionRTFD->data.find("Cut here"), std::string::npos);
+    }
+    // Past the whole, a member keeps only its mark.
+    EXPECT_LE(total, bounds.wholeBytes + 4 * 256);
 }
 
 // A workflow that loops over a window's tabs must meet each tab once.

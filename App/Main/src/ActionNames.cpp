@@ -1,5 +1,7 @@
 #include "Main/ActionNames.h"
 
+#include "StringExtensions/UTF8Prefix.h"
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -68,6 +70,17 @@ std::vector<NamedAction> namedActions(const ActionRegistry& registry) {
     return actions;
 }
 
+// Beyond this length a name is no mistyped action name, and comparing it with
+// every name and title would cost time in proportion to its length.
+constexpr std::size_t longestNameWithSuggestions = 200;
+
+// The name as an error quotes it: whole when it is of a sensible length,
+// otherwise its start and its size, so that the answer stays short.
+std::string quoted(std::string_view name) {
+    if (name.size() <= longestNameWithSuggestions) return "\"" + std::string(name) + "\"";
+    return "\"" + std::string(utf8Prefix(name, 60)) + "\u2026\" (" + std::to_string(name.size()) + " bytes)";
+}
+
 std::string listed(const std::vector<NamedAction>& actions) {
     std::string text;
     for (const auto& action : actions) text += (text.empty() ? "" : ", ") + action.name + " (" + action.title + ")";
@@ -78,6 +91,7 @@ std::string listed(const std::vector<NamedAction>& actions) {
 
 std::expected<std::string, std::string> resolveActionName(const ActionRegistry& registry, std::string_view name) {
     if (registry.contains(name)) return std::string(name);
+    if (name.size() > longestNameWithSuggestions) return std::unexpected("no action is named " + quoted(name));
     const auto names = registry.names();
     std::vector<std::string> endingWith;
     for (const auto& known : names) {
@@ -95,7 +109,7 @@ std::expected<std::string, std::string> resolveActionName(const ActionRegistry& 
     }
     if (titled.size() == 1 && endingWith.empty()) return titled.front().name;
 
-    std::string message = "no action is named \"" + std::string(name) + "\"";
+    std::string message = "no action is named " + quoted(name);
     if (endingWith.size() > 1) {
         message += "; it ends ";
         for (std::size_t i = 0; i < endingWith.size(); ++i) message += (i ? ", " : "") + endingWith[i];

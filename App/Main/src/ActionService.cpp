@@ -80,6 +80,17 @@ std::expected<nlohmann::json, std::string> withEntityFound(const ParameterBase& 
     return *found;
 }
 
+// A value given as JSON in the form the command line's text would take:
+// an entity's identifier may be a number (a key's code), and a file a path,
+// as they may on the command line.
+std::expected<nlohmann::json, std::string> asCommandLineWouldTake(const ParameterBase& parameter, nlohmann::json value,
+                                                                   const std::filesystem::path& workingDirectory) {
+    const auto kind = parameter.valueKind().kind;
+    if (kind == ParameterKind::entity && value.is_number_integer()) return value.dump();
+    if (kind == ParameterKind::file && value.is_string()) return fileValueAt(value.get<std::string>(), workingDirectory);
+    return value;
+}
+
 // The run request's values as JSON: "parameters" as they stand, with
 // "arguments" (command-line text) converted by each parameter's kind on top.
 // Values of a fixed list are checked here, so that the error lists them.
@@ -101,6 +112,9 @@ std::expected<nlohmann::json, std::string> requestedValues(AppIntent& action, co
     for (auto& [key, value] : values.items()) {
         const auto* parameter = action.parameter(key);
         if (!parameter) continue;  // named as such when the action is filled
+        auto taken = asCommandLineWouldTake(*parameter, std::move(value), workingDirectory);
+        if (!taken) return std::unexpected("parameter \"" + key + "\": " + taken.error());
+        value = std::move(*taken);
         if (auto allowed = checkAllowedValue(*parameter, value); !allowed) {
             return std::unexpected("parameter \"" + key + "\": " + allowed.error());
         }
@@ -117,6 +131,9 @@ ActionService::ActionService(const ActionRegistry& registry, ActivateApplication
     : registry_(registry), activateApplication_(std::move(activateApplication)) {}
 
 nlohmann::json ActionService::answer(nlohmann::json line) const {
+    // A hidden application does not quit under a request it is answering,
+    // whether it runs an action or only describes one.
+    const DelayedShutdownHold answering;
     auto request = ActionProtocol::readRequest(std::move(line));
     if (!request) return std::move(request.error());
     switch (ActionProtocol::kindOf(*request)) {
@@ -162,11 +179,7 @@ nlohmann::json ActionService::run(ActionProtocol::RunRequest& request) const {
     if (!values) return refused(UsageError{values.error()});
     if (auto filled = fillAction(*action, *name, *values); !filled) return refused(filled.error());
     serviceLog().info("Running " + *name);
-    auto outcome = [&] {
-        // A hidden application does not quit under a running action.
-        const DelayedShutdownHold running;
-        return performAction(*action, request.confirmation);
-    }();
+    auto outcome = performAction(*action, request.confirmation);
     if (outcome) {
         nlohmann::json answer = std::move(*outcome).toJSON();
         serviceLog().info(*name + " " + outcomeSummary(answer));

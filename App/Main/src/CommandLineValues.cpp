@@ -27,6 +27,16 @@ bool parsesWhole(const std::string& text, Number& out) {
 
 } // namespace
 
+std::expected<nlohmann::json, std::string> fileValueAt(const std::string& path,
+                                                       const std::filesystem::path& workingDirectory) {
+    const std::filesystem::path resolved = workingDirectory / path;
+    std::ifstream in(resolved, std::ios::binary);
+    if (!in) return std::unexpected("cannot read the file " + path);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string filename = resolved.filename().string();
+    return IntentFile{filename, typeIdentifierForFilename(filename), std::move(bytes)}.toJSON();
+}
+
 std::expected<nlohmann::json, std::string> commandLineValue(const ParameterBase& parameter, const std::string& text,
                                                             const std::filesystem::path& workingDirectory) {
     switch (parameter.valueKind().kind) {
@@ -47,15 +57,7 @@ std::expected<nlohmann::json, std::string> commandLineValue(const ParameterBase&
         return value;
     }
     case ParameterKind::entity: return text.starts_with('{') ? parsedJSON(text) : nlohmann::json(text);
-    case ParameterKind::file: {
-        if (text.starts_with('{')) return parsedJSON(text);
-        const std::filesystem::path path = workingDirectory / text;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return std::unexpected("cannot read the file " + text);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string filename = path.filename().string();
-        return IntentFile{filename, typeIdentifierForFilename(filename), std::move(bytes)}.toJSON();
-    }
+    case ParameterKind::file: return text.starts_with('{') ? parsedJSON(text) : fileValueAt(text, workingDirectory);
     case ParameterKind::list: break;
     }
     return parsedJSON(text);

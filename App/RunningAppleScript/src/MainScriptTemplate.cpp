@@ -1,6 +1,10 @@
 #include "RunningAppleScript/ScriptTexts.h"
 
+#include "BrowserHandling/TabDetailBounds.h"
+
 namespace navorel {
+
+std::string pageTextUnits() { return std::to_string(TabDetailBounds{}.memberBytes + 1); }
 
 // Composition strips comment lines, indentation and blank lines, so they are
 // free here; everything else is read by the runner, the action lines and the
@@ -135,13 +139,20 @@ on makeDetailedBrowserTabDataForID(tabID)
         end if
         set {nativeTab, nativeWindow} to nativeObjects
         set browserTabData to my makeBrowserTabData(nativeTab, nativeWindow, null)
-        set pageSelectionText of browserTabData to my executeJavascriptInTab("window.getSelection().toString()", nativeTab)
-        set pageSelectionHTML of browserTabData to my executeJavascriptInTab("(()=>{const e=window.getSelection();if(!e||e.rangeCount===0)return'';const n=document.createElement('div');for(let t=0;t<e.rangeCount;t++){const o=e.getRangeAt(t).cloneContents();n.appendChild(o)}return n.querySelectorAll('a[href^=\"/\"]').forEach(t=>{t.href=new URL(t.href||'',window.location.href).href}),n.querySelectorAll('img[src^=\"/\"]').forEach(t=>{t.src=new URL(t.src||'',window.location.href).href}),n.innerHTML})()", nativeTab)
-        set htmlContent of browserTabData to my executeJavascriptInTab("document.documentElement.outerHTML", nativeTab)
-        set textContent of browserTabData to my executeJavascriptInTab("document.body.innerText", nativeTab)
+        set pageSelectionText of browserTabData to my executeJavascriptInTab(my pageTextBounded("window.getSelection().toString()"), nativeTab)
+        set pageSelectionHTML of browserTabData to my executeJavascriptInTab(my pageTextBounded("(()=>{const e=window.getSelection();if(!e||e.rangeCount===0)return'';const n=document.createElement('div');for(let t=0;t<e.rangeCount;t++){const o=e.getRangeAt(t).cloneContents();n.appendChild(o)}return n.querySelectorAll('a[href^=\"/\"]').forEach(t=>{t.href=new URL(t.href||'',window.location.href).href}),n.querySelectorAll('img[src^=\"/\"]').forEach(t=>{t.src=new URL(t.src||'',window.location.href).href}),n.innerHTML})()"), nativeTab)
+        set htmlContent of browserTabData to my executeJavascriptInTab(my pageTextBounded("document.documentElement.outerHTML"), nativeTab)
+        set textContent of browserTabData to my executeJavascriptInTab(my pageTextBounded("document.body.innerText"), nativeTab)
     end tell
     return browserTabData
 end makeDetailedBrowserTabDataForID
+
+-- A page's text of any size would cross the connection and be copied
+-- several times over before the answer cuts it: the page sends only a little
+-- more than an answer keeps of it, enough for the answer to see that it was cut.
+on pageTextBounded(expression)
+    return "(t => typeof t === 'string' && t.length > __PAGE_TEXT_UNITS__ ? t.slice(0, __PAGE_TEXT_UNITS__) : t)(" & expression & ")"
+end pageTextBounded
 
 -- Window lookup
 

@@ -129,10 +129,12 @@ std::string Scriptacular::Applescript::compose(const ArgumentPairs& argsSorted, 
     const std::string quotedPath = appleScriptLiteralContent(path);
     const std::string executionCode = hasJavascript ? rewriteHandlerNameAndReturns(javascriptExecutionCode()) : "";
 
+    const std::string units = pageTextUnits();
     std::vector<TextReplacement> table{
         {"__ARGKEYS__", argumentKeys},
         {"__BROWSER_BUNDLE_ID__", quotedTarget},
         {"__MAIN_RECEIVER_ID__", quotedTarget},
+        {"__PAGE_TEXT_UNITS__", units},
     };
     if (hasJavascript) {
         table.push_back({"__JAVASCRIPT_PATH__", quotedPath});

@@ -45,7 +45,7 @@ TEST(MainScriptTemplate, HandlersComeInTheirOrderAndEachClosesWithItsOwnName) {
                             "on replaceNullsWithMissingValues(input)", "on replaceNullsInList(input)",
                             "on replaceNullsInRecord(input)", "on isNull(var)",
                             "on splitString(inputString, delimiter)", "on readJavascriptTempFile()",
-                            "on executeJavascriptTempFileInTab(nativeTab)", "on makeDetailedBrowserTabDataForID(tabID)",
+                            "on executeJavascriptTempFileInTab(nativeTab)", "on makeDetailedBrowserTabDataForID(tabID)", "on pageTextBounded(expression)",
                             "on findNativeWindowWithID(windowID)", "on waitForTabReadyState(nativeTab, readyState)"));
     for (const auto& head : handlerHeads(mainScriptTemplate)) {
         const auto name = head.substr(3, head.find('(') - 3);
@@ -64,7 +64,7 @@ TEST(MainScriptTemplate, RepliesAreThreeItemsWithTheBrowserVersionInTheMiddle) {
 TEST(MainScriptTemplate, HoldsExactlyThePlaceholdersThatCompositionFills) {
     EXPECT_THAT(placeholdersIn(mainScriptTemplate),
                 ElementsAre("__APPLESCRIPT__", "__ARGKEYS__", "__BROWSER_BUNDLE_ID__", "__JAVASCRIPT_PATH__",
-                            "__MAIN_HANDLER_NAME__", "__MAIN_RECEIVER_ID__"));
+                            "__MAIN_HANDLER_NAME__", "__MAIN_RECEIVER_ID__", "__PAGE_TEXT_UNITS__"));
     for (const auto& name : {"makeDetailedBrowserTabDataForID", "findNativeWindowWithID"}) {
         const auto body = handlerBody(mainScriptTemplate, name);
         EXPECT_TRUE(std::ranges::count(body, "tell application id \"__BROWSER_BUNDLE_ID__\"") == 1) << name;

@@ -117,13 +117,6 @@ void replaceWithLink(cmark_node* image, const std::optional<std::string>& imageB
 
 } // namespace
 
-std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) return text;
-    std::size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
-}
-
 std::string_view leadingBlocks(std::string_view markdown, std::size_t maxBytes, MarkdownSyntax syntax) {
     if (markdown.size() <= maxBytes) return markdown;
     const std::string_view prefix = utf8Prefix(markdown, maxBytes);

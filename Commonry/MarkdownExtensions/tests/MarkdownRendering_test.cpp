@@ -136,12 +136,3 @@ TEST(MarkdownRenderingTest, LeadingBlocksEndWithAWholeBlock) {
         EXPECT_EQ(html.substr(html.size() - last.size()), last) << html;
     }
 }
-
-TEST(MarkdownRenderingTest, Utf8PrefixNeverSplitsACharacter) {
-    const std::string text = "aé€😀";
-    EXPECT_EQ(utf8Prefix(text, 100), text);
-    EXPECT_EQ(utf8Prefix(text, 2), "a");
-    EXPECT_EQ(utf8Prefix(text, 3), "aé");
-    EXPECT_EQ(utf8Prefix(text, 8), "aé€");
-    EXPECT_EQ(utf8Prefix(text, 0), "");
-}

@@ -1,4 +1,5 @@
 #include "StringExtensions/StringExtensions.h"
+#include "StringExtensions/UTF8Prefix.h"
 
 #include <gtest/gtest.h>
 
@@ -183,4 +184,13 @@ TEST(StringExtensions, CapitalizedFirstCharUsesTheFullMapping) {
     EXPECT_EQ(capitalizedFirstChar("e\u0301cole"), "E\u0301cole");
     EXPECT_EQ(capitalizedFirstChar("hello World"), "Hello World");
     EXPECT_EQ(capitalizedFirstChar(""), "");
+}
+
+TEST(StringExtensions, Utf8PrefixNeverSplitsACharacter) {
+    const std::string text = "aé€😀";
+    EXPECT_EQ(utf8Prefix(text, 100), text);
+    EXPECT_EQ(utf8Prefix(text, 2), "a");
+    EXPECT_EQ(utf8Prefix(text, 3), "aé");
+    EXPECT_EQ(utf8Prefix(text, 8), "aé€");
+    EXPECT_EQ(utf8Prefix(text, 0), "");
 }

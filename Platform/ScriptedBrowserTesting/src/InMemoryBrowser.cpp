@@ -317,6 +317,19 @@ ChromiumBinding::Result<void> InMemoryBrowser::quit() {
 }
 
 nlohmann::json InMemoryBrowser::runJavascript(const ChromiumTab& tab, const std::string& source) {
+    // A page's text asked for with a bound: the text, cut to the bound's
+    // length (in bytes here, where a page counts UTF-16 units).
+    static constexpr std::string_view bounded = "(t => typeof t === 'string' && t.length > ";
+    static constexpr std::string_view applied = " : t)(";
+    if (const auto at = source.find(applied); source.starts_with(bounded) && at != std::string::npos && source.ends_with(")")) {
+        const std::size_t units = std::stoul(source.substr(bounded.size()));
+        const std::size_t start = at + applied.size();
+        nlohmann::json value = runJavascript(tab, source.substr(start, source.size() - start - 1));
+        if (value.is_string() && value.get_ref<const std::string&>().size() > units) {
+            value = value.get_ref<const std::string&>().substr(0, units);
+        }
+        return value;
+    }
     InMemoryPage& page = pages_[tab.id];
     // The run's JavaScript file: it marks the page alive, then stores the
     // page function's value under its result global.

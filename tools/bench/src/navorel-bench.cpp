@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -206,6 +207,83 @@ std::string applicationMemory(const Session& session) {
     return text;
 }
 
+json valueOf(const ProgramRun& run) {
+    auto parsed = json::parse(run.out, nullptr, false);
+    return parsed.is_object() && parsed.contains("value") ? parsed["value"] : json();
+}
+
+// A field of a process's /proc status, in megabytes.
+double statusMegabytes(pid_t pid, std::string_view field) {
+    std::istringstream status(fileContents("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (!line.starts_with(field)) continue;
+        std::istringstream fields(line.substr(field.size()));
+        long kilobytes = 0;
+        fields >> kilobytes;
+        return kilobytes / 1024.0;
+    }
+    return 0;
+}
+
+// A page of `megabytes` of plain paragraphs that selects all of itself once
+// loaded, as a person pressing Ctrl+A would.
+std::string selectedParagraphsPage(std::size_t megabytes) {
+    std::string body = "<title>Large</title><script>addEventListener('load', () => "
+                       "{ getSelection().selectAllChildren(document.body); document.title = 'Selected'; })</script>";
+    const std::string paragraph =
+        "<p>Paragraph of a large page, with words enough to wrap over a line or two in a browser window.</p>\n";
+    while (body.size() < megabytes << 20) body += paragraph;
+    return body;
+}
+
+// For each size, a fresh application reads the details of a tab whose page
+// of that many megabytes is selected: its peak memory over its memory
+// before, against the page's size.
+void pageMemory(Session& session, DevToolsConnection& control, TestPageServer& pages, const std::string& actions,
+                const std::vector<std::size_t>& sizes) {
+    std::printf("\n%8s %12s %12s %14s %12s %10s %8s\n", "page", "answer", "time", "before", "peak", "growth", "ratio");
+    for (const std::size_t megabytes : sizes) {
+        const std::string path = "/large/" + std::to_string(megabytes);
+        const std::string page = selectedParagraphsPage(megabytes);
+        pages.setPage(path, {.body = page});
+        auto created = control.call("Target.createTarget", {{"url", pages.url(path)}});
+        if (!created) fail("cannot open the large page");
+        const std::string target = created->value("targetId", "");
+        if (!eventually([&] {
+                for (const auto& tab : tabTargets(control)) {
+                    if (tab.value("url", "") == pages.url(path) && tab.value("title", "") == "Selected") return true;
+                }
+                return false;
+            }, std::chrono::seconds(120)))
+            fail("the large page did not load");
+
+        session.stopApplications();
+        const ProgramRun listing =
+            runProgram({actions, "run", "QxNv_Release_GetListOfTabs", "--param", "targetContext=" + chromium});
+        json tab;
+        for (const auto& listed : valueOf(listing)) {
+            if (listed.is_object() && listed.value("url", "") == pages.url(path)) tab = listed;
+        }
+        const auto applications = session.applications();
+        if (tab.is_null() || applications.size() != 1) fail("the application did not list the large page's tab");
+        const pid_t application = applications.front();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const double before = statusMegabytes(application, "VmRSS:");
+        // Resets the peak to what the process holds now.
+        std::ofstream(fs::path("/proc") / std::to_string(application) / "clear_refs") << "5";
+        const json parameters{{"targetContext", chromium}, {"tabSelection", "specificTab"}, {"targetTab", tab}};
+        const ProgramRun details =
+            runProgram({actions, "run", "QxNv_Release_GetDetailsOfTab", "--params", parameters.dump()});
+        if (details.status != 0) fail("Get Details of Tab failed: " + details.out.substr(0, 300));
+        const double peak = statusMegabytes(application, "VmHWM:");
+        const double pageMegabytes = page.size() / 1048576.0;
+        std::printf("%5.1f MB %9.1f MB %9.1f s %11.1f MB %9.1f MB %7.1f MB %7.1f×\n", pageMegabytes,
+                    details.out.size() / 1048576.0, details.took.count() / 1000.0, before, peak, peak - before,
+                    (peak - before) / pageMegabytes);
+        control.call("Target.closeTarget", {{"targetId", target}});
+    }
+}
+
 struct Row {
     std::string step;
     double frontEnd = 0;
@@ -292,11 +370,6 @@ double medianTime(const Browser& browser, int samples, const std::vector<std::st
     return median(times);
 }
 
-json valueOf(const ProgramRun& run) {
-    auto parsed = json::parse(run.out, nullptr, false);
-    return parsed.is_object() && parsed.contains("value") ? parsed["value"] : json();
-}
-
 std::vector<std::size_t> parseCounts(const std::string& text) {
     std::vector<std::size_t> counts;
     std::stringstream in(text);
@@ -343,6 +416,7 @@ int runBench(int argc, char** argv) {
     int samples = 15;
     std::vector<std::size_t> counts{1, 51, 501};
     bool memoryOnly = false;
+    std::vector<std::size_t> pageSizes;
     // A run takes many minutes, so anything it does not know stops it at once.
     // --front-end times another build's navorel-actions (with its navorel
     // beside it), for a before and after in one run.
@@ -350,8 +424,11 @@ int runBench(int argc, char** argv) {
     // --memory shows the application's memory instead of timings: after its
     // start, after 300 page actions and after 20 listings of the last count
     // of tabs.
+    // --page-memory 1,5,20 shows instead the application's peak memory
+    // while it reads the details of a tab whose page of that many
+    // megabytes is selected.
     constexpr const char* usage =
-        "usage: navorel-bench [--samples N] [--tabs 1,51,501] [--front-end PATH] [--memory]";
+        "usage: navorel-bench [--samples N] [--tabs 1,51,501] [--front-end PATH] [--memory] [--page-memory 1,5,20]";
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -367,6 +444,7 @@ int runBench(int argc, char** argv) {
         if (option == "--samples") samples = std::max(1, std::atoi(value.c_str()));
         else if (option == "--tabs") counts = parseCounts(value);
         else if (option == "--front-end") actions = value;
+        else if (option == "--page-memory") pageSizes = parseCounts(value);
         else fail(usage);
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -436,6 +514,10 @@ int runBench(int argc, char** argv) {
     quiet.rest = restingLoad(quiet.group, std::chrono::seconds(30));
     // Warm: the application has made its connection and attached to the page.
     medianTime(quiet, 3, field, answersLisbon);
+    if (!pageSizes.empty()) {
+        pageMemory(session, **control, pages, actions, pageSizes);
+        return 0;
+    }
     if (memoryOnly) {
         std::printf("application after its start: %s\n", applicationMemory(session).c_str());
         medianTime(quiet, 297, field, answersLisbon, false);

@@ -1,5 +1,7 @@
 // The front end and the application as a person runs them, against the
 // headless Chromium the application starts in its own profile folder.
+#include "Base64/Base64.h"
+#include "BrowserHandling/TabDetailBounds.h"
 #include "BrowserTesting/TestBrowser.h"
 #include "BrowserTesting/TestPageServer.h"
 #include "DevTools/ChromiumProcess.h"
@@ -171,6 +173,55 @@ TEST_F(ActionsAgainstChromium, APageTitleThatIsNotUnicodeIsReadAtOnce) {
                                         inTab(tab, {{"jsCode", "return document.title"}}));
     ASSERT_EQ(javascript.status, 0) << javascript.err;
     EXPECT_NE(javascript.value().dump().find("a\xEF\xBF\xBD" "b"), std::string::npos) << javascript.out;
+}
+
+// Twenty megabytes of paragraphs, all selected: each text of the answer is
+// cut to its bound and says so, and the whole answer stays within its own.
+TEST_F(ActionsAgainstChromium, TheDetailsOfAHugeSelectedPageAreCutToTheirBoundsAndSaySo) {
+    std::string body = "<title>Large</title><script>addEventListener('load', () => "
+                       "{ getSelection().selectAllChildren(document.body); document.title = 'Selected'; })</script>";
+    while (body.size() < (20u << 20)) {
+        body += "<p>Paragraph of a large page, with words enough to wrap over a line or two in a window.</p>\n";
+    }
+    pages.setPage("/large", {.body = body});
+    const json tab = openTab("/alpha", "Alpha");
+    const auto opened = session.run("QxNv_Release_OpenInTab", {{"targetContext", chromium},
+                                                               {"targetSelection", "specificTab"},
+                                                               {"targetTab", tab},
+                                                               {"newURL", pages.url("/large")}});
+    ASSERT_EQ(opened.status, 0) << opened.err;
+    const auto selected = [&] {
+        const auto listed = session.run("QxNv_Release_GetListOfTabs", {{"targetContext", chromium}});
+        for (const auto& each : listed.value()) {
+            if (each.value("fullID", "") == tab.value("fullID", "") && each.value("title", "") == "Selected") return true;
+        }
+        return false;
+    };
+    // Twenty megabytes take Chromium a while to lay out on a busy machine.
+    ASSERT_TRUE(eventually(selected, 240s)) << "the large page never loaded";
+
+    const auto run = session.run("QxNv_Release_GetDetailsOfTab", inTab(tab));
+    ASSERT_EQ(run.status, 0) << run.err.substr(0, 500);
+    const json details = run.value();
+    const TabDetailBounds bounds;
+    for (const char* member : {"selectionText", "selectionMD", "textContent", "htmlDocument"}) {
+        SCOPED_TRACE(member);
+        ASSERT_TRUE(details[member].is_string());
+        const std::string& text = details[member].get_ref<const std::string&>();
+        EXPECT_LE(text.size(), bounds.memberBytes);
+        // Markdown closes the mark's paragraph with a blank line.
+        const std::string_view end = std::string_view(text).substr(0, text.find_last_not_of('\n') + 1);
+        EXPECT_TRUE(end.ends_with(" bytes kept)]")) << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
+    }
+    EXPECT_TRUE(details["selectionText"].get<std::string>().starts_with("Paragraph of a large page"));
+    if (details.contains("selectionRTFD") && !details["selectionRTFD"].is_null()) {
+        const auto rtf = base64Decoded(details["selectionRTFD"].value("data", ""));
+        ASSERT_TRUE(rtf);
+        EXPECT_NE(rtf->find("Cut here"), std::string::npos);
+    }
+    // The front end prints the answer as it came, with a line feed; JSON
+    // escapes each line feed of the texts.
+    EXPECT_LE(run.out.size(), bounds.wholeBytes + bounds.wholeBytes / 20);
 }
 
 TEST_F(ActionsAgainstChromium, ListingTheTabsOrWindowsOfABrowserThatCannotStartFailsAsReadingATabDoes) {

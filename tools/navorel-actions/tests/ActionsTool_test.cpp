@@ -168,6 +168,40 @@ TEST(ActionsToolRun, FilesAreReadFromTheGivenPathWithTheirTypeIdentifier) {
     EXPECT_NE(tool.errJSON()["message"].get<std::string>().find("public.plain-text"), std::string::npos);
 }
 
+// --params carries JSON, yet a person writes there what --param takes: an
+// identifier that is a number as a number, a file as its path.
+TEST(ActionsToolRun, ParametersAsJSONTakeANumberForAnIdentifierAndAPathForAFile) {
+    const TemporaryFile jsonFile("params.json", R"({"q": 1})");
+    struct Case {
+        const char* label;
+        json params;
+        json value;
+    };
+    const Case cases[] = {
+        {"identifier as a number", {{"peer", 49}}, "Forty-Nine"},
+        {"identifier as its text", {{"peer", "49"}}, "Forty-Nine"},
+        {"relative path", {{"text", ">"}, {"attachment", jsonFile.path.filename().string()}}, R"(>{"q": 1})"},
+        {"absolute path", {{"text", ">"}, {"attachment", jsonFile.path.string()}}, R"(>{"q": 1})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Tool tool;
+        tool.workingDirectory = jsonFile.path.parent_path();
+        const std::string action = c.params.contains("peer") ? "NavorelTest_PickPeer" : "NavorelTest_Echo";
+        ASSERT_EQ(tool({"run", action, "--params", c.params.dump()}), exitSuccess) << tool.err;
+        const json value = tool.outJSON()["value"];
+        EXPECT_EQ(value.is_object() ? value["name"] : value, c.value);
+    }
+    Tool tool;
+    EXPECT_EQ(tool({"run", "NavorelTest_PickPeer", "--params", R"({"peer": 48})"}), exitUsageError);
+    EXPECT_NE(tool.errJSON().value("message", "").find("no DiagnosticPeer has the identifier \"48\""), std::string::npos)
+        << tool.err;
+    EXPECT_EQ(tool({"run", "NavorelTest_Echo", "--params", R"({"text": ">", "attachment": "/no/such/file.json"})"}),
+              exitUsageError);
+    EXPECT_NE(tool.errJSON().value("message", "").find("cannot read the file /no/such/file.json"), std::string::npos)
+        << tool.err;
+}
+
 TEST(ActionsToolRun, AFileGivenAsAnObjectNeedsWellFormedBase64Data) {
     const auto attachment = [](const std::string& data) {
         // JSON carries only UTF-8: a stray byte beyond ASCII arrives as U+FFFD,

@@ -237,6 +237,37 @@ TEST_F(LaunchOnDemand, DescribeAndAShortActionAreAnsweredWhileLongActionsRun) {
     }
 }
 
+// Comparing a name of megabytes with every action's name once took longer
+// than the application's delay before quitting; it is refused at once. What
+// is left grows with the request's size: reading the request's JSON (about a
+// second for 16 MB on a busy machine).
+TEST_F(LaunchOnDemand, AnUnknownNameOfMegabytesIsAnsweredAtOnceWithoutSuggestions) {
+    const pid_t application = runningApplication();
+    ASSERT_GT(application, 0);
+    struct Case {
+        std::size_t bytes;
+        double seconds;
+    };
+    for (const Case c : {Case{1u << 20, 1.0}, Case{16u << 20, 5.0}}) {
+        SCOPED_TRACE(c.bytes);
+        const std::string name = "Ecko" + std::string(c.bytes - 4, 'o');
+        auto connection = connectToActionSocket(socketPath());
+        ASSERT_TRUE(connection);
+        const auto started = Clock::now();
+        const auto answer = exchangeRequest(std::move(*connection), ActionProtocol::describeRequest(name), 20);
+        const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_LT(seconds, c.seconds);
+        EXPECT_EQ((*answer)["error"], "usage") << answer->dump().substr(0, 300);
+        const std::string message = answer->value("message", "");
+        EXPECT_TRUE(message.starts_with("no action is named \"Ecko")) << message.substr(0, 300);
+        EXPECT_EQ(message.find("nearest"), std::string::npos);
+        EXPECT_LT(message.size(), 200u);
+        EXPECT_FALSE(waitForExit(application, 0)) << "the application quit";
+    }
+    EXPECT_EQ(runTool({"run", "NavorelTest_Echo", "--param", "text=still served"}).status, exitSuccess);
+}
+
 TEST_F(LaunchOnDemand, TwoSimultaneousFirstCallsStartOneApplication) {
     const auto outA = runtime_ / "a.out";
     const auto outB = runtime_ / "b.out";

@@ -41,9 +41,10 @@ std::expected<IntentResult, IntentError> QxNv_Release_GetDetailsOfTab::perform()
         return std::unexpected(checked.error());
     }
     auto runner = startActionRunner(applescriptLines(), targetContext.value());
-    const auto details = runner->runReturningTabData();
+    auto details = runner->runReturningTabData();
     if (!details) return std::unexpected(actionError(details.error()));
-    return IntentResult::result(makeBrowserTabEntity(*details, runner->targetContext));
+    // Moved: the page's texts may be megabytes each.
+    return IntentResult::result(makeBrowserTabEntity(std::move(*details), runner->targetContext));
 }
 
 } // namespace navorel

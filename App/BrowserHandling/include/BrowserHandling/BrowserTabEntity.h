@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowserHandling/BrowserTabData.h"
+#include "BrowserHandling/TabDetailBounds.h"
 #include "BrowserHandling/TargetContext.h"
 #include "Intents/AppEntity.h"
 #include "Intents/IntentFile.h"
@@ -37,8 +38,10 @@ struct BrowserTabEntity {
 
 // The entity of a tab record from a script run against `targetContext`. A
 // selection that holds more than white space also comes as Markdown (or the
-// conversion-failed text) and, when it converts, as a rich-text file.
-BrowserTabEntity makeBrowserTabEntity(const BrowserTabData& tabData, const TargetContext& targetContext);
+// conversion-failed text) and, when it converts, as a rich-text file. Each
+// text is cut to `bounds`, with a mark where it is cut.
+BrowserTabEntity makeBrowserTabEntity(BrowserTabData tabData, const TargetContext& targetContext,
+                                      TabDetailBounds bounds = {});
 
 template <>
 struct AppEntityDefinition<BrowserTabEntity> {

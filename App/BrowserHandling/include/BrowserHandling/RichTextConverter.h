@@ -28,6 +28,7 @@ std::optional<std::string> convertHTMLToRTF(std::string_view html, std::size_t m
 
 // The selection's RTF document as the file behind the rich-text selection, or
 // nothing when the conversion fails.
-std::optional<RichTextFile> makeSelectionRichTextFile(std::string_view html);
+std::optional<RichTextFile> makeSelectionRichTextFile(std::string_view html,
+                                                      std::size_t maximumSize = maximumRichTextSize);
 
 } // namespace navorel

@@ -12,8 +12,9 @@ namespace navorel {
 // one action whose name ends in "_" followed by it, so "GetListOfTabs" finds
 // "QxNv_Release_GetListOfTabs", or the one action whose title it is in any
 // case and spacing ("get browser tabs", "GetBrowserTabs"). An unknown name is
-// a usage error that offers the nearest names and titles; a name or title
-// that fits more than one action is refused with them.
+// a usage error that offers the nearest names and titles (a name too long to
+// be a mistyped one is refused at once, quoted by its start and size); a name
+// or title that fits more than one action is refused with them.
 std::expected<std::string, std::string> resolveActionName(const ActionRegistry& registry, std::string_view name);
 
 } // namespace navorel

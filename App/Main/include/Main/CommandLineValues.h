@@ -17,6 +17,11 @@ namespace navorel {
 std::expected<nlohmann::json, std::string> commandLineValue(const ParameterBase& parameter, const std::string& text,
                                                             const std::filesystem::path& workingDirectory);
 
+// The file at `path` (a relative one starts from `workingDirectory`) as the
+// JSON object a file parameter takes.
+std::expected<nlohmann::json, std::string> fileValueAt(const std::string& path,
+                                                       const std::filesystem::path& workingDirectory);
+
 // For a parameter with a fixed list of allowed values (an enumeration's
 // cases): an error that lists them when `value` is not one of them.
 std::expected<void, std::string> checkAllowedValue(const ParameterBase& parameter, const nlohmann::json& value);

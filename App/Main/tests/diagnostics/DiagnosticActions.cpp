@@ -14,7 +14,8 @@
 namespace navorel::diagnostics {
 
 namespace {
-std::vector<Peer> knownPeers() { return {{"alpha", "Alpha"}, {"beta", "Beta"}}; }
+// The last one's identifier is a number, as a key's code is.
+std::vector<Peer> knownPeers() { return {{"alpha", "Alpha"}, {"beta", "Beta"}, {"49", "Forty-Nine"}}; }
 } // namespace
 
 IntentItemCollection<Peer> PeersProvider::results() const {

@@ -88,6 +88,7 @@ std::string ScriptTestBed::compose(const std::string& bundleID, const std::strin
     replaceAll(script, "__ARGKEYS__", keys);
     replaceAll(script, "__BROWSER_BUNDLE_ID__", bundleID);
     replaceAll(script, "__MAIN_RECEIVER_ID__", bundleID);
+    replaceAll(script, "__PAGE_TEXT_UNITS__", pageTextUnits());
     if (!trimmed(javascript).empty()) {
         auto path = folder / "script.js";
         std::ofstream(path) << "window." << canary << " = \"alive\";\n(async function() {\n  try {\n    /* library */\n    "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StringExtensions/UTF8Prefix.h"
+
 #include <cstddef>
 #include <expected>
 #include <optional>
@@ -46,8 +48,5 @@ std::expected<std::string, MarkdownRenderError> renderMarkdownToHTML(std::string
 // any other block leaves nothing. `markdown` itself when it fits.
 std::string_view leadingBlocks(std::string_view markdown, std::size_t maxBytes,
                                MarkdownSyntax syntax = MarkdownSyntax::gitHubFlavored);
-
-// `text` cut to at most `maxBytes` without splitting a UTF-8 sequence.
-std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
 
 } // namespace navorel
