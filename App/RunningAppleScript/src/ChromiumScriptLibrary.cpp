@@ -139,14 +139,22 @@ end focusTabAndWindow
 -- Browser version
 
 -- The engine's major version, the same for every browser of the family.
+-- The front tab may close while it is asked (another action closed its
+-- window): the version is then unknown, as with no window, and the action's
+-- own answer stands.
 on getBrowserVersionString()
     tell application id "__BROWSER_BUNDLE_ID__"
         if (count of windows) is 0 then
             return ""
         end if
-        tell active tab of my __getFrontWindow()
-            return execute javascript "navigator.userAgentData?.brands.find(b => b.brand === 'Chromium')?.version || navigator.userAgent.match(/Chrome\\/(\\d+)/)?.[1] || ''"
-        end tell
+        try
+            tell active tab of my __getFrontWindow()
+                return execute javascript "navigator.userAgentData?.brands.find(b => b.brand === 'Chromium')?.version || navigator.userAgent.match(/Chrome\\/(\\d+)/)?.[1] || ''"
+            end tell
+        on error errorText number errorNumber
+            if errorNumber is not -1728 then error errorText number errorNumber
+            return ""
+        end try
     end tell
 end getBrowserVersionString
 

@@ -29,6 +29,18 @@ ErrorValue systemErrorValue(const std::error_code& error) {
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
+// What an object the script could not get (-1728) means. Only a browser that
+// cannot be got is one that is not installed; a window or tab that closed
+// while the script ran (another action closed it, or the browser's windows
+// changed under a fresh connection) is that object's own error, and any
+// other object is the script's own failure (none here).
+std::optional<ScriptRunError> missingObjectError(std::string_view text) {
+    if (text.starts_with("Can’t get application")) return ScriptacularError::browserNotFound;
+    if (text.starts_with("Can’t get tab")) return AppleScriptRuntimeError::tabNotFound;
+    if (text.starts_with("Can’t get window")) return AppleScriptRuntimeError::windowNotFound;
+    return std::nullopt;
+}
+
 // Creates the user-script task; the host's error text when it cannot.
 std::optional<std::string> prepareScriptTask(ScriptHost& host, const std::filesystem::path& scriptURL) {
     auto error = host.prepareTask(scriptURL);
@@ -172,7 +184,9 @@ ScriptRunResult<std::string> Scriptacular::handleScriptTaskCompletion(const Scri
         scriptacularLog().error("Runtime error: " + logged);
 
         const std::string_view text = error.description;
-        if (contains(text, "-1728")) return std::unexpected(ScriptacularError::browserNotFound);
+        if (contains(text, "-1728")) {
+            if (auto missing = missingObjectError(text)) return std::unexpected(*missing);
+        }
         // A script that does not parse is passed on with the host's text, which
         // names the construct and its line; "Malformed script" alone says neither.
         if (contains(text, "(-2741)")) {

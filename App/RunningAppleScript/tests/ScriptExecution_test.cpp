@@ -282,7 +282,12 @@ TEST_F(ScriptExecutionTest, HostErrorTextsMapInOrder) {
     };
     const std::vector<Case> cases{
         {"Can’t get application id \"com.google.chrome\". (-1728)", ScriptacularError::browserNotFound, false},
-        {"Can’t get window 1. (-1728) after a syntax error (-2741)", ScriptacularError::browserNotFound, false},
+        {"Can’t get application \"Chromium\". (-1728)", ScriptacularError::browserNotFound, false},
+        // A window or tab that closed while the script ran: the browser is there.
+        {"Can’t get window 1. (-1728) after a syntax error (-2741)", AppleScriptRuntimeError::windowNotFound, false},
+        {"Can’t get window id 1830. (-1728)", AppleScriptRuntimeError::windowNotFound, false},
+        {"Can’t get tab id \"C69A2CC17E9D\". (-1728)", AppleScriptRuntimeError::tabNotFound, false},
+        {"Can’t get item 9 of {1, 2}. (-1728)", ScriptHostError{"Can’t get item 9 of {1, 2}. (-1728)"}, true},
         // A syntax error keeps its text, which names the construct and its line.
         {"Expected end of line but found identifier (line 3). (-2741)",
          ScriptHostError{"Expected end of line but found identifier (line 3). (-2741)"}, true},

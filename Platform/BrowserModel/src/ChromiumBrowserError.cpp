@@ -29,8 +29,7 @@ std::string ChromiumBrowserError::message() const {
         return withDetail(localized("error.ChromiumBrowserError.javascriptException", "The JavaScript failed: %@",
                                     "JavaScript that Navorel ran in a page threw; %@ is the browser's text."));
     case Kind::timedOut:
-        return withDetail(localized("error.ChromiumBrowserError.timedOut", "The browser did not answer in time (%@).",
-                                    "A browser did not answer Navorel; %@ names the command."));
+        return detail;
     case Kind::protocolError:
         return withDetail(localized("error.ChromiumBrowserError.protocolError", "The browser refused the command: %@",
                                     "A browser refused a command from Navorel; %@ is the browser's message."));

@@ -50,6 +50,7 @@ std::expected<DevToolsEndpoint, std::string> ChromiumBrowserAccess::launchProces
     ChromiumProcess::Options options;
     options.executable = request.executable;
     options.userDataDir = request.userDataDir;
+    options.isBrowserProgram = request.isBrowserProgram;
     options.headless = request.headless;
     options.quiet = false;
     if (request.logFile) {
@@ -129,7 +130,7 @@ std::expected<DevToolsEndpoint, BrowserAccessError> ChromiumBrowserAccess::endpo
     if (!location.executable) return std::unexpected(BrowserAccessError{BrowserAccessError::Kind::notInstalled, kind->name});
 
     LaunchRequest request{*location.executable, locator_.ownProfileFolder(*kind), !locator_.host().hasDisplay,
-                          locator_.logFile(*kind)};
+                          locator_.logFile(*kind), locator_.browserProgramTest(*kind)};
     logger().info("Starting " + kind->name + (request.headless ? " headless" : " with a window") + " in its own profile");
     auto launched = launcher_(request);
     if (!launched) {

@@ -58,10 +58,6 @@ std::map<std::string, std::string> environmentOf(const fs::path& processFolder) 
     return values;
 }
 
-bool isBrowserBinary(const ChromiumBrowserKind& kind, const fs::path& exe, const std::vector<fs::path>& executables) {
-    return std::find(executables.begin(), executables.end(), exe) != executables.end() || kind.isBinary(exe);
-}
-
 std::optional<std::string> switchValue(const std::vector<std::string>& arguments, std::string_view name) {
     const std::string prefix = "--" + std::string(name) + "=";
     std::optional<std::string> value;
@@ -182,14 +178,19 @@ std::optional<fs::path> ChromiumBrowserLocator::executable(const ChromiumBrowser
     return std::nullopt;
 }
 
-std::vector<RunningChromiumBrowser> ChromiumBrowserLocator::running(const ChromiumBrowserKind& kind) const {
+std::function<bool(const fs::path&)> ChromiumBrowserLocator::browserProgramTest(const ChromiumBrowserKind& kind) const {
     // A launcher on PATH may itself be the browser binary (or a link to it).
-    std::vector<fs::path> executables;
-    if (auto found = executable(kind)) {
+    std::optional<fs::path> launcher = executable(kind);
+    if (launcher) {
         std::error_code ec;
-        auto canonical = fs::canonical(*found, ec);
-        executables.push_back(ec ? *found : canonical);
+        auto canonical = fs::canonical(*launcher, ec);
+        if (!ec) launcher = canonical;
     }
+    return [kind, launcher](const fs::path& program) { return program == launcher || kind.isBinary(program); };
+}
+
+std::vector<RunningChromiumBrowser> ChromiumBrowserLocator::running(const ChromiumBrowserKind& kind) const {
+    const auto isBrowserProgram = browserProgramTest(kind);
 
     std::vector<RunningChromiumBrowser> found;
     std::error_code ec;
@@ -202,12 +203,8 @@ std::vector<RunningChromiumBrowser> ChromiumBrowserLocator::running(const Chromi
         struct stat info{};
         if (stat(entry.path().c_str(), &info) != 0 || info.st_uid != host_.uid) continue;
 
-        std::error_code linkError;
-        std::string exe = fs::read_symlink(entry.path() / "exe", linkError).string();
-        if (linkError) continue;
-        // An updated package leaves running browsers on their deleted binary.
-        if (exe.ends_with(" (deleted)")) exe.resize(exe.size() - 10);
-        if (!isBrowserBinary(kind, exe, executables)) continue;
+        const auto exe = programOfProcess(pid, host_.procRoot);
+        if (!exe || !isBrowserProgram(*exe)) continue;
 
         const CommandLine commandLine = commandLineOf(entry.path());
         if (commandLine.isHelper()) continue;

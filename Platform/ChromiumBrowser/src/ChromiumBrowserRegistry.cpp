@@ -5,12 +5,16 @@
 namespace navorel {
 
 namespace {
-// A browser that took its connection and then said nothing, named as the
-// person knows it: "Chromium (org.chromium.chromium)".
-BrowserAccessError notAnswering(std::string_view bundleIdentifier, std::chrono::milliseconds limit) {
+// A browser as the person knows it: "Chromium (org.chromium.chromium)".
+std::string knownName(std::string_view bundleIdentifier) {
     const ChromiumBrowserKind* kind = chromiumBrowserKind(bundleIdentifier);
     const std::string name = kind ? kind->name : std::string(bundleIdentifier);
-    return {BrowserAccessError::Kind::notAnswering, name + " (" + std::string(bundleIdentifier) + ")", limit};
+    return name + " (" + std::string(bundleIdentifier) + ")";
+}
+
+// A browser that took its connection and then said nothing.
+BrowserAccessError notAnswering(std::string_view bundleIdentifier, std::chrono::milliseconds limit) {
+    return {BrowserAccessError::Kind::notAnswering, knownName(bundleIdentifier), limit};
 }
 } // namespace
 
@@ -49,7 +53,9 @@ ChromiumBrowserRegistry::browser(std::string_view bundleIdentifier) {
         if (entry->browser) {
             entry->browser->reconnect(*connection, endpoint->browserPath);
         } else {
-            entry->browser = ChromiumBrowser::create(*connection, endpoint->browserPath, options_);
+            ChromiumBrowser::Options options = options_;
+            options.name = knownName(bundleIdentifier);
+            entry->browser = ChromiumBrowser::create(*connection, endpoint->browserPath, options);
         }
         // Its first call went unanswered: the model gave the connection up.
         if (!entry->browser->isConnected()) return std::unexpected(notAnswering(bundleIdentifier, options_.callTimeout));

@@ -31,8 +31,6 @@ namespace navorel {
 namespace protocol = devtools;
 
 const SystemLog& chromiumBrowserLog();
-// The model's failure for a failed DevTools call.
-ChromiumBrowserError browserError(const DevToolsError& error);
 // The protocol's answer when the session it addressed is gone.
 bool isUnknownSession(const DevToolsError& error);
 
@@ -192,6 +190,14 @@ private:
     // lifecycle probe when no event has told it yet.
     Result<bool> loadingOf(const std::string& targetId);
     Result<std::string> pageSession(const std::string& targetId);
+    // The model's failure for a failed DevTools call; `limit` is the one the
+    // call was given.
+    ChromiumBrowserError browserError(const DevToolsError& error) const { return browserError(error, options_.callTimeout); }
+    ChromiumBrowserError browserError(const DevToolsError& error, std::chrono::milliseconds limit) const;
+    // A browser that let a call's limit pass, in the words a browser that
+    // does not answer its connection gets, so both read the same.
+    ChromiumBrowserError notAnswering(std::chrono::milliseconds limit) const;
+
     void forgetSessions(const std::string& targetId);
     void markLoading(const std::string& targetId);
     template <class Command>
@@ -263,7 +269,7 @@ LiveChromiumBrowser::Result<typename Command::Result> LiveChromiumBrowser::pageC
         if (answer) return std::move(*answer);
         // A session can end between two calls (the tab's page was swapped);
         // the tab itself may still be there.
-        if (!isUnknownSession(answer.error()) || attempt == 1) return std::unexpected(browserError(answer.error()));
+        if (!isUnknownSession(answer.error()) || attempt == 1) return std::unexpected(browserError(answer.error(), timeout));
         forgetSessions(targetId);
     }
     return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::tabNotFound, targetId});

@@ -3,6 +3,8 @@
 
 #include "LiveChromiumBrowser.h"
 
+#include "ChromiumBrowser/BrowserAccessError.h"
+
 namespace navorel {
 
 namespace {
@@ -15,7 +17,12 @@ const SystemLog& chromiumBrowserLog() {
     return log;
 }
 
-ChromiumBrowserError browserError(const DevToolsError& error) {
+ChromiumBrowserError LiveChromiumBrowser::notAnswering(std::chrono::milliseconds limit) const {
+    const std::string name = options_.name.empty() ? "The browser" : options_.name;
+    return {ChromiumBrowserError::Kind::timedOut, BrowserAccessError{BrowserAccessError::Kind::notAnswering, name, limit}.message()};
+}
+
+ChromiumBrowserError LiveChromiumBrowser::browserError(const DevToolsError& error, std::chrono::milliseconds limit) const {
     switch (error.kind) {
     case DevToolsError::Kind::connectFailed:
     case DevToolsError::Kind::connectionClosed:
@@ -23,7 +30,7 @@ ChromiumBrowserError browserError(const DevToolsError& error) {
     case DevToolsError::Kind::sessionClosed:
         return {ChromiumBrowserError::Kind::tabNotFound, error.message};
     case DevToolsError::Kind::timedOut:
-        return {ChromiumBrowserError::Kind::timedOut, error.message};
+        return notAnswering(limit);
     case DevToolsError::Kind::protocolError:
         break;
     }

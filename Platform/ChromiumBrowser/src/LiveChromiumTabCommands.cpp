@@ -74,7 +74,7 @@ LiveChromiumBrowser::Result<std::string> LiveChromiumBrowser::waitForNewTab(cons
             return record.id;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::timedOut, "make tab"});
+            return std::unexpected(notAnswering(options_.callTimeout));
         }
         std::this_thread::sleep_for(10ms);
     }

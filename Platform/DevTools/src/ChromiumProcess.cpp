@@ -1,6 +1,7 @@
 #include "DevTools/ChromiumProcess.h"
 
 #include "DevTools/ChromiumProfileLock.h"
+#include "Logging/SystemLog.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -17,16 +18,35 @@ extern char** environ;
 namespace navorel {
 
 namespace {
+const SystemLog& logger() {
+    static const SystemLog log("ChromiumProcess");
+    return log;
+}
+
+// Whether a program is this one, links resolved.
+std::function<bool(const std::filesystem::path&)> isProgram(const std::filesystem::path& executable) {
+    std::error_code ec;
+    auto resolved = std::filesystem::canonical(executable, ec);
+    if (ec) resolved = executable;
+    return [resolved](const std::filesystem::path& program) { return program == resolved; };
+}
+
 // The endpoint of the browser that holds the profile folder; none when no
 // browser does. A browser holding the folder is used as it is: another one
 // started on it would hand itself over to the holder and exit. Its process
 // may be one we cannot see (another process namespace), so the port it wrote
 // decides whether it still runs.
-std::expected<std::optional<DevToolsEndpoint>, std::string> browserHolding(const std::filesystem::path& userDataDir) {
+std::expected<std::optional<DevToolsEndpoint>, std::string> browserHolding(const ChromiumProcess::Options& options) {
+    const std::filesystem::path& userDataDir = options.userDataDir;
     const auto lock = readChromiumProfileLock(userDataDir);
     if (!lock) return std::nullopt;
     if (const auto endpoint = readDevToolsActivePort(userDataDir); endpoint && loopbackPortAnswers(*endpoint)) return endpoint;
-    if (!lock->holderMayRun()) return std::nullopt;
+    if (!lock->holds(options.isBrowserProgram ? options.isBrowserProgram : isProgram(options.executable))) {
+        logger().notice("Taking over the profile folder " + userDataDir.string() + ": the browser its lock names (process " +
+                        std::to_string(lock->pid) + ") is gone");
+        removeStaleChromiumProfileLock(userDataDir);
+        return std::nullopt;
+    }
     return std::unexpected("Another browser (process " + std::to_string(lock->pid) + " on " + lock->host +
                            ") holds the profile folder " + userDataDir.string() + " and does not answer on a debugging port.");
 }
@@ -73,7 +93,7 @@ std::expected<ChromiumProcess, std::string> ChromiumProcess::start(const Options
     std::error_code ec;
     std::filesystem::create_directories(options.userDataDir, ec);
     if (ec) return std::unexpected("Cannot create the browser profile folder: " + ec.message());
-    auto holder = browserHolding(options.userDataDir);
+    auto holder = browserHolding(options);
     if (!holder) return std::unexpected(holder.error());
     if (*holder) return ChromiumProcess(-1, **holder, options.userDataDir);
     // Left behind by a browser that is gone: the new browser's file is awaited below.

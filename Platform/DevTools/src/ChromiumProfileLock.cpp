@@ -1,9 +1,7 @@
 #include "DevTools/ChromiumProfileLock.h"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <climits>
 
@@ -23,15 +21,35 @@ std::optional<ChromiumProfileLock> readChromiumProfileLock(const std::filesystem
     return ChromiumProfileLock{target.substr(0, dash), pid};
 }
 
+void removeStaleChromiumProfileLock(const std::filesystem::path& userDataDir) {
+    std::error_code ec;
+    // Links only: the socket's and cookie's targets lie in a temporary
+    // folder the gone browser made, which is no business of ours.
+    for (const char* link : {"SingletonLock", "SingletonSocket", "SingletonCookie"}) {
+        std::filesystem::remove(userDataDir / link, ec);
+    }
+}
+
+std::optional<std::filesystem::path> programOfProcess(pid_t pid, const std::filesystem::path& procRoot) {
+    std::error_code ec;
+    std::string program = std::filesystem::read_symlink(procRoot / std::to_string(pid) / "exe", ec).string();
+    if (ec || program.empty()) return std::nullopt;
+    // An updated package leaves running browsers on their deleted binary.
+    static constexpr std::string_view deleted = " (deleted)";
+    if (program.ends_with(deleted)) program.resize(program.size() - deleted.size());
+    return program;
+}
+
 std::string thisHostName() {
     char name[HOST_NAME_MAX + 1] = {};
     if (gethostname(name, sizeof name - 1) != 0) return {};
     return name;
 }
 
-bool ChromiumProfileLock::holderMayRun() const {
+bool ChromiumProfileLock::holds(const std::function<bool(const std::filesystem::path&)>& isBrowserProgram) const {
     if (host != thisHostName()) return true;
-    return kill(pid, 0) == 0 || errno == EPERM;
+    const auto program = programOfProcess(pid);
+    return program && isBrowserProgram && isBrowserProgram(*program);
 }
 
 } // namespace navorel

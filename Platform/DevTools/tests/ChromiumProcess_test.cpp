@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 using namespace navorel;
@@ -64,13 +65,28 @@ protected:
         fs::remove_all(root_, ec);
     }
 
-    void lockBy(const std::string& holder) { fs::create_symlink(holder, profile_ / "SingletonLock"); }
+    // The lock as a running browser leaves it, with its socket and cookie links.
+    void lockBy(const std::string& holder) {
+        fs::create_symlink(holder, profile_ / "SingletonLock");
+        fs::create_symlink(root_ / "gone" / "SingletonSocket", profile_ / "SingletonSocket");
+        fs::create_symlink("1234567890", profile_ / "SingletonCookie");
+    }
+    void unlock() {
+        for (const char* link : {"SingletonLock", "SingletonSocket", "SingletonCookie"}) fs::remove(profile_ / link);
+    }
+    bool lockLinksLeft() const {
+        for (const char* link : {"SingletonLock", "SingletonSocket", "SingletonCookie"}) {
+            if (fs::is_symlink(profile_ / link)) return true;
+        }
+        return false;
+    }
     void writePort(unsigned short port) {
         std::ofstream(profile_ / "DevToolsActivePort") << port << "\n/devtools/browser/live\n";
     }
-    auto start() {
+    auto start(std::function<bool(const fs::path&)> isBrowserProgram = {}) {
         ChromiumProcess::Options options;
         options.executable = executable_;
+        options.isBrowserProgram = std::move(isBrowserProgram);
         options.userDataDir = profile_;
         options.startTimeout = std::chrono::seconds(20);
         return ChromiumProcess::start(options);
@@ -112,10 +128,33 @@ TEST(ChromiumProfileLock, ReadsTheHolderTheLinkNames) {
     }
 }
 
-TEST(ChromiumProfileLock, AHolderMayRunOnAnotherHostOrAsAProcessWeSee) {
-    EXPECT_TRUE((ChromiumProfileLock{thisHostName(), getpid()}.holderMayRun()));
-    EXPECT_FALSE((ChromiumProfileLock{thisHostName(), unseenProcess}.holderMayRun()));
-    EXPECT_TRUE((ChromiumProfileLock{thisHostName() + ".elsewhere", unseenProcess}.holderMayRun()));
+// This test's own program stands in for a browser binary.
+bool isThisTestsProgram(const fs::path& program) { return program == fs::canonical("/proc/self/exe"); }
+
+TEST(ChromiumProfileLock, HoldsOnlyForARunningBrowserOfThisHostOrForAnotherHost) {
+    struct Case {
+        std::string name;
+        ChromiumProfileLock lock;
+        std::function<bool(const fs::path&)> isBrowserProgram;
+        bool holds;
+    };
+    const auto noProgram = [](const fs::path&) { return false; };
+    const Case cases[] = {
+        {"a running browser", {thisHostName(), getpid()}, isThisTestsProgram, true},
+        // A process id handed on to some other program after the browser ended.
+        {"a running process that is no browser", {thisHostName(), getpid()}, noProgram, false},
+        {"no judge of programs", {thisHostName(), getpid()}, nullptr, false},
+        {"a process we cannot see", {thisHostName(), unseenProcess}, isThisTestsProgram, false},
+        {"another host", {thisHostName() + ".elsewhere", unseenProcess}, noProgram, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.lock.holds(c.isBrowserProgram), c.holds) << c.name;
+    }
+}
+
+TEST(ChromiumProfileLock, TheProgramOfAProcessIsItsExecutable) {
+    EXPECT_EQ(programOfProcess(getpid()), fs::canonical("/proc/self/exe"));
+    EXPECT_EQ(programOfProcess(unseenProcess), std::nullopt);
 }
 
 TEST_F(ChromiumProcessStart, ABrowserWeCannotSeeThatAnswersOnItsPortIsUsed) {
@@ -137,13 +176,14 @@ TEST_F(ChromiumProcessStart, ALiveHolderWithoutAnAnsweringPortKeepsTheFolder) {
     LoopbackPort refusing(false);
     for (const std::string& holder : {thisHostName() + "-" + std::to_string(getpid()), std::string("elsewhere-4242")}) {
         SCOPED_TRACE(holder);
-        fs::remove(profile_ / "SingletonLock");
+        unlock();
         lockBy(holder);
         writePort(refusing.port());
-        auto process = start();
+        auto process = start(isThisTestsProgram);
         ASSERT_FALSE(process);
         EXPECT_NE(process.error().find("holds the profile folder"), std::string::npos) << process.error();
         EXPECT_TRUE(portFileKept());
+        EXPECT_TRUE(lockLinksLeft());
         EXPECT_FALSE(started());
     }
 }
@@ -159,21 +199,26 @@ TEST_F(ChromiumProcessStart, ALeftoverPortFileIsClearedAndABrowserStarted) {
     };
     const Case cases[] = {
         {"stale lock, dead port", thisHostName() + "-" + std::to_string(unseenProcess), false},
+        // The process the lock names runs, but it is no browser: its id was
+        // handed on after the browser ended.
+        {"lock naming a live process that is no browser", thisHostName() + "-" + std::to_string(getpid()), false},
         {"no lock, dead port", std::nullopt, false},
         {"no lock, port taken by another program", std::nullopt, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(profile_ / "SingletonLock");
+        unlock();
         fs::remove(root_ / "started");
         if (c.lock) lockBy(*c.lock);
         LoopbackPort port(c.portAnswers);
         writePort(port.port());
+        // Only the stand-in browser's own program counts as a browser.
         auto process = start();
         ASSERT_FALSE(process);
         EXPECT_EQ(process.error(), "The browser exited before it opened its debugging port.");
         EXPECT_TRUE(started());
         EXPECT_FALSE(portFileKept());
+        EXPECT_FALSE(lockLinksLeft());
     }
 }
 

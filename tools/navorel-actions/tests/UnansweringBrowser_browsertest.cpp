@@ -2,11 +2,15 @@
 // application's own profile folder but no longer answers (stopped with
 // SIGSTOP, or hung): the application finds it through its port file.
 #include "BrowserTesting/SilentDevToolsPort.h"
+#include "BrowserTesting/TestBrowser.h"
+#include "DevTools/ChromiumProcess.h"
 #include "support/ActionsSession.h"
 #include "TestSupport/Eventually.h"
 #include "TestSupport/FileContents.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <sstream>
@@ -55,4 +59,38 @@ TEST(UnansweringBrowser, AnActionFailsWithinTheCallLimitNamingTheBrowserAndTheSh
         return std::ranges::find(lines, "Held scheduled automatic app shutdown") != lines.end() &&
                lines.back() == "(Re-)scheduled automatic app shutdown";
     })) << fileContents(log);
+}
+
+// A browser that answered earlier in the session and then stopped fails in
+// the same words as one that never answered.
+TEST(UnansweringBrowser, ABrowserThatStopsAnsweringMidSessionIsNamedAsOneThatNeverAnswered) {
+    const std::string chromium = "org.chromium.chromium";
+    std::string neverAnswered;
+    {
+        ActionsSession session;
+        const SilentDevToolsPort silent;
+        silent.holdProfile(session.ownProfile(chromium));
+        neverAnswered = session.run("QxNv_Release_GetListOfTabs", {{"targetContext", chromium}}).errorMessage();
+    }
+    EXPECT_NE(neverAnswered.find("Chromium (org.chromium.chromium) did not answer within 10 seconds."), std::string::npos)
+        << neverAnswered;
+
+    ActionsSession session;
+    const auto executable = TestBrowser::chromiumExecutable();
+    ASSERT_TRUE(executable);
+    auto browser = ChromiumProcess::start({.executable = *executable,
+                                           .userDataDir = session.ownProfile(chromium),
+                                           .headless = true,
+                                           .dieWithParent = true});
+    ASSERT_TRUE(browser) << browser.error();
+    const auto answered = session.run("QxNv_Release_GetListOfTabs", {{"targetContext", chromium}});
+    ASSERT_EQ(answered.status, 0) << answered.err;
+
+    ASSERT_EQ(::kill(browser->pid(), SIGSTOP), 0);
+    const auto stopped = session.run("QxNv_Release_GetListOfTabs", {{"targetContext", chromium}});
+    ::kill(browser->pid(), SIGCONT);
+    browser->terminate();
+
+    EXPECT_EQ(stopped.status, 1) << stopped.err;
+    EXPECT_EQ(stopped.errorMessage(), neverAnswered) << stopped.err;
 }

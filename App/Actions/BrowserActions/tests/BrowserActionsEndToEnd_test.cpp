@@ -74,10 +74,9 @@ TEST_F(BrowserActionsEndToEnd, TheUsersOwnSuccessAndFailureReturnsGoThroughTheTe
 
     // Its own success reply carries no returnValue record.
     EXPECT_EQ(failureOf(runScript("return success(1)")), "String.StringError.unableToDecodeJSON");
-    // A reference to something that is not there reads as the run path reads
-    // every -1728 error.
+    // A tab that is not there is the tab's own failure: the browser is there.
     EXPECT_EQ(failureOf(runScript("set RETURN_VALUE to title of tab 9 of front window")),
-              "ScriptacularError.browserNotFound");
+              "AppleScriptRuntimeError.tabNotFound");
 }
 
 TEST_F(BrowserActionsEndToEnd, GetBrowserReferenceResolvesTheFrontmostBrowser) {

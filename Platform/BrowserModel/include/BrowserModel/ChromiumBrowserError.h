@@ -13,7 +13,7 @@ struct ChromiumBrowserError {
         indexOutOfRange,      // no tab or window at that position
         navigatedAway,        // the page was replaced while the JavaScript ran
         javascriptException,  // the JavaScript threw; detail holds the exception's text
-        timedOut,             // the browser did not answer in time
+        timedOut,             // the browser did not answer in time; detail says so, naming it
         protocolError,        // the browser refused the command; detail holds its message
     };
     Kind kind;

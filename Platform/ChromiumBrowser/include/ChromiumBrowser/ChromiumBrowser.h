@@ -11,6 +11,9 @@
 namespace navorel {
 
 struct ChromiumBrowserOptions {
+    // The browser as the person knows it, "Chromium (org.chromium.chromium)":
+    // a call it leaves unanswered fails naming it. Empty: "The browser".
+    std::string name;
     std::chrono::milliseconds callTimeout = devToolsCallLimit;
     std::chrono::milliseconds javascriptTimeout{30000};
 };

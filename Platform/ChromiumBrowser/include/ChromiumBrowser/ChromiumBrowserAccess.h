@@ -23,6 +23,9 @@ public:
         bool headless = false;
         // The browser's output is appended here; none: it goes nowhere.
         std::optional<std::filesystem::path> logFile;
+        // Whether a program is a browser of this kind (see
+        // `ChromiumProcess::Options::isBrowserProgram`).
+        std::function<bool(const std::filesystem::path&)> isBrowserProgram;
     };
     using Launcher = std::function<std::expected<DevToolsEndpoint, std::string>(const LaunchRequest&)>;
 

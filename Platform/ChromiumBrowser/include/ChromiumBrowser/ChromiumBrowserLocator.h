@@ -67,6 +67,10 @@ public:
     // its title, the folder it holds locked; else the default folder.
     std::vector<RunningChromiumBrowser> running(const ChromiumBrowserKind& kind) const;
 
+    // Whether a program (a process's executable) is this kind's browser: its
+    // binary, or the command that starts it when that is the binary itself.
+    std::function<bool(const std::filesystem::path&)> browserProgramTest(const ChromiumBrowserKind& kind) const;
+
     // The profile folder of our own in which a browser we start runs.
     std::filesystem::path ownProfileFolder(const ChromiumBrowserKind& kind) const;
     // Where the output of a browser we start goes: beside the application's

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ public:
     struct Options {
         std::filesystem::path executable;
         std::filesystem::path userDataDir;
+        // Whether a program is a browser of this kind, to judge whether the
+        // process a profile folder's lock names still holds it (a process id
+        // outlives its browser and may name any program later); empty: only
+        // `executable` itself is.
+        std::function<bool(const std::filesystem::path&)> isBrowserProgram;
         bool headless = false;
         // Switches background traffic (updates, sync, component downloads)
         // off: right for test browsers, wrong for one a person browses with.
@@ -40,7 +46,8 @@ public:
     // folder and answers on the port its file names is used instead: the
     // answer then has its endpoint but no process of ours (`pid()` is -1, and
     // `terminate()` leaves it alone). One that holds the folder without
-    // answering is an error; a stale lock and port file are cleaned away.
+    // answering is an error; the lock and port file of one that is gone (its
+    // process ended, or now runs some other program) are cleaned away.
     static std::expected<ChromiumProcess, std::string> start(const Options& options);
 
     ChromiumProcess(ChromiumProcess&& other) noexcept;

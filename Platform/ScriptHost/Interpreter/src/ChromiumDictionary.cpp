@@ -236,7 +236,9 @@ ScriptError scriptError(const ChromiumBrowserError& error) {
     case BrowserFailure::windowNotFound: return {ScriptErrorNumber::cantGet, "Can’t get window id " + error.detail + "."};
     case BrowserFailure::indexOutOfRange: return {ScriptErrorNumber::foreign, "Invalid index " + error.detail + "."};
     case BrowserFailure::browserGone: return {connectionInvalid, "Connection is invalid."};
-    case BrowserFailure::timedOut: return {ScriptErrorNumber::timedOut, "AppleEvent timed out."};
+    // A time-out, as for an application that does not answer its events, in
+    // the model's words, which name the browser.
+    case BrowserFailure::timedOut: return {ScriptErrorNumber::timedOut, error.message()};
     case BrowserFailure::navigatedAway:
     case BrowserFailure::javascriptException:
     case BrowserFailure::protocolError: break;

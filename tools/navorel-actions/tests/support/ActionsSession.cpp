@@ -119,9 +119,13 @@ std::vector<pid_t> ActionsSession::ownChildren(const std::string& command) const
     return children;
 }
 
-bool ActionsSession::quitApplication() {
+bool ActionsSession::quitApplication() { return endApplication(SIGTERM); }
+
+bool ActionsSession::killApplication() { return endApplication(SIGKILL); }
+
+bool ActionsSession::endApplication(int signal) {
     const auto applications = ownChildren("navorel");
-    for (pid_t pid : applications) ::kill(pid, SIGTERM);
+    for (pid_t pid : applications) ::kill(pid, signal);
     bool allGone = true;
     for (pid_t pid : applications) allGone = eventually([&] { return gone(pid); }, std::chrono::seconds(10)) && allGone;
     return allGone;

@@ -47,9 +47,13 @@ public:
 
     // Ends the running application (as its idle quit would) and waits until it is gone.
     bool quitApplication();
+    // Kills the running application at once (SIGKILL, as a crash would) and
+    // waits until it is gone; the browsers it started live on.
+    bool killApplication();
 
 private:
     std::vector<pid_t> ownChildren(const std::string& command) const;
+    bool endApplication(int signal);
 
     std::filesystem::path root_;
     std::vector<std::string> environment_;
