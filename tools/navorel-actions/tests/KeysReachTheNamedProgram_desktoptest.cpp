@@ -20,6 +20,7 @@
 using namespace navorel;
 using navorel::testing::eventually;
 using navorel::testing::FrontEndDesktop;
+using navorel::testing::processInFront;
 using navorel::testing::TextFieldProcess;
 using nlohmann::json;
 
@@ -28,16 +29,6 @@ using nlohmann::json;
 #endif
 
 namespace {
-
-// The process owning the window the window manager has made active.
-std::optional<int> processInFront() {
-    LiveWindowSystem windows;
-    const auto active = windows.activeWindow();
-    if (!active) return std::nullopt;
-    const auto window = windows.clientWindow(*active);
-    if (!window) return std::nullopt;
-    return window->pid;
-}
 
 bool managesWindowOf(int pid) {
     const auto windows = LiveWindowSystem().clientWindows();

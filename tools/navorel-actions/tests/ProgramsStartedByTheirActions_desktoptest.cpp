@@ -32,32 +32,13 @@ using namespace navorel;
 using navorel::testing::eventually;
 using navorel::testing::fileContents;
 using navorel::testing::FrontEndDesktop;
+using navorel::testing::processInFront;
+using navorel::testing::processesRunning;
 using navorel::testing::TextFieldProcess;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The processes of this user whose command line names `program`.
-std::vector<int> processesRunning(const fs::path& program) {
-    std::vector<int> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (fileContents(entry.path() / "cmdline").find(program.string()) != std::string::npos) found.push_back(std::stoi(name));
-    }
-    return found;
-}
-
-// The process owning the window the window manager has made active.
-std::optional<int> processInFront() {
-    LiveWindowSystem windows;
-    const auto active = windows.activeWindow();
-    if (!active) return std::nullopt;
-    const auto window = windows.clientWindow(*active);
-    if (!window) return std::nullopt;
-    return window->pid;
-}
 
 class ProgramsStartedByTheirActions : public ::testing::Test {
 protected:

@@ -26,6 +26,7 @@ using namespace navorel;
 using navorel::testing::eventually;
 using navorel::testing::fileContents;
 using navorel::testing::FrontEndDesktop;
+using navorel::testing::processesRunning;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
@@ -56,18 +57,6 @@ std::string entryRunning(const fs::path& entry, const std::string& name, const f
             text.replace(at, from.size(), key + program.string());
     }
     return text;
-}
-
-// The processes of this user that run `program` (by its path on their command line).
-int processesRunning(const fs::path& program) {
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string commandLine = fileContents(entry.path() / "cmdline");
-        if (commandLine.find(program.string()) != std::string::npos) ++count;
-    }
-    return count;
 }
 
 // The windows the window manager manages for the process. (GTK leaves a
@@ -131,7 +120,7 @@ TEST_P(RealEditors, AreNamedFoundPressedAndTypedInto) {
                                {{"targetContext", target}, {"menuItemBasicsSelection", "path"}, {"path", editor.saveAs}}),
               "item: " + editor.saveAs);
     EXPECT_EQ(desktop->lastValue["app"]["id"], identifier);
-    EXPECT_EQ(processesRunning(program), 1);
+    EXPECT_EQ(processesRunning(program).size(), 1u);
 
     // Choosing it opens its modal dialog, without waiting for the program to
     // answer (Qt answers once the dialog has closed); Escape closes it again.
@@ -156,7 +145,7 @@ TEST_P(RealEditors, AreNamedFoundPressedAndTypedInto) {
                                {{"targetContext", target}, {"selectionOption", "path"}, {"path", "File > Save"}}),
               "item: File > Save");
     EXPECT_TRUE(eventually([&] { return fileContents(notes).starts_with(text); })) << fileContents(notes);
-    EXPECT_EQ(processesRunning(program), 1);
+    EXPECT_EQ(processesRunning(program).size(), 1u);
 }
 
 // Named while it does not run, the editor is started from Debian's own
@@ -168,17 +157,17 @@ TEST_P(RealEditors, AreStartedWhenTheyDoNotRun) {
     if (IsSkipped()) return;
     const fs::path program = installEditor(GetParam());
     const std::string identifier = fs::path(editor.entries.front()).stem().string();
-    ASSERT_EQ(processesRunning(program), 0);
+    ASSERT_EQ(processesRunning(program).size(), 0u);
 
     EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference",
                                {{"targetContext", identifier}, {"menuItemBasicsSelection", "path"}, {"path", editor.saveAs}}),
               "item: " + editor.saveAs);
     EXPECT_EQ(desktop->lastValue["app"]["id"], identifier);
-    EXPECT_EQ(processesRunning(program), 1);
+    EXPECT_EQ(processesRunning(program).size(), 1u);
     EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference",
                                {{"targetContext", {{"id", identifier}, {"name", "Editor"}}}, {"title", "Nowhere"}}),
               "AllyError.menuItemNotFound: The requested menu item couldn't be found");
-    EXPECT_EQ(processesRunning(program), 1);
+    EXPECT_EQ(processesRunning(program).size(), 1u);
 
     // The application started it as a person's own program, which outlives
     // it: ended here.
@@ -341,9 +330,9 @@ TEST_F(RealPrograms, APythonGtkProgramIsNamedByItsScript) {
         EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference", {{"targetContext", "pythontool"}, {"title", "Reload"}}),
                   "item: File > Reload");
         EXPECT_EQ(desktop->lastValue["app"]["id"], "pythontool");
-        EXPECT_EQ(processesRunning(script), 1);
+        EXPECT_EQ(processesRunning(script).size(), 1u);
         running.reset();
-        ASSERT_TRUE(eventually([&] { return processesRunning(script) == 0; }));
+        ASSERT_TRUE(eventually([&] { return processesRunning(script).empty(); }));
     }
 }
 

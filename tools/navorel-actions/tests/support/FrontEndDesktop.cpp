@@ -6,7 +6,9 @@
 #include "Dependencies/DependencyValues.h"
 #include "NavorelActions/ActionsTool.h"
 #include "TestSupport/Eventually.h"
+#include "TestSupport/FileContents.h"
 #include "Workspace/FakeWorkspace.h"
+#include "WindowSystem/LiveWindowSystem.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -111,6 +113,25 @@ std::string FrontEndDesktop::outcome(const std::string& action, const json& para
                error["message"].get<std::string>();
     }
     return "exit " + std::to_string(ran.status) + ": " + ran.err;
+}
+
+std::vector<int> processesRunning(const fs::path& program) {
+    std::vector<int> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (fileContents(entry.path() / "cmdline").find(program.string()) != std::string::npos) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+std::optional<int> processInFront() {
+    LiveWindowSystem windows;
+    const auto active = windows.activeWindow();
+    if (!active) return std::nullopt;
+    const auto window = windows.clientWindow(*active);
+    if (!window) return std::nullopt;
+    return window->pid;
 }
 
 } // namespace navorel::testing

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,5 +62,12 @@ private:
     std::unique_ptr<AccessibilityDesktop> desktop_;
     ScopedEnvironment environment_;
 };
+
+// The processes of this user whose command line names `program` (its path).
+std::vector<int> processesRunning(const std::filesystem::path& program);
+
+// The process owning the window the window manager has made active on the
+// display this process's environment names.
+std::optional<int> processInFront();
 
 } // namespace navorel::testing
