@@ -141,10 +141,19 @@ TEST_P(RealEditors, AreNamedFoundPressedAndTypedInto) {
     // A mixed text arrives as typed: the saved file holds it.
     const std::string text = "Gr\u00FC\u00DFe, 1+1=2 \"zitiert\" \u20AC & \u65E5\u672C";
     ASSERT_EQ(desktop->outcome("QxNv_Release_SimulateTyping", {{"targetContext", target}, {"characters", text}}), "nothing");
-    ASSERT_EQ(desktop->outcome("QxNv_Release_SelectMenuItem",
-                               {{"targetContext", target}, {"selectionOption", "path"}, {"path", "File > Save"}}),
-              "item: File > Save");
-    EXPECT_TRUE(eventually([&] { return fileContents(notes).starts_with(text); })) << fileContents(notes);
+    // The keys are the X server's once the action answers, but the editor
+    // reads them from its queue in its own time, while the menu item is
+    // pressed over the accessibility bus: a save can overtake the last keys
+    // on a busy machine. Saved again until the file holds the whole text.
+    const auto saved = [&] {
+        const auto pressed = desktop->outcome("QxNv_Release_SelectMenuItem",
+                                              {{"targetContext", target}, {"selectionOption", "path"}, {"path", "File > Save"}});
+        EXPECT_EQ(pressed, "item: File > Save");
+        return pressed != "item: File > Save" ||
+               eventually([&] { return fileContents(notes).starts_with(text); }, std::chrono::seconds(2));
+    };
+    ASSERT_TRUE(eventually(saved));
+    EXPECT_TRUE(fileContents(notes).starts_with(text)) << fileContents(notes);
     EXPECT_EQ(processesRunning(program).size(), 1u);
 }
 
