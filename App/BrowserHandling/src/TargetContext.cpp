@@ -79,12 +79,6 @@ std::shared_ptr<RunningApplication> TargetContext::runningApplication() const {
 
 namespace {
 
-// "Mousepad (org.xfce.mousepad)": the program as the person named it.
-std::string programTitle(const TargetContext& target) {
-    if (target.name().empty() || target.name() == target.id()) return target.id();
-    return target.name() + " (" + target.id() + ")";
-}
-
 ActivationError activationError(ActivationError::Kind kind, const TargetContext& target, std::string_view why) {
     std::string message;
     switch (kind) {
@@ -101,7 +95,8 @@ ActivationError activationError(ActivationError::Kind kind, const TargetContext&
                             "Error of a menu or key action whose program ended meanwhile; %@ is the program");
         break;
     }
-    const std::string subjects[] = {kind == ActivationError::Kind::notFound ? target.id() : programTitle(target),
+    const std::string subjects[] = {kind == ActivationError::Kind::notFound ? target.id()
+                                    : target.titleNaming(target.name() == target.id() ? "" : target.name()),
                                     std::string(why)};
     for (const std::string& subject : subjects) {
         if (const auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, subject);
@@ -183,6 +178,11 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContex
     }
     if (waitedForIt) application->activate();
     return application;
+}
+
+std::string TargetContext::titleNaming(std::string_view name) const {
+    if (name.empty()) return id();
+    return std::string(name) + " (" + id() + ")";
 }
 
 std::string TargetContext::typeDisplayName() {

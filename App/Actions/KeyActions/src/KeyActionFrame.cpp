@@ -51,11 +51,9 @@ namespace {
 // Often enough that keys follow the focus within a frame of the display.
 constexpr double focusCheckInterval = 0.01;
 
-// "Mousepad (org.xfce.mousepad)": the program as the user named it.
+// The program under its own name where it has one.
 std::string programName(const TargetContext& target, const RunningApplication& application) {
-    std::string name = application.localizedName().value_or(target.name());
-    if (name.empty()) return target.id();
-    return name + " (" + target.id() + ")";
+    return target.titleNaming(application.localizedName().value_or(target.name()));
 }
 
 // `appCouldNotBeActivated`, which workflows already handle, with a message

@@ -59,6 +59,9 @@ public:
     const std::string& id() const { return id_.wrappedValue(); }
     void setId(std::string_view id) { id_.setWrappedValue(id); }
     const std::string& name() const { return name_; }
+    // "Mousepad (org.xfce.mousepad)": the program under `name`, as error
+    // messages name it; the id alone when `name` is empty.
+    std::string titleNaming(std::string_view name) const;
     void setName(std::string name) { name_ = std::move(name); }
 
     // The frontmost application for `focussed`; otherwise the first running
