@@ -25,6 +25,11 @@ std::optional<MenuItemEntity> MenuItemEntity::make(const AllyMenuItem& menuItem)
 std::expected<AllyMenuItem, AllyError> MenuItemEntity::resolveMenuItem() const {
     auto running = app.runningApplication();
     if (!running) return std::unexpected(AllyError::appCouldNotBeActivated);
+    return resolveMenuItem(running);
+}
+
+std::expected<AllyMenuItem, AllyError>
+MenuItemEntity::resolveMenuItem(const std::shared_ptr<RunningApplication>& running) const {
     return AllyMenuItem::lookUp(running, [&](const AllyMenuBar& bar) { return bar.findMenuItem(pathSegments, false); });
 }
 

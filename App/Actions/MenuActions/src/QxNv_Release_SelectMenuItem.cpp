@@ -46,7 +46,12 @@ ParameterSummary QxNv_Release_SelectMenuItem::parameterSummary() const {
 std::expected<AllyMenuItem, AllyError>
 QxNv_Release_SelectMenuItem::find(const std::shared_ptr<RunningApplication>& application) const {
     // The entity names its own application; the activated one plays no part.
-    if (selectionOption.value() == MenuItemFullSelection::reference) return menuItem.value()->resolveMenuItem();
+    if (selectionOption.value() == MenuItemFullSelection::reference) {
+        const MenuItemEntity& entity = *menuItem.value();
+        auto running = entity.app.runningApplication();
+        if (!running) return std::unexpected(AllyError::appCouldNotBeActivated);
+        return unlessQuit(entity.resolveMenuItem(running), *running);
+    }
     MenuItemQuery query{.title = titleText.value(),
                         .titleFilter = titleFilterSelection.value(),
                         .path = path.value(),

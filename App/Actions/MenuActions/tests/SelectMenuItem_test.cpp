@@ -93,6 +93,23 @@ TEST_F(SelectMenuItem, ByReferenceFindsTheItemAgainInItsOwnApplication) {
     EXPECT_EQ(pressed(), std::vector<std::string>{"File > Recent > Alpha"});
 }
 
+// A reference looked up in a program that ends during the lookup: the
+// program has quit, whatever the half-read menus said; one that still runs
+// keeps the lookup's own answer.
+TEST_F(SelectMenuItem, ByReferenceInAProgramThatEndsDuringTheLookupHasQuit) {
+    ASSERT_EQ(run("QxNv_Release_GetMenuItemReference", withTarget(example, {{"title", "Alpha"}})),
+              "item: File > Recent > Alpha");
+    const json byReference{{"selectionOption", "reference"}, {"menuItem", lastValue()}};
+    application->remove(kAXMenuBarAttribute);
+    EXPECT_EQ(run(action, withTarget(example, byReference)),
+              "AllyError.appHasNoMenuBar: The app doesn't have a menu bar");
+
+    DependencyOverride<TaskWaitKey> endsAtThePause{[&](double) { running->terminate(); }};
+    EXPECT_EQ(run(action, withTarget(example, byReference)),
+              "AllyError.appQuit: Example quit while its menus were being looked through");
+    EXPECT_EQ(pressed(), std::vector<std::string>{});
+}
+
 TEST_F(SelectMenuItem, TheFrontmostTargetMustBeABrowser) {
     const std::string notABrowser =
         "AppleScriptRuntimeError.frontAppIsNotABrowser: The currently active app is not a supported browser";

@@ -37,6 +37,10 @@ struct MenuItemEntity {
     // `appCouldNotBeActivated` when it doesn't run, else the errors of
     // `AllyMenuItem::lookUp`. Launches and activates nothing.
     std::expected<AllyMenuItem, AllyError> resolveMenuItem() const;
+    // The item found again in `running`, a process of the entity's
+    // application the caller already holds (and can ask afterwards whether
+    // it still runs).
+    std::expected<AllyMenuItem, AllyError> resolveMenuItem(const std::shared_ptr<RunningApplication>& running) const;
     // The same with every failure as none.
     std::optional<AllyMenuItem> liveMenuItem() const;
 
