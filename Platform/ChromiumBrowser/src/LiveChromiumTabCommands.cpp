@@ -11,10 +11,11 @@ using namespace std::chrono_literals;
 
 constexpr auto newTabTimeout = 3s;
 
-json plainValue(const protocol::RemoteObject& remote) {
+// Takes the value over: a page's text read whole is megabytes.
+json plainValue(protocol::RemoteObject&& remote) {
     if (remote.unserializableValue) return *remote.unserializableValue == "-0" ? json(0) : json(nullptr);
     if (remote.type == "undefined") return nullptr;
-    return remote.value;
+    return std::move(remote.value);
 }
 } // namespace
 
@@ -43,7 +44,7 @@ LiveChromiumBrowser::Result<json> LiveChromiumBrowser::executeJavascript(std::st
         if (auto session = pageSession(targetId)) post<protocol::RuntimeReleaseObjectGroup>({.objectGroup = "navorel"}, *session);
         return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::javascriptException, text});
     }
-    return plainValue(answer->result);
+    return plainValue(std::move(answer->result));
 }
 
 LiveChromiumBrowser::Result<std::string> LiveChromiumBrowser::waitForNewTab(const std::set<std::string>& before,

@@ -27,6 +27,10 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
+// Messages up to this size leave the read buffer as it is; larger ones
+// (a page's text) are given back once read.
+constexpr std::size_t largeMessageBytes = 1u << 20;
+
 const SystemLog& logger() {
     static const SystemLog log("DevTools");
     return log;
@@ -169,14 +173,19 @@ private:
                 failAll("The browser closed the connection.");
                 return;
             }
-            std::string text = beast::buffers_to_string(buffer_.data());
+            // Read where it arrived: a page's text makes a message of
+            // megabytes, and a copy of it would be one more.
+            const auto arrived = buffer_.cdata();
+            dispatch(std::string_view(static_cast<const char*>(arrived.data()), arrived.size()));
             buffer_.consume(buffer_.size());
-            dispatch(text);
+            // The buffer keeps the size of the largest message it ever held
+            // unless told otherwise, for as long as the connection lasts.
+            if (buffer_.capacity() > largeMessageBytes) buffer_.shrink_to_fit();
             read();
         });
     }
 
-    void dispatch(const std::string& text) {
+    void dispatch(std::string_view text) {
         auto message = parseBoundedJSON(text);
         if (message.is_discarded()) message = parseBoundedJSON(withReplacementCharacters(text));
         if (!message.is_object()) {
@@ -200,7 +209,8 @@ private:
                     DevToolsError::Kind::protocolError, error.value("message", std::string("Protocol error")),
                     error.value("code", 0)}));
             } else {
-                promise->set_value(message.contains("result") ? message["result"] : nlohmann::json::object());
+                // Moved: the result of reading a page's text is that text.
+                promise->set_value(message.contains("result") ? std::move(message["result"]) : nlohmann::json::object());
             }
             return;
         }
