@@ -40,7 +40,7 @@ ScriptCompletion InterpreterScriptHost::runSource(const std::string& source, con
         ScriptEvaluator evaluator(program, *configuration_.applications, configuration_.clock, configuration_.limits);
         std::vector<ScriptValue> values(arguments.begin(), arguments.end());
         ScriptValue reply = evaluator.run(handlerName, std::move(values));
-        return {toReplyJSON(reply), std::nullopt};
+        return {toReplyJSON(std::move(reply)), std::nullopt};
     } catch (const ScriptError& error) {
         return {std::nullopt, error.description()};
     } catch (const std::exception& error) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace navorel {
@@ -231,7 +232,7 @@ std::string classNameOf(const ScriptValue& value) {
             else if constexpr (std::is_same_v<T, bool>) return "boolean";
             else if constexpr (std::is_same_v<T, std::int64_t>) return "integer";
             else if constexpr (std::is_same_v<T, double>) return "real";
-            else if constexpr (std::is_same_v<T, std::string>) return "text";
+            else if constexpr (std::is_same_v<T, ScriptText>) return "text";
             else if constexpr (std::is_same_v<T, ScriptListPointer>) return "list";
             else if constexpr (std::is_same_v<T, ScriptRecordPointer>) return "record";
             else if constexpr (std::is_same_v<T, ClassValue>) return "class";
@@ -250,7 +251,7 @@ std::string describeValue(const ScriptValue& value) {
             else if constexpr (std::is_same_v<T, bool>) return v ? "true" : "false";
             else if constexpr (std::is_same_v<T, std::int64_t>) return std::to_string(v);
             else if constexpr (std::is_same_v<T, double>) return formatReal(v);
-            else if constexpr (std::is_same_v<T, std::string>) return quoted(v);
+            else if constexpr (std::is_same_v<T, ScriptText>) return quoted(v.get());
             else if constexpr (std::is_same_v<T, ScriptListPointer>) {
                 NestingGuard guard(v.get(), v->size());
                 std::string out = "{";
@@ -380,8 +381,17 @@ ScriptValue coerceToRecord(const ScriptValue& value) {
 }
 
 ScriptValue coerce(const ScriptValue& value, const std::string& typeName) {
-    if (typeName == "text" || typeName == "string" || typeName == "unicode text" || typeName == "utf8")
+    if (typeName == "text" || typeName == "string" || typeName == "unicode text" || typeName == "utf8") {
+        // A text, or a Foundation string holding one, stays the text it is
+        // rather than becoming a copy of it.
+        if (value.isText()) return value;
+        if (value.is<BridgedObject>()) {
+            const auto& object = value.as<BridgedObject>();
+            if (!object.isClass && object.payload && object.className == "NSString" && object.payload->isText())
+                return *object.payload;
+        }
         return coerceToText(value);
+    }
     if (typeName == "list") return coerceToList(value);
     if (typeName == "record") return coerceToRecord(value);
     if (typeName == "integer") return coerceToInteger(value);
@@ -531,28 +541,47 @@ ScriptValue arithmetic(char op, const ScriptValue& a, const ScriptValue& b) {
     return result;
 }
 
-nlohmann::json toReplyJSON(const ScriptValue& value) {
+std::string ScriptText::take() && {
+    if (characters_.use_count() == 1) return std::move(*characters_);
+    return *characters_;
+}
+
+namespace {
+
+// Reply texts can be a page's contents: from a value the reply may keep
+// (`Value` not const), a text or list that nothing else shares is taken over.
+template <class Value>
+nlohmann::json replyJSON(Value& value) {
+    constexpr bool mayTake = !std::is_const_v<Value>;
     return std::visit(
-        [&](const auto& v) -> nlohmann::json {
+        [&](auto& v) -> nlohmann::json {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, MissingValue> || std::is_same_v<T, NullValue>) return nullptr;
-            else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> || std::is_same_v<T, double> ||
-                               std::is_same_v<T, std::string>)
+            else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> || std::is_same_v<T, double>)
                 return v;
-            else if constexpr (std::is_same_v<T, ScriptListPointer>) {
+            else if constexpr (std::is_same_v<T, ScriptText>) {
+                if constexpr (mayTake) return std::move(v).take();
+                else return v.get();
+            } else if constexpr (std::is_same_v<T, ScriptListPointer>) {
                 NestingGuard guard(v.get(), v->size());
                 auto array = nlohmann::json::array();
-                for (const auto& item : *v) array.push_back(toReplyJSON(item));
+                if constexpr (mayTake) {
+                    if (v.use_count() == 1) {
+                        for (auto& item : *v) array.push_back(replyJSON(item));
+                        return array;
+                    }
+                }
+                for (const auto& item : *v) array.push_back(replyJSON(item));
                 return array;
             } else if constexpr (std::is_same_v<T, ScriptRecordPointer>) {
                 NestingGuard guard(v.get(), v->fields.size());
                 auto object = nlohmann::json::object();
-                for (const auto& [label, item] : v->fields) object[label] = toReplyJSON(item);
+                for (const auto& [label, item] : v->fields) object[label] = replyJSON(item);
                 return object;
             } else if constexpr (std::is_same_v<T, BridgedObject>) {
                 if (!v.isClass && v.payload) {
                     NestingGuard guard(v.payload.get(), 1);
-                    return toReplyJSON(*v.payload);
+                    return replyJSON(std::as_const(*v.payload));
                 }
                 return v.className;
             } else {
@@ -560,6 +589,16 @@ nlohmann::json toReplyJSON(const ScriptValue& value) {
             }
         },
         value.storage);
+}
+
+} // namespace
+
+nlohmann::json toReplyJSON(const ScriptValue& value) { return replyJSON(value); }
+nlohmann::json toReplyJSON(ScriptValue&& value) { return replyJSON(value); }
+
+ScriptValue fromJSON(nlohmann::json&& json) {
+    if (json.is_string()) return std::move(json.get_ref<std::string&>());
+    return fromJSON(std::as_const(json));
 }
 
 ScriptValue fromJSON(const nlohmann::json& json) {
@@ -575,7 +614,7 @@ ScriptValue fromJSON(const nlohmann::json& json) {
         return static_cast<std::int64_t>(number);
     }
     case nlohmann::json::value_t::number_float: return numberValue(json.get<double>());
-    case nlohmann::json::value_t::string: return json.get<std::string>();
+    case nlohmann::json::value_t::string: return json.get_ref<const std::string&>();
     case nlohmann::json::value_t::array: {
         NestingGuard guard(&json, json.size());
         ScriptList items;

@@ -63,8 +63,22 @@ struct BridgedObject {
     std::shared_ptr<ScriptValue> payload;
 };
 
+// A text. No operation changes a text in place (each makes a new one), so
+// the copies of one share its characters: a page's text read into a record,
+// copied into a dictionary and made back into text is held once.
+class ScriptText {
+public:
+    explicit ScriptText(std::string text) : characters_(std::make_shared<std::string>(std::move(text))) {}
+    const std::string& get() const { return *characters_; }
+    // The characters themselves when no other value shares them, else a copy.
+    std::string take() &&;
+
+private:
+    std::shared_ptr<std::string> characters_;
+};
+
 struct ScriptValue {
-    using Storage = std::variant<MissingValue, NullValue, bool, std::int64_t, double, std::string, ScriptListPointer,
+    using Storage = std::variant<MissingValue, NullValue, bool, std::int64_t, double, ScriptText, ScriptListPointer,
                                  ScriptRecordPointer, ClassValue, ObjectSpecifier, BridgedObject>;
     Storage storage;
 
@@ -75,8 +89,8 @@ struct ScriptValue {
     ScriptValue(int v) : storage(std::int64_t{v}) {}
     ScriptValue(std::int64_t v) : storage(v) {}
     ScriptValue(double v) : storage(v) {}
-    ScriptValue(std::string v) : storage(std::move(v)) {}
-    ScriptValue(const char* v) : storage(std::string(v)) {}
+    ScriptValue(std::string v) : storage(ScriptText(std::move(v))) {}
+    ScriptValue(const char* v) : storage(ScriptText(v)) {}
     ScriptValue(ScriptListPointer v) : storage(std::move(v)) {}
     ScriptValue(ScriptRecordPointer v) : storage(std::move(v)) {}
     ScriptValue(ClassValue v) : storage(std::move(v)) {}
@@ -102,13 +116,13 @@ struct ScriptValue {
 
     bool isMissing() const { return is<MissingValue>(); }
     bool isNull() const { return is<NullValue>(); }
-    bool isText() const { return is<std::string>(); }
+    bool isText() const { return is<ScriptText>(); }
     bool isList() const { return is<ScriptListPointer>(); }
     bool isRecord() const { return is<ScriptRecordPointer>(); }
     bool isObject() const { return is<ObjectSpecifier>(); }
     bool isNumber() const { return is<std::int64_t>() || is<double>(); }
 
-    const std::string& text() const { return as<std::string>(); }
+    const std::string& text() const { return as<ScriptText>().get(); }
     ScriptList& items() const { return *as<ScriptListPointer>(); }
     ScriptRecord& fields() const { return *as<ScriptRecordPointer>(); }
 };
@@ -156,11 +170,15 @@ std::size_t joinedItemCount(const ScriptValue& value);
 // `a + b`, `a - b`, `a * b`, `a / b`.
 ScriptValue arithmetic(char op, const ScriptValue& a, const ScriptValue& b);
 
-// The reply a host hands back: what an Apple-event descriptor carries.
+// The reply a host hands back: what an Apple-event descriptor carries. Given
+// the value to keep, it moves in the texts that nothing else holds.
 nlohmann::json toReplyJSON(const ScriptValue& value);
+nlohmann::json toReplyJSON(ScriptValue&& value);
 // JavaScript results and other JSON into AppleScript values (null becomes
 // missing value, integral numbers integers).
 ScriptValue fromJSON(const nlohmann::json& json);
+// The same, taking a text over rather than copying it.
+ScriptValue fromJSON(nlohmann::json&& json);
 
 // Text helpers shared by the interpreter.
 std::string lowercased(const std::string& text);
