@@ -101,7 +101,7 @@ ScriptRunError malformedReply(const nlohmann::json& reply, std::source_location 
 }
 } // namespace
 
-ScriptRunResult<std::string> Scriptacular::parseScriptResult(const nlohmann::json& reply,
+ScriptRunResult<std::string> Scriptacular::parseScriptResult(nlohmann::json reply,
                                                              const TargetContext& targetContext) {
     const std::size_t numberOfItems = reply.is_array() ? reply.size() : 0;
     if (numberOfItems < 2) {
@@ -113,15 +113,20 @@ ScriptRunResult<std::string> Scriptacular::parseScriptResult(const nlohmann::jso
 
     const bool success = booleanValue(reply[0]);
     const nlohmann::json& versionItem = reply[1];
-    const nlohmann::json& payloadItem = reply[2];
+    nlohmann::json& payloadItem = reply[2];
 
     std::string payload;
     if (success) {
         // A payload without text (a user's script returning a list, say)
-        // cannot be decoded into anything.
-        auto text = textValue(payloadItem);
-        if (!text) return std::unexpected(malformedReply(reply, std::source_location::current()));
-        payload = std::move(*text);
+        // cannot be decoded into anything. A text is taken out of the reply:
+        // a tab's details are megabytes.
+        if (payloadItem.is_string()) {
+            payload = std::move(payloadItem.get_ref<std::string&>());
+        } else {
+            auto text = textValue(payloadItem);
+            if (!text) return std::unexpected(malformedReply(reply, std::source_location::current()));
+            payload = std::move(*text);
+        }
     }
 
     const std::string message = std::string("Success?: ") + (success ? "true" : "false") +

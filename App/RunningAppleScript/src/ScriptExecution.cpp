@@ -150,7 +150,7 @@ ScriptRunResult<T> Scriptacular::executeTempTask(const std::filesystem::path& sc
         logRunFailure("running the script", payload.error());
         return std::unexpected(std::move(payload.error()));
     }
-    auto decoded = decodePayload<T>(*payload);
+    auto decoded = decodePayload<T>(std::move(*payload));
     if (!decoded) logRunFailure("reading the script's reply", decoded.error());
     return decoded;
 }
@@ -171,11 +171,10 @@ ScriptRunResult<std::string> Scriptacular::executeTempTaskForPayload(const std::
 
     // The version is recorded for the browser the script was composed for.
     const TargetContext target = targetContext;
-    const ScriptCompletion completion = host->run(scriptURL, applescript.mainHandlerName, arguments);
-    return handleScriptTaskCompletion(completion, target);
+    return handleScriptTaskCompletion(host->run(scriptURL, applescript.mainHandlerName, arguments), target);
 }
 
-ScriptRunResult<std::string> Scriptacular::handleScriptTaskCompletion(const ScriptCompletion& completion,
+ScriptRunResult<std::string> Scriptacular::handleScriptTaskCompletion(ScriptCompletion completion,
                                                                       const TargetContext& targetContext) {
     if (completion.error) {
         const ScriptHostError error{*completion.error};
@@ -210,7 +209,7 @@ ScriptRunResult<std::string> Scriptacular::handleScriptTaskCompletion(const Scri
         report(error);
         return std::unexpected(error);
     }
-    if (completion.reply) return parseScriptResult(*completion.reply, targetContext);
+    if (completion.reply) return parseScriptResult(std::move(*completion.reply), targetContext);
     return std::unexpected(ScriptacularError::malformedScriptResult);
 }
 

@@ -138,13 +138,14 @@ public:
     void finishRun();
 
     // What the host's completion means: the reply's payload text, or the
-    // failure that the host's error or the reply stands for.
-    static ScriptRunResult<std::string> handleScriptTaskCompletion(const ScriptCompletion& completion,
+    // failure that the host's error or the reply stands for. The payload is
+    // taken out of the reply, not copied.
+    static ScriptRunResult<std::string> handleScriptTaskCompletion(ScriptCompletion completion,
                                                                    const TargetContext& targetContext);
 
     // Reads a reply (success flag, browser version, payload or failure code)
     // and, for a success that names a version, records it for the target.
-    static ScriptRunResult<std::string> parseScriptResult(const nlohmann::json& reply,
+    static ScriptRunResult<std::string> parseScriptResult(nlohmann::json reply,
                                                           const TargetContext& targetContext);
 
     const Javascript javascript;

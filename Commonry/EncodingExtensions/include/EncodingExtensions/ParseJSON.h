@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace navorel {
@@ -24,6 +25,20 @@ struct ParseJSONLogKey {
 namespace detail {
 std::expected<nlohmann::json, DecodeError> parseJSONDocument(std::string_view text);
 void logJSONDecodingFailure(const DecodeError& error);
+
+template <class T>
+std::expected<T, StringError> decodeParsedJSON(const std::expected<nlohmann::json, DecodeError>& document) {
+    if (!document) {
+        logJSONDecodingFailure(document.error());
+        return std::unexpected(StringError::unableToDecodeJSON);
+    }
+    auto value = decodeJSONValue<T>(*document);
+    if (!value) {
+        logJSONDecodingFailure(value.error());
+        return std::unexpected(StringError::unableToDecodeJSON);
+    }
+    return std::move(*value);
+}
 } // namespace detail
 
 // Decodes the text as JSON into T (see JSONDecoding.h for the strict rules),
@@ -31,17 +46,16 @@ void logJSONDecodingFailure(const DecodeError& error);
 // decoder's error to the log and answers StringError::unableToDecodeJSON.
 template <class T>
 std::expected<T, StringError> parseJSON(std::string_view text) {
-    auto document = detail::parseJSONDocument(text);
-    if (!document) {
-        detail::logJSONDecodingFailure(document.error());
-        return std::unexpected(StringError::unableToDecodeJSON);
-    }
-    auto value = decodeJSONValue<T>(*document);
-    if (!value) {
-        detail::logJSONDecodingFailure(value.error());
-        return std::unexpected(StringError::unableToDecodeJSON);
-    }
-    return std::move(*value);
+    return detail::decodeParsedJSON<T>(detail::parseJSONDocument(text));
+}
+
+// The same for a text handed over, which goes as soon as it is parsed: a
+// large text need not stay beside its tree and the value decoded from it.
+template <class T>
+std::expected<T, StringError> parseOwnedJSON(std::string text) {
+    const auto document = detail::parseJSONDocument(text);
+    std::string().swap(text);
+    return detail::decodeParsedJSON<T>(document);
 }
 
 } // namespace navorel
