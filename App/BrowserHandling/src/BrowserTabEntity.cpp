@@ -45,9 +45,13 @@ BrowserTabEntity makeBrowserTabEntity(BrowserTabData tabData, const TargetContex
     // for the conversions.
     if (!isBlank(tabData.pageSelectionHTML)) {
         const std::size_t htmlBytes = tabData.pageSelectionHTML.size();
-        const std::string html = budget.htmlCutForConversion(std::move(tabData.pageSelectionHTML));
         const std::size_t markdownAllowance = budget.allowance();
-        auto markdown = HTMLToMarkdownConverter{html, "\n", "\n\n", markdownAllowance}.convert();
+        // The converter holds the one copy of the HTML, which the rich text
+        // is made from too.
+        const HTMLToMarkdownConverter converter{budget.htmlCutForConversion(std::move(tabData.pageSelectionHTML)),
+                                                "\n", "\n\n", markdownAllowance};
+        const std::string& html = converter.html;
+        auto markdown = converter.convert();
         // A selection that does not convert must not fail the action.
         if (markdown) {
             tab.selectionMD = std::move(*markdown);

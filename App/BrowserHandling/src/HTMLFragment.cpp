@@ -2,48 +2,47 @@
 
 #include "HTMLNestingLimit.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstddef>
-#include <new>
 #include <string>
+#include <vector>
 
 namespace navorel {
 
-// Every block gumbo asks for is linked into one list, so that the whole tree
-// can be freed without walking it.
+// gumbo's blocks are carved out of large chunks and given back all at once
+// with the fragment, so the tree is freed without being walked. A page's
+// selection makes over a million small blocks; each taken from malloc on its
+// own, with a link to free it by, would cost more than the tree's own data.
+// What gumbo frees while it parses stays in its chunk until then.
 struct HTMLFragment::Allocations {
-    struct alignas(std::max_align_t) Header {
-        Header* previous;
-        Header* next;
-    };
-    Header head{&head, &head};
+    static constexpr std::size_t chunkBytes = 1u << 20;
+    static constexpr std::size_t alignment = alignof(std::max_align_t);
+
+    std::vector<std::unique_ptr<std::byte[]>> chunks;
+    std::byte* free = nullptr;
+    std::size_t left = 0;
 
     static void* allocate(void* userData, std::size_t size) {
         auto* self = static_cast<Allocations*>(userData);
-        auto* block = static_cast<Header*>(std::malloc(sizeof(Header) + size));
-        if (!block) return nullptr;
-        block->next = self->head.next;
-        block->previous = &self->head;
-        self->head.next->previous = block;
-        self->head.next = block;
-        return block + 1;
-    }
-
-    static void deallocate(void*, void* pointer) {
-        if (!pointer) return;
-        auto* block = static_cast<Header*>(pointer) - 1;
-        block->previous->next = block->next;
-        block->next->previous = block->previous;
-        std::free(block);
-    }
-
-    ~Allocations() {
-        for (auto* block = head.next; block != &head;) {
-            auto* next = block->next;
-            std::free(block);
-            block = next;
+        size = (std::max<std::size_t>(size, 1) + alignment - 1) / alignment * alignment;
+        // A block too large for a quarter chunk gets a chunk of its own, so
+        // the current one keeps serving small blocks.
+        if (size > chunkBytes / 4) {
+            self->chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+            return self->chunks.back().get();
         }
+        if (size > self->left) {
+            self->chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(chunkBytes));
+            self->free = self->chunks.back().get();
+            self->left = chunkBytes;
+        }
+        void* block = self->free;
+        self->free += size;
+        self->left -= size;
+        return block;
     }
+
+    static void deallocate(void*, void*) {}
 };
 
 std::unique_ptr<HTMLFragment> HTMLFragment::parse(std::string_view html) {

@@ -332,12 +332,17 @@ std::expected<std::string, HTMLToMarkdownError> HTMLToMarkdownConverter::convert
     auto tree = cleanedMarkup(fragment->root(), bodyAllowlist());
     fragment.reset();
 
-    MarkdownPieces pieces(maximumSize);
-    MarkdownRules rules(tree, pieces, lineSeparator, paragraphBreak);
-    Ancestors ancestors("root");
-    for (auto index : tree.root().children) rules.convertNode(tree.node(index), ancestors, 0);
+    // Each stage's result is released as soon as the next is made: for a
+    // large selection each is as large as its HTML.
     std::string joined;
-    if (!pieces.writeAll(joined)) return std::unexpected(HTMLToMarkdownError::outputTooLarge());
+    {
+        MarkdownPieces pieces(maximumSize);
+        MarkdownRules rules(tree, pieces, lineSeparator, paragraphBreak);
+        Ancestors ancestors("root");
+        for (auto index : tree.root().children) rules.convertNode(tree.node(index), ancestors, 0);
+        tree = {};
+        if (!pieces.writeAll(joined)) return std::unexpected(HTMLToMarkdownError::outputTooLarge());
+    }
 
     std::string tidied;
     tidied.reserve(joined.size());
@@ -349,6 +354,7 @@ std::expected<std::string, HTMLToMarkdownError> HTMLToMarkdownConverter::convert
         if (!kept.empty() && kept.front() == '\t') kept.replace(0, 1, "    ");
         tidied += kept;
     }
+    std::string().swap(joined);
     auto markdown = selection_text::replacingLineFeedRuns(tidied, 3, paragraphBreak);
     if (markdown.size() > maximumSize) return std::unexpected(HTMLToMarkdownError::outputTooLarge());
     return markdown;

@@ -5,6 +5,7 @@
 #include <gumbo.h>
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,8 +29,10 @@ struct MarkupTree {
         std::string attribute(std::string_view attributeName) const;
     };
 
-    // nodes[0] is the root, which stands for the fragment as a whole.
-    std::vector<Node> nodes;
+    // nodes[0] is the root, which stands for the fragment as a whole. A
+    // deque grows without moving what it holds: a vector of a large page's
+    // nodes would hold them twice over each time it grows.
+    std::deque<Node> nodes;
 
     const Node& root() const { return nodes.front(); }
     const Node& node(std::size_t index) const { return nodes[index]; }

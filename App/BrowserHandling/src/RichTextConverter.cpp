@@ -19,7 +19,11 @@ std::optional<std::string> convertHTMLToRTF(std::string_view html, std::size_t m
         std::cout << "Error converting HTML to AttributedString: the HTML parser gave no document" << std::endl;
         return std::nullopt;
     }
-    auto document = rtfDocument(attributedTextFromHTML(fragment->root()), maximumSize);
+    const AttributedText text = attributedTextFromHTML(fragment->root());
+    // The parsed tree is several times the HTML's size; the text holds all
+    // that the document is written from.
+    fragment.reset();
+    auto document = rtfDocument(text, maximumSize);
     if (!document) {
         std::cout << "Error converting HTML to rich text: the document would be larger than " << maximumSize << " bytes"
                   << std::endl;
