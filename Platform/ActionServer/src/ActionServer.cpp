@@ -312,14 +312,52 @@ bool ActionServer::readArrived(Reading& connection) {
     }
 }
 
-ActionServer::Writing ActionServer::answerFor(UniqueFd connection, const nlohmann::json& answer, const Options& options) {
+namespace {
+
+// Appends the compact JSON text of `value`, exactly as dump() writes it, and
+// empties `value` as it goes. An answer with a page's texts is tens of
+// megabytes as a tree and again as text; written member by member, what is
+// written leaves the tree, so the two are never held whole at once.
+void appendReleasing(nlohmann::json& value, std::string& out) {
     // Page texts may hold broken UTF-8; the answer still goes out.
-    return {std::move(connection), answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", 0,
-            ContinuousClock::now() + options.answerSendSeconds};
+    const auto text = [](const nlohmann::json& part) {
+        return part.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    if (value.is_object()) {
+        out += '{';
+        bool first = true;
+        for (auto& [key, member] : value.items()) {
+            if (!first) out += ',';
+            first = false;
+            out += text(key);
+            out += ':';
+            appendReleasing(member, out);
+        }
+        out += '}';
+    } else if (value.is_array()) {
+        out += '[';
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (i > 0) out += ',';
+            appendReleasing(value[i], out);
+        }
+        out += ']';
+    } else {
+        out += text(value);
+    }
+    value = nullptr;
 }
 
-void ActionServer::deliver(UniqueFd connection, const nlohmann::json& answer, Outbox& outbox, const Options& options) {
-    auto out = answerFor(std::move(connection), answer, options);
+} // namespace
+
+ActionServer::Writing ActionServer::answerFor(UniqueFd connection, nlohmann::json answer, const Options& options) {
+    std::string text;
+    appendReleasing(answer, text);
+    text += '\n';
+    return {std::move(connection), std::move(text), 0, ContinuousClock::now() + options.answerSendSeconds};
+}
+
+void ActionServer::deliver(UniqueFd connection, nlohmann::json answer, Outbox& outbox, const Options& options) {
+    auto out = answerFor(std::move(connection), std::move(answer), options);
     if (!outbox.post(out)) socket_io::writeAll(out.fd.get(), out.text, out.deadline);
 }
 

@@ -79,10 +79,11 @@ private:
     // Reads what arrived; true when the connection is done with here.
     bool readArrived(Reading& connection);
     void dispatch(UniqueFd connection, std::string text, bool complete);
-    static Writing answerFor(UniqueFd connection, const nlohmann::json& answer, const Options& options);
+    // Takes the answer over and lets its tree go once written out as text.
+    static Writing answerFor(UniqueFd connection, nlohmann::json answer, const Options& options);
     // Hands the answer to the accepting thread, or once the server has
     // stopped, writes it here.
-    static void deliver(UniqueFd connection, const nlohmann::json& answer, Outbox& outbox, const Options& options);
+    static void deliver(UniqueFd connection, nlohmann::json answer, Outbox& outbox, const Options& options);
     // Sends what the peer takes now; true when the connection is done with:
     // the answer went out whole, the peer is gone, or its time is up.
     bool writeTaken(Writing& answer, double now) const;
