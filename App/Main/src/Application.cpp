@@ -211,6 +211,7 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
         reopen(delegate);
     };
     ActionService service(registry, [mainExecutor, &reopenForPerson] { mainExecutor->post(reopenForPerson); });
+    mapLargeBlocksApart();
     // Long enough that a workflow's steps in a row do not trim between them.
     IdleHeapTrim heapTrim(std::chrono::seconds(2));
     auto server = ActionServer::start(socket,

@@ -4,6 +4,8 @@
 
 namespace navorel {
 
+void mapLargeBlocksApart() { ::mallopt(M_MMAP_THRESHOLD, 1 << 20); }
+
 IdleHeapTrim::IdleHeapTrim(std::chrono::milliseconds quietSpell, Trim trim)
     : quietSpell_(quietSpell), trim_(trim ? std::move(trim) : Trim([] { ::malloc_trim(0); })),
       thread_([this](std::stop_token stop) { run(stop); }) {}
