@@ -49,9 +49,17 @@ std::unique_ptr<HTMLFragment> HTMLFragment::parse(std::string_view html) {
     std::unique_ptr<HTMLFragment> fragment(new HTMLFragment());
     fragment->allocations_ = std::make_unique<Allocations>();
 
-    // gumbo's nodes point into the text they were parsed from.
-    fragment->source_ = limitingNesting(html);
-    const auto& limited = fragment->source_;
+    // gumbo's nodes point into the text they were parsed from: markup that
+    // nests within the limit is parsed where it is, rather than held twice
+    // beside a tree that is several times its size.
+    std::string limited = limitingNesting(html);
+    std::string_view parsed = html;
+    if (limited != html) {
+        fragment->source_ = std::move(limited);
+        parsed = fragment->source_;
+    } else {
+        std::string().swap(limited);
+    }
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &Allocations::allocate;
     options.deallocator = &Allocations::deallocate;
@@ -60,7 +68,7 @@ std::unique_ptr<HTMLFragment> HTMLFragment::parse(std::string_view html) {
     options.fragment_namespace = GUMBO_NAMESPACE_HTML;
     // Each recorded error copies the stack of open elements; nobody reads them.
     options.max_errors = 0;
-    fragment->output_ = gumbo_parse_with_options(&options, limited.data(), limited.size());
+    fragment->output_ = gumbo_parse_with_options(&options, parsed.data(), parsed.size());
     if (!fragment->output_ || !fragment->output_->root) return nullptr;
     return fragment;
 }

@@ -13,7 +13,8 @@ namespace navorel {
 // instead of gumbo's own recursive teardown.
 class HTMLFragment {
 public:
-    // Nothing when the parser gives no tree.
+    // Nothing when the parser gives no tree. The fragment may refer to
+    // `html`, which must outlive it.
     static std::unique_ptr<HTMLFragment> parse(std::string_view html);
 
     ~HTMLFragment();
@@ -28,6 +29,7 @@ private:
 
     HTMLFragment() = default;
 
+    // The markup parsed, when nesting had to be cut down.
     std::string source_;
     std::unique_ptr<Allocations> allocations_;
     GumboOutput* output_ = nullptr;

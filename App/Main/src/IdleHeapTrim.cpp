@@ -4,7 +4,7 @@
 
 namespace navorel {
 
-void mapLargeBlocksApart() { ::mallopt(M_MMAP_THRESHOLD, 1 << 20); }
+void mapLargeBlocksApart() { ::mallopt(M_MMAP_THRESHOLD, 256 << 10); }
 
 IdleHeapTrim::IdleHeapTrim(std::chrono::milliseconds quietSpell, Trim trim)
     : quietSpell_(quietSpell), trim_(trim ? std::move(trim) : Trim([] { ::malloc_trim(0); })),

@@ -90,6 +90,29 @@ TEST(ActionServer, AnswersCarryingBrokenUTF8StillGoOut) {
     EXPECT_EQ((*answer)["value"], "page \xef\xbf\xbd text");
 }
 
+TEST(ActionServer, AnAnswerGoesOutAsTheTextItsTreeWrites) {
+    // The answer is written out piece by piece; it must read exactly as the
+    // whole tree written at once.
+    const std::vector<json> answers{
+        json::object(),
+        {{"value", json::object()}, {"list", json::array()}},
+        {{"value", {{"type", "BrowserTabEntity"}, {"htmlDocument", "<p class=\"a\">x</p>\n\t\\"}, {"isLoading", false}}}},
+        {{"value", json::array({1, -2.5, nullptr, true, "é", json::array({json::object(), json::array()})})}},
+        {{"value", {{"broken \xff key", "broken \xc3 value"}, {"nested", {{"deeper", {{"deepest", "\x01"}}}}}}}},
+    };
+    for (const auto& expected : answers) {
+        TempFolder folder;
+        WorkerPool pool(1);
+        const auto socket = folder.path() / "actions.sock";
+        auto server = ActionServer::start(socket, [expected](const json&) { return expected; }, pool);
+        ASSERT_TRUE(server);
+        auto text = exchangeRequestForText(connectToActionSocket(socket).value(), {{"request", "run"}});
+        ASSERT_TRUE(text) << text.error();
+        if (!text->empty() && text->back() == '\n') text->pop_back();
+        EXPECT_EQ(*text, expected.dump(-1, ' ', false, json::error_handler_t::replace));
+    }
+}
+
 TEST(ActionServer, MalformedRequestsGetABadRequestAnswerAndServingGoesOn) {
     TempFolder folder;
     WorkerPool pool(2);

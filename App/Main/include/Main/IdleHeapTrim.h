@@ -8,8 +8,8 @@
 
 namespace navorel {
 
-// Has every block of a megabyte or more (a page's text, an answer that
-// carries it) mapped on its own, so that it goes back to the system as soon
+// Has every block of a quarter megabyte or more (a page's text, an answer
+// that carries it) mapped on its own, so that it goes back to the system as soon
 // as it is freed. The allocator would otherwise raise that threshold to the
 // largest block freed so far and keep the next such blocks in its heap, where
 // the copies an answer passes through leave it several times the page's size.
