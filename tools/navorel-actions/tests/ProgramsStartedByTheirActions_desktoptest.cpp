@@ -148,7 +148,8 @@ TEST_F(ProgramsStartedByTheirActions, KeysAimedAtChromiumStartTheBrowserThatTheB
     if (!TestBrowser::chromiumExecutable()) GTEST_SKIP() << "Chromium is not installed";
     const std::string chromium = "org.chromium.chromium";
     TestPageServer pages;
-    // Focused as the page is read: autofocus waits for a later rendering step.
+    // Focused as the page is read: autofocus would focus it only in a later
+    // rendering step, after keys may have reached the page.
     pages.setPage("/field", {.body = "<title>Field</title><input id=field><script>field.focus()</script>"});
     // Installed as the system's package installs it; started from this
     // entry, it would run in its everyday profile instead.
@@ -187,14 +188,17 @@ TEST_F(ProgramsStartedByTheirActions, KeysAimedAtChromiumStartTheBrowserThatTheB
     const json field = {{"targetContext", chromium}, {"formFieldSelection", "elementIDAttribute"}, {"fieldTargetSpec", "field"}};
     const auto holds = [&](const std::string& text) {
         std::string value;
-        const bool held = eventually([&] { return (value = desktop->outcome("QxNv_Release_GetFormFieldValue", field)) == "value: " + json(text).dump(); });
+        const bool held = eventually([&] {
+            return (value = desktop->outcome("QxNv_Release_GetFormFieldValue", field)) == "value: " + json(text).dump();
+        });
         if (!held) ADD_FAILURE() << "the field holds " << value << ", not " << json(text).dump();
         return held;
     };
     EXPECT_TRUE(holds("hello there"));
 
     // A named key goes to the same instance: Delete takes the last character back.
-    EXPECT_EQ(desktop->outcome("QxNv_Release_SimulateNamedKeyPress", {{"targetContext", chromium}, {"namedKey", "51"}}), "nothing");
+    EXPECT_EQ(desktop->outcome("QxNv_Release_SimulateNamedKeyPress", {{"targetContext", chromium}, {"namedKey", "51"}}),
+              "nothing");
     EXPECT_TRUE(holds("hello ther"));
 
     EXPECT_EQ(front->text(), "");
