@@ -131,7 +131,9 @@ void awaitKeyboardReadiness(const TargetContext& target) {
     if (!browser) return;
     const auto wait = dependency<TaskWaitKey>();
     const long pauseLimit = std::lround(runningWaitLimit / activationPause);
-    for (long pauses = 0; !frontPageTakesKeys(**browser); ++pauses) {
+    // Seen in two looks in a row: on a busy machine keys posted at the first
+    // look that found the page ready were still lost at times.
+    for (long pauses = 0, seen = 0; (seen = frontPageTakesKeys(**browser) ? seen + 1 : 0) < 2; ++pauses) {
         if (pauses >= pauseLimit) {
             logger().notice(target.titleNaming(target.name()) + " shows no page ready for keys yet; going on");
             return;
