@@ -3,6 +3,7 @@
 #include "BrowserHandling/TargetContextQuery.h"
 #include "BrowserHandling/TaskWait.h"
 #include "BrowserModel/ChromiumBrowserKind.h"
+#include "ChromiumBrowser/ChromiumBrowser.h"
 #include "ChromiumBrowser/ChromiumBrowserLocator.h"
 #include "ChromiumBrowser/ChromiumBrowserRegistry.h"
 #include "Dependencies/DependencyValues.h"
@@ -106,6 +107,41 @@ ActivationError activationError(ActivationError::Kind kind, const TargetContext&
     return {kind, std::move(message)};
 }
 
+// Whether the page of the browser's front window has loaded, has painted
+// and has the keyboard focus within the browser: Chromium drops input that
+// reaches a page before its first paint.
+bool frontPageTakesKeys(ChromiumBrowser& browser) {
+    const auto look = browser.snapshot();
+    if (!look || (*look)->windows.empty()) return false;
+    const ChromiumTab* tab = (*look)->windows.front().activeTab();
+    if (!tab) return false;
+    const auto loading = browser.isLoading(tab->id);
+    if (!loading || *loading) return false;
+    const auto focused = browser.executeJavascript(
+        tab->id, "document.hasFocus() && performance.getEntriesByType('paint').length > 0");
+    return focused && *focused == true;
+}
+
+// A browser just started takes keys only a while after its window holds the
+// keyboard: keys posted as its first page loads and paints are lost. It is
+// ready once that page takes keys; one whose focus stays elsewhere (its
+// address bar) or whose page never paints is taken as it is after a while.
+void awaitKeyboardReadiness(const TargetContext& target) {
+    auto browser = dependency<ChromiumBrowserRegistryKey>()->browser(target.id());
+    if (!browser) return;
+    const auto wait = dependency<TaskWaitKey>();
+    const long pauseLimit = std::lround(runningWaitLimit / activationPause);
+    // Seen in two looks in a row: on a busy machine keys posted at the first
+    // look that found the page ready were still lost at times.
+    for (long pauses = 0, seen = 0; (seen = frontPageTakesKeys(**browser) ? seen + 1 : 0) < 2; ++pauses) {
+        if (pauses >= pauseLimit) {
+            logger().notice(target.titleNaming(target.name()) + " shows no page ready for keys yet; going on");
+            return;
+        }
+        wait(activationPause);
+    }
+}
+
 // Starts the installed program `target` names, answering its process: a
 // supported browser through the browsers' registry, which starts it in
 // the application's own profile with a debugging port, so that the browser
@@ -177,6 +213,7 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContex
         waitedForIt = true;
     }
     if (waitedForIt) application->activate();
+    if (started && chromiumBrowserKind(id())) awaitKeyboardReadiness(*this);
     return application;
 }
 

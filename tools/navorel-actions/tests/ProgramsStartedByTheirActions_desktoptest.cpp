@@ -4,6 +4,8 @@
 // front end and the application it launches, on a desktop of the test's own
 // with a window manager.
 
+#include "BrowserTesting/TestBrowser.h"
+#include "BrowserTesting/TestPageServer.h"
 #include "support/FrontEndDesktop.h"
 #include "support/TextFieldProcess.h"
 #include "TestSupport/Eventually.h"
@@ -18,8 +20,10 @@
 #include <X11/Xlib.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -121,6 +125,85 @@ TEST_F(ProgramsStartedByTheirActions, SimulateTypingStartsTheProgramAndTypesInto
               "nothing");
     EXPECT_TRUE(eventually([&] { return fileContents(text) == "hello there\n"; })) << fileContents(text);
     EXPECT_EQ(front->text(), "");
+}
+
+// The browser process (not one of its helpers, which carry --type=) of each
+// browser running in `profile`.
+std::vector<int> browsersIn(const fs::path& profile) {
+    std::vector<int> browsers;
+    for (const int pid : processesRunning(profile)) {
+        const std::string commandLine = fileContents("/proc/" + std::to_string(pid) + "/cmdline");
+        if (commandLine.find("--user-data-dir=" + profile.string()) != std::string::npos &&
+            commandLine.find("--type=") == std::string::npos)
+            browsers.push_back(pid);
+    }
+    return browsers;
+}
+
+// Keys aimed at Chromium when it does not run start it as the browser
+// actions start it: with a window, in the application's own profile and
+// with its debugging port. The keys reach its page, not the program that
+// was in front, and the browser actions drive that very instance afterwards.
+TEST_F(ProgramsStartedByTheirActions, KeysAimedAtChromiumStartTheBrowserThatTheBrowserActionsThenDrive) {
+    if (!TestBrowser::chromiumExecutable()) GTEST_SKIP() << "Chromium is not installed";
+    const std::string chromium = "org.chromium.chromium";
+    TestPageServer pages;
+    // Focused as the page is read: autofocus would focus it only in a later
+    // rendering step, after keys may have reached the page.
+    pages.setPage("/field", {.body = "<title>Field</title><input id=field><script>field.focus()</script>"});
+    // Installed as the system's package installs it; started from this
+    // entry, it would run in its everyday profile instead.
+    install("chromium", "Chromium", "chromium %U");
+    const fs::path profile = desktop->ownProfile(chromium);
+    ASSERT_TRUE(browsersIn(profile).empty());
+    // The profile opens the page with the field when the browser starts, as
+    // a person's browser opens their start page.
+    fs::create_directories(profile / "Default");
+    std::ofstream(profile / "Default" / "Preferences")
+        << json{{"session", {{"restore_on_startup", 4}, {"startup_urls", {pages.url("/field")}}}}}.dump();
+
+    const fs::path frontProgram = ownCopy(NAVOREL_QT_TEXT_FIELD, "front-field");
+    auto front = TextFieldProcess::start(frontProgram.string(), desktop->session().display(), desktop->folder());
+    ASSERT_TRUE(front) << "the field in front did not get the focus";
+
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(desktop->outcome("QxNv_Release_SimulateTyping", {{"targetContext", chromium}, {"characters", "hello there"}}),
+              "nothing");
+    std::cout << "started and typed into in "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s\n";
+    const auto browsers = browsersIn(profile);
+    ASSERT_EQ(browsers.size(), 1u) << "one browser in the application's own profile";
+    const int browser = browsers.front();
+    EXPECT_EQ(fileContents("/proc/" + std::to_string(browser) + "/cmdline").find("--headless"), std::string::npos);
+    EXPECT_TRUE(eventually([&] { return processInFront() == browser; })) << "the browser's window is not in front";
+
+    // The browser actions list its page and read what the keys typed there.
+    const auto listsThePage = [&] {
+        if (!desktop->outcome("QxNv_Release_GetListOfTabs", {{"targetContext", chromium}}).starts_with("value: ")) return false;
+        return std::ranges::any_of(desktop->lastValue, [&](const json& tab) {
+            return tab.value("url", "") == pages.url("/field") && tab.value("title", "") == "Field";
+        });
+    };
+    EXPECT_TRUE(eventually(listsThePage)) << desktop->lastValue.dump();
+    const json field = {{"targetContext", chromium}, {"formFieldSelection", "elementIDAttribute"}, {"fieldTargetSpec", "field"}};
+    const auto holds = [&](const std::string& text) {
+        std::string value;
+        const bool held = eventually([&] {
+            return (value = desktop->outcome("QxNv_Release_GetFormFieldValue", field)) == "value: " + json(text).dump();
+        });
+        if (!held) ADD_FAILURE() << "the field holds " << value << ", not " << json(text).dump();
+        return held;
+    };
+    EXPECT_TRUE(holds("hello there"));
+
+    // A named key goes to the same instance: Delete takes the last character back.
+    EXPECT_EQ(desktop->outcome("QxNv_Release_SimulateNamedKeyPress", {{"targetContext", chromium}, {"namedKey", "51"}}),
+              "nothing");
+    EXPECT_TRUE(holds("hello ther"));
+
+    EXPECT_EQ(front->text(), "");
+    EXPECT_EQ(browsersIn(profile), std::vector<int>{browser}) << "a second instance was started";
+    EXPECT_TRUE(desktop->endOwnBrowsers()) << "the browser the application started is still running";
 }
 
 // A program that cannot be started is named with why, by every menu and key

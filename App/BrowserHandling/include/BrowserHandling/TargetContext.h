@@ -74,7 +74,10 @@ public:
     // drive it afterwards), any other program from its desktop entry. Then
     // waits, up to `launchWaitLimit` (or `runningWaitLimit` for a program that
     // ran already), until it shows a window; a program
-    // still without one then is answered as it is. Blocks the calling thread.
+    // still without one then is answered as it is. A browser it started is
+    // answered once the page in front has painted and holds the focus (up to
+    // `runningWaitLimit` more), as keys reaching it before are lost. Blocks
+    // the calling thread.
     std::expected<std::shared_ptr<RunningApplication>, ActivationError> activateApp() const;
 
     // How the workflow tool shows the type and one value.

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <set>
 
 namespace navorel::testing {
 
@@ -44,6 +45,8 @@ FrontEndDesktop::FrontEndDesktop(std::string tool, std::unique_ptr<Accessibility
     environment_.set("NAVOREL_TEST_LAUNCH_RECORD", (root / "launches").string());
     // The application must reach the real desktop, not the test doubles.
     environment_.set("NAVOREL_IS_RUNNING_TESTS", std::nullopt);
+    // Browsers of the user's own, or of other tests, are never driven.
+    environment_.set("NAVOREL_BROWSERS", "own");
     // The application outlives the front end that launched it; as its
     // subreaper this test can end it.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -55,6 +58,7 @@ FrontEndDesktop::~FrontEndDesktop() {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
     }
+    endOwnBrowsers();
 }
 
 fs::path FrontEndDesktop::ownCopy(const fs::path& program, const std::string& name) const {
@@ -91,6 +95,33 @@ bool FrontEndDesktop::waitForMenuBar(int pid) const {
     seen->setProcessIdentifier(pid);
     DependencyOverride<AccessibilityKey> live(std::make_shared<LiveAccessibility>());
     return eventually([&] { return AllyApp::make(seen)->menuBar().has_value(); }, std::chrono::seconds(60));
+}
+
+namespace {
+// Where the application keeps its own browser profiles, under the data folder this desktop gives it.
+fs::path ownBrowsersFolder(const fs::path& root) { return root / "data" / "navorel" / "browsers"; }
+} // namespace
+
+fs::path FrontEndDesktop::ownProfile(const std::string& bundleIdentifier) const {
+    return ownBrowsersFolder(folder()) / bundleIdentifier;
+}
+
+bool FrontEndDesktop::endOwnBrowsers() const {
+    const fs::path browsers = ownBrowsersFolder(folder());
+    std::set<int> ended;
+    // Some of a browser's helpers leave its process group; each names the
+    // profile folder, so whatever still names it is ended as well.
+    return eventually([&] {
+        const auto running = processesRunning(browsers);
+        for (const int pid : running) {
+            if (::getpgid(pid) == pid) ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+            ended.insert(pid);
+        }
+        // Those that came to this process when the application ended.
+        for (const int pid : ended) ::waitpid(pid, nullptr, WNOHANG);
+        return running.empty();
+    }, std::chrono::seconds(20));
 }
 
 ProgramRun FrontEndDesktop::run(const std::string& action, const json& parameters) const {

@@ -19,13 +19,14 @@ namespace navorel::testing {
 // the application it launches, as a workflow does. The application runs with
 // its live accessibility, workspace and keyboard; the programs the test
 // starts are its installed applications through desktop entries in a data
-// folder of the test's own (no others are installed).
+// folder of the test's own (no others are installed). It drives and starts
+// browsers only in its own profile folders, which lie in the test's folder.
 class FrontEndDesktop {
 public:
     // `tool` is the front end to run. Null, with `why`, when the desktop
     // cannot be had here.
     static std::unique_ptr<FrontEndDesktop> start(std::string tool, bool withWindowManager, std::string* why);
-    // Ends the applications the front end launched.
+    // Ends the applications the front end launched and the browsers they started.
     ~FrontEndDesktop();
 
     const std::filesystem::path& folder() const { return desktop_->folder(); }
@@ -44,6 +45,14 @@ public:
     std::unique_ptr<ChildProcess> launchFixture(const std::vector<std::string>& arguments) const;
     // Waits until the process shows a menu bar on the accessibility bus.
     bool waitForMenuBar(int pid) const;
+
+    // The profile folder in which the application starts the browser with
+    // this bundle identifier.
+    std::filesystem::path ownProfile(const std::string& bundleIdentifier) const;
+    // Ends every browser running in one of the application's own profile
+    // folders (a windowed one outlives the application, as a person's
+    // browser would) and answers whether none is left.
+    bool endOwnBrowsers() const;
 
     // Runs the action through the front end.
     ProgramRun run(const std::string& action, const nlohmann::json& parameters) const;
