@@ -129,17 +129,15 @@ bool frontPageTakesKeys(ChromiumBrowser& browser) {
 void awaitKeyboardReadiness(const TargetContext& target) {
     auto browser = dependency<ChromiumBrowserRegistryKey>()->browser(target.id());
     if (!browser) return;
-    const auto wait = dependency<TaskWaitKey>();
-    const long pauseLimit = std::lround(runningWaitLimit / activationPause);
     // Seen in two looks in a row: on a busy machine keys posted at the first
     // look that found the page ready were still lost at times.
-    for (long pauses = 0, seen = 0; (seen = frontPageTakesKeys(**browser) ? seen + 1 : 0) < 2; ++pauses) {
-        if (pauses >= pauseLimit) {
-            logger().notice(target.titleNaming(target.name()) + " shows no page ready for keys yet; going on");
-            return;
-        }
-        wait(activationPause);
-    }
+    int readyLooks = 0;
+    const auto ready = [&] {
+        readyLooks = frontPageTakesKeys(**browser) ? readyLooks + 1 : 0;
+        return readyLooks == 2;
+    };
+    if (!waitUntil(ready, runningWaitLimit, activationPause))
+        logger().notice(target.titleNaming(target.name()) + " shows no page ready for keys yet; going on");
 }
 
 // Starts the installed program `target` names, answering its process: a

@@ -133,11 +133,7 @@ activateMenuTarget(const TargetContext& target, std::optional<std::string_view> 
 std::expected<AllyMenuItem, AllyError> unlessQuit(std::expected<AllyMenuItem, AllyError> found,
                                                   const RunningApplication& application) {
     if (found || (found.error() != AllyError::menuItemNotFound && found.error() != AllyError::appHasNoMenuBar)) return found;
-    const auto wait = dependency<TaskWaitKey>();
-    for (double waited = 0; !application.isTerminated(); waited += endingPause) {
-        if (waited >= endingGrace) return found;
-        wait(endingPause);
-    }
+    if (!waitUntil([&] { return application.isTerminated(); }, endingGrace, endingPause)) return found;
     return std::unexpected(AllyError::appQuit);
 }
 

@@ -14,4 +14,9 @@ struct TaskWaitKey {
     static Value testValue() { return liveValue(); }
 };
 
+// Asks `done` at once and again after each pause of `pauseSeconds` (through
+// `TaskWaitKey`) until it holds or `limitSeconds` of pauses have passed;
+// whether it held.
+bool waitUntil(const std::function<bool()>& done, double limitSeconds, double pauseSeconds);
+
 } // namespace navorel
