@@ -98,15 +98,23 @@ protected:
     std::unique_ptr<FrontEndDesktop> desktop;
 };
 
-class RealEditors : public RealPrograms, public ::testing::WithParamInterface<std::string> {};
+// Each test has the editor's own copy installed on a desktop of its own.
+class RealEditors : public RealPrograms, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        if (!fs::exists(editor.program)) GTEST_SKIP() << editor.program << " is not installed (scripts/setup installs it)";
+        startDesktop();
+        if (IsSkipped()) return;
+        program = installEditor(GetParam());
+    }
+
+    const Editor& editor = editors().at(GetParam());
+    // The id the workflow tool knows it by: its first entry's.
+    const std::string identifier = fs::path(editor.entries.front()).stem().string();
+    fs::path program;
+};
 
 TEST_P(RealEditors, AreNamedFoundPressedAndTypedInto) {
-    const Editor& editor = editors().at(GetParam());
-    if (!fs::exists(editor.program)) GTEST_SKIP() << editor.program << " is not installed (scripts/setup installs it)";
-    startDesktop();
-    if (IsSkipped()) return;
-    const fs::path program = installEditor(GetParam());
-    const std::string identifier = fs::path(editor.entries.front()).stem().string();
     const fs::path notes = desktop->folder() / "notes.txt";
     std::ofstream(notes).flush();
     auto running = desktop->launch({program.string(), notes.string()});
@@ -160,12 +168,6 @@ TEST_P(RealEditors, AreNamedFoundPressedAndTypedInto) {
 // Named while it does not run, the editor is started from Debian's own
 // entry (whose field codes are no arguments), once, and its item found.
 TEST_P(RealEditors, AreStartedWhenTheyDoNotRun) {
-    const Editor& editor = editors().at(GetParam());
-    if (!fs::exists(editor.program)) GTEST_SKIP() << editor.program << " is not installed (scripts/setup installs it)";
-    startDesktop();
-    if (IsSkipped()) return;
-    const fs::path program = installEditor(GetParam());
-    const std::string identifier = fs::path(editor.entries.front()).stem().string();
     ASSERT_EQ(processesRunning(program).size(), 0u);
 
     EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference",
