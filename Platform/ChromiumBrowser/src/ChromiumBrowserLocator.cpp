@@ -1,6 +1,7 @@
 #include "ChromiumBrowser/ChromiumBrowserLocator.h"
 
 #include "DevTools/ChromiumProfileLock.h"
+#include "Processes/ProcessProgram.h"
 #include "Workspace/DesktopWindows.h"
 
 #include <fcntl.h>

@@ -1,5 +1,7 @@
 #include "DevTools/ChromiumProfileLock.h"
 
+#include "Processes/ProcessProgram.h"
+
 #include <unistd.h>
 
 #include <charconv>
@@ -28,16 +30,6 @@ void removeStaleChromiumProfileLock(const std::filesystem::path& userDataDir) {
     for (const char* link : {"SingletonLock", "SingletonSocket", "SingletonCookie"}) {
         std::filesystem::remove(userDataDir / link, ec);
     }
-}
-
-std::optional<std::filesystem::path> programOfProcess(pid_t pid, const std::filesystem::path& procRoot) {
-    std::error_code ec;
-    std::string program = std::filesystem::read_symlink(procRoot / std::to_string(pid) / "exe", ec).string();
-    if (ec || program.empty()) return std::nullopt;
-    // An updated package leaves running browsers on their deleted binary.
-    static constexpr std::string_view deleted = " (deleted)";
-    if (program.ends_with(deleted)) program.resize(program.size() - deleted.size());
-    return program;
 }
 
 std::string thisHostName() {

@@ -1,5 +1,6 @@
 #include "DevTools/ChromiumProcess.h"
 #include "DevTools/ChromiumProfileLock.h"
+#include "Processes/ProcessProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "Workspace/LiveWorkspace.h"
 
+#include "Processes/ProcessProgram.h"
 #include "Workspace/ProcessLauncher.h"
 #include "Workspace/ProcessStat.h"
 #include "Workspace/DesktopEntry.h"
@@ -170,16 +171,6 @@ struct ProcessInfo : ProcessStat {
 };
 
 std::string processFolder(int pid) { return "/proc/" + std::to_string(pid); }
-
-// The program file a process runs (an updated package leaves it running a
-// deleted one); empty when it cannot be read.
-std::filesystem::path executableOf(int pid) {
-    std::error_code error;
-    std::string text = std::filesystem::read_symlink(processFolder(pid) + "/exe", error).string();
-    if (error) return {};
-    if (text.ends_with(" (deleted)")) text.resize(text.size() - std::string_view(" (deleted)").size());
-    return text;
-}
 
 std::filesystem::path workingFolderOf(int pid) {
     std::error_code error;
@@ -406,7 +397,7 @@ private:
 ProcessInfo commandLineOf(int pid) {
     ProcessInfo process;
     process.pid = pid;
-    process.executable = executableOf(pid);
+    process.executable = programOfProcess(pid).value_or(std::filesystem::path());
     if (process.executable.empty()) return process;
     process.arguments = argumentsOf(pid);
     if (isInterpreter(process.executable)) process.workingFolder = workingFolderOf(pid);

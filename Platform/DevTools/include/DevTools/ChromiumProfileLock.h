@@ -34,11 +34,6 @@ std::optional<ChromiumProfileLock> readChromiumProfileLock(const std::filesystem
 // browser does when it takes such a folder over.
 void removeStaleChromiumProfileLock(const std::filesystem::path& userDataDir);
 
-// The program a running process executes (its <procRoot>/<pid>/exe, without
-// the mark of a binary deleted since it started); none when the process is
-// gone or not ours to look at.
-std::optional<std::filesystem::path> programOfProcess(pid_t pid, const std::filesystem::path& procRoot = "/proc");
-
 // This machine's name as a browser writes it into its lock.
 std::string thisHostName();
 
