@@ -4,6 +4,7 @@
 #include "BrowserHandling/EntityIdentifiers.h"
 #include "BrowserHandling/SupportedBrowsers.h"
 #include "BrowserHandling/TargetContextQuery.h"
+#include "Workspace/LinuxBrowsers.h"
 
 namespace navorel {
 
@@ -31,8 +32,11 @@ std::optional<Entity> entityForIdentifier(const std::string& identifier) {
 } // namespace
 
 std::optional<TargetContext> browserForIdentifier(const std::string& identifier) {
-    if (auto installed = installedSupportedBrowser(identifier)) return installed;
-    auto found = TargetContextQuery().entitiesFor({identifier});
+    // A supported browser is named by its desktop entry's id too ("chromium").
+    const ChromiumBrowserKind* byEntry = linuxBrowserForDesktopID(identifier + ".desktop");
+    const std::string browser = byEntry ? byEntry->bundleIdentifier : identifier;
+    if (auto installed = installedSupportedBrowser(browser)) return installed;
+    auto found = TargetContextQuery().entitiesFor({browser});
     if (found.empty()) return std::nullopt;
     return std::move(found.front());
 }

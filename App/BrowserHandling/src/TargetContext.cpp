@@ -42,18 +42,36 @@ std::optional<std::vector<int>> drivableBrowserProcesses(const std::string& lowe
     return processes;
 }
 
-// The first running process of the program; of a browser, one that the
-// application may drive (a person's everyday browser is left alone).
-std::shared_ptr<RunningApplication> firstRunning(Workspace& workspace, const std::string& lowercasedIdentifier) {
+// The running processes of the program, in the workspace's order; of a
+// browser, those that the application may drive (a person's everyday
+// browser is left alone).
+std::vector<std::shared_ptr<RunningApplication>> runningProcesses(Workspace& workspace, const std::string& lowercasedIdentifier) {
     auto running = workspace.runningApplicationsMatching(
         [&](std::string_view identifier) { return lowercased(identifier) == lowercasedIdentifier; });
-    if (running.empty()) return nullptr;
-    const auto drivable = drivableBrowserProcesses(lowercasedIdentifier);
-    if (!drivable) return running.front();
-    for (auto& application : running) {
-        if (std::ranges::find(*drivable, application->processIdentifier()) != drivable->end()) return application;
+    if (const auto drivable = drivableBrowserProcesses(lowercasedIdentifier)) {
+        std::erase_if(running, [&](const auto& application) {
+            return std::ranges::find(*drivable, application->processIdentifier()) == drivable->end();
+        });
     }
-    return nullptr;
+    return running;
+}
+
+// The first process of the program that shows a window, other than process
+// `except`: a program started through a launcher runs in several (the
+// launcher, what it started).
+std::shared_ptr<RunningApplication> firstShowingAWindow(const std::vector<std::shared_ptr<RunningApplication>>& running,
+                                                        std::optional<int> except = std::nullopt) {
+    const auto shows = std::ranges::find_if(running, [&](const auto& application) {
+        return application->processIdentifier() != except && application->isFinishedLaunching();
+    });
+    return shows == running.end() ? nullptr : *shows;
+}
+
+// The first running process of the program that shows a window, else the first.
+std::shared_ptr<RunningApplication> firstRunning(Workspace& workspace, const std::string& lowercasedIdentifier) {
+    const auto running = runningProcesses(workspace, lowercasedIdentifier);
+    if (auto shows = firstShowingAWindow(running)) return shows;
+    return running.empty() ? nullptr : running.front();
 }
 } // namespace
 
@@ -159,7 +177,11 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> start(const 
                                                "it answers, but its process is not among this user's"));
     }
     const auto location = workspace.urlForApplication(target.id());
-    if (!location) return std::unexpected(activationError(ActivationError::Kind::notFound, target, ""));
+    if (!location) {
+        if (const auto entry = workspace.entryMissingItsCommand(target.id()))
+            return std::unexpected(activationError(ActivationError::Kind::couldNotStart, target, missingCommandReason(*entry)));
+        return std::unexpected(activationError(ActivationError::Kind::notFound, target, ""));
+    }
     auto opened = workspace.openApplication(*location);
     if (!opened) return std::unexpected(activationError(ActivationError::Kind::couldNotStart, target, opened.error().description));
     return std::move(*opened);
@@ -192,6 +214,15 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContex
     const long pauseLimit = std::lround((started ? launchWaitLimit : runningWaitLimit) / activationPause);
     bool waitedForIt = false;
     for (long pauses = 0; !application->isFinishedLaunching();) {
+        // The window may show in another of the program's processes: one its
+        // launcher started, or a copy that runs already and took the request over.
+        if (id() != focussedID) {
+            if (auto shows = firstShowingAWindow(runningProcesses(*workspace, id()), application->processIdentifier())) {
+                application = std::move(shows);
+                waitedForIt = true;
+                break;
+            }
+        }
         if (application->isTerminated()) {
             // A launcher may hand over to a process of the same program and
             // end; that one is the program.
@@ -213,6 +244,15 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContex
     if (waitedForIt) application->activate();
     if (started && chromiumBrowserKind(id())) awaitKeyboardReadiness(*this);
     return application;
+}
+
+std::string missingCommandReason(const EntryWithoutCommand& entry) {
+    std::string reason = localized("activation.commandMissing", "its desktop entry %@ runs %@, which is not installed",
+                                   "Why a program can't be started; the desktop entry's file, then the command it names");
+    for (const std::string& subject : {entry.location.string(), entry.command}) {
+        if (const auto at = reason.find("%@"); at != std::string::npos) reason.replace(at, 2, subject);
+    }
+    return reason;
 }
 
 std::string TargetContext::titleNaming(std::string_view name) const {

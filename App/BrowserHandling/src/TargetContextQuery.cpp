@@ -49,6 +49,8 @@ std::expected<TargetContext, std::string> installedProgram(const std::string& id
     for (const auto& installed : dependency<WorkspaceKey>()->installedApplications()) {
         if (lowercased(installed.bundleIdentifier) == identifier) return TargetContext(identifier, installed.name);
     }
+    if (const auto entry = dependency<WorkspaceKey>()->entryMissingItsCommand(identifier))
+        return std::unexpected(entry->name + " (" + identifier + ") can't be started: " + missingCommandReason(*entry));
     return std::unexpected("no installed program has the id " + identifier);
 }
 

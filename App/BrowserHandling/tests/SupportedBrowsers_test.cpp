@@ -1,3 +1,4 @@
+#include "BrowserHandling/BrowserEntityQuery.h"
 #include "BrowserHandling/BrowserTargetContextsProvider.h"
 #include "BrowserHandling/SupportedBrowsers.h"
 #include "BrowserHandling/TargetContextManager.h"
@@ -71,6 +72,19 @@ TEST(SupportedBrowsers, InstalledAreThoseTheScanFoundUnderTheirOwnNameInRegistry
     EXPECT_EQ(installedSupportedBrowser("com.google.chrome"), chrome);
     for (const auto* missing : {"com.apple.Safari", "com.vivaldi.vivaldi", "org.gnome.gedit", ".focussed"})
         EXPECT_EQ(installedSupportedBrowser(missing), std::nullopt) << missing;
+}
+
+// A command line may name a browser by its bundle identifier or by the
+// desktop-file id of one of its entries, as the desktop's menus know it.
+TEST(SupportedBrowsers, ACommandLineNamesABrowserByItsIdentifierOrItsEntrysID) {
+    const std::vector<std::pair<std::string, std::optional<TargetContext>>> cases{
+        {"com.google.chrome", chrome},
+        {"google-chrome", chrome},
+        {"brave-browser", brave},
+        {"chromium", std::nullopt},  // not installed here
+        {"org.gnome.gedit", std::nullopt},
+    };
+    for (const auto& [identifier, expected] : cases) EXPECT_EQ(browserForIdentifier(identifier), expected) << identifier;
 }
 
 TEST_F(RunningBrowsers, AreOrdinaryRunningSupportedBrowsersSortedByName) {

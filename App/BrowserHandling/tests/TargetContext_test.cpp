@@ -161,7 +161,7 @@ TEST_F(TargetContextWorkspace, WaitsForTheWindowAndTellsAnEndedProgramByWhetherI
     const std::vector<Case> cases{
         {"started, shows its window at once", false, 0, false, std::nullopt, 0},
         {"started, shows its window after three checks", false, 3, false, std::nullopt, 3},
-        {"started, never shows a window: answered after the longer limit", false, -1, false, std::nullopt, 50},
+        {"started, never shows a window: answered after the longer limit", false, -1, false, std::nullopt, 150},
         {"running, never shows a window: answered after the shorter limit", true, -1, false, std::nullopt, 25},
         {"started, ends before its window shows", false, -1, true, ActivationError::Kind::couldNotStart, 2},
         {"running, ends before its window shows", true, -1, true, ActivationError::Kind::quit, 2},
@@ -214,6 +214,50 @@ TEST_F(TargetContextWorkspace, ALauncherThatHandsOverIsFollowedToItsProgram) {
     ASSERT_TRUE(activated);
     EXPECT_EQ(*activated, program);
     EXPECT_EQ(program->activationCount(), 1);
+}
+
+// A launcher that stays the parent of the program it starts shows no window
+// itself: the program is the process of the same entry that shows one.
+TEST_F(TargetContextWorkspace, TheProgramIsTheProcessThatShowsItsWindow) {
+    auto launcher = app("org.example.suite", "Suite");
+    launcher->setProcessIdentifier(10);
+    launcher->finishLaunchingAfter(-1);
+    auto program = app("org.example.suite", "Suite");
+    program->setProcessIdentifier(11);
+    workspace->install("org.example.suite", "/apps/suite.desktop");
+    workspace->onOpen("/apps/suite.desktop", launcher);
+    DependencyOverride<TaskWaitKey> starting([&](double seconds) {
+        pauses.push_back(seconds);
+        if (pauses.size() == 2) workspace->addRunning(program);
+    });
+    const auto started = TargetContext("org.example.suite", "Suite").activateApp();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(*started, program);
+    EXPECT_EQ(pauses.size(), 2u);
+    EXPECT_EQ(program->activationCount(), 1);
+
+    // Running, it is found as that process, and nothing is started again.
+    pauses.clear();
+    const auto found = TargetContext("org.example.suite", "Suite").activateApp();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, program);
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_EQ(workspace->openedLocations().size(), 1u);
+    EXPECT_EQ(TargetContext("org.example.suite", "Suite").runningApplication(), program);
+}
+
+// An entry left behind by a program removed since is no installed
+// program: the error names the entry and the command that is missing.
+TEST_F(TargetContextWorkspace, AnEntryWhoseCommandIsMissingNamesIt) {
+    workspace->installWithoutCommand("org.example.gone", {"/apps/gone.desktop", "Gone", "gone-editor"});
+    const auto activated = TargetContext("org.example.gone", "Gone").activateApp();
+    ASSERT_FALSE(activated);
+    EXPECT_EQ(activated.error().kind, ActivationError::Kind::couldNotStart);
+    EXPECT_EQ(activated.error().message,
+              "Gone (org.example.gone) couldn't be started: its desktop entry /apps/gone.desktop runs gone-editor, which is "
+              "not installed");
+    EXPECT_TRUE(workspace->openedLocations().empty());
+    EXPECT_TRUE(pauses.empty());
 }
 
 TEST_F(TargetContextWorkspace, ActivatingTheFocussedContextBringsTheFrontmostProgramForward) {

@@ -64,7 +64,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text) {
     DesktopEntry entry;
     bool inGroup = false;
     bool sawGroup = false;
-    bool seen[7] = {};
+    bool seen[8] = {};
     std::size_t start = 0;
     while (start <= text.size()) {
         auto end = text.find('\n', start);
@@ -90,7 +90,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text) {
         const Field fields[] = {{"Type", &entry.type, nullptr},          {"Name", &entry.name, nullptr},
                                 {"Exec", &entry.exec, nullptr},          {"TryExec", &entry.tryExec, nullptr},
                                 {"Path", &entry.path, nullptr},          {"Hidden", nullptr, &entry.hidden},
-                                {"NoDisplay", nullptr, &entry.noDisplay}};
+                                {"NoDisplay", nullptr, &entry.noDisplay}, {"StartupWMClass", &entry.startupWMClass, nullptr}};
         for (std::size_t i = 0; i < std::size(fields); ++i) {
             if (fields[i].key != key || seen[i]) continue;
             seen[i] = true;

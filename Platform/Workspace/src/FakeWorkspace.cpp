@@ -32,6 +32,18 @@ void FakeWorkspace::install(const std::string& bundleIdentifier, std::filesystem
     installed_.push_back({bundleIdentifier, std::move(name), std::move(location)});
 }
 
+void FakeWorkspace::installWithoutCommand(const std::string& bundleIdentifier, EntryWithoutCommand entry) {
+    std::lock_guard lock(mutex_);
+    withoutCommand_.insert_or_assign(bundleIdentifier, std::move(entry));
+}
+
+std::optional<EntryWithoutCommand> FakeWorkspace::entryMissingItsCommand(std::string_view bundleIdentifier) {
+    std::lock_guard lock(mutex_);
+    const auto found = withoutCommand_.find(bundleIdentifier);
+    if (found == withoutCommand_.end()) return std::nullopt;
+    return found->second;
+}
+
 std::vector<InstalledApplication> FakeWorkspace::installedApplications() {
     std::lock_guard lock(mutex_);
     return installed_;

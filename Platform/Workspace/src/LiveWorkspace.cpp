@@ -1,10 +1,11 @@
 #include "Workspace/LiveWorkspace.h"
 
 #include "Processes/ProcessProgram.h"
+#include "Workspace/DesktopEntry.h"
+#include "Workspace/DesktopTies.h"
+#include "Workspace/LinuxBrowsers.h"
 #include "Workspace/ProcessLauncher.h"
 #include "Workspace/ProcessStat.h"
-#include "Workspace/DesktopEntry.h"
-#include "Workspace/LinuxBrowsers.h"
 #include "X11Windows.h"
 
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace navorel {
 
@@ -107,6 +109,22 @@ std::string lowercasedASCII(std::string_view text) {
     return out;
 }
 
+std::string desktopIDStem(std::string_view desktopID) {
+    constexpr std::string_view suffix = ".desktop";
+    if (desktopID.ends_with(suffix)) desktopID.remove_suffix(suffix.size());
+    return std::string(desktopID);
+}
+
+// The command of an entry that is not installed: its TryExec, else its Exec
+// line's program. None when the entry's commands are there, or when it has
+// no Exec line that can be run.
+std::optional<std::string> missingCommandOf(const DesktopEntry& entry, const std::string& path) {
+    if (!entry.tryExec.empty() && !resolveExecutable(entry.tryExec, path)) return entry.tryExec;
+    const auto arguments = execArguments(entry.exec);
+    if (!arguments || resolveExecutable(arguments->front(), path)) return std::nullopt;
+    return arguments->front();
+}
+
 std::optional<LiveWorkspace::Application> applicationFromEntry(const std::string& desktopID,
                                                                const std::filesystem::path& file,
                                                                const DesktopEntry& entry, const std::string& path) {
@@ -122,10 +140,13 @@ std::optional<LiveWorkspace::Application> applicationFromEntry(const std::string
     if (!browser) browser = linuxBrowserForProgram(arguments->front());
 
     LiveWorkspace::Application application;
-    const std::string stem = desktopID.substr(0, desktopID.size() - std::string_view(".desktop").size());
+    const std::string stem = desktopIDStem(desktopID);
     application.installed.bundleIdentifier = browser ? std::string(browser->bundleIdentifier) : stem;
     application.installed.name = browser ? std::string(browser->name) : (entry.name.empty() ? stem : entry.name);
     application.installed.location = file;
+    application.desktopID = stem;
+    application.startupWMClass = entry.startupWMClass;
+    application.isBrowser = browser != nullptr;
     application.program = *program;
     application.runs = *program;
     std::size_t ownArguments = 1;
@@ -158,6 +179,37 @@ std::vector<LiveWorkspace::Application> scanApplications() {
     }
     return found;
 }
+
+} // namespace
+
+struct LiveWorkspace::Entries {
+    explicit Entries(std::vector<Application> found) : applications(std::move(found)), windows(marksOf(applications)) {
+        for (std::size_t i = 0; i < applications.size(); ++i)
+            byLocation.emplace(applications[i].installed.location.lexically_normal().string(), i);
+    }
+
+    // The entry whose file a launcher names (a path, as it found the file).
+    std::optional<std::size_t> entryAt(const std::filesystem::path& file) const {
+        for (const auto& path : {file.lexically_normal(), canonicalFile(file)}) {
+            if (const auto found = byLocation.find(path.string()); found != byLocation.end()) return found->second;
+        }
+        return std::nullopt;
+    }
+
+    std::vector<Application> applications;
+    WindowEntries windows;
+    std::unordered_map<std::string, std::size_t> byLocation;
+
+private:
+    static std::vector<EntryMarks> marksOf(const std::vector<Application>& applications) {
+        std::vector<EntryMarks> marks;
+        marks.reserve(applications.size());
+        for (const auto& application : applications) marks.push_back({application.desktopID, application.startupWMClass});
+        return marks;
+    }
+};
+
+namespace {
 
 // --- processes -------------------------------------------------------------
 
@@ -292,24 +344,6 @@ Fit fit(const LiveWorkspace::Application& application, const std::vector<std::st
     return result;
 }
 
-std::optional<Identity> identify(const ProcessInfo& process, const std::vector<LiveWorkspace::Application>& applications) {
-    const Command command = commandOf(process);
-    if (const ChromiumBrowserKind* browser = browserRunBy(command))
-        return Identity{std::string(browser->bundleIdentifier), std::string(browser->name)};
-    const LiveWorkspace::Application* best = nullptr;
-    Fit bestFit;
-    for (const auto& application : applications) {
-        if (!runsProgramOf(process, application)) continue;
-        const Fit score = fit(application, command.arguments);
-        if (!best || score > bestFit) {
-            best = &application;
-            bestFit = score;
-        }
-    }
-    if (!best) return std::nullopt;
-    return Identity{best->installed.bundleIdentifier, best->installed.name};
-}
-
 bool isHeadless(const ProcessInfo& process) {
     return std::any_of(process.arguments.begin(), process.arguments.end(),
                        [](const std::string& argument) { return argument == "--headless" || argument.starts_with("--headless="); });
@@ -354,6 +388,10 @@ private:
     ActivationPolicy policy_;
 };
 
+Identity identityOf(const LiveWorkspace::Application& application) {
+    return {application.installed.bundleIdentifier, application.installed.name};
+}
+
 std::shared_ptr<RunningApplication> runningApplication(const ProcessInfo& process, const Identity& identity) {
     return std::make_shared<LiveRunningApplication>(process.pid, process.startTime, identity.bundleIdentifier, identity.name,
                                                     isHeadless(process) ? ActivationPolicy::accessory
@@ -362,34 +400,45 @@ std::shared_ptr<RunningApplication> runningApplication(const ProcessInfo& proces
 
 // The programs that processes of some applications run: those of the
 // browsers among them and of their desktop entries. A process that runs none
-// of them can be passed over without identifying it.
+// of them, and that nothing else ties to one, can be passed over without
+// identifying it.
 class WantedPrograms {
 public:
-    WantedPrograms(const std::vector<LiveWorkspace::Application>& applications,
-                   const BundleIdentifierMatch& identifierMatches) {
+    WantedPrograms(const LiveWorkspace::Entries& entries, const BundleIdentifierMatch& identifierMatches)
+        : wanted_(entries.applications.size(), false) {
         for (const auto& browser : chromiumBrowserKinds()) {
             if (identifierMatches(browser.bundleIdentifier)) browsers_.push_back(&browser);
         }
-        for (const auto& application : applications) {
-            if (!isLauncher(application.runs) && identifierMatches(application.installed.bundleIdentifier))
-                applications_.push_back(&application);
+        for (std::size_t i = 0; i < entries.applications.size(); ++i) {
+            const auto& application = entries.applications[i];
+            if (!identifierMatches(application.installed.bundleIdentifier)) continue;
+            wanted_[i] = true;
+            anyEntry_ = true;
+            tiedAsDesktopsTie_ = tiedAsDesktopsTie_ || !application.isBrowser;
+            if (!isLauncher(application.runs)) byFile_.push_back(&application);
         }
     }
 
-    bool empty() const { return browsers_.empty() && applications_.empty(); }
+    bool empty() const { return browsers_.empty() && !anyEntry_; }
+    // Whether one of them is no browser: the others are known by their
+    // program alone, and need no look at windows or environments.
+    bool tiedAsDesktopsTie() const { return tiedAsDesktopsTie_; }
+    bool includes(std::size_t entry) const { return wanted_[entry]; }
 
     // Whether the process runs a program by which `identify` could name it
-    // one of them.
+    // one of them by the file it runs.
     bool mayRunOne(const ProcessInfo& process) const {
         if (const ChromiumBrowserKind* browser = browserRunBy(commandOf(process)))
             return std::find(browsers_.begin(), browsers_.end(), browser) != browsers_.end();
-        return std::ranges::any_of(applications_,
-                                   [&](const auto* application) { return runsProgramOf(process, *application); });
+        return std::ranges::any_of(byFile_, [&](const auto* application) { return runsProgramOf(process, *application); });
     }
 
 private:
     std::vector<const ChromiumBrowserKind*> browsers_;
-    std::vector<const LiveWorkspace::Application*> applications_;
+    std::vector<bool> wanted_;
+    std::vector<const LiveWorkspace::Application*> byFile_;
+    bool anyEntry_ = false;
+    bool tiedAsDesktopsTie_ = false;
 };
 
 // What a process runs, without its state: enough to tell which programs it
@@ -432,12 +481,27 @@ public:
         return commandLines_.emplace(pid, own ? commandLineOf(pid) : ProcessInfo{}).first->second;
     }
 
+    // The process's state, read once per look; none when it has gone.
+    const std::optional<ProcessStat>& stat(int pid) {
+        if (const auto known = stats_.find(pid); known != stats_.end()) return known->second;
+        return stats_.emplace(pid, readProcessStat(pid)).first->second;
+    }
+
+    // The state of every process of this user's that has not gone.
+    std::vector<ProcessStat> stats() {
+        std::vector<ProcessStat> all;
+        for (const int pid : pids_) {
+            if (const auto& state = stat(pid)) all.push_back(*state);
+        }
+        return all;
+    }
+
     // The process with its state, its command line as read before.
     std::optional<ProcessInfo> process(int pid) {
-        const auto stat = readProcessStat(pid);
-        if (!stat) return std::nullopt;
+        const auto& state = stat(pid);
+        if (!state) return std::nullopt;
         ProcessInfo info = commandLine(pid);
-        static_cast<ProcessStat&>(info) = *stat;
+        static_cast<ProcessStat&>(info) = *state;
         return info;
     }
 
@@ -456,7 +520,104 @@ public:
 private:
     std::vector<int> pids_;
     std::map<int, ProcessInfo> commandLines_;
+    std::map<int, std::optional<ProcessStat>> stats_;
 };
+
+// What ties processes to entries in one look beyond the files they run:
+// the windows, read once for the look; what launchers left in the
+// processes' environments, read once per process; and what the workspace
+// started.
+class LookTies {
+public:
+    LookTies(const LiveWorkspace::Entries& entries, StartedPrograms started, const std::vector<ProcessStat>& processes)
+        : entries_(entries), started_(std::move(started)) {
+        for (const auto& window : x11::topLevelWindowMarks()) {
+            auto& tied = windowEntries_[window.pid];
+            for (const std::size_t entry : entries.windows.entriesOf(window)) {
+                if (!entries.applications[entry].isBrowser && std::ranges::find(tied, entry) == tied.end()) tied.push_back(entry);
+            }
+        }
+        for (auto& [pid, tied] : windowEntries_) std::ranges::sort(tied);
+        for (const auto& process : processes) {
+            const auto start = started_.startOf(process);
+            if (start && start->pid == process.pid && !process.hasEnded()) runningFirstProcesses_.insert(process.pid);
+        }
+    }
+
+    bool showsWindow(int pid) const { return windowEntries_.contains(pid); }
+    bool hasStarts() const { return !started_.empty(); }
+
+    // The entries its windows are tied to, in entry order.
+    const std::vector<std::size_t>& windowEntriesOf(int pid) const {
+        static const std::vector<std::size_t> none;
+        const auto found = windowEntries_.find(pid);
+        return found == windowEntries_.end() ? none : found->second;
+    }
+
+    // The entry that the launcher that started it named in its environment,
+    // unless that is a browser's.
+    std::optional<std::size_t> launchedEntryOf(int pid) {
+        if (const auto known = launchedEntries_.find(pid); known != launchedEntries_.end()) return known->second;
+        std::optional<std::size_t> entry;
+        if (const auto variables = readSmallFile(processFolder(pid) + "/environ")) {
+            if (const auto file = launchedDesktopFile(*variables, pid)) entry = entries_.entryAt(*file);
+        }
+        if (entry && entries_.applications[*entry].isBrowser) entry.reset();
+        return launchedEntries_.emplace(pid, entry).first->second;
+    }
+
+    // What the workspace started that the process stands for, when nothing
+    // else ties it to an entry (`tiedOtherwise`): the process it started
+    // itself; and of the processes of that session, those that show a
+    // window (a launcher that stays their parent), or any once the first
+    // process has ended (it handed over to them).
+    std::optional<Identity> startedAs(const ProcessStat& process, bool tiedOtherwise) const {
+        const auto start = started_.startOf(process);
+        if (!start) return std::nullopt;
+        const bool first = start->pid == process.pid;
+        const bool handedOver = !runningFirstProcesses_.contains(start->pid);
+        if (!first && (tiedOtherwise || !(showsWindow(process.pid) || handedOver))) return std::nullopt;
+        return Identity{start->bundleIdentifier, start->name};
+    }
+
+private:
+    const LiveWorkspace::Entries& entries_;
+    StartedPrograms started_;
+    std::set<int> runningFirstProcesses_;
+    std::unordered_map<int, std::vector<std::size_t>> windowEntries_;
+    std::unordered_map<int, std::optional<std::size_t>> launchedEntries_;
+};
+
+// The entries a process runs the program of, the one that fits it best
+// first: those of the very file it runs, by how well its arguments fit
+// (beside the best, only those whose fixed arguments it was all given);
+// then, with `ties`, those its windows, its environment and its start tie
+// it to. A supported browser is known by its program alone.
+std::vector<Identity> identify(const ProcessInfo& process, const LiveWorkspace::Entries& entries, LookTies* ties) {
+    const Command command = commandOf(process);
+    if (const ChromiumBrowserKind* browser = browserRunBy(command))
+        return {Identity{std::string(browser->bundleIdentifier), std::string(browser->name)}};
+    std::vector<Identity> found;
+    const auto add = [&](Identity identity) {
+        const auto same = [&](const Identity& known) { return known.bundleIdentifier == identity.bundleIdentifier; };
+        if (std::ranges::none_of(found, same)) found.push_back(std::move(identity));
+    };
+    std::vector<std::pair<Fit, const LiveWorkspace::Application*>> byFile;
+    for (const auto& application : entries.applications) {
+        if (runsProgramOf(process, application)) byFile.emplace_back(fit(application, command.arguments), &application);
+    }
+    std::ranges::stable_sort(byFile, [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Beside the best, the entries whose fixed arguments it was all given:
+    // "mousepad" runs no "mousepad --preferences".
+    for (const auto& [score, application] : byFile) {
+        if (found.empty() || score.givenAll) add(identityOf(*application));
+    }
+    if (!ties) return found;
+    for (const std::size_t entry : ties->windowEntriesOf(process.pid)) add(identityOf(entries.applications[entry]));
+    if (const auto entry = ties->launchedEntryOf(process.pid)) add(identityOf(entries.applications[*entry]));
+    if (auto started = ties->startedAs(process, !found.empty())) add(std::move(*started));
+    return found;
+}
 
 bool hasURLScheme(std::string_view url) {
     const auto colon = url.find(':');
@@ -468,20 +629,19 @@ bool hasURLScheme(std::string_view url) {
 }
 } // namespace
 
-std::vector<LiveWorkspace::Application> LiveWorkspace::applications(bool fresh) {
+std::shared_ptr<const LiveWorkspace::Entries> LiveWorkspace::applications(bool fresh) {
     std::lock_guard lock(mutex_);
     const auto now = std::chrono::steady_clock::now();
-    if (fresh || !hasCache_ || now - cachedAt_ > indexLifetime) {
-        cached_ = scanApplications();
+    if (fresh || !cached_ || now - cachedAt_ > indexLifetime) {
+        cached_ = std::make_shared<const Entries>(scanApplications());
         cachedAt_ = now;
-        hasCache_ = true;
     }
     return cached_;
 }
 
 std::vector<InstalledApplication> LiveWorkspace::installedApplications() {
     std::vector<InstalledApplication> installed;
-    for (auto& application : applications(true)) installed.push_back(std::move(application.installed));
+    for (const auto& application : applications(true)->applications) installed.push_back(application.installed);
     return installed;
 }
 
@@ -489,24 +649,74 @@ std::vector<std::shared_ptr<RunningApplication>> LiveWorkspace::runningApplicati
     return runningApplicationsMatching([](std::string_view) { return true; });
 }
 
+namespace {
+// What the workspace started that may still run, as the look's processes
+// tell: the starts whose processes have all ended are forgotten.
+StartedPrograms startsStillRunning(std::mutex& mutex, StartedPrograms& started, const std::vector<ProcessStat>& processes) {
+    StartedPrograms running;
+    std::uint64_t seen = 0;
+    {
+        std::lock_guard lock(mutex);
+        running = started;
+        seen = started.added();
+    }
+    if (running.empty()) return running;
+    running.forgetEnded(processes, seen);
+    std::lock_guard lock(mutex);
+    started.forgetEnded(processes, seen);
+    return running;
+}
+} // namespace
+
 std::vector<std::shared_ptr<RunningApplication>>
 LiveWorkspace::runningApplicationsMatching(const BundleIdentifierMatch& matches) {
     auto known = applications(false);
     // The entries are read again when none of them is asked for: a program
     // installed since they were last read, and started moments ago, would
     // otherwise pass for one that does not run.
-    if (WantedPrograms(known, matches).empty()) known = applications(true);
-    const WantedPrograms wanted(known, matches);
-    std::vector<std::shared_ptr<RunningApplication>> running;
-    if (wanted.empty()) return running;
+    if (WantedPrograms(*known, matches).empty()) known = applications(true);
+    const WantedPrograms wanted(*known, matches);
+    if (wanted.empty()) return {};
     ProcessScan scan;
+    std::optional<LookTies> ties;
+    if (wanted.tiedAsDesktopsTie()) {
+        bool anyStarted = false;
+        {
+            std::lock_guard lock(startedMutex_);
+            anyStarted = !started_.empty();
+        }
+        // Each process's session is read only while something the workspace started may run.
+        const auto processes = anyStarted ? scan.stats() : std::vector<ProcessStat>();
+        ties.emplace(*known, startsStillRunning(startedMutex_, started_, processes), processes);
+    }
+    // Whether anything beside the file it runs may tie the process to a wanted entry.
+    const auto mayBeTied = [&](int pid) {
+        if (!ties) return false;
+        if (std::ranges::any_of(ties->windowEntriesOf(pid), [&](std::size_t entry) { return wanted.includes(entry); })) return true;
+        if (const auto& state = ties->hasStarts() ? scan.stat(pid) : std::nullopt) {
+            if (const auto started = ties->startedAs(*state, false); started && matches(started->bundleIdentifier)) return true;
+        }
+        const auto launched = ties->launchedEntryOf(pid);
+        return launched && wanted.includes(*launched);
+    };
+
+    struct Found {
+        std::shared_ptr<RunningApplication> application;
+        bool fitsBest;
+    };
+    std::vector<Found> found;
     for (const int pid : scan.pids()) {
-        if (!wanted.mayRunOne(scan.commandLine(pid))) continue;
+        if (!wanted.mayRunOne(scan.commandLine(pid)) && !mayBeTied(pid)) continue;
         const auto process = scan.process(pid);
         if (!process || !scan.mayBeApplication(*process)) continue;
-        const auto identity = identify(*process, known);
-        if (identity && matches(identity->bundleIdentifier)) running.push_back(runningApplication(*process, *identity));
+        const auto identities = identify(*process, *known, ties ? &*ties : nullptr);
+        const auto match = std::ranges::find_if(identities, [&](const Identity& identity) { return matches(identity.bundleIdentifier); });
+        if (match != identities.end()) found.push_back({runningApplication(*process, *match), match == identities.begin()});
     }
+    std::ranges::stable_partition(found, &Found::fitsBest);
+    std::vector<std::shared_ptr<RunningApplication>> running;
+    running.reserve(found.size());
+    for (auto& [application, fitsBest] : found) running.push_back(std::move(application));
     return running;
 }
 
@@ -524,8 +734,26 @@ std::shared_ptr<RunningApplication> LiveWorkspace::frontmostApplication() {
 
 std::optional<std::filesystem::path> LiveWorkspace::urlForApplication(std::string_view bundleIdentifier) {
     const std::string wanted = lowercasedASCII(bundleIdentifier);
-    for (const auto& application : applications(true)) {
+    for (const auto& application : applications(true)->applications) {
         if (lowercasedASCII(application.installed.bundleIdentifier) == wanted) return application.installed.location;
+    }
+    return std::nullopt;
+}
+
+std::optional<EntryWithoutCommand> LiveWorkspace::entryMissingItsCommand(std::string_view bundleIdentifier) {
+    const std::string wanted = lowercasedASCII(bundleIdentifier);
+    const std::string path = searchPath();
+    std::set<std::string> seen;
+    for (const auto& folder : applicationFolders()) {
+        for (const auto& [desktopID, file] : desktopFiles(folder)) {
+            // Only the first entry of an id counts, as for the installed ones.
+            if (!seen.insert(desktopID).second || lowercasedASCII(desktopIDStem(desktopID)) != wanted) continue;
+            const auto entry = DesktopEntry::load(file);
+            if (!entry || entry->type != "Application" || entry->hidden) return std::nullopt;
+            const auto command = missingCommandOf(*entry, path);
+            if (!command) return std::nullopt;
+            return EntryWithoutCommand{file, entry->name.empty() ? desktopIDStem(desktopID) : entry->name, *command};
+        }
     }
     return std::nullopt;
 }
@@ -535,10 +763,10 @@ LiveWorkspace::openApplication(const std::filesystem::path& location) {
     const auto entry = DesktopEntry::load(location);
     if (!entry) return std::unexpected(WorkspaceError{location.string() + " is not a desktop entry"});
     const auto known = applications(false);
-    auto match = std::find_if(known.begin(), known.end(),
-                              [&](const Application& application) { return application.installed.location == location; });
+    auto match = std::ranges::find_if(known->applications,
+                                      [&](const Application& application) { return application.installed.location == location; });
     std::optional<Application> application;
-    if (match != known.end()) application = *match;
+    if (match != known->applications.end()) application = *match;
     else application = applicationFromEntry(location.filename().string(), location, *entry, searchPath());
     if (!application) return std::unexpected(WorkspaceError{location.string() + " names no program that can be run"});
 
@@ -556,11 +784,15 @@ LiveWorkspace::openApplication(const std::filesystem::path& location) {
     if (!arguments) return std::unexpected(WorkspaceError{location.string() + " has no Exec line that can be run"});
     std::filesystem::path folder;
     if (!entry->path.empty() && entry->path.front() == '/') folder = entry->path;
-    auto launched = launchDetached(application->program, *arguments, folder);
+    auto launched = launchDetached(application->program, *arguments, folder, location);
     if (!launched) return std::unexpected(WorkspaceError{launched.error()});
     const auto info = readProcessStat(*launched);
-    return std::make_shared<LiveRunningApplication>(*launched, info ? info->startTime : 0,
-                                                    application->installed.bundleIdentifier,
+    const unsigned long long startTime = info ? info->startTime : 0;
+    {
+        std::lock_guard lock(startedMutex_);
+        started_.add({*launched, startTime, application->installed.bundleIdentifier, application->installed.name});
+    }
+    return std::make_shared<LiveRunningApplication>(*launched, startTime, application->installed.bundleIdentifier,
                                                     application->installed.name, ActivationPolicy::regular);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace navorel {
 
@@ -36,8 +37,23 @@ void writeFully(int fd, const void* buffer, std::size_t size) {
     }
 }
 
+// Writes `number` in decimal at `out`, ended by a NUL, as an async-signal-safe call may.
+void writeDecimal(char* out, long number) {
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    while (count > 0) *out++ = digits[--count];
+    *out = '\0';
+}
+
 // Only async-signal-safe calls from here on: the parent may have threads.
-[[noreturn]] void runProgram(const char* program, char* const* argv, const char* folder, int devNull, int report) {
+// `launchedPid` is the end of `environment`'s GIO_LAUNCHED_DESKTOP_FILE_PID,
+// where the program's own process id goes.
+[[noreturn]] void runProgram(const char* program, char* const* argv, char* const* environment, char* launchedPid,
+                             const char* folder, int devNull, int report) {
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -51,7 +67,12 @@ void writeFully(int fd, const void* buffer, std::size_t size) {
         writeFully(report, &error, sizeof error);
         ::_exit(127);
     }
-    ::execv(program, argv);
+    if (environment) {
+        writeDecimal(launchedPid, ::getpid());
+        ::execve(program, argv, environment);
+    } else {
+        ::execv(program, argv);
+    }
     const int error = errno;
     writeFully(report, &error, sizeof error);
     ::_exit(127);
@@ -60,7 +81,8 @@ void writeFully(int fd, const void* buffer, std::size_t size) {
 
 std::expected<int, std::string> launchDetached(const std::filesystem::path& program,
                                                const std::vector<std::string>& arguments,
-                                               const std::filesystem::path& workingFolder) {
+                                               const std::filesystem::path& workingFolder,
+                                               const std::filesystem::path& desktopEntry) {
     if (arguments.empty()) return std::unexpected("No arguments to start " + program.string() + " with");
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
@@ -69,6 +91,20 @@ std::expected<int, std::string> launchDetached(const std::filesystem::path& prog
     const std::string programText = program.string();
     const std::string folderText = workingFolder.string();
     const char* folder = folderText.empty() ? nullptr : folderText.c_str();
+
+    // Marked as GIO's launchers mark what they start from an entry, in place
+    // of any such mark this process inherited.
+    const std::string entryVariable = "GIO_LAUNCHED_DESKTOP_FILE=" + desktopEntry.string();
+    char pidVariable[64] = "GIO_LAUNCHED_DESKTOP_FILE_PID=";
+    std::vector<char*> environment;
+    if (!desktopEntry.empty()) {
+        for (char** variable = environ; *variable; ++variable) {
+            if (!std::string_view(*variable).starts_with("GIO_LAUNCHED_DESKTOP_FILE")) environment.push_back(*variable);
+        }
+        environment.push_back(const_cast<char*>(entryVariable.c_str()));
+        environment.push_back(pidVariable);
+        environment.push_back(nullptr);
+    }
 
     // The intermediate process reports the program's process id on one pipe;
     // the program's process reports a failed exec on the other, which
@@ -103,7 +139,8 @@ std::expected<int, std::string> launchDetached(const std::filesystem::path& prog
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
             ::close(pidPipe[1]);
-            runProgram(programText.c_str(), argv.data(), folder, devNull, errorPipe[1]);
+            runProgram(programText.c_str(), argv.data(), environment.empty() ? nullptr : environment.data(),
+                       pidVariable + std::strlen(pidVariable), folder, devNull, errorPipe[1]);
         }
         writeFully(pidPipe[1], &grandchild, sizeof grandchild);
         ::_exit(grandchild < 0 ? 1 : 0);

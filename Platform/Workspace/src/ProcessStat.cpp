@@ -34,10 +34,12 @@ std::optional<ProcessStat> readProcessStat(int pid) {
     std::istringstream fields(stat->substr(close + 1));
     std::vector<std::string> values;
     for (std::string value; fields >> value;) values.push_back(std::move(value));
-    // After the name: state, parent, ... and the start time as the 22nd field.
+    // After the name: state, parent, process group, session ... and the
+    // start time as the 22nd field.
     if (values.size() < 20) return std::nullopt;
     info.state = values[0].empty() ? '?' : values[0][0];
     info.parent = std::atoi(values[1].c_str());
+    info.session = std::atoi(values[3].c_str());
     info.startTime = std::strtoull(values[19].c_str(), nullptr, 10);
     return info;
 }

@@ -12,4 +12,8 @@ Workspace::runningApplicationsMatching(const BundleIdentifierMatch& matches) {
     return running;
 }
 
+std::optional<EntryWithoutCommand> Workspace::entryMissingItsCommand(std::string_view /*bundleIdentifier*/) {
+    return std::nullopt;
+}
+
 } // namespace navorel

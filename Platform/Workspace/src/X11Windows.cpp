@@ -112,6 +112,25 @@ bool hasWindowOfProcess(int pid) {
     return false;
 }
 
+std::vector<WindowMarks> topLevelWindowMarks() {
+    Connection connection;
+    if (!connection) return {};
+    Display* display = connection.get();
+    bool managed = false;
+    std::vector<WindowMarks> marks;
+    for (Window window : connection.topLevelWindows(managed)) {
+        const auto pid = connection.processOf(window);
+        if (!pid) continue;
+        WindowMarks mark;
+        mark.pid = *pid;
+        mark.setWMClass(text(display, window, "WM_CLASS").value_or(""));
+        mark.applicationID = text(display, window, "_GTK_APPLICATION_ID").value_or("");
+        mark.desktopFile = text(display, window, "_KDE_NET_WM_DESKTOP_FILE").value_or("");
+        marks.push_back(std::move(mark));
+    }
+    return marks;
+}
+
 bool activateWindowOfProcess(int pid) {
     Connection connection;
     if (!connection) return false;

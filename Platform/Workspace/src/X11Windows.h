@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Workspace/DesktopTies.h"
+
 #include <optional>
+#include <vector>
 
 namespace navorel::x11 {
 
@@ -12,6 +15,10 @@ std::optional<int> activeWindowProcess();
 
 // Whether a top-level window belongs to process `pid`.
 bool hasWindowOfProcess(int pid);
+
+// What each top-level window that names its process says of its program:
+// one pass over the windows, whatever the number of processes asked about.
+std::vector<WindowMarks> topLevelWindowMarks();
 
 // Asks the window manager to activate the topmost window of `pid` (raising
 // and focusing it directly where no window manager runs). False when the

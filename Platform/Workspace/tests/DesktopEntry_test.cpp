@@ -17,15 +17,18 @@ Name=Web\sBrowser\\Tool
 Exec=browser %U
 TryExec=browser
 NoDisplay=true
+StartupWMClass=Web-Browser
 Name=Ignored second name
 [Other Group]
 Hidden=true
+StartupWMClass=other
 )");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->type, "Application");
     EXPECT_EQ(entry->name, "Web Browser\\Tool");
     EXPECT_EQ(entry->exec, "browser %U");
     EXPECT_EQ(entry->tryExec, "browser");
+    EXPECT_EQ(entry->startupWMClass, "Web-Browser");
     EXPECT_TRUE(entry->noDisplay);
     EXPECT_FALSE(entry->hidden);
     EXPECT_FALSE(DesktopEntry::parse("[Desktop Action x]\nExec=x\n"));

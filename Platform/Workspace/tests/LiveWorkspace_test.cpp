@@ -55,6 +55,24 @@ TEST_F(FixtureDesktop, OpeningFailsForFilesThatCannotBeRun) {
     }
 }
 
+// An entry left out only because the command it runs is missing is told,
+// with that command; every other entry that is no installed application is not.
+TEST_F(FixtureDesktop, AnEntryWhoseCommandIsMissingNamesTheCommand) {
+    const std::vector<std::pair<const char*, std::optional<EntryWithoutCommand>>> cases{
+        {"nothing", EntryWithoutCommand{fixtures / "system/applications/nothing.desktop", "Needs A Missing Tool", "missing-tool"}},
+        {"microsoft-edge", EntryWithoutCommand{fixtures / "system/applications/microsoft-edge.desktop", "Microsoft Edge",
+                                               "microsoft-edge"}},
+        // The user's own entry of the id stands, and its program is there.
+        {"vivaldi-stable", std::nullopt},
+        {"org.gnome.gedit", std::nullopt},  // hidden by the user's own entry
+        {"aardvark", std::nullopt},         // installed
+        {"bad-quote", std::nullopt},        // no Exec line that can be run
+        {"safari", std::nullopt},           // no application
+        {"absent", std::nullopt},
+    };
+    for (const auto& [identifier, expected] : cases) EXPECT_EQ(workspace.entryMissingItsCommand(identifier), expected) << identifier;
+}
+
 TEST_F(FixtureDesktop, WithoutADisplayNothingIsFrontmost) {
     EXPECT_EQ(workspace.frontmostApplication(), nullptr);
 }

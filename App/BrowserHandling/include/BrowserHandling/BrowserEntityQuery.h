@@ -18,10 +18,10 @@ namespace navorel {
 // the named browser is neither running nor installed.
 std::optional<BrowserTabEntity> browserTabForIdentifier(const std::string& identifier);
 
-// The browser a command line names by its identifier: an installed one is the
-// same target context whether it runs or not, so only another one costs a
-// look at the running applications. None when it is neither running nor
-// installed.
+// The browser a command line names by its identifier, or by the desktop-file
+// id of one of its entries ("chromium"): an installed one is the same target
+// context whether it runs or not, so only another one costs a look at the
+// running applications. None when it is neither running nor installed.
 std::optional<TargetContext> browserForIdentifier(const std::string& identifier);
 std::optional<BrowserWindowEntity> browserWindowForIdentifier(const std::string& identifier);
 

@@ -34,11 +34,16 @@ struct ActivationError {
 
 // How long an activation waits for its program's window, in pauses of
 // `activationPause` seconds: a program it started shows its first window
-// within the longer limit even on a busy machine; one that ran already
-// (started moments ago by someone else) within the shorter.
+// within the longer limit even on a busy machine (an office suite started
+// cold takes 10 to 20 seconds there); one that ran already (started moments
+// ago by someone else) within the shorter.
 inline constexpr double activationPause = 0.2;
-inline constexpr double launchWaitLimit = 10.0;
+inline constexpr double launchWaitLimit = 30.0;
 inline constexpr double runningWaitLimit = 5.0;
+
+// Why an installed entry's program cannot be started when the command it
+// runs is missing, as errors say it.
+std::string missingCommandReason(const EntryWithoutCommand& entry);
 
 // The application an action works on: one browser, by its bundle identifier,
 // or the frontmost-browser pseudo-context `focussed`.
@@ -64,8 +69,9 @@ public:
     std::string titleNaming(std::string_view name) const;
     void setName(std::string name) { name_ = std::move(name); }
 
-    // The frontmost application for `focussed`; otherwise the first running
-    // application whose lower-cased bundle identifier is `id`.
+    // The frontmost application for `focussed`; otherwise, of the running
+    // applications whose lower-cased bundle identifier is `id`, the first
+    // that shows a window, else the first.
     std::shared_ptr<RunningApplication> runningApplication() const;
 
     // The running program (or, for `focussed`, the one in front) brought
@@ -73,8 +79,9 @@ public:
     // supported browser as the browser actions start it (so that they can
     // drive it afterwards), any other program from its desktop entry. Then
     // waits, up to `launchWaitLimit` (or `runningWaitLimit` for a program that
-    // ran already), until it shows a window; a program
-    // still without one then is answered as it is. A browser it started is
+    // ran already), until one of its processes shows a window (a launcher
+    // may start it in another, or hand over to a copy that runs already and
+    // end); a program still without one then is answered as it is. A browser it started is
     // answered once the page in front has painted and holds the focus (up to
     // `runningWaitLimit` more), as keys reaching it before are lost. Blocks
     // the calling thread.

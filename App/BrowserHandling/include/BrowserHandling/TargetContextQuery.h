@@ -26,7 +26,8 @@ public:
 
 // The installed program with this identifier, which the menu and key
 // actions start when it does not run; else what to tell the caller: that
-// no installed program has it, or how identifiers are written.
+// the command its desktop entry runs is missing, that no installed program
+// has it, or how identifiers are written.
 std::expected<TargetContext, std::string> installedProgram(const std::string& identifier);
 
 } // namespace navorel

@@ -17,6 +17,8 @@ struct DesktopEntry {
     std::string exec;
     std::string tryExec;
     std::string path;
+    // The WM_CLASS its windows carry, where it is not the desktop-file id.
+    std::string startupWMClass;
     bool hidden = false;
     bool noDisplay = false;
 

@@ -53,6 +53,9 @@ public:
     // installed several times; lookups answer the first.
     void install(const std::string& bundleIdentifier, std::filesystem::path location, std::string name = {});
 
+    // Adds an entry that names no installed application, its command being missing.
+    void installWithoutCommand(const std::string& bundleIdentifier, EntryWithoutCommand entry);
+
     // Adds an application to the end of the running list, which it leaves
     // once it has terminated.
     void addRunning(std::shared_ptr<FakeRunningApplication> application);
@@ -71,6 +74,7 @@ public:
     std::shared_ptr<RunningApplication> frontmostApplication() override;
     std::vector<std::shared_ptr<RunningApplication>> runningApplications() override;
     std::optional<std::filesystem::path> urlForApplication(std::string_view bundleIdentifier) override;
+    std::optional<EntryWithoutCommand> entryMissingItsCommand(std::string_view bundleIdentifier) override;
     std::expected<std::shared_ptr<RunningApplication>, WorkspaceError>
     openApplication(const std::filesystem::path& location) override;
     bool openURL(std::string_view url) override;
@@ -78,6 +82,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<InstalledApplication> installed_;
+    std::map<std::string, EntryWithoutCommand, std::less<>> withoutCommand_;
     std::vector<std::shared_ptr<FakeRunningApplication>> running_;
     std::shared_ptr<RunningApplication> frontmost_;
     std::map<std::filesystem::path, std::shared_ptr<FakeRunningApplication>> launches_;

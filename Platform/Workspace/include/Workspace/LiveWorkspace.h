@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Workspace/StartedPrograms.h"
 #include "Workspace/Workspace.h"
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 
 namespace navorel {
@@ -23,28 +25,46 @@ namespace navorel {
 // application's program (helpers started by a process of the same program
 // are left out), in process-id order. A process that an interpreter (sh,
 // bash, python) runs a script in is known by the script, never by the
-// interpreter. A process runs an entry's program only when it runs that
-// very file: the paths are compared with links followed (an entry's bare
-// command found through PATH, a script relative to the entry's Path, a
-// process's relative script to its working folder), never the file names,
-// so programs of one name in different folders are never taken for each
-// other, and an entry whose script is missing runs no process. Of the entries that run a process's program, the one whose
-// arguments the process was given, most of them, names it (so
-// "mousepad --preferences" is the settings entry and "mousepad" the editor);
-// among equals the first in id order. Arguments only choose: a program
-// started without its entry's fixed arguments is still that entry's.
+// interpreter. A process runs an entry's program when it runs that very
+// file: the paths are compared with links followed (an entry's bare command
+// found through PATH, a script relative to the entry's Path, a process's
+// relative script to its working folder), never the file names, so programs
+// of one name in different folders are never taken for each other, and an
+// entry whose script is missing runs no process. Many programs start
+// through a launcher or a wrapper that runs another file, so a process also
+// runs an entry's program as desktops tie them (see DesktopTies.h): when one
+// of its windows is tied to the entry, when the launcher that started it
+// left the entry in its environment, and when the workspace started it from
+// the entry: the process it started and, where no other tie names them, the
+// processes of its session that show a window. A supported browser is known
+// by its program alone.
+//
+// A process may run the programs of several entries. The one that fits it
+// best names it: the entries of the very file it runs, the one whose
+// arguments the process was given, most of them, first (so
+// "mousepad --preferences" is the settings entry and "mousepad" the editor;
+// among equals the first in id order; arguments only choose: a program
+// started without its entry's fixed arguments is still that entry's), then
+// those its windows, its environment and its start tie it to. Looked for by
+// an entry, a process counts whichever entry fits it best (but for another
+// entry of the file it runs whose fixed arguments it was not given: the
+// editor's process is not its settings), named as that entry, after the
+// processes that entry fits best.
 // A program that already runs is brought forward rather than started again. The frontmost application owns the
 // X11 active window; without a display there is none. Launching runs the
-// entry's Exec line without its field codes, and never through a shell.
+// entry's Exec line without its field codes, and never through a shell,
+// marking it in the program's environment as GIO's launchers do.
 class LiveWorkspace final : public Workspace {
 public:
     std::vector<InstalledApplication> installedApplications() override;
     std::shared_ptr<RunningApplication> frontmostApplication() override;
     std::vector<std::shared_ptr<RunningApplication>> runningApplications() override;
-    // Reads only which program each process runs, and everything else only
-    // of the processes that run one of the wanted applications' programs.
+    // Reads which program each process runs, and everything else only of
+    // the processes that may run one of the wanted applications' programs;
+    // windows and environments only when one of those is no browser.
     std::vector<std::shared_ptr<RunningApplication>> runningApplicationsMatching(const BundleIdentifierMatch& matches) override;
     std::optional<std::filesystem::path> urlForApplication(std::string_view bundleIdentifier) override;
+    std::optional<EntryWithoutCommand> entryMissingItsCommand(std::string_view bundleIdentifier) override;
     std::expected<std::shared_ptr<RunningApplication>, WorkspaceError>
     openApplication(const std::filesystem::path& location) override;
     // Hands URLs with a scheme to xdg-open.
@@ -52,6 +72,11 @@ public:
 
     struct Application {
         InstalledApplication installed;
+        // What its windows name it by: its desktop-file id without
+        // ".desktop" and its StartupWMClass.
+        std::string desktopID;
+        std::string startupWMClass;
+        bool isBrowser = false;
         std::filesystem::path program;  // the resolved executable of its Exec line
         // What identifies its processes: the script when the program is an
         // interpreter given one, else the program; and its canonical path,
@@ -62,13 +87,18 @@ public:
         std::vector<std::string> arguments;
     };
 
+    // The applications of one reading of the entries, indexed for looks.
+    struct Entries;
+
 private:
-    std::vector<Application> applications(bool fresh);
+    std::shared_ptr<const Entries> applications(bool fresh);
 
     std::mutex mutex_;
-    std::vector<Application> cached_;
+    std::shared_ptr<const Entries> cached_;
     std::chrono::steady_clock::time_point cachedAt_{};
-    bool hasCache_ = false;
+
+    std::mutex startedMutex_;
+    StartedPrograms started_;
 };
 
 } // namespace navorel

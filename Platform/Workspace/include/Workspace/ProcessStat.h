@@ -9,6 +9,9 @@ namespace navorel {
 struct ProcessStat {
     int pid = 0;
     int parent = 0;
+    // The session it runs in: the id of the process that began it, which
+    // its processes keep when that one has ended.
+    int session = 0;
     char state = '?';
     // When it started, in clock ticks since the machine booted: with the id,
     // what tells a process from a later one that got the same id.

@@ -44,6 +44,17 @@ struct InstalledApplication {
     friend bool operator==(const InstalledApplication&, const InstalledApplication&) = default;
 };
 
+// A desktop entry that is no installed application only because the
+// command it runs (its TryExec or the program of its Exec line) is missing,
+// as a program's entry left behind when the program was removed is.
+struct EntryWithoutCommand {
+    std::filesystem::path location;
+    std::string name;
+    std::string command;
+
+    friend bool operator==(const EntryWithoutCommand&, const EntryWithoutCommand&) = default;
+};
+
 // Why the workspace could not open an application.
 struct WorkspaceError {
     std::string description;
@@ -78,6 +89,10 @@ public:
 
     // Where the installed application with this bundle identifier lies.
     virtual std::optional<std::filesystem::path> urlForApplication(std::string_view bundleIdentifier) = 0;
+
+    // The entry that would be the installed application with this bundle
+    // identifier but for its missing command; none by default.
+    virtual std::optional<EntryWithoutCommand> entryMissingItsCommand(std::string_view bundleIdentifier);
 
     // Launches the application at `location`, or brings it forward when it
     // already runs; blocks until the launch has been started.

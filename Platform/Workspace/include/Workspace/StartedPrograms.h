@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Workspace/ProcessStat.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace navorel {
+
+// The programs the workspace started, for the processes they start. A
+// program is started in a session of its own, and what its first process
+// starts stays in that session even when that process ends: a launcher may
+// stay the parent of the program it starts, hand over to it and end, or
+// exec it. Ids are compared with start times, so that a later process
+// that got an ended one's id is never taken for it.
+class StartedPrograms {
+public:
+    struct Start {
+        int pid = 0;
+        unsigned long long startTime = 0;
+        std::string bundleIdentifier;
+        std::string name;
+    };
+
+    void add(Start start);
+    bool empty() const { return starts_.empty(); }
+    // How many starts were ever added: taken before a look at the
+    // processes, it tells `forgetEnded` which starts that look could see.
+    std::uint64_t added() const { return added_; }
+
+    // The start `process` belongs to: the one it is the first process of,
+    // or the one whose session it runs in.
+    std::optional<Start> startOf(const ProcessStat& process) const;
+
+    // Forgets, of the first `seen` starts added, those of which no process
+    // is left among `processes` (all of this user's), and those whose first
+    // process's id a later process has.
+    void forgetEnded(const std::vector<ProcessStat>& processes, std::uint64_t seen);
+
+private:
+    struct Entry {
+        Start start;
+        std::uint64_t number = 0;
+    };
+    std::vector<Entry> starts_;
+    std::uint64_t added_ = 0;
+};
+
+} // namespace navorel
