@@ -523,6 +523,10 @@ private:
     std::map<int, std::optional<ProcessStat>> stats_;
 };
 
+bool isFirstProcess(const ProcessStat& process, const StartedPrograms::Start& start) {
+    return process.pid == start.pid && process.startTime == start.startTime;
+}
+
 // What ties processes to entries in one look beyond the files they run:
 // the windows, read once for the look; what launchers left in the
 // processes' environments, read once per process; and what the workspace
@@ -540,7 +544,7 @@ public:
         for (auto& [pid, tied] : windowEntries_) std::ranges::sort(tied);
         for (const auto& process : processes) {
             const auto start = started_.startOf(process);
-            if (start && start->pid == process.pid && !process.hasEnded()) runningFirstProcesses_.insert(process.pid);
+            if (start && isFirstProcess(process, *start) && !process.hasEnded()) runningFirstProcesses_.insert(process.pid);
         }
     }
 
@@ -574,7 +578,7 @@ public:
     std::optional<Identity> startedAs(const ProcessStat& process, bool tiedOtherwise) const {
         const auto start = started_.startOf(process);
         if (!start) return std::nullopt;
-        const bool first = start->pid == process.pid;
+        const bool first = isFirstProcess(process, *start);
         const bool handedOver = !runningFirstProcesses_.contains(start->pid);
         if (!first && (tiedOtherwise || !(showsWindow(process.pid) || handedOver))) return std::nullopt;
         return Identity{start->bundleIdentifier, start->name};
@@ -592,8 +596,11 @@ private:
 // first: those of the very file it runs, by how well its arguments fit
 // (beside the best, only those whose fixed arguments it was all given);
 // then, with `ties`, those its windows, its environment and its start tie
-// it to. A supported browser is known by its program alone.
-std::vector<Identity> identify(const ProcessInfo& process, const LiveWorkspace::Entries& entries, LookTies* ties) {
+// it to, and for one that shows a window, those of the parent that started
+// it when that shows none: a launcher that stays the parent of the program
+// it starts. A supported browser is known by its program alone.
+std::vector<Identity> identify(const ProcessInfo& process, const LiveWorkspace::Entries& entries, LookTies* ties,
+                               ProcessScan& scan, bool withParent = true) {
     const Command command = commandOf(process);
     if (const ChromiumBrowserKind* browser = browserRunBy(command))
         return {Identity{std::string(browser->bundleIdentifier), std::string(browser->name)}};
@@ -616,6 +623,12 @@ std::vector<Identity> identify(const ProcessInfo& process, const LiveWorkspace::
     for (const std::size_t entry : ties->windowEntriesOf(process.pid)) add(identityOf(entries.applications[entry]));
     if (const auto entry = ties->launchedEntryOf(process.pid)) add(identityOf(entries.applications[*entry]));
     if (auto started = ties->startedAs(process, !found.empty())) add(std::move(*started));
+    if (withParent && ties->showsWindow(process.pid)) {
+        const auto parent = scan.process(process.parent);
+        if (parent && !ties->showsWindow(parent->pid) && scan.mayBeApplication(*parent) && !browserRunBy(commandOf(*parent))) {
+            for (auto& identity : identify(*parent, entries, ties, scan, false)) add(std::move(identity));
+        }
+    }
     return found;
 }
 
@@ -689,10 +702,12 @@ LiveWorkspace::runningApplicationsMatching(const BundleIdentifierMatch& matches)
         const auto processes = anyStarted ? scan.stats() : std::vector<ProcessStat>();
         ties.emplace(*known, startsStillRunning(startedMutex_, started_, processes), processes);
     }
-    // Whether anything beside the file it runs may tie the process to a wanted entry.
+    // Whether anything beside the file it runs may tie the process to a
+    // wanted entry. The processes that show windows are few: each is
+    // identified.
     const auto mayBeTied = [&](int pid) {
         if (!ties) return false;
-        if (std::ranges::any_of(ties->windowEntriesOf(pid), [&](std::size_t entry) { return wanted.includes(entry); })) return true;
+        if (ties->showsWindow(pid)) return true;
         if (const auto& state = ties->hasStarts() ? scan.stat(pid) : std::nullopt) {
             if (const auto started = ties->startedAs(*state, false); started && matches(started->bundleIdentifier)) return true;
         }
@@ -709,7 +724,7 @@ LiveWorkspace::runningApplicationsMatching(const BundleIdentifierMatch& matches)
         if (!wanted.mayRunOne(scan.commandLine(pid)) && !mayBeTied(pid)) continue;
         const auto process = scan.process(pid);
         if (!process || !scan.mayBeApplication(*process)) continue;
-        const auto identities = identify(*process, *known, ties ? &*ties : nullptr);
+        const auto identities = identify(*process, *known, ties ? &*ties : nullptr, scan);
         const auto match = std::ranges::find_if(identities, [&](const Identity& identity) { return matches(identity.bundleIdentifier); });
         if (match != identities.end()) found.push_back({runningApplication(*process, *match), match == identities.begin()});
     }
@@ -788,9 +803,9 @@ LiveWorkspace::openApplication(const std::filesystem::path& location) {
     if (!launched) return std::unexpected(WorkspaceError{launched.error()});
     const auto info = readProcessStat(*launched);
     const unsigned long long startTime = info ? info->startTime : 0;
-    {
+    if (info) {
         std::lock_guard lock(startedMutex_);
-        started_.add({*launched, startTime, application->installed.bundleIdentifier, application->installed.name});
+        started_.add({*launched, startTime, info->session, application->installed.bundleIdentifier, application->installed.name});
     }
     return std::make_shared<LiveRunningApplication>(*launched, startTime, application->installed.bundleIdentifier,
                                                     application->installed.name, ActivationPolicy::regular);

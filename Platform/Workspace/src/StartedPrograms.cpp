@@ -9,11 +9,10 @@ bool isFirstProcessOf(const ProcessStat& process, const StartedPrograms::Start& 
     return process.pid == start.pid && process.startTime == start.startTime;
 }
 
-// A process with the start's id that is not its first process: the id was
-// given again, so the start's session has ended (the kernel keeps an id
-// from reuse while a session of that id has processes).
-bool isLaterProcessWithItsID(const ProcessStat& process, const StartedPrograms::Start& start) {
-    return process.pid == start.pid && process.startTime != start.startTime;
+// A process of the start's session; a process with the session's own id is
+// the first of a later session that got that id.
+bool isInSessionOf(const ProcessStat& process, const StartedPrograms::Start& start) {
+    return process.session == start.session && process.pid != start.session;
 }
 } // namespace
 
@@ -21,7 +20,7 @@ void StartedPrograms::add(Start start) { starts_.push_back({std::move(start), ad
 
 std::optional<StartedPrograms::Start> StartedPrograms::startOf(const ProcessStat& process) const {
     for (const auto& [start, number] : starts_) {
-        if (isFirstProcessOf(process, start) || (process.session == start.pid && process.pid != start.pid)) return start;
+        if (isFirstProcessOf(process, start) || isInSessionOf(process, start)) return start;
     }
     return std::nullopt;
 }
@@ -30,10 +29,10 @@ void StartedPrograms::forgetEnded(const std::vector<ProcessStat>& processes, std
     std::erase_if(starts_, [&](const Entry& entry) {
         if (entry.number >= seen) return false;
         const Start& start = entry.start;
-        if (std::ranges::any_of(processes, [&](const ProcessStat& process) { return isLaterProcessWithItsID(process, start); }))
+        if (std::ranges::any_of(processes, [&](const ProcessStat& process) { return process.pid == start.session; }))
             return true;
         return std::ranges::none_of(processes, [&](const ProcessStat& process) {
-            return !process.hasEnded() && (isFirstProcessOf(process, start) || process.session == start.pid);
+            return !process.hasEnded() && (isFirstProcessOf(process, start) || isInSessionOf(process, start));
         });
     });
 }

@@ -1,6 +1,7 @@
 #include "Workspace/LiveWorkspace.h"
 
 #include "Workspace/ProcessLauncher.h"
+#include "Workspace/ProcessStat.h"
 
 #include "TestSupport/Eventually.h"
 #include "TestSupport/OwnProcesses.h"
@@ -485,4 +486,187 @@ TEST_F(OwnDesktop, AProcessIsTheEntryOfTheVeryFileItRunsNeverOfOneWithTheSameNam
         for (const auto& application : found) pids.push_back(application->processIdentifier());
         EXPECT_EQ(pids, expected) << identifier;
     }
+}
+
+// Two entries that run one file (one through a link) are both running while
+// a process runs it, whichever names it; an entry whose fixed arguments the
+// process was not given is not.
+TEST_F(OwnDesktop, AProcessRunsTheProgramOfEveryEntryOfItsFileThatItsArgumentsFit) {
+    if (const auto reason = navorel::testing::whyProcessesAreShared()) GTEST_SKIP() << *reason;
+    writeFile(root / "bin/editor", "#!/bin/sh\nsleep 30 &\nwait\n", true);
+    std::filesystem::create_symlink(root / "bin/editor", root / "linked-editor");
+    writeFile(root / "share/applications/org.example.editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %F\n");
+    writeFile(root / "share/applications/org.example.linked-editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=Linked Editor\nExec=" + (root / "linked-editor").string() + "\n");
+    writeFile(root / "share/applications/org.example.editor-settings.desktop",
+              "[Desktop Entry]\nType=Application\nName=Editor Settings\nExec=editor --preferences\n");
+    const auto pid = launchDetached(root / "bin/editor", {"editor"});
+    ASSERT_TRUE(pid) << pid.error();
+    launched.push_back(*pid);
+
+    struct Case {
+        const char* identifier;
+        std::optional<std::string> name;  // none: not running
+    };
+    for (const auto& [identifier, name] : {Case{"org.example.editor", "Editor"}, Case{"org.example.linked-editor", "Linked Editor"},
+                                           Case{"org.example.editor-settings", std::nullopt}}) {
+        std::vector<std::shared_ptr<RunningApplication>> found;
+        const bool runs = navorel::testing::eventually([&] {
+            found = workspace.runningApplicationsMatching([&](std::string_view named) { return named == identifier; });
+            return !found.empty();
+        }, std::chrono::seconds(name ? 20 : 1));
+        EXPECT_EQ(runs, name.has_value()) << identifier;
+        if (!runs || !name) continue;
+        ASSERT_EQ(found.size(), 1u) << identifier;
+        EXPECT_EQ(found.front()->processIdentifier(), *pid);
+        // Found by the entry asked for, it is named as that entry.
+        EXPECT_EQ(found.front()->bundleIdentifier(), identifier);
+        EXPECT_EQ(found.front()->localizedName(), name);
+    }
+    // In the whole list, the entry first in id order among those that fit best names it.
+    EXPECT_EQ(withPid(workspace.runningApplications(), *pid)->bundleIdentifier(), "org.example.editor");
+}
+
+namespace {
+// A window of `pid` on the display with the marks desktops read.
+void showWindow(Display* display, long pid, const std::string& wmClass, const std::string& applicationID = "",
+                const std::string& desktopFile = "") {
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    const auto text = [&](const char* name, const std::string& value, Atom type) {
+        if (value.empty()) return;
+        XChangeProperty(display, window, XInternAtom(display, name, False), type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(value.data()), static_cast<int>(value.size()));
+    };
+    text("WM_CLASS", wmClass, XA_STRING);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    text("_GTK_APPLICATION_ID", applicationID, utf8);
+    text("_KDE_NET_WM_DESKTOP_FILE", desktopFile, utf8);
+    XMapWindow(display, window);
+}
+} // namespace
+
+// Programs that run through a launcher or a runtime run another file than
+// their entry names: their processes are tied to the entry as desktops tie
+// them, by their windows and by the mark a launcher left in their environment.
+TEST_F(OwnDesktop, WindowsAndLaunchersTieProcessesToEntriesAsDesktopsDo) {
+    if (const auto reason = navorel::testing::whyProcessesAreShared()) GTEST_SKIP() << *reason;
+    auto server = XvfbServer::start();
+    if (!server) GTEST_SKIP() << "Xvfb is not available";
+    environment.set("DISPLAY", server->display());
+    // Every process runs one runtime, which no entry names.
+    std::filesystem::copy_file("/bin/sleep", root / "runtime");
+    writeFile(root / "bin/launch", "#!/bin/sh\nexit 0\n", true);
+    const auto entry = [&](const std::string& id, const std::string& extra = "") {
+        writeFile(root / "share/applications" / (id + ".desktop"),
+                  "[Desktop Entry]\nType=Application\nName=" + id + "\nExec=launch " + id + "\n" + extra);
+        return root / "share/applications" / (id + ".desktop");
+    };
+    entry("org.example.suite-writer", "StartupWMClass=Suite-Writer\n");
+    entry("org.example.gtkapp");
+    entry("org.example.kdeapp");
+    entry("featherpad");
+    const auto launchedEntry = entry("org.example.launched");
+    // What a launched program starts carries the launcher's mark with the
+    // launched program's process id.
+    writeFile(root / "bin/starts-a-child", "#!/bin/sh\n" + (root / "runtime").string() + " 30 &\necho $! > \"$1\"\nwait\n", true);
+
+    const auto start = [&](const std::filesystem::path& entryFile = {}) {
+        const auto pid = launchDetached(root / "runtime", {"runtime", "30"}, {}, entryFile);
+        EXPECT_TRUE(pid) << pid.error();
+        launched.push_back(pid.value_or(-1));
+        return pid.value_or(-1);
+    };
+    const int writer = start();
+    const int gtkApp = start();
+    const int kdeApp = start();
+    const int featherpad = start();
+    const int terminal = start();
+    const int marked = start(launchedEntry);
+    const auto parent = launchDetached(root / "bin/starts-a-child", {"starts-a-child", (root / "child").string()}, {}, launchedEntry);
+    ASSERT_TRUE(parent) << parent.error();
+    launched.push_back(*parent);
+    std::optional<int> child;
+    ASSERT_TRUE(navorel::testing::eventually([&] {
+        std::ifstream file(root / "child");
+        int pid = 0;
+        if (file >> pid) child = pid;
+        return child.has_value();
+    }));
+
+    Display* display = XOpenDisplay(server->display().c_str());
+    ASSERT_TRUE(display);
+    showWindow(display, writer, std::string("suite\0Suite-Writer", 18));
+    showWindow(display, gtkApp, std::string("gtkapp\0Gtkapp", 13), "org.example.gtkapp");
+    showWindow(display, kdeApp, std::string("kdeapp\0kdeapp", 13), "", "org.example.kdeapp");
+    showWindow(display, featherpad, std::string("featherpad\0FeatherPad", 21));
+    showWindow(display, terminal, std::string("xterm\0XTerm", 11));
+    XSync(display, False);
+
+    struct Case {
+        const char* what;
+        int pid;
+        std::optional<std::string> identifier;
+    };
+    const Case cases[] = {
+        {"WM_CLASS as the entry's StartupWMClass", writer, "org.example.suite-writer"},
+        {"a GTK application id", gtkApp, "org.example.gtkapp"},
+        {"a KDE desktop-file property", kdeApp, "org.example.kdeapp"},
+        {"WM_CLASS as the desktop-file id", featherpad, "featherpad"},
+        {"a window no entry claims", terminal, std::nullopt},
+        {"the launcher's mark", marked, "org.example.launched"},
+        {"the launched script's own mark", *parent, "org.example.launched"},
+        {"a mark inherited from it", *child, std::nullopt},
+    };
+    std::vector<std::shared_ptr<RunningApplication>> running;
+    ASSERT_TRUE(navorel::testing::eventually([&] {
+        running = workspace.runningApplications();
+        return std::ranges::all_of(cases, [&](const Case& c) { return !c.identifier || withPid(running, c.pid); });
+    }));
+    for (const auto& [what, pid, identifier] : cases) {
+        const auto application = withPid(running, pid);
+        EXPECT_EQ(application ? application->bundleIdentifier() : std::nullopt, identifier) << what;
+        if (!identifier) continue;
+        const auto found = workspace.runningApplicationsMatching([&](std::string_view named) { return named == *identifier; });
+        EXPECT_TRUE(withPid(found, pid)) << what;
+    }
+    XCloseDisplay(display);
+}
+
+// A launcher may start its program and end at once: what it started is the
+// entry's program until it ends, and is never started again meanwhile.
+TEST_F(OwnDesktop, WhatALauncherStartedAndLeftIsItsEntrysProgram) {
+    if (const auto reason = navorel::testing::whyProcessesAreShared()) GTEST_SKIP() << *reason;
+    std::filesystem::copy_file("/bin/sleep", root / "runtime");
+    writeFile(root / "bin/hand-over", "#!/bin/sh\n" + (root / "runtime").string() + " 30 &\necho $! > \"$0.child\"\n", true);
+    writeFile(root / "share/applications/org.example.handover.desktop",
+              "[Desktop Entry]\nType=Application\nName=Hand Over\nExec=hand-over\n");
+    const int launcher = launch("org.example.handover.desktop");
+    ASSERT_GT(launcher, 0);
+    std::optional<int> child;
+    ASSERT_TRUE(navorel::testing::eventually([&] {
+        std::ifstream file(root / "bin/hand-over.child");
+        int pid = 0;
+        if (file >> pid) child = pid;
+        const auto state = readProcessStat(launcher);
+        return child.has_value() && (!state || state->hasEnded());
+    }));
+    launched.push_back(*child);
+    // Another runtime of no entry's is not taken for it.
+    const auto stranger = launchDetached(root / "runtime", {"runtime", "30"});
+    ASSERT_TRUE(stranger) << stranger.error();
+    launched.push_back(*stranger);
+
+    const auto isHandOver = [](std::string_view named) { return named == "org.example.handover"; };
+    const auto found = workspace.runningApplicationsMatching(isHandOver);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front()->processIdentifier(), *child);
+    auto again = workspace.openApplication(root / "share/applications/org.example.handover.desktop");
+    ASSERT_TRUE(again);
+    EXPECT_EQ((*again)->processIdentifier(), *child);
+
+    ::kill(*child, SIGKILL);
+    EXPECT_TRUE(navorel::testing::eventually([&] { return workspace.runningApplicationsMatching(isHandOver).empty(); }));
 }

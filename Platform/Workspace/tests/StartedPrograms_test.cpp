@@ -14,7 +14,8 @@ ProcessStat process(int pid, unsigned long long startTime, int session, char sta
     return stat;
 }
 
-const StartedPrograms::Start suite{100, 5000, "org.example.suite", "Suite"};
+// Started as process 100 in session 99, which the process that started it began.
+const StartedPrograms::Start suite{100, 5000, 99, "org.example.suite", "Suite"};
 
 std::optional<std::string> startedAs(const StartedPrograms& started, const ProcessStat& stat) {
     const auto start = started.startOf(stat);
@@ -31,10 +32,11 @@ TEST(StartedPrograms, AProcessBelongsToTheStartOfItsSession) {
         std::optional<std::string> expected;
     };
     const std::vector<Case> cases{
-        {"the process started", process(100, 5000, 100), "org.example.suite"},
-        {"what it started, its launcher there or not", process(101, 5100, 100), "org.example.suite"},
-        {"a later process that got its id", process(100, 9000, 100), std::nullopt},
+        {"the process started", process(100, 5000, 99), "org.example.suite"},
+        {"what it started, its launcher there or not", process(101, 5100, 99), "org.example.suite"},
+        {"a later process that got its id", process(100, 9000, 7), std::nullopt},
         {"a process of another session", process(102, 5200, 7), std::nullopt},
+        {"the first of a later session that got the session's id", process(99, 9000, 99), std::nullopt},
     };
     for (const auto& [what, stat, expected] : cases) EXPECT_EQ(startedAs(started, stat), expected) << what;
 }
@@ -46,11 +48,12 @@ TEST(StartedPrograms, AStartIsForgottenOnceNothingOfItRuns) {
         bool kept;
     };
     const std::vector<Case> cases{
-        {"its process runs", {process(100, 5000, 100), process(7, 1, 7)}, true},
-        {"its launcher handed over and ended", {process(101, 5100, 100)}, true},
-        {"its process waits to be reaped", {process(100, 5000, 100, 'Z')}, false},
+        {"its process runs", {process(100, 5000, 99), process(7, 1, 7)}, true},
+        {"its launcher handed over and ended", {process(101, 5100, 99)}, true},
+        {"its process waits to be reaped", {process(100, 5000, 99, 'Z')}, false},
         {"nothing of it runs", {process(7, 1, 7)}, false},
-        {"a later process has its id", {process(100, 9000, 100)}, false},
+        {"a later process has its id", {process(100, 9000, 7)}, false},
+        {"a later session has its session's id", {process(99, 9000, 99), process(101, 9100, 99)}, false},
     };
     for (const auto& [what, processes, kept] : cases) {
         StartedPrograms started;
@@ -66,8 +69,8 @@ TEST(StartedPrograms, AStartAddedAfterTheLookBeganIsKept) {
     StartedPrograms started;
     started.add(suite);
     const auto seen = started.added();
-    started.add({200, 6000, "org.example.editor", "Editor"});
+    started.add({200, 6000, 199, "org.example.editor", "Editor"});
     started.forgetEnded({process(7, 1, 7)}, seen);
-    EXPECT_EQ(startedAs(started, process(100, 5000, 100)), std::nullopt);
-    EXPECT_EQ(startedAs(started, process(200, 6000, 200)), "org.example.editor");
+    EXPECT_EQ(startedAs(started, process(100, 5000, 99)), std::nullopt);
+    EXPECT_EQ(startedAs(started, process(200, 6000, 199)), "org.example.editor");
 }

@@ -36,8 +36,10 @@ namespace navorel {
 // of its windows is tied to the entry, when the launcher that started it
 // left the entry in its environment, and when the workspace started it from
 // the entry: the process it started and, where no other tie names them, the
-// processes of its session that show a window. A supported browser is known
-// by its program alone.
+// processes of its session that show a window, or all of them once that
+// process has ended. A process that shows a window also runs what the
+// parent that started it runs when that shows none (a launcher that stays
+// the parent). A supported browser is known by its program alone.
 //
 // A process may run the programs of several entries. The one that fits it
 // best names it: the entries of the very file it runs, the one whose

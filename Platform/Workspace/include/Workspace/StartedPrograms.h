@@ -13,13 +13,16 @@ namespace navorel {
 // program is started in a session of its own, and what its first process
 // starts stays in that session even when that process ends: a launcher may
 // stay the parent of the program it starts, hand over to it and end, or
-// exec it. Ids are compared with start times, so that a later process
-// that got an ended one's id is never taken for it.
+// exec it. The first process is known by its id with its start time, so
+// that a later process that got its id is never taken for it; the session
+// by its id, which the kernel gives to no other process while the session
+// has one.
 class StartedPrograms {
 public:
     struct Start {
         int pid = 0;
         unsigned long long startTime = 0;
+        int session = 0;
         std::string bundleIdentifier;
         std::string name;
     };
@@ -35,8 +38,9 @@ public:
     std::optional<Start> startOf(const ProcessStat& process) const;
 
     // Forgets, of the first `seen` starts added, those of which no process
-    // is left among `processes` (all of this user's), and those whose first
-    // process's id a later process has.
+    // is left among `processes` (all of this user's), and those whose
+    // session's id a process has (the session ended, and its id was given
+    // again).
     void forgetEnded(const std::vector<ProcessStat>& processes, std::uint64_t seen);
 
 private:
