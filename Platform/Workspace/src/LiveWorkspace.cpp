@@ -662,25 +662,6 @@ std::vector<std::shared_ptr<RunningApplication>> LiveWorkspace::runningApplicati
     return runningApplicationsMatching([](std::string_view) { return true; });
 }
 
-namespace {
-// What the workspace started that may still run, as the look's processes
-// tell: the starts whose processes have all ended are forgotten.
-StartedPrograms startsStillRunning(std::mutex& mutex, StartedPrograms& started, const std::vector<ProcessStat>& processes) {
-    StartedPrograms running;
-    std::uint64_t seen = 0;
-    {
-        std::lock_guard lock(mutex);
-        running = started;
-        seen = started.added();
-    }
-    if (running.empty()) return running;
-    running.forgetEnded(processes, seen);
-    std::lock_guard lock(mutex);
-    started.forgetEnded(processes, seen);
-    return running;
-}
-} // namespace
-
 std::vector<std::shared_ptr<RunningApplication>>
 LiveWorkspace::runningApplicationsMatching(const BundleIdentifierMatch& matches) {
     auto known = applications(false);
@@ -690,17 +671,27 @@ LiveWorkspace::runningApplicationsMatching(const BundleIdentifierMatch& matches)
     if (WantedPrograms(*known, matches).empty()) known = applications(true);
     const WantedPrograms wanted(*known, matches);
     if (wanted.empty()) return {};
+    // What the workspace started, taken before the processes are listed: a
+    // start added later may have processes the look does not see.
+    StartedPrograms started;
+    std::uint64_t startsSeen = 0;
+    {
+        std::lock_guard lock(startedMutex_);
+        started = started_;
+        startsSeen = started_.added();
+    }
     ProcessScan scan;
     std::optional<LookTies> ties;
     if (wanted.tiedAsDesktopsTie()) {
-        bool anyStarted = false;
-        {
-            std::lock_guard lock(startedMutex_);
-            anyStarted = !started_.empty();
-        }
         // Each process's session is read only while something the workspace started may run.
-        const auto processes = anyStarted ? scan.stats() : std::vector<ProcessStat>();
-        ties.emplace(*known, startsStillRunning(startedMutex_, started_, processes), processes);
+        std::vector<ProcessStat> processes;
+        if (!started.empty()) {
+            processes = scan.stats();
+            started.forgetEnded(processes, startsSeen);
+            std::lock_guard lock(startedMutex_);
+            started_.forgetEnded(processes, startsSeen);
+        }
+        ties.emplace(*known, std::move(started), processes);
     }
     // Whether anything beside the file it runs may tie the process to a
     // wanted entry. The processes that show windows are few: each is

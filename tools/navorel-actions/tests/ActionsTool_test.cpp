@@ -288,6 +288,7 @@ TEST(ActionsToolRun, EachFailureHasItsExitCodeAndMessage) {
 TEST(ActionsToolRun, AProgramThatIsNotFoundIsNamedAsSuch) {
     auto workspace = std::make_shared<FakeWorkspace>();
     workspace->install("org.gnome.gedit", "/usr/share/applications/org.gnome.gedit.desktop", "gedit");
+    workspace->installWithoutCommand("mousepad", {"/usr/share/applications/mousepad.desktop", "Mousepad", "mousepad"});
     DependencyOverride<WorkspaceKey> workspaceOverride{workspace};
     struct Case {
         const char* action;
@@ -296,6 +297,10 @@ TEST(ActionsToolRun, AProgramThatIsNotFoundIsNamedAsSuch) {
     };
     const Case cases[] = {
         {"SimulateTyping", "firefox", "parameter \"targetContext\": no installed program has the id firefox"},
+        // An entry left behind by the program's removal names what is missing.
+        {"SimulateTyping", "mousepad",
+         "parameter \"targetContext\": Mousepad (mousepad) can't be started: its desktop entry "
+         "/usr/share/applications/mousepad.desktop runs mousepad, which is not installed"},
         {"SimulateNamedKeyPress", "org.gnome.Gedit",
          "parameter \"targetContext\": program identifiers are written in lower case: org.gnome.gedit"},
         // The browser actions' parameter takes browsers only.

@@ -212,10 +212,12 @@ TEST_F(ProgramsStartedByTheirActions, AProgramThatCannotBeStartedIsNamedAndNever
     const fs::path failing = ownCopy("/bin/false", "failing");
     install("org.navorel.failing", "Failing", failing.string() + " %U");
     // Its program gone since it was installed: the entry no longer counts as an
-    // installed program.
+    // installed program, and the error names it and the command it runs.
     const fs::path vanished = ownCopy("/bin/true", "vanished");
     install("org.navorel.vanished", "Vanished", vanished.string());
     fs::remove(vanished);
+    const std::string missing = "its desktop entry " + (desktop->folder() / "data/applications/org.navorel.vanished.desktop").string() +
+                                " runs " + vanished.string() + ", which is not installed";
 
     struct Case {
         json target;
@@ -228,7 +230,7 @@ TEST_F(ProgramsStartedByTheirActions, AProgramThatCannotBeStartedIsNamedAndNever
         {asObject("org.navorel.failing", "Failing"), failed},
         {"org.navorel.vanished", "exit 2"},
         {asObject("org.navorel.vanished", "Vanished"),
-         "AllyError.appCouldNotBeActivated: No installed program has the id org.navorel.vanished"},
+         "AllyError.appCouldNotBeActivated: Vanished (org.navorel.vanished) couldn't be started: " + missing},
     };
     const std::vector<std::pair<std::string, json>> actions{
         {"QxNv_Release_GetMenuItemReference", {{"title", "Save"}}},
@@ -246,7 +248,7 @@ TEST_F(ProgramsStartedByTheirActions, AProgramThatCannotBeStartedIsNamedAndNever
             EXPECT_EQ(outcome.substr(0, expected.size()), expected);
             EXPECT_EQ(outcome.find("quit"), std::string::npos) << outcome;
             if (expected == "exit 2") {
-                EXPECT_NE(outcome.find("no installed program has the id org.navorel.vanished"), std::string::npos) << outcome;
+                EXPECT_NE(outcome.find("Vanished (org.navorel.vanished) can't be started: " + missing), std::string::npos) << outcome;
             }
         }
     }

@@ -54,6 +54,8 @@ struct Launcher {
     bool giveStartupWMClass;
 };
 
+void PrintTo(const Launcher& launcher, std::ostream* out) { *out << launcher.kind; }
+
 class ProgramsStartedThroughLaunchers : public ::testing::TestWithParam<Launcher> {
 protected:
     void SetUp() override {
