@@ -227,14 +227,19 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContex
             // A launcher may hand over to a process of the same program and
             // end; that one is the program.
             auto successor = started ? firstRunning(*workspace, id()) : nullptr;
-            if (!successor || successor->isTerminated()) {
+            if (successor && !successor->isTerminated()) {
+                application = std::move(successor);
+                waitedForIt = true;
+                continue;
+            }
+            // One that handed the start to a copy that runs already leaves no
+            // process behind: the window it announced shows in that copy.
+            const bool windowMayFollow = started && application->windowMayFollowItsEnd() && pauses < pauseLimit;
+            if (!windowMayFollow) {
                 return std::unexpected(started ? activationError(ActivationError::Kind::couldNotStart, *this,
                                                                  "it ended before it showed a window")
                                                : activationError(ActivationError::Kind::quit, *this, ""));
             }
-            application = std::move(successor);
-            waitedForIt = true;
-            continue;
         }
         if (pauses >= pauseLimit) return application;
         wait(activationPause);

@@ -216,6 +216,41 @@ TEST_F(TargetContextWorkspace, ALauncherThatHandsOverIsFollowedToItsProgram) {
     EXPECT_EQ(program->activationCount(), 1);
 }
 
+// A launcher whose entry announces its program's window may hand the start
+// to a copy of the program that runs already (under another entry) and end
+// before that copy shows the window: the window is waited for all the same.
+TEST_F(TargetContextWorkspace, ALauncherThatHandsOverToARunningCopyIsFollowedToTheWindowItShows) {
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "window announced" : "no window announced");
+        auto launcher = app("org.example.writer", "Writer");
+        launcher->setProcessIdentifier(20);
+        launcher->finishLaunchingAfter(-1);
+        launcher->setWindowMayFollowItsEnd(announced);
+        auto copy = app("org.example.writer", "Writer");
+        copy->setProcessIdentifier(21);
+        auto fresh = std::make_shared<FakeWorkspace>();
+        fresh->install("org.example.writer", "/apps/writer.desktop");
+        fresh->onOpen("/apps/writer.desktop", launcher);
+        DependencyOverride<WorkspaceKey> scoped(fresh);
+        pauses.clear();
+        DependencyOverride<TaskWaitKey> handingOver([&](double seconds) {
+            pauses.push_back(seconds);
+            if (pauses.size() == 1) launcher->terminate();
+            if (pauses.size() == 3) fresh->addRunning(copy);
+        });
+        const auto activated = TargetContext("org.example.writer", "Writer").activateApp();
+        if (announced) {
+            ASSERT_TRUE(activated);
+            EXPECT_EQ(*activated, copy);
+            EXPECT_EQ(pauses.size(), 3u);
+        } else {
+            ASSERT_FALSE(activated);
+            EXPECT_EQ(activated.error().message, "Writer (org.example.writer) couldn't be started: it ended before it showed a window");
+            EXPECT_EQ(pauses.size(), 1u);
+        }
+    }
+}
+
 // A launcher that stays the parent of the program it starts shows no window
 // itself: the program is the process of the same entry that shows one.
 TEST_F(TargetContextWorkspace, TheProgramIsTheProcessThatShowsItsWindow) {

@@ -188,6 +188,14 @@ struct LiveWorkspace::Entries {
             byLocation.emplace(applications[i].installed.location.lexically_normal().string(), i);
     }
 
+    // Whether the entry of this bundle identifier names the class of its
+    // windows.
+    bool namesItsWindows(std::string_view bundleIdentifier) const {
+        return std::ranges::any_of(applications, [&](const Application& application) {
+            return application.installed.bundleIdentifier == bundleIdentifier && !application.startupWMClass.empty();
+        });
+    }
+
     // The entry whose file a launcher names (a path, as it found the file).
     std::optional<std::size_t> entryAt(const std::filesystem::path& file) const {
         for (const auto& path : {file.lexically_normal(), canonicalFile(file)}) {
@@ -266,6 +274,9 @@ std::vector<int> ownProcessIDs() {
 struct Identity {
     std::string bundleIdentifier;
     std::string name;
+    // Whether its entry names the class of its windows (StartupWMClass):
+    // then only windows of that class are its program's.
+    bool namesItsWindows = false;
 };
 
 // The file a process runs, canonical: the script an interpreter runs (a
@@ -352,9 +363,9 @@ bool isHeadless(const ProcessInfo& process) {
 class LiveRunningApplication final : public RunningApplication {
 public:
     LiveRunningApplication(int pid, unsigned long long startTime, std::optional<std::string> bundleIdentifier,
-                           std::optional<std::string> name, ActivationPolicy policy)
+                           std::optional<std::string> name, ActivationPolicy policy, bool windowMayFollowItsEnd = false)
         : pid_(pid), startTime_(startTime), bundleIdentifier_(std::move(bundleIdentifier)), name_(std::move(name)),
-          policy_(policy) {}
+          policy_(policy), windowMayFollowItsEnd_(windowMayFollowItsEnd) {}
 
     std::optional<std::string> bundleIdentifier() const override { return bundleIdentifier_; }
     std::optional<std::string> localizedName() const override { return name_; }
@@ -370,6 +381,7 @@ public:
     }
 
     bool isTerminated() const override { return !isAlive(); }
+    bool windowMayFollowItsEnd() const override { return windowMayFollowItsEnd_; }
 
     bool activate() override { return isAlive() && x11::activateWindowOfProcess(pid_); }
 
@@ -386,10 +398,11 @@ private:
     std::optional<std::string> bundleIdentifier_;
     std::optional<std::string> name_;
     ActivationPolicy policy_;
+    bool windowMayFollowItsEnd_;
 };
 
 Identity identityOf(const LiveWorkspace::Application& application) {
-    return {application.installed.bundleIdentifier, application.installed.name};
+    return {application.installed.bundleIdentifier, application.installed.name, !application.startupWMClass.empty()};
 }
 
 std::shared_ptr<RunningApplication> runningApplication(const ProcessInfo& process, const Identity& identity) {
@@ -570,18 +583,21 @@ public:
         return launchedEntries_.emplace(pid, entry).first->second;
     }
 
-    // What the workspace started that the process stands for, when nothing
-    // else ties it to an entry (`tiedOtherwise`): the process it started
-    // itself; and of the processes of that session, those that show a
-    // window (a launcher that stays their parent), or any once the first
-    // process has ended (it handed over to them).
+    // What the workspace started that the process stands for: the process
+    // it started itself; and, when nothing else ties them to an entry
+    // (`tiedOtherwise`), the processes of that session that show a window
+    // (a launcher that stays their parent; for an entry that names the class
+    // of its windows, only a window of that class, which ties them anyway),
+    // or any once the first process has ended (it handed over to them).
     std::optional<Identity> startedAs(const ProcessStat& process, bool tiedOtherwise) const {
         const auto start = started_.startOf(process);
         if (!start) return std::nullopt;
+        const bool namesItsWindows = entries_.namesItsWindows(start->bundleIdentifier);
         const bool first = isFirstProcess(process, *start);
         const bool handedOver = !runningFirstProcesses_.contains(start->pid);
-        if (!first && (tiedOtherwise || !(showsWindow(process.pid) || handedOver))) return std::nullopt;
-        return Identity{start->bundleIdentifier, start->name};
+        const bool showsItsWindow = showsWindow(process.pid) && !namesItsWindows;
+        if (!first && (tiedOtherwise || !(showsItsWindow || handedOver))) return std::nullopt;
+        return Identity{start->bundleIdentifier, start->name, namesItsWindows};
     }
 
 private:
@@ -597,8 +613,9 @@ private:
 // (beside the best, only those whose fixed arguments it was all given);
 // then, with `ties`, those its windows, its environment and its start tie
 // it to, and for one that shows a window, those of the parent that started
-// it when that shows none: a launcher that stays the parent of the program
-// it starts. A supported browser is known by its program alone.
+// it when that shows none (a launcher that stays the parent of the program
+// it starts), but for entries that name the class of their windows. A
+// supported browser is known by its program alone.
 std::vector<Identity> identify(const ProcessInfo& process, const LiveWorkspace::Entries& entries, LookTies* ties,
                                ProcessScan& scan, bool withParent = true) {
     const Command command = commandOf(process);
@@ -626,7 +643,9 @@ std::vector<Identity> identify(const ProcessInfo& process, const LiveWorkspace::
     if (withParent && ties->showsWindow(process.pid)) {
         const auto parent = scan.process(process.parent);
         if (parent && !ties->showsWindow(parent->pid) && scan.mayBeApplication(*parent) && !browserRunBy(commandOf(*parent))) {
-            for (auto& identity : identify(*parent, entries, ties, scan, false)) add(std::move(identity));
+            for (auto& identity : identify(*parent, entries, ties, scan, false)) {
+                if (!identity.namesItsWindows) add(std::move(identity));
+            }
         }
     }
     return found;
@@ -799,7 +818,8 @@ LiveWorkspace::openApplication(const std::filesystem::path& location) {
         started_.add({*launched, startTime, info->session, application->installed.bundleIdentifier, application->installed.name});
     }
     return std::make_shared<LiveRunningApplication>(*launched, startTime, application->installed.bundleIdentifier,
-                                                    application->installed.name, ActivationPolicy::regular);
+                                                    application->installed.name, ActivationPolicy::regular,
+                                                    !application->startupWMClass.empty());
 }
 
 bool LiveWorkspace::openURL(std::string_view url) {

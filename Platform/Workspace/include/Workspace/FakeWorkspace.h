@@ -35,6 +35,9 @@ public:
     bool activate() override;
     int activationCount() const { return activations_; }
 
+    bool windowMayFollowItsEnd() const override { return windowMayFollow_; }
+    void setWindowMayFollowItsEnd(bool may) { windowMayFollow_ = may; }
+
 private:
     std::optional<std::string> bundleIdentifier_;
     std::optional<std::string> localizedName_;
@@ -43,6 +46,7 @@ private:
     std::atomic<ActivationPolicy> policy_{ActivationPolicy::regular};
     std::atomic<int> processIdentifier_{0};
     std::atomic<bool> terminated_{false};
+    std::atomic<bool> windowMayFollow_{false};
 };
 
 // A workspace whose applications a test installs, runs and brings forward.

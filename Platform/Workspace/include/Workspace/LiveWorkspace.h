@@ -39,7 +39,11 @@ namespace navorel {
 // processes of its session that show a window, or all of them once that
 // process has ended. A process that shows a window also runs what the
 // parent that started it runs when that shows none (a launcher that stays
-// the parent). A supported browser is known by its program alone.
+// the parent). An entry that names the class of its windows
+// (StartupWMClass) gets only windows of that class from its session and its
+// launcher: an office suite shows windows of its own (a first start's
+// profile window) before its document. A supported browser is known by its
+// program alone.
 //
 // A process may run the programs of several entries. The one that fits it
 // best names it: the entries of the very file it runs, the one whose

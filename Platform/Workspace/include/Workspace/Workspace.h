@@ -29,6 +29,11 @@ public:
     virtual bool isTerminated() const = 0;
     virtual ActivationPolicy activationPolicy() const = 0;
     virtual int processIdentifier() const = 0;
+    // Whether its program's window may still show once this process has
+    // ended: a launcher whose entry names the class of the program's
+    // windows may hand the start to a copy that runs already, which shows
+    // that window.
+    virtual bool windowMayFollowItsEnd() const { return false; }
 
     // Brings the application's windows forward; false when it could not.
     virtual bool activate() = 0;
