@@ -81,10 +81,10 @@ public:
     // waits, up to `launchWaitLimit` (or `runningWaitLimit` for a program that
     // ran already), until one of its processes shows a window (a launcher
     // may start it in another, or hand over to a copy that runs already and
-    // end); a program still without one then is answered as it is. A browser it started is
-    // answered once the page in front has painted and holds the focus (up to
-    // `runningWaitLimit` more), as keys reaching it before are lost. Blocks
-    // the calling thread.
+    // end); a program still without one then is answered as it is. A
+    // browser it started is answered once the page in front has painted and
+    // holds the focus (up to `runningWaitLimit` more), as keys reaching it
+    // before are lost. Blocks the calling thread.
     std::expected<std::shared_ptr<RunningApplication>, ActivationError> activateApp() const;
 
     // How the workflow tool shows the type and one value.
