@@ -632,7 +632,7 @@ TEST(ActionServer, ServingLastsFromTheFirstAcceptUntilTheLastAnswerIsTaken) {
     ASSERT_TRUE(quick) << quick.error();
     EXPECT_EQ(record.changes(), std::vector<bool>{true}) << "the slow request is still arriving";
 
-    EXPECT_EQ(json::parse(slow.finish(), nullptr, false)["value"]["n"], 1);
+    EXPECT_EQ(json::parse(slow.finish(), nullptr, false), json({{"value", {{"request", "ping"}, {"n", 1}}}}));
     EXPECT_TRUE(navorel::testing::eventually([&] { return record.changes() == std::vector<bool>{true, false}; }));
 }
 
@@ -660,7 +660,7 @@ TEST(ActionServer, StoppingAcceptingTakesTheSocketAwayAndAnswersWhatWasAccepted)
     ASSERT_FALSE(late);
     EXPECT_TRUE(late.error().notRunning);
 
-    EXPECT_EQ(json::parse(arriving.finish(), nullptr, false)["value"], "describe");
+    EXPECT_EQ(json::parse(arriving.finish(), nullptr, false), json({{"value", "describe"}}));
     EXPECT_FALSE(noneOpen) << "the action still runs";
     const auto& actionAnswer = action.release();
     ASSERT_TRUE(actionAnswer) << actionAnswer.error();
