@@ -36,9 +36,9 @@ namespace navorel {
 // `answerSendSeconds`; a peer that does not is dropped.
 //
 // A connection counts as open from its accept until it is closed: answered,
-// or dropped for one of those limits. The application keeps running while
-// one is open, and quits only once the server has stopped accepting and none
-// is left (`stopAccepting`).
+// or dropped for one of those limits. `servingChanged` tells when the first
+// opens and the last closes, so that the owner can stay while requests are
+// served, and `stopAccepting` prepares a quit that leaves none unanswered.
 class ActionServer {
 public:
     // Takes the request: a run request may carry megabytes of page text.
@@ -79,8 +79,9 @@ public:
     // the listening socket, whose connections not yet accepted end unread
     // (their front ends send again, to the next application). Requests
     // accepted are still read and answered as usual; `whenNoneOpen` runs
-    // once the last of them has closed, or at once when none is open. Returns
-    // without waiting.
+    // once the last of them has closed, or at once when none is open, on the
+    // thread that closed it and as `servingChanged` does, so it must only
+    // hand the news on. Returns without waiting.
     void stopAccepting(std::function<void()> whenNoneOpen);
 
     // Stops accepting and removes the socket file; requests already accepted
