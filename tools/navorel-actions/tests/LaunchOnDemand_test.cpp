@@ -652,6 +652,7 @@ TEST_F(LaunchOnDemand, ARequestClosedUnreadGoesToANewApplicationAndOneReadButUna
         {"a request of megabytes closed part read", QuittingMeets::partlyRead, 4u << 20, true},
         {"read whole and closed without an answer", QuittingMeets::readWhole, 5, false},
     };
+    // Made as the application makes it, for the quitting one's socket.
     const auto folder = actionRuntimeFolder();
     ASSERT_TRUE(folder) << folder.error();
     for (const auto& c : cases) {
