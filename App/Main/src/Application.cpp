@@ -42,6 +42,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <variant>
 
 namespace navorel {
 
@@ -72,26 +73,50 @@ double shutdownDelay() {
     return DelayedShutdown::standardDelay;
 }
 
+// How a start that found the instance lock taken ends: it handed over to the
+// running application (or failed to), with this exit status.
+struct HandedOver {
+    int status;
+};
+
 // A second start: the running application takes the request over; only a
-// person's start asks it to come up.
-int handOver(const std::filesystem::path& socket, bool quietly) {
+// person's start asks it to come up. One that is quitting has taken its
+// socket away already and ends once it has answered what it accepted; its
+// lock is then taken over, and this start becomes the application.
+std::variant<FileLock, HandedOver> handOver(const std::filesystem::path& folder, bool quietly) {
+    const auto socket = actionSocketPath(folder);
     const double deadline = ContinuousClock::now() + 5;
     std::string lastError;
     while (ContinuousClock::now() < deadline) {
-        // The running application may still be setting up its socket.
         auto connection = connectToActionSocket(socket);
         if (connection) {
             auto answer = exchangeRequest(std::move(*connection), quietly ? ActionProtocol::pingRequest()
                                                                           : ActionProtocol::activateRequest());
-            if (answer) return EXIT_SUCCESS;
+            if (answer) return HandedOver{EXIT_SUCCESS};
             lastError = answer.error();
             break;
         }
         lastError = connection.error().message;
+        // Nothing listens while the running application is still setting up
+        // its socket, or is quitting.
+        if (connection.error().notRunning) {
+            if (auto lock = FileLock::acquire(applicationLockPath(folder), FileLock::Wait::no); lock && lock->has_value()) {
+                return std::move(**lock);
+            }
+        }
         ContinuousClock::sleep(0.02);
     }
     std::cerr << "Navorel is running but does not answer: " << lastError << '\n';
-    return EXIT_FAILURE;
+    return HandedOver{EXIT_FAILURE};
+}
+
+// The idle quit leaves no request unanswered: from now on no front end
+// connects (one that connected in this instant, not yet accepted, is closed
+// unread and sends again, to the next application), what was accepted is
+// answered, and then the event loop ends.
+void quitOnceAnswered(ActionServer* server, const std::shared_ptr<Executor>& mainExecutor) {
+    if (!server) return QCoreApplication::quit();
+    server->stopAccepting([mainExecutor] { mainExecutor->post([] { QCoreApplication::quit(); }); });
 }
 
 bool anyWindowVisible() {
@@ -151,7 +176,11 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     }
     // A start from a notification leaves what appears to the notification's
     // own routing in the running application: it only hands over.
-    if (!instanceLock->has_value()) return handOver(socket, hidden || options->launchedFromNotification);
+    if (!instanceLock->has_value()) {
+        auto secondStart = handOver(*folder, hidden || options->launchedFromNotification);
+        if (const auto* handed = std::get_if<HandedOver>(&secondStart)) return handed->status;
+        *instanceLock = std::get<FileLock>(std::move(secondStart));
+    }
     // The only instance now: what a killed one left behind goes (its scripts
     // hold user selectors and code). Anything written from now on is newer.
     removeStaleTemporaryScripts(startedAt);
@@ -169,10 +198,12 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
 
     auto mainExecutor = std::make_shared<QtMainExecutor>();
     DependencyValues::set<MainExecutorKey>(mainExecutor);
+    // Serving from further down; the delayed shutdown quits through it.
+    std::unique_ptr<ActionServer> server;
     DependencyValues::set<DelayedShutdownKey>(DelayedShutdown::make(
         {
             .isAppHidden = [] { return !anyWindowVisible(); },
-            .terminateApplication = [] { QCoreApplication::quit(); },
+            .terminateApplication = [&server, mainExecutor] { quitOnceAnswered(server.get(), mainExecutor); },
             .mainExecutor = mainExecutor,
             .log = &DelayedShutdown::writeLogLine,
         },
@@ -214,16 +245,18 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     mapLargeBlocksApart();
     // Long enough that a workflow's steps in a row do not trim between them.
     IdleHeapTrim heapTrim(std::chrono::seconds(2));
-    auto server = ActionServer::start(socket,
-                                      [&service, &heapTrim](nlohmann::json request) {
-                                          const IdleHeapTrim::Activity running(heapTrim);
-                                          return service.answer(std::move(request));
-                                      },
-                                      WorkerPool::shared());
-    if (!server) {
-        std::cerr << "Navorel cannot serve actions: " << server.error() << '\n';
+    auto started = ActionServer::start(socket,
+                                       [&service, &heapTrim](nlohmann::json request) {
+                                           const IdleHeapTrim::Activity running(heapTrim);
+                                           return service.answer(std::move(request));
+                                       },
+                                       WorkerPool::shared(),
+                                       {.servingChanged = &holdDelayedShutdownWhileServing});
+    if (!started) {
+        std::cerr << "Navorel cannot serve actions: " << started.error() << '\n';
         return EXIT_FAILURE;
     }
+    server = std::move(*started);
     // The front end that launched us connects now.
     if (readiness) announceReadiness(std::move(*readiness));
     applicationLog().info(hidden ? "Launched hidden to serve actions" : "Launched");
@@ -245,7 +278,7 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     mainExecutor->post([&delegate, fromNotification] { delegate.applicationDidFinishLaunching(fromNotification); });
 
     const int status = QApplication::exec();
-    (*server)->stop();
+    server->stop();
     ChromiumBrowserAccess::endHeadlessBrowsersWeStarted();
     applicationLog().info("Quitting");
     // Actions still running on workers end with the process: nothing may

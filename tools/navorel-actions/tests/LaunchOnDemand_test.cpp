@@ -19,16 +19,20 @@
 #include <signal.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -547,4 +551,191 @@ TEST_F(LaunchOnDemand, ACrowdOfConnectingClientsNeverEndsAFrontEndWithAUsageErro
     }
     crowding = false;
     EXPECT_EQ(runningApplication(), application);
+}
+
+// A connection holds the idle quit from its accept: a request whose bytes
+// are still arriving when the quit comes due is answered, and the count
+// starts again once it has been.
+TEST_F(LaunchOnDemand, ARequestStillArrivingWhenTheQuitIsDueIsAnsweredAndTheCountStartsAfterIt) {
+    constexpr double delay = 1.0;
+    setShutdownDelay(delay);
+    // A long action holds the quit while the slow request connects; its end
+    // starts the count.
+    const fs::path release = runtime_ / "release";
+    const pid_t longRun = spawn(NAVOREL_TEST_TOOL, {"run", "NavorelTest_WaitForFile", "--param", "path=" + release.string()},
+                                runtime_ / "wait.out", runtime_ / "wait.err");
+    ASSERT_TRUE(eventually([&] { return fs::exists(runtime_ / "release.running"); }))
+        << "the action never started: " << fileContents(runtime_ / "wait.err");
+    ASSERT_EQ(launches().size(), 1u);
+    const pid_t application = launches()[0];
+
+    auto slow = connectToActionSocket(socketPath());
+    ASSERT_TRUE(slow) << slow.error().message;
+    const std::string request = ActionProtocol::runRequest("NavorelTest_Echo", {{"text", "slow"}}).dump() + "\n";
+    const std::size_t half = request.size() / 2;
+    ASSERT_EQ(::send(slow->get(), request.data(), half, MSG_NOSIGNAL), static_cast<ssize_t>(half));
+    std::ofstream(release).flush();
+    EXPECT_EQ(waitForExit(longRun, 20), exitSuccess) << fileContents(runtime_ / "wait.err");
+
+    // Only time passing shows that nothing happens: past the moment the quit
+    // came due, well within the time a request may take to arrive.
+    std::this_thread::sleep_for(std::chrono::duration<double>(2 * delay));
+    EXPECT_FALSE(waitForExit(application, 0)) << "the application quit under a request still arriving";
+    ::send(slow->get(), request.data() + half, request.size() - half, MSG_NOSIGNAL);
+    ::shutdown(slow->get(), SHUT_WR);
+    std::string answer;
+    char buffer[1024];
+    for (ssize_t n; (n = ::recv(slow->get(), buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, n);
+    const auto answered = Clock::now();
+    EXPECT_EQ(json::parse(answer, nullptr, false), json({{"value", "slow"}})) << answer;
+
+    const auto status = waitForExit(application, delay + 10);
+    ASSERT_TRUE(status) << "still running long after the request was answered";
+    EXPECT_EQ(*status, 0);
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - answered).count(), delay);
+}
+
+namespace {
+
+// A listening socket at `path`, in place of a stale one.
+UniqueFd listenAt(const fs::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ::unlink(path.c_str());
+    if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener.get(), 8) != 0) {
+        return UniqueFd();
+    }
+    return listener;
+}
+
+// How an application that is quitting meets a front end's connection.
+enum class QuittingMeets { neverAccepted, acceptedUnread, partlyRead, readWhole };
+
+// Plays an application that is quitting: waits for one connection, meets it
+// as told, and goes as the application does (the socket file first).
+void quitUnder(UniqueFd listener, const fs::path& socket, QuittingMeets meets) {
+    pollfd waiting{listener.get(), POLLIN, 0};
+    if (::poll(&waiting, 1, 20000) != 1) return;
+    UniqueFd connection;
+    if (meets != QuittingMeets::neverAccepted) connection = UniqueFd(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    char buffer[65536];
+    if (meets == QuittingMeets::partlyRead) ::recv(connection.get(), buffer, sizeof buffer, 0);
+    if (meets == QuittingMeets::readWhole) {
+        for (ssize_t n; (n = ::recv(connection.get(), buffer, sizeof buffer, 0)) > 0;) {
+            if (std::string_view(buffer, n).find('\n') != std::string_view::npos) break;
+        }
+    }
+    ::unlink(socket.c_str());
+    listener.reset();
+}
+
+} // namespace
+
+// Where the application closed the connection before reading the request
+// whole (it was quitting), nothing ran: the front end starts a new
+// application and sends the request there. Where it read the request and
+// closed without an answer, an action may have run: the front end says so
+// and starts nothing.
+TEST_F(LaunchOnDemand, ARequestClosedUnreadGoesToANewApplicationAndOneReadButUnansweredDoesNot) {
+    struct Case {
+        const char* label;
+        QuittingMeets meets;
+        std::size_t textBytes;
+        bool sentAgain;
+    };
+    const Case cases[] = {
+        {"closed with the connection still waiting to be accepted", QuittingMeets::neverAccepted, 5, true},
+        {"accepted and closed unread", QuittingMeets::acceptedUnread, 5, true},
+        {"a request of megabytes closed part read", QuittingMeets::partlyRead, 4u << 20, true},
+        {"read whole and closed without an answer", QuittingMeets::readWhole, 5, false},
+    };
+    // Made as the application makes it, for the quitting one's socket.
+    const auto folder = actionRuntimeFolder();
+    ASSERT_TRUE(folder) << folder.error();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string text(c.textBytes, 't');
+        const auto parameters = runtime_ / "params.json";
+        std::ofstream(parameters) << json({{"text", text}}).dump();
+        auto listener = listenAt(socketPath());
+        ASSERT_TRUE(listener.isValid()) << std::strerror(errno);
+        std::jthread quitting(quitUnder, std::move(listener), socketPath(), c.meets);
+
+        const auto run = runTool({"run", "NavorelTest_Echo", "--params", "@" + parameters.string()});
+        quitting.join();
+        const auto launched = launches();
+        if (c.sentAgain) {
+            EXPECT_EQ(run.status, exitSuccess) << run.err;
+            EXPECT_TRUE(run.status == exitSuccess && run.outJSON()["value"] == text);
+            EXPECT_EQ(launched.size(), 1u);
+        } else {
+            EXPECT_EQ(run.status, exitUnavailable) << run.err;
+            EXPECT_EQ(run.errJSON()["message"], "the application closed the connection without an answer");
+            EXPECT_TRUE(launched.empty());
+        }
+        // The next case's quitting application takes the socket.
+        for (pid_t pid : launched) {
+            ::kill(pid, SIGKILL);
+            waitForExit(pid, 10);
+        }
+        fs::remove(runtime_ / "launches");
+    }
+}
+
+namespace {
+
+// Counts the openings of a file, as the system reports them.
+class OpeningsOf {
+public:
+    explicit OpeningsOf(const fs::path& file) : watch_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+        ::inotify_add_watch(watch_.get(), file.c_str(), IN_OPEN);
+    }
+
+    // Whether the file has been opened `count` times since the watch began,
+    // waiting for it at most `seconds`.
+    bool reach(int count, double seconds) {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        alignas(inotify_event) char buffer[4096];
+        while (seen_ < count) {
+            for (ssize_t n; (n = ::read(watch_.get(), buffer, sizeof buffer)) > 0;) {
+                for (ssize_t at = 0; at < n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(buffer + at)->len)
+                    ++seen_;
+            }
+            if (seen_ >= count || Clock::now() >= deadline) break;
+            pollfd readable{watch_.get(), POLLIN, 0};
+            ::poll(&readable, 1, 50);
+        }
+        return seen_ >= count;
+    }
+
+private:
+    UniqueFd watch_;
+    int seen_ = 0;
+};
+
+} // namespace
+
+// An application that is quitting holds its lock without a socket until it
+// has answered what it accepted. A start that meets it (as one launched for a
+// request it closed unread does) waits and takes its place, instead of
+// handing over to nothing.
+TEST_F(LaunchOnDemand, AStartThatMeetsAQuittingApplicationTakesItsPlaceOnceItHasGone) {
+    const auto folder = actionRuntimeFolder();
+    ASSERT_TRUE(folder) << folder.error();
+    const auto lockFile = applicationLockPath(*folder);
+    auto quitting = FileLock::acquire(lockFile, FileLock::Wait::no);
+    ASSERT_TRUE(quitting && quitting->has_value());
+    OpeningsOf openings(lockFile);
+
+    const pid_t started = spawn(NAVOREL_TEST_APPLICATION, {"--hidden"}, runtime_ / "start.out", runtime_ / "start.err");
+    // Once at its start, and again while it waits for the lock.
+    ASSERT_TRUE(openings.reach(2, 10)) << "the start did not wait for the lock: " << fileContents(runtime_ / "start.err");
+    quitting->reset();
+    ASSERT_TRUE(eventually([&] { return connectToActionSocket(socketPath()).has_value(); }))
+        << "the start never served: " << fileContents(runtime_ / "start.err");
+    EXPECT_EQ(runningApplication(), started);
+    EXPECT_FALSE(waitForExit(started, 0));
 }
