@@ -21,6 +21,7 @@
 #include "Main/MainDelegate.h"
 #include "QtMainExecutor/QtMainExecutor.h"
 #include "Main/TerminationSignals.h"
+#include "Processes/SessionEnvironment.h"
 #include "RunningAppleScript/ApplicationScriptsFolder.h"
 #include "Shell/CommandMenus.h"
 #include "Shell/LaunchOptions.h"
@@ -154,6 +155,10 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     const auto startedAt = std::filesystem::file_time_type::clock::now();
     // Taken first, so that no process started from here on inherits it.
     auto readiness = takeReadinessDescriptor();
+    // The programs the actions start are the user's: they get the session's
+    // environment, not what this process sets for itself below (Qt offscreen
+    // without a display).
+    recordSessionEnvironment();
     // Before any socket, lock or display is touched: asking for help or the
     // version must work anywhere, also beside a running application.
     const auto options = parseLaunchOptions(std::vector<std::string>(argv, argv + argc));

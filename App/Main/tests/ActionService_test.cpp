@@ -118,6 +118,7 @@ public:
     std::shared_ptr<RunningApplication> frontmostApplication() override { return nullptr; }
     std::vector<InstalledApplication> installedApplications() override { return {}; }
     std::optional<std::filesystem::path> urlForApplication(std::string_view) override { return std::nullopt; }
+    bool canShowWindows() override { return true; }
     std::expected<std::shared_ptr<RunningApplication>, WorkspaceError> openApplication(const std::filesystem::path&) override {
         return std::unexpected(WorkspaceError{"not in this test"});
     }

@@ -2,6 +2,7 @@
 
 #include "DevTools/ChromiumProfileLock.h"
 #include "Logging/SystemLog.h"
+#include "Processes/SessionEnvironment.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,8 +13,6 @@
 #include <string>
 #include <thread>
 #include <utility>
-
-extern char** environ;
 
 namespace navorel {
 
@@ -51,19 +50,6 @@ std::expected<std::optional<DevToolsEndpoint>, std::string> browserHolding(const
                            ") holds the profile folder " + userDataDir.string() + " and does not answer on a debugging port.");
 }
 
-// Our environment with these variables set or replaced, as "name=value".
-std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& variables) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry(*e);
-        const auto name = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const auto& [key, value] : variables) replaced = replaced || key == name;
-        if (!replaced) env.push_back(std::move(entry));
-    }
-    for (const auto& [key, value] : variables) env.push_back(key + "=" + value);
-    return env;
-}
 } // namespace
 
 std::vector<std::string> ChromiumProcess::standardArguments(const Options& options) {
@@ -105,9 +91,10 @@ std::expected<ChromiumProcess, std::string> ChromiumProcess::start(const Options
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    // The environment is built before fork: only async-signal-safe calls may
-    // follow it in the child.
-    std::vector<std::string> env = environmentWith(options.environment);
+    // The user's session environment with what the browser's start needs set
+    // over it, built before fork: only async-signal-safe calls may follow it
+    // in the child.
+    std::vector<std::string> env = sessionEnvironment(options.environment);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -37,7 +37,8 @@ void writeFully(int fd, const void* buffer, std::size_t size) {
 }
 
 // Only async-signal-safe calls from here on: the parent may have threads.
-[[noreturn]] void runProgram(const char* program, char* const* argv, const char* folder, int devNull, int report) {
+[[noreturn]] void runProgram(const char* program, char* const* argv, char* const* envp, const char* folder, int devNull,
+                             int report) {
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -51,7 +52,7 @@ void writeFully(int fd, const void* buffer, std::size_t size) {
         writeFully(report, &error, sizeof error);
         ::_exit(127);
     }
-    ::execv(program, argv);
+    ::execve(program, argv, envp);
     const int error = errno;
     writeFully(report, &error, sizeof error);
     ::_exit(127);
@@ -60,12 +61,20 @@ void writeFully(int fd, const void* buffer, std::size_t size) {
 
 std::expected<int, std::string> launchDetached(const std::filesystem::path& program,
                                                const std::vector<std::string>& arguments,
-                                               const std::filesystem::path& workingFolder) {
+                                               const std::filesystem::path& workingFolder,
+                                               const std::vector<EnvironmentVariable>& variables) {
     if (arguments.empty()) return std::unexpected("No arguments to start " + program.string() + " with");
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    // Made before the fork, as the arguments are: the child may only make
+    // async-signal-safe calls.
+    std::vector<std::string> environment = sessionEnvironment(variables);
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     const std::string programText = program.string();
     const std::string folderText = workingFolder.string();
     const char* folder = folderText.empty() ? nullptr : folderText.c_str();
@@ -103,7 +112,7 @@ std::expected<int, std::string> launchDetached(const std::filesystem::path& prog
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
             ::close(pidPipe[1]);
-            runProgram(programText.c_str(), argv.data(), folder, devNull, errorPipe[1]);
+            runProgram(programText.c_str(), argv.data(), envp.data(), folder, devNull, errorPipe[1]);
         }
         writeFully(pidPipe[1], &grandchild, sizeof grandchild);
         ::_exit(grandchild < 0 ? 1 : 0);

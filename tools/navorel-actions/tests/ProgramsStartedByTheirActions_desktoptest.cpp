@@ -42,6 +42,8 @@ using navorel::testing::TextFieldProcess;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
+extern char** environ;
+
 namespace {
 
 class ProgramsStartedByTheirActions : public ::testing::Test {
@@ -127,6 +129,53 @@ TEST_F(ProgramsStartedByTheirActions, SimulateTypingStartsTheProgramAndTypesInto
     EXPECT_EQ(front->text(), "");
 }
 
+// The environment a process was started with, in order.
+std::vector<std::string> startingEnvironmentOf(int pid) {
+    std::vector<std::string> entries;
+    std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    for (std::string entry; std::getline(file, entry, '\0');) entries.push_back(entry);
+    std::ranges::sort(entries);
+    return entries;
+}
+
+// This process's environment, which the front end hands on to the
+// application it launches: the user's, as far as the application goes.
+std::vector<std::string> ownEnvironment() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) entries.emplace_back(*entry);
+    std::ranges::sort(entries);
+    return entries;
+}
+
+// A program started for the keys shows its window, and takes the keyboard,
+// a while before it takes keys (these fields two seconds later; until then
+// what reaches them is dropped): the keys wait until the program's own
+// focus is on its field, and every one of them reaches it. The program runs
+// in the user's environment, which the application was given.
+TEST_F(ProgramsStartedByTheirActions, TypingWaitsUntilAProgramStartedForItTakesKeys) {
+    std::vector<std::pair<std::string, std::string>> fields{{"qt", NAVOREL_QT_TEXT_FIELD}};
+#ifdef NAVOREL_GTK_TEXT_FIELD
+    fields.emplace_back("gtk", NAVOREL_GTK_TEXT_FIELD);
+#endif
+    for (const auto& [toolkit, fixture] : fields) {
+        SCOPED_TRACE(toolkit);
+        const fs::path program = ownCopy(fixture, toolkit + "-slow-field");
+        const fs::path text = desktop->folder() / (toolkit + "-slow-field.txt");
+        const std::string identifier = "org.navorel." + toolkit + "slowfield";
+        install(identifier, "Slow Field", program.string() + " " + text.string() + " --take-keys-after 2000");
+
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(desktop->outcome("QxNv_Release_SimulateTyping", {{"targetContext", identifier}, {"characters", "hello there"}}),
+                  "nothing");
+        std::cout << toolkit << ": started and typed into in "
+                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s\n";
+        EXPECT_TRUE(eventually([&] { return fileContents(text) == "hello there"; })) << fileContents(text);
+        const auto running = processesRunning(program);
+        ASSERT_EQ(running.size(), 1u);
+        EXPECT_EQ(startingEnvironmentOf(running.front()), ownEnvironment());
+    }
+}
+
 // The browser process (not one of its helpers, which carry --type=) of each
 // browser running in `profile`.
 std::vector<int> browsersIn(const fs::path& profile) {
@@ -203,6 +252,32 @@ TEST_F(ProgramsStartedByTheirActions, KeysAimedAtChromiumStartTheBrowserThatTheB
 
     EXPECT_EQ(front->text(), "");
     EXPECT_EQ(browsersIn(profile), std::vector<int>{browser}) << "a second instance was started";
+    EXPECT_TRUE(desktop->endOwnBrowsers()) << "the browser the application started is still running";
+}
+
+// A browser started for the keys whose page never gets ready for them (it
+// never finishes loading) gets none: the action fails naming it, and the
+// program that was in front gets none either.
+TEST_F(ProgramsStartedByTheirActions, KeysAimedAtAStartedBrowserWhosePageNeverGetsReadyAreNotSent) {
+    if (!TestBrowser::chromiumExecutable()) GTEST_SKIP() << "Chromium is not installed";
+    const std::string chromium = "org.chromium.chromium";
+    TestPageServer pages;
+    pages.setPage("/never", {.body = "<title>Never</title><input id=field><script>field.focus()</script>"});
+    pages.hold("/never");
+    install("chromium", "Chromium", "chromium %U");
+    const fs::path profile = desktop->ownProfile(chromium);
+    fs::create_directories(profile / "Default");
+    std::ofstream(profile / "Default" / "Preferences")
+        << json{{"session", {{"restore_on_startup", 4}, {"startup_urls", {pages.url("/never")}}}}}.dump();
+    const fs::path frontProgram = ownCopy(NAVOREL_QT_TEXT_FIELD, "front-field");
+    auto front = TextFieldProcess::start(frontProgram.string(), desktop->session().display(), desktop->folder());
+    ASSERT_TRUE(front) << "the field in front did not get the focus";
+
+    EXPECT_EQ(desktop->outcome("QxNv_Release_SimulateTyping", {{"targetContext", chromium}, {"characters", "hello there"}}),
+              "AllyError.appCouldNotBeActivated: Chromium (org.chromium.chromium) couldn't be activated: it was started, "
+              "but its page was not ready for keys within 10 seconds, so no key was sent");
+    EXPECT_EQ(front->text(), "");
+    pages.release("/never");
     EXPECT_TRUE(desktop->endOwnBrowsers()) << "the browser the application started is still running";
 }
 

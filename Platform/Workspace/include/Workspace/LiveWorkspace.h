@@ -45,6 +45,8 @@ public:
     // of the processes that run one of the wanted applications' programs.
     std::vector<std::shared_ptr<RunningApplication>> runningApplicationsMatching(const BundleIdentifierMatch& matches) override;
     std::optional<std::filesystem::path> urlForApplication(std::string_view bundleIdentifier) override;
+    // An X display or a Wayland one is named ($DISPLAY, $WAYLAND_DISPLAY).
+    bool canShowWindows() override;
     std::expected<std::shared_ptr<RunningApplication>, WorkspaceError>
     openApplication(const std::filesystem::path& location) override;
     // Hands URLs with a scheme to xdg-open.

@@ -79,6 +79,9 @@ public:
     // Where the installed application with this bundle identifier lies.
     virtual std::optional<std::filesystem::path> urlForApplication(std::string_view bundleIdentifier) = 0;
 
+    // Whether a program started now has a display to show its windows on.
+    virtual bool canShowWindows() = 0;
+
     // Launches the application at `location`, or brings it forward when it
     // already runs; blocks until the launch has been started.
     virtual std::expected<std::shared_ptr<RunningApplication>, WorkspaceError>
