@@ -174,9 +174,7 @@ TEST(BrowserEntities, BlankOrUnconvertibleSelectionsLeaveTheirValuesOut) {
     // Broken UTF-8 stops the rich text only; each conversion stands alone.
     auto broken = tabRecord("1");
     broken.pageSelectionHTML = "<p>caf\xC3\x28</p>";
-    testing::internal::CaptureStdout();
     const auto brokenTab = makeBrowserTabEntity(broken, chrome);
-    testing::internal::GetCapturedStdout();
     ASSERT_TRUE(brokenTab.selectionMD.has_value());
     EXPECT_NE(brokenTab.selectionMD->find("caf"), std::string::npos);
     EXPECT_EQ(brokenTab.selectionRTFD, std::nullopt);

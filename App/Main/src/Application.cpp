@@ -19,6 +19,7 @@
 #include "Main/ActionService.h"
 #include "Main/IdleHeapTrim.h"
 #include "Main/MainDelegate.h"
+#include "Main/QtMessageLog.h"
 #include "QtMainExecutor/QtMainExecutor.h"
 #include "Main/TerminationSignals.h"
 #include "RunningAppleScript/ApplicationScriptsFolder.h"
@@ -38,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -106,7 +108,7 @@ std::variant<FileLock, HandedOver> handOver(const std::filesystem::path& folder,
         }
         ContinuousClock::sleep(0.02);
     }
-    std::cerr << "Navorel is running but does not answer: " << lastError << '\n';
+    applicationLog().error("Navorel is running but does not answer: " + lastError);
     return HandedOver{EXIT_FAILURE};
 }
 
@@ -154,6 +156,8 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     const auto startedAt = std::filesystem::file_time_type::clock::now();
     // Taken first, so that no process started from here on inherits it.
     auto readiness = takeReadinessDescriptor();
+    // Qt's own messages are log lines too.
+    routeQtMessagesToTheLog();
     // Before any socket, lock or display is touched: asking for help or the
     // version must work anywhere, also beside a running application.
     const auto options = parseLaunchOptions(std::vector<std::string>(argv, argv + argc));
@@ -165,13 +169,13 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
 
     auto folder = actionRuntimeFolder();
     if (!folder) {
-        std::cerr << "Navorel cannot set up its runtime folder: " << folder.error() << '\n';
+        applicationLog().error("Navorel cannot set up its runtime folder: " + folder.error());
         return EXIT_FAILURE;
     }
     const auto socket = actionSocketPath(*folder);
     auto instanceLock = FileLock::acquire(applicationLockPath(*folder), FileLock::Wait::no);
     if (!instanceLock) {
-        std::cerr << "Navorel cannot take its instance lock: " << instanceLock.error() << '\n';
+        applicationLog().error("Navorel cannot take its instance lock: " + instanceLock.error());
         return EXIT_FAILURE;
     }
     // A start from a notification leaves what appears to the notification's
@@ -253,7 +257,7 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
                                        WorkerPool::shared(),
                                        {.servingChanged = &holdDelayedShutdownWhileServing});
     if (!started) {
-        std::cerr << "Navorel cannot serve actions: " << started.error() << '\n';
+        applicationLog().error("Navorel cannot serve actions: " + started.error());
         return EXIT_FAILURE;
     }
     server = std::move(*started);
