@@ -140,6 +140,14 @@ void reopen(MainDelegate& delegate) {
     }
 }
 
+// What Qt is about to connect to, as the environment names it.
+std::string displayToConnect() {
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM")) return std::string("the Qt platform ") + platform;
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY")) return std::string("the Wayland display ") + wayland;
+    if (const char* x11 = std::getenv("DISPLAY")) return std::string("the X display ") + x11;
+    return "no display";
+}
+
 // The program's identification line, once at start.
 void logIdentification() {
     if (AppDetails::isPreviewBuild()) return;
@@ -156,7 +164,11 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     const auto startedAt = std::filesystem::file_time_type::clock::now();
     // Taken first, so that no process started from here on inherits it.
     auto readiness = takeReadinessDescriptor();
-    // Qt's own messages are log lines too.
+    // Until it serves, each step of the start is written where whoever
+    // started it looks: a start that hangs (on a display that stopped
+    // answering, say) shows the step it stopped at. Qt's own messages are
+    // log lines too.
+    SystemLog::copyToStandardError(true);
     routeQtMessagesToTheLog();
     // Before any socket, lock or display is touched: asking for help or the
     // version must work anywhere, also beside a running application.
@@ -166,12 +178,14 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
         return options.error().status;
     }
     const bool hidden = options->hidden;
+    applicationLog().info(hidden ? "Starting hidden" : "Starting");
 
     auto folder = actionRuntimeFolder();
     if (!folder) {
         applicationLog().error("Navorel cannot set up its runtime folder: " + folder.error());
         return EXIT_FAILURE;
     }
+    applicationLog().info("Runtime folder " + folder->string());
     const auto socket = actionSocketPath(*folder);
     auto instanceLock = FileLock::acquire(applicationLockPath(*folder), FileLock::Wait::no);
     if (!instanceLock) {
@@ -181,9 +195,11 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     // A start from a notification leaves what appears to the notification's
     // own routing in the running application: it only hands over.
     if (!instanceLock->has_value()) {
+        applicationLog().info("Another instance runs: handing over to it");
         auto secondStart = handOver(*folder, hidden || options->launchedFromNotification);
         if (const auto* handed = std::get_if<HandedOver>(&secondStart)) return handed->status;
         *instanceLock = std::get<FileLock>(std::move(secondStart));
+        applicationLog().info("The other instance has quit: starting in its place");
     }
     // The only instance now: what a killed one left behind goes (its scripts
     // hold user selectors and code). Anything written from now on is newer.
@@ -194,7 +210,9 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    applicationLog().info("Connecting to " + displayToConnect());
     QApplication application(argc, argv);
+    applicationLog().info("Connected to " + displayToConnect());
     QApplication::setApplicationName(QStringLiteral("Navorel"));
     // Desktops match our windows to the installed desktop entry by this name.
     QGuiApplication::setDesktopFileName(QString::fromStdString(AppDetails::idString()));
@@ -263,7 +281,9 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     server = std::move(*started);
     // The front end that launched us connects now.
     if (readiness) announceReadiness(std::move(*readiness));
-    applicationLog().info(hidden ? "Launched hidden to serve actions" : "Launched");
+    applicationLog().info(hidden ? "Launched hidden to serve actions on " + socket.string()
+                                 : "Launched, serving actions on " + socket.string());
+    SystemLog::copyToStandardError(false);
 
     // What no action needs waits until the socket listens: a front end that
     // launched us is waiting for its first answer. The session bus alone
