@@ -159,6 +159,8 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContex
                 localized("activation.nothingInFront", "No installed program is in front",
                           "Error of a menu action aimed at the frontmost program when none with a desktop entry is")});
         }
+        // Said in the log, since the action's answer is then the new copy's.
+        logger().info(titleNaming(name()) + " does not run: starting it");
         auto launched = start(*this, *workspace);
         if (!launched) return std::unexpected(launched.error());
         application = std::move(*launched);

@@ -19,6 +19,7 @@
 #include "Main/ActionService.h"
 #include "Main/IdleHeapTrim.h"
 #include "Main/MainDelegate.h"
+#include "Main/QtMessageLog.h"
 #include "QtMainExecutor/QtMainExecutor.h"
 #include "Main/TerminationSignals.h"
 #include "Processes/SessionEnvironment.h"
@@ -39,6 +40,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -107,7 +109,7 @@ std::variant<FileLock, HandedOver> handOver(const std::filesystem::path& folder,
         }
         ContinuousClock::sleep(0.02);
     }
-    std::cerr << "Navorel is running but does not answer: " << lastError << '\n';
+    applicationLog().error("Navorel is running but does not answer: " + lastError);
     return HandedOver{EXIT_FAILURE};
 }
 
@@ -139,6 +141,14 @@ void reopen(MainDelegate& delegate) {
     }
 }
 
+// What Qt is about to connect to, as the environment names it.
+std::string displayToConnect() {
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM")) return std::string("the Qt platform ") + platform;
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY")) return std::string("the Wayland display ") + wayland;
+    if (const char* x11 = std::getenv("DISPLAY")) return std::string("the X display ") + x11;
+    return "no display";
+}
+
 // The program's identification line, once at start.
 void logIdentification() {
     if (AppDetails::isPreviewBuild()) return;
@@ -159,6 +169,12 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     // environment, not what this process sets for itself below (Qt offscreen
     // without a display).
     recordSessionEnvironment();
+    // Until it serves, each step of the start is written where whoever
+    // started it looks: a start that hangs (on a display that stopped
+    // answering, say) shows the step it stopped at. Qt's own messages are
+    // log lines too.
+    SystemLog::copyToStandardError(true);
+    routeQtMessagesToTheLog();
     // Before any socket, lock or display is touched: asking for help or the
     // version must work anywhere, also beside a running application.
     const auto options = parseLaunchOptions(std::vector<std::string>(argv, argv + argc));
@@ -167,24 +183,28 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
         return options.error().status;
     }
     const bool hidden = options->hidden;
+    applicationLog().info(hidden ? "Starting hidden" : "Starting");
 
     auto folder = actionRuntimeFolder();
     if (!folder) {
-        std::cerr << "Navorel cannot set up its runtime folder: " << folder.error() << '\n';
+        applicationLog().error("Navorel cannot set up its runtime folder: " + folder.error());
         return EXIT_FAILURE;
     }
+    applicationLog().info("Runtime folder " + folder->string());
     const auto socket = actionSocketPath(*folder);
     auto instanceLock = FileLock::acquire(applicationLockPath(*folder), FileLock::Wait::no);
     if (!instanceLock) {
-        std::cerr << "Navorel cannot take its instance lock: " << instanceLock.error() << '\n';
+        applicationLog().error("Navorel cannot take its instance lock: " + instanceLock.error());
         return EXIT_FAILURE;
     }
     // A start from a notification leaves what appears to the notification's
     // own routing in the running application: it only hands over.
     if (!instanceLock->has_value()) {
+        applicationLog().info("Another instance runs: handing over to it");
         auto secondStart = handOver(*folder, hidden || options->launchedFromNotification);
         if (const auto* handed = std::get_if<HandedOver>(&secondStart)) return handed->status;
         *instanceLock = std::get<FileLock>(std::move(secondStart));
+        applicationLog().info("The other instance has quit: starting in its place");
     }
     // The only instance now: what a killed one left behind goes (its scripts
     // hold user selectors and code). Anything written from now on is newer.
@@ -195,7 +215,9 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    applicationLog().info("Connecting to " + displayToConnect());
     QApplication application(argc, argv);
+    applicationLog().info("Connected to " + displayToConnect());
     QApplication::setApplicationName(QStringLiteral("Navorel"));
     // Desktops match our windows to the installed desktop entry by this name.
     QGuiApplication::setDesktopFileName(QString::fromStdString(AppDetails::idString()));
@@ -258,13 +280,15 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
                                        WorkerPool::shared(),
                                        {.servingChanged = &holdDelayedShutdownWhileServing});
     if (!started) {
-        std::cerr << "Navorel cannot serve actions: " << started.error() << '\n';
+        applicationLog().error("Navorel cannot serve actions: " + started.error());
         return EXIT_FAILURE;
     }
     server = std::move(*started);
     // The front end that launched us connects now.
     if (readiness) announceReadiness(std::move(*readiness));
-    applicationLog().info(hidden ? "Launched hidden to serve actions" : "Launched");
+    applicationLog().info(hidden ? "Launched hidden to serve actions on " + socket.string()
+                                 : "Launched, serving actions on " + socket.string());
+    SystemLog::copyToStandardError(false);
 
     // What no action needs waits until the socket listens: a front end that
     // launched us is waiting for its first answer. The session bus alone

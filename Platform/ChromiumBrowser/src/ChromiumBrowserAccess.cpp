@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -125,7 +126,17 @@ std::expected<DevToolsEndpoint, BrowserAccessError> ChromiumBrowserAccess::endpo
     if (!location.running.empty()) {
         logger().notice(kind->name + " runs, but none of its " + std::to_string(location.running.size()) +
                         " instances answers on a debugging port");
-        return std::unexpected(BrowserAccessError{BrowserAccessError::Kind::runningWithoutDebuggingPort, kind->name});
+        // The one in the folder the application would start it in first: it
+        // keeps the application from starting one there.
+        const auto own = std::ranges::find_if(location.running, [&](const RunningChromiumBrowser& browser) {
+            return browser.userDataDir.lexically_normal() == locator_.ownProfileFolder(*kind).lexically_normal();
+        });
+        const RunningChromiumBrowser& named = own != location.running.end() ? *own : location.running.front();
+        return std::unexpected(BrowserAccessError{.kind = BrowserAccessError::Kind::runningWithoutDebuggingPort,
+                                                  .detail = kind->name,
+                                                  .instance = {.pid = named.pid,
+                                                               .profileFolder = named.userDataDir,
+                                                               .isOwnProfile = own != location.running.end()}});
     }
     if (!location.executable) return std::unexpected(BrowserAccessError{BrowserAccessError::Kind::notInstalled, kind->name});
 

@@ -41,8 +41,8 @@ std::expected<std::optional<DevToolsEndpoint>, std::string> browserHolding(const
     if (!lock) return std::nullopt;
     if (const auto endpoint = readDevToolsActivePort(userDataDir); endpoint && loopbackPortAnswers(*endpoint)) return endpoint;
     if (!lock->holds(options.isBrowserProgram ? options.isBrowserProgram : isProgram(options.executable))) {
-        logger().notice("Taking over the profile folder " + userDataDir.string() + ": the browser its lock names (process " +
-                        std::to_string(lock->pid) + ") is gone");
+        logger().notice("Taking over the profile folder " + userDataDir.string() + ": the browser its lock names is gone (" +
+                        lock->staleHolder() + ")");
         removeStaleChromiumProfileLock(userDataDir);
         return std::nullopt;
     }

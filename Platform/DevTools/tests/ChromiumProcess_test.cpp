@@ -153,6 +153,14 @@ TEST(ChromiumProfileLock, HoldsOnlyForARunningBrowserOfThisHostOrForAnotherHost)
     }
 }
 
+TEST(ChromiumProfileLock, AHolderThatNoLongerHoldsIsToldByWhatItIsNow) {
+    const std::string self = std::to_string(getpid());
+    const std::string unseen = std::to_string(unseenProcess);
+    EXPECT_EQ((ChromiumProfileLock{thisHostName(), getpid()}.staleHolder()),
+              "process " + self + " runs " + fs::canonical("/proc/self/exe").string() + ", no browser");
+    EXPECT_EQ((ChromiumProfileLock{thisHostName(), unseenProcess}.staleHolder()), "process " + unseen + " has ended");
+}
+
 TEST(ChromiumProfileLock, TheProgramOfAProcessIsItsExecutable) {
     EXPECT_EQ(programOfProcess(getpid()), fs::canonical("/proc/self/exe"));
     EXPECT_EQ(programOfProcess(unseenProcess), std::nullopt);

@@ -11,11 +11,14 @@
 #include "NavorelActions/ApplicationLauncher.h"
 #include "TestSupport/Eventually.h"
 #include "TestSupport/FileContents.h"
+#include "TestSupport/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <poll.h>
 #include <spawn.h>
@@ -501,6 +504,38 @@ TEST_F(LaunchOnDemand, AnApplicationThatCannotStartIsReportedWithHowItEndedAndIt
     }
     EXPECT_NE(fileContents(log).find("cannot open the display\n"), std::string::npos);
     EXPECT_NE(fileContents(log).find("waiting for the display\n"), std::string::npos);
+}
+
+// A start that hangs says in its log how far it got: here it connects to an
+// X display that takes the connection and never answers, as one that has
+// stopped does.
+TEST_F(LaunchOnDemand, AStartThatNeverServesShowsInItsLogTheStepItStoppedAt) {
+    const UniqueFd silentDisplay(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(silentDisplay.isValid());
+    int display = 200;
+    for (; display < 400; ++display) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(6000 + display));
+        if (::bind(silentDisplay.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+    }
+    ASSERT_LT(display, 400) << "no free display port";
+    ASSERT_EQ(::listen(silentDisplay.get(), 4), 0);
+    ScopedEnvironment environment;
+    environment.set("DISPLAY", "127.0.0.1:" + std::to_string(display));
+    environment.set("WAYLAND_DISPLAY", std::nullopt);
+    environment.set("QT_QPA_PLATFORM", std::nullopt);
+
+    const auto answer = sendToApplication(ActionProtocol::pingRequest(), NAVOREL_TEST_APPLICATION, {"--hidden"}, 3);
+    ASSERT_FALSE(answer);
+    EXPECT_NE(answer.error().find("did not start serving within 3 seconds"), std::string::npos) << answer.error();
+    const std::string log = fileContents(runtime_ / "state" / "navorel" / "navorel.log");
+    for (const auto& step : {"info Application: Starting hidden\n", "info Application: Runtime folder ",
+                             "info Application: Connecting to the X display 127.0.0.1:"}) {
+        EXPECT_NE(log.find(step), std::string::npos) << step << " is not in the log:\n" << log;
+    }
+    EXPECT_EQ(log.find("Connected to"), std::string::npos) << log;
 }
 
 TEST_F(LaunchOnDemand, ClientsThatDoNotReadLargeAnswersDelayNoPing) {

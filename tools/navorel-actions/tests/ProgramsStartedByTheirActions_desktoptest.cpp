@@ -330,17 +330,20 @@ TEST_F(ProgramsStartedByTheirActions, AProgramThatCannotBeStartedIsNamedAndNever
 // A program killed while its menus are being looked through has quit,
 // whenever the kill comes: never "no menu bar", never "not found". A
 // lookup that finds nothing in its few thousand items takes seconds. A kill
-// that came before the action reached the program (which the action then
-// started anew) or after the lookup had finished is not counted.
+// that came after the lookup had finished is not counted, nor one that came
+// before the action reached the program: the action then started it anew,
+// once, and that copy has no such item. The first row meets an application
+// that is not running yet, as the first step of a workflow does: its own
+// start takes the first fraction of a second, and a kill 0.2 s in mostly
+// comes before the action has looked for the program.
 TEST_F(ProgramsStartedByTheirActions, AProgramKilledDuringALookupHasQuit) {
     const fs::path program = ownCopy(NAVOREL_GTK_MENU_FIXTURE, "big-menus");
     install("org.navorel.bigmenus", "Big Menus", program.string() + " --big 4000");
     const json lookup = {{"targetContext", "org.navorel.bigmenus"}, {"title", "Nowhere"}};
     const std::string quit = "AllyError.appQuit: Big Menus quit while its menus were being looked through";
-    // The application runs before the first row.
-    ASSERT_EQ(desktop->run("QxNv_Release_GetMenuItemReference", {{"targetContext", "org.navorel.nobody"}, {"title", "Save"}}).status, 2);
+    const std::string notFound = "AllyError.menuItemNotFound: The requested menu item couldn't be found";
     int killedDuring = 0;
-    for (const int killAfter : {200, 500, 900, 1400, 2000, 2800}) {
+    for (const int killAfter : {200, 200, 500, 900, 1400, 2000, 2800}) {
         SCOPED_TRACE("killed after " + std::to_string(killAfter) + " ms");
         auto running = desktop->launchFixture({program.string(), "--big", "4000"});
         ASSERT_TRUE(running);
@@ -356,7 +359,12 @@ TEST_F(ProgramsStartedByTheirActions, AProgramKilledDuringALookupHasQuit) {
         std::cout << "killed after " << killAfter << " ms: " << (finishedBefore ? "(finished before) " : "")
                   << (startedAnew.empty() ? "" : "(started anew) ") << outcome << "\n";
         EXPECT_NE(outcome, "AllyError.appHasNoMenuBar: The app doesn't have a menu bar");
-        if (finishedBefore || !startedAnew.empty()) continue;
+        if (!startedAnew.empty()) {
+            EXPECT_EQ(startedAnew.size(), 1u);
+            EXPECT_EQ(outcome, notFound);
+            continue;
+        }
+        if (finishedBefore) continue;
         EXPECT_EQ(outcome, quit);
         ++killedDuring;
     }
