@@ -94,8 +94,12 @@ function(navorel_tests target)
   endif()
   set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
                /bin/sh ${CMAKE_SOURCE_DIR}/cmake/run-test-program.sh ${own_processes})
+  # Listing a program's tests starts it as its tests start it, which a busy
+  # machine can hold up well past CMake's 5 s for the listing; the run would
+  # then stop before any test.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${processors}
                ENVIRONMENT "NAVOREL_IS_RUNNING_TESTS=YES")
 endfunction()

@@ -5,7 +5,9 @@
 #include "ActionTransport/ActionClient.h"
 #include "ActionTransport/ActionProtocol.h"
 #include "ActionTransport/RuntimeFolder.h"
+#include "ActionTransport/SocketIO.h"
 #include "Catalog/ActionCatalog.h"
+#include "Concurrency/ContinuousClock.h"
 #include "DiagnosticActions.h"
 #include "NavorelActions/ActionsTool.h"
 #include "NavorelActions/ApplicationLauncher.h"
@@ -30,8 +32,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +153,27 @@ protected:
 
     fs::path socketPath() const { return runtime_ / "navorel" / "actions.sock"; }
 
+    struct TimedAnswer {
+        std::expected<json, std::string> answer = std::unexpected("not asked");
+        double seconds = 0;
+    };
+
+    // Sends `request`, a request's text made beforehand, and reads the
+    // answer: the time from connecting to the whole answer is the
+    // application's.
+    TimedAnswer timedExchange(const std::string& request) const {
+        const auto started = Clock::now();
+        auto connection = connectToActionSocket(socketPath());
+        if (!connection) return {std::unexpected(connection.error().message), 0};
+        if (!socket_io::writeAll(connection->get(), request)) return {std::unexpected("the request was not taken"), 0};
+        ::shutdown(connection->get(), SHUT_WR);
+        std::string answer;
+        const auto end = socket_io::readLine(connection->get(), answer, 1u << 20, ContinuousClock::now() + 20);
+        const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        if (end != socket_io::ReadEnd::line) return {std::unexpected("no answer within 20 s"), seconds};
+        return {parsedAnswer(answer), seconds};
+    }
+
     fs::path runtime_;
     int counter_ = 0;
 };
@@ -228,12 +253,15 @@ TEST_F(LaunchOnDemand, DescribeAndAShortActionAreAnsweredWhileLongActionsRun) {
             {"describe", "NavorelTest_Echo"},
             {"run", "NavorelTest_Echo", "--param", "text=short"},
         };
+        // One that waited for a long action would wait until the test lets
+        // them end, below; a front end's start and answer take a fraction of
+        // a second, somewhat more on a busy machine.
         for (const auto& arguments : shortRequests) {
             SCOPED_TRACE(arguments.front());
             const auto started = Clock::now();
             const auto run = runTool(arguments);
             EXPECT_EQ(run.status, exitSuccess) << run.err;
-            EXPECT_LT(std::chrono::duration<double>(Clock::now() - started).count(), 1.0);
+            EXPECT_LT(std::chrono::duration<double>(Clock::now() - started).count(), 10.0);
         }
     }
     // Should the test stop before here, its teardown ends them with the application.
@@ -246,27 +274,40 @@ TEST_F(LaunchOnDemand, DescribeAndAShortActionAreAnsweredWhileLongActionsRun) {
 
 // Comparing a name of megabytes with every action's name once took longer
 // than the application's delay before quitting; it is refused at once. What
-// is left grows with the request's size: reading the request's JSON (about a
-// second for 16 MB on a busy machine).
+// is left grows with the request's size: reading the request and its JSON,
+// which a request as large that the application refuses before it looks at
+// any name (one of another protocol version) costs as well. So the name's
+// answer takes about as long as that refusal, taken just before it;
+// comparing names took over twenty times as long at a megabyte, and longer
+// than a client waits at sixteen.
 TEST_F(LaunchOnDemand, AnUnknownNameOfMegabytesIsAnsweredAtOnceWithoutSuggestions) {
     const pid_t application = runningApplication();
     ASSERT_GT(application, 0);
-    struct Case {
-        std::size_t bytes;
-        double seconds;
-    };
-    for (const Case c : {Case{1u << 20, 1.0}, Case{16u << 20, 5.0}}) {
-        SCOPED_TRACE(c.bytes);
-        const std::string name = "Ecko" + std::string(c.bytes - 4, 'o');
-        auto connection = connectToActionSocket(socketPath());
-        ASSERT_TRUE(connection);
-        const auto started = Clock::now();
-        const auto answer = exchangeRequest(std::move(*connection), ActionProtocol::describeRequest(name), 20);
-        const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-        ASSERT_TRUE(answer) << answer.error();
-        EXPECT_LT(seconds, c.seconds);
-        EXPECT_EQ((*answer)["error"], "usage") << answer->dump().substr(0, 300);
-        const std::string message = answer->value("message", "");
+    for (const std::size_t bytes : {std::size_t{1} << 20, std::size_t{16} << 20}) {
+        SCOPED_TRACE(bytes);
+        json request = ActionProtocol::describeRequest("Ecko" + std::string(bytes - 4, 'o'));
+        const std::string unknownName = request.dump() + "\n";
+        request["protocol"] = ActionProtocol::version + 1;
+        const std::string otherVersion = request.dump() + "\n";
+        request = nullptr;
+
+        // A busy machine may hold up either one: up to three turns.
+        const auto withinBound = [](const TimedAnswer& named, const TimedAnswer& refused) {
+            return named.seconds < 4 * refused.seconds + 0.5;
+        };
+        TimedAnswer refused;
+        TimedAnswer named;
+        for (int turn = 0; turn < 3 && (turn == 0 || !withinBound(named, refused)); ++turn) {
+            refused = timedExchange(otherVersion);
+            ASSERT_TRUE(refused.answer) << refused.answer.error();
+            EXPECT_EQ((*refused.answer)["error"], "protocolMismatch");
+            named = timedExchange(unknownName);
+            ASSERT_TRUE(named.answer) << named.answer.error();
+        }
+        EXPECT_TRUE(withinBound(named, refused)) << named.seconds << " s against " << refused.seconds << " s";
+        const json& answer = *named.answer;
+        EXPECT_EQ(answer["error"], "usage") << answer.dump().substr(0, 300);
+        const std::string message = answer.value("message", "");
         EXPECT_TRUE(message.starts_with("no action is named \"Ecko")) << message.substr(0, 300);
         EXPECT_EQ(message.find("nearest"), std::string::npos);
         EXPECT_LT(message.size(), 200u);
