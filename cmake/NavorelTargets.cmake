@@ -75,7 +75,9 @@ function(navorel_tests target)
     set(ARG_TIMEOUT 120)
   endif()
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # GoogleTest's main, but a test whose suite's shared setup failed fails
+  # rather than being skipped (Platform/TestMain).
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock PlatformTestMain)
   target_compile_definitions(${target} PRIVATE NAVOREL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   navorel_precompile(${target} TESTS)
   navorel_compile_tests_quickly(${target} ${ARG_SOURCES})

@@ -1,7 +1,9 @@
 #include "ActionTransport/ActionClient.h"
 #include "ActionServer/ActionServer.h"
 #include "ActionTransport/RuntimeFolder.h"
+#include "SocketFolders/SocketFolders.h"
 #include "TestSupport/Eventually.h"
+#include "TestSupport/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,8 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -415,6 +419,67 @@ TEST(RuntimeFolder, WithoutARuntimeFolderAnUnguessableRecordedFolderIsUsed) {
     fs::remove_all(*replaced);
     ::unsetenv("XDG_CONFIG_HOME");
     if (savedRuntime) ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+}
+
+TEST(RuntimeFolder, TheSocketFitsItsAddressHoweverDeepTheRuntimeAndTemporaryFoldersAre) {
+    TempFolder folder;
+    // A runtime folder whose socket, "<it>/navorel/actions.sock", is as long
+    // as a socket address holds, and one a byte deeper.
+    const std::size_t belowRuntime = actionSocketPath(fs::path("/navorel")).native().size();
+    const fs::path atTheLimit =
+        folder.path() / std::string(longestSocketPath - belowRuntime - folder.path().native().size() - 1, 'r');
+    const fs::path tooDeep = atTheLimit.native() + "r";
+    const fs::path shortTemporary = folder.path() / "tmp";
+    fs::create_directories(shortTemporary);
+    const std::string longTemporary = "/tmp/" + std::string(75, 't');
+    struct Case {
+        const char* label;
+        std::optional<fs::path> runtime;
+        fs::path temporary;
+        fs::path expectedIn;
+    };
+    const std::vector<Case> cases{
+        {"a runtime folder that leaves just the room", atTheLimit, shortTemporary, atTheLimit},
+        {"a runtime folder a byte too deep", tooDeep, shortTemporary, shortTemporary},
+        {"no runtime folder and a temporary folder of 80 bytes", std::nullopt, longTemporary, "/tmp"},
+        {"both too deep", tooDeep, longTemporary, "/tmp"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScopedEnvironment environment;
+        environment.set("XDG_RUNTIME_DIR", c.runtime ? std::optional<std::string>(c.runtime->string()) : std::nullopt);
+        environment.set("TMPDIR", c.temporary.string());
+        environment.set("XDG_CONFIG_HOME", (folder.path() / ("config-" + std::to_string(++n))).string());
+        if (c.runtime) fs::create_directories(*c.runtime);
+
+        const auto chosen = actionRuntimeFolder();
+        ASSERT_TRUE(chosen) << chosen.error();
+        EXPECT_EQ(chosen->parent_path(), c.expectedIn);
+        EXPECT_EQ(actionRuntimeFolder(), chosen) << "the front end and the application meet in one folder";
+        WorkerPool pool(1);
+        auto server = ActionServer::start(actionSocketPath(*chosen), echoHandler, pool);
+        ASSERT_TRUE(server) << server.error();
+        auto answer = exchangeRequest(connectToActionSocket(actionSocketPath(*chosen)).value(), {{"request", "ping"}});
+        EXPECT_TRUE(answer) << answer.error();
+        (*server)->stop();
+        fs::remove_all(*chosen);
+    }
+
+    // A recorded folder too deep for the socket (recorded under an earlier,
+    // shallower rule, or by hand) is replaced.
+    ScopedEnvironment environment;
+    environment.set("XDG_RUNTIME_DIR", std::nullopt);
+    environment.set("TMPDIR", shortTemporary.string());
+    environment.set("XDG_CONFIG_HOME", (folder.path() / "config-recorded").string());
+    const fs::path recordedTooDeep = tooDeep / "navorel-recorded";
+    fs::create_directories(recordedTooDeep);
+    fs::permissions(recordedTooDeep, fs::perms::owner_all);
+    fs::create_directories(folder.path() / "config-recorded" / "navorel");
+    std::ofstream(folder.path() / "config-recorded" / "navorel" / "runtime-folder") << recordedTooDeep.string() << "\n";
+    const auto replaced = actionRuntimeFolder();
+    ASSERT_TRUE(replaced) << replaced.error();
+    EXPECT_EQ(replaced->parent_path(), shortTemporary);
 }
 
 namespace {

@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         std::string why;
         desktop = FrontEndDesktop::start(NAVOREL_TEST_TOOL, true, &why);
-        if (!desktop) GTEST_SKIP() << why;
+        if (!desktop) FAIL() << why;
     }
 
     // What the application started outlives it (it starts programs as a
@@ -194,7 +194,7 @@ std::vector<int> browsersIn(const fs::path& profile) {
 // with its debugging port. The keys reach its page, not the program that
 // was in front, and the browser actions drive that very instance afterwards.
 TEST_F(ProgramsStartedByTheirActions, KeysAimedAtChromiumStartTheBrowserThatTheBrowserActionsThenDrive) {
-    if (!TestBrowser::chromiumExecutable()) GTEST_SKIP() << "Chromium is not installed";
+    if (!TestBrowser::chromiumExecutable()) FAIL() << "Chromium is not installed (scripts/setup installs it)";
     const std::string chromium = "org.chromium.chromium";
     TestPageServer pages;
     // Focused as the page is read: autofocus would focus it only in a later
