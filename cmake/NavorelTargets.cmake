@@ -75,7 +75,9 @@ function(navorel_tests target)
     set(ARG_TIMEOUT 120)
   endif()
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # GoogleTest's main, but a test whose suite's shared setup failed fails
+  # rather than being skipped (Platform/TestMain).
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock PlatformTestMain)
   target_compile_definitions(${target} PRIVATE NAVOREL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   navorel_precompile(${target} TESTS)
   navorel_compile_tests_quickly(${target} ${ARG_SOURCES})
@@ -94,8 +96,12 @@ function(navorel_tests target)
   endif()
   set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
                /bin/sh ${CMAKE_SOURCE_DIR}/cmake/run-test-program.sh ${own_processes})
+  # Listing a program's tests starts it as its tests start it, which a busy
+  # machine can hold up well past CMake's 5 s for the listing; the run would
+  # then stop before any test.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${processors}
                ENVIRONMENT "NAVOREL_IS_RUNNING_TESTS=YES")
 endfunction()

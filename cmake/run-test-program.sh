@@ -29,7 +29,19 @@ if [ "$1" = "--own-processes" ]; then
   shift
 fi
 
-own=$(mktemp -d "${TMPDIR:-/tmp}/navorel-test-XXXXXX") || exit 1
+# The folder of our own goes into the caller's temporary folder while that
+# is short, as /tmp, /var/tmp or /tmp/user/<uid> are, and into /tmp
+# otherwise: sockets lie in it a few folders down, and a socket's path holds
+# at most 107 bytes. The deepest is a test browser's single-instance socket:
+# its temporary folder lies 43 bytes below the caller's
+# (/navorel-test-XXXXXX/tmp/browser-XXXXXX/tmp), and the socket up to 48
+# bytes below that, which leaves 16 for the caller's folder.
+base=${TMPDIR:-/tmp}
+[ "${#base}" -le 16 ] || base=/tmp
+own=$(mktemp -d "$base/navorel-test-XXXXXX") || {
+  echo "run-test-program.sh: cannot make a folder in $base for the test's home and temporary folder" >&2
+  exit 1
+}
 trap 'rm -rf "$own"' EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT

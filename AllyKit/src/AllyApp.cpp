@@ -51,6 +51,10 @@ std::expected<AllyMenuBar, AllyError> AllyApp::menuBar() {
     return std::move(*bar);
 }
 
+std::expected<AXUIElement, AXError> AllyApp::focusedElement() const {
+    return valueFor<AXUIElement>(element_, kAXFocusedUIElementAttribute);
+}
+
 bool AllyApp::isFrontmost() const { return getBoolValue(kAXFrontmostAttribute); }
 
 bool AllyApp::isHidden() const { return getBoolValue(kAXHiddenAttribute); }

@@ -2,12 +2,12 @@
 
 #include "Accessibility/Accessibility.h"
 #include "Dependencies/DependencyValues.h"
+#include "Logging/SystemLog.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <iostream>
 
 namespace navorel {
 
@@ -126,7 +126,8 @@ std::vector<std::string> printAttributeNames(const AXUIElement& element) {
     auto names = sortedAttributeNames(element);
     std::string line = "[";
     for (std::size_t i = 0; i < names.size(); ++i) line += (i ? ", \"" : "\"") + names[i] + "\"";
-    std::cout << line << "]\n";
+    static const SystemLog log("AllyElement");
+    log.debug(line + "]");
     return names;
 }
 

@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         std::string why;
         desktop = AccessibilityDesktop::start(&why);
-        if (!desktop) GTEST_SKIP() << why;
+        if (!desktop) FAIL() << why;
         live = std::make_shared<LiveAccessibility>();
         override_ = std::make_unique<DependencyOverride<AccessibilityKey>>(live);
         recordFile = (desktop->folder() / "activated").string();

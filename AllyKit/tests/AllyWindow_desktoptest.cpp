@@ -85,8 +85,8 @@ protected:
     void SetUp() override {
         std::string why;
         desktop = AccessibilityDesktop::start(screenWidth, screenHeight, &why);
-        if (!desktop) GTEST_SKIP() << why;
-        if (!desktop->startWindowManager(&why)) GTEST_SKIP() << why;
+        if (!desktop) FAIL() << why;
+        if (!desktop->startWindowManager(&why)) FAIL() << why;
         // Made once the desktop is up: the accessibility connection goes to
         // the bus found when it is first made.
         accessibility = std::make_unique<DependencyOverride<AccessibilityKey>>(std::make_shared<LiveAccessibility>());
@@ -235,8 +235,8 @@ TEST_F(LiveButtons, FindAndClickATitledButton) {
 TEST(LiveScreens, TwoMonitorsGiveTheirVisibleBounds) {
     std::string why;
     auto desktop = AccessibilityDesktop::start(1600, 900, &why);
-    if (!desktop) GTEST_SKIP() << why;
-    if (!desktop->startWindowManager(&why)) GTEST_SKIP() << why;
+    if (!desktop) FAIL() << why;
+    if (!desktop->startWindowManager(&why)) FAIL() << why;
     DependencyOverride<WindowSystemKey> windows{std::make_shared<LiveWindowSystem>()};
 
     Display* d = XOpenDisplay(desktop->display().c_str());

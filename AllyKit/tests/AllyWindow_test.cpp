@@ -4,6 +4,7 @@
 #include "AllyKit/AllyWindow.h"
 #include "AllyKit/Screen.h"
 #include "Dependencies/DependencyValues.h"
+#include "TestSupport/LoggedLines.h"
 #include "WindowSystem/FakeWindowSystem.h"
 #include "Workspace/FakeWorkspace.h"
 
@@ -283,10 +284,11 @@ TEST(ElementHelpers, StringValuesAndDebugOutput) {
 
     EXPECT_EQ(attributesDebugOutput(element),
               "AXChildren: \nAXCount: -3\nAXEnabled: \nAXParent: \nAXRole: AXButton\nAXTitle: Go\nAXValue: 2.5\nAXWhole: 3");
-    testing::internal::CaptureStdout();
-    const auto names = printAttributeNames(element);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[\"AXChildren\", \"AXCount\", \"AXEnabled\", \"AXParent\", \"AXRole\", \"AXTitle\", \"AXValue\", \"AXWhole\"]\n");
+    std::vector<std::string> names;
+    const auto logged = navorel::testing::loggedLines([&] { names = printAttributeNames(element); });
+    EXPECT_TRUE(logged.ends_with(" debug AllyElement: [\"AXChildren\", \"AXCount\", \"AXEnabled\", \"AXParent\", "
+                                 "\"AXRole\", \"AXTitle\", \"AXValue\", \"AXWhole\"]\n"))
+        << logged;
     EXPECT_EQ(names.front(), "AXChildren");
 }
 

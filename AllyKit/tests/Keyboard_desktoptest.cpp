@@ -23,7 +23,7 @@ class LiveKeyboard : public ::testing::Test {
 protected:
     void SetUp() override {
         if (auto started = XvfbServer::start()) server.emplace(std::move(*started));
-        if (!server) GTEST_SKIP() << "Xvfb is not available";
+        if (!server) FAIL() << "Xvfb could not be started";
         recorder = std::make_unique<KeyRecorder>(server->display());
         ASSERT_TRUE(recorder->isReady());
         system = std::make_shared<LiveKeyboardSystem>(server->display());

@@ -32,6 +32,13 @@ public:
     // is gone. Then nothing is kept and the next call asks again.
     std::expected<AllyMenuBar, AllyError> menuBar();
 
+    // The element in the active window that holds the application's
+    // keyboard focus, read afresh. `noValue` while none does (no window is
+    // active, or the application has put its focus on nothing yet),
+    // `cannotComplete` when it did not answer in time, `invalidUIElement`
+    // when it is not on the accessibility bus or gone.
+    std::expected<AXUIElement, AXError> focusedElement() const;
+
     // Read afresh on every call; false when unreadable.
     bool isFrontmost() const;
     bool isHidden() const;

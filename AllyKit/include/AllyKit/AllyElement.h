@@ -48,8 +48,8 @@ std::expected<std::optional<std::string>, AXError> stringValueFor(const AXUIElem
 
 // One "name: value" line per attribute, names in ascending order.
 std::string attributesDebugOutput(const AXUIElement& element);
-// Writes the sorted attribute names to standard output as one list and
-// answers them.
+// Logs the sorted attribute names as one list (a debugging aid) and answers
+// them.
 std::vector<std::string> printAttributeNames(const AXUIElement& element);
 
 } // namespace navorel

@@ -16,6 +16,11 @@ const SystemLog& tabLog() {
     return log;
 }
 
+// What a tab's record takes in an answer besides its own texts: the member
+// names, the browser's record, the flags and the rich-text file's name and
+// type, with room to spare.
+constexpr std::size_t recordFrameBytes = 1024;
+
 LocalizedText propertyTitle(std::string_view property, std::string englishDefault, std::string comment) {
     return {"entity.BrowserTabEntity.property." + std::string(property), std::move(englishDefault), std::move(comment)};
 }
@@ -37,7 +42,9 @@ BrowserTabEntity makeBrowserTabEntity(BrowserTabData tabData, const TargetContex
     // person selected comes first when the answer's whole allowance runs
     // short, the page's HTML last.
     TabDetailBudget budget(bounds);
-    budget.spend(tab.fullID.size() + tab.title.size() + tab.url.size());
+    budget.spend(recordFrameBytes);
+    // The title goes out twice: as itself and in the tab's display title.
+    for (const std::string& text : {tab.fullID, tab.id(), tab.title, tab.title, tab.url}) budget.spendText(text);
     budget.take(tabData.pageSelectionText, "selection text");
     tab.selectionText = std::move(tabData.pageSelectionText);
 
@@ -54,6 +61,9 @@ BrowserTabEntity makeBrowserTabEntity(BrowserTabData tabData, const TargetContex
         auto markdown = converter.convert();
         // A selection that does not convert must not fail the action.
         if (markdown) {
+            // Its JSON escapes are sent too; what they take past its
+            // allowance is cut as any text is.
+            budget.take(*markdown, "selection Markdown");
             tab.selectionMD = std::move(*markdown);
         } else {
             tabLog().notice("The selection's " + std::to_string(htmlBytes) + " bytes of HTML did not convert to Markdown: " +
@@ -61,8 +71,8 @@ BrowserTabEntity makeBrowserTabEntity(BrowserTabData tabData, const TargetContex
                                  ? "it would take more than the " + std::to_string(markdownAllowance) + " bytes left for it"
                                  : errorDescription(markdown.error())));
             tab.selectionMD = markdownConversionFailedText();
+            budget.spendText(*tab.selectionMD);
         }
-        budget.spend(tab.selectionMD->size());
         // The file travels as base64, four bytes for every three.
         const std::size_t richTextAllowance = budget.allowance() / 4 * 3;
         if (auto file = makeSelectionRichTextFile(html, richTextAllowance)) {

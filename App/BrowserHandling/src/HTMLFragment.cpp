@@ -2,6 +2,8 @@
 
 #include "HTMLNestingLimit.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -14,31 +16,50 @@ namespace navorel {
 // selection makes over a million small blocks; each taken from malloc on its
 // own, with a link to free it by, would cost more than the tree's own data.
 // What gumbo frees while it parses stays in its chunk until then.
+//
+// Under AddressSanitizer a chunk is one block to the sanitizer, which would
+// let a read run from one of gumbo's blocks into the next unseen: there every
+// block is followed by a gap, and all of a chunk but the blocks handed out
+// stays poisoned, so such a read is reported as it would be past a block of
+// its own. The macros do nothing in other builds.
 struct HTMLFragment::Allocations {
     static constexpr std::size_t chunkBytes = 1u << 20;
     static constexpr std::size_t alignment = alignof(std::max_align_t);
+#ifdef __SANITIZE_ADDRESS__
+    static constexpr std::size_t gapBytes = alignment;
+#else
+    static constexpr std::size_t gapBytes = 0;
+#endif
 
     std::vector<std::unique_ptr<std::byte[]>> chunks;
     std::byte* free = nullptr;
     std::size_t left = 0;
 
-    static void* allocate(void* userData, std::size_t size) {
+    std::byte* newChunk(std::size_t bytes) {
+        chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
+        ASAN_POISON_MEMORY_REGION(chunks.back().get(), bytes);
+        return chunks.back().get();
+    }
+
+    static void* allocate(void* userData, std::size_t requested) {
         auto* self = static_cast<Allocations*>(userData);
-        size = (std::max<std::size_t>(size, 1) + alignment - 1) / alignment * alignment;
+        requested = std::max<std::size_t>(requested, 1);
+        const std::size_t size = (requested + gapBytes + alignment - 1) / alignment * alignment;
+        std::byte* block = nullptr;
         // A block too large for a quarter chunk gets a chunk of its own, so
         // the current one keeps serving small blocks.
         if (size > chunkBytes / 4) {
-            self->chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
-            return self->chunks.back().get();
+            block = self->newChunk(size);
+        } else {
+            if (size > self->left) {
+                self->free = self->newChunk(chunkBytes);
+                self->left = chunkBytes;
+            }
+            block = self->free;
+            self->free += size;
+            self->left -= size;
         }
-        if (size > self->left) {
-            self->chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(chunkBytes));
-            self->free = self->chunks.back().get();
-            self->left = chunkBytes;
-        }
-        void* block = self->free;
-        self->free += size;
-        self->left -= size;
+        ASAN_UNPOISON_MEMORY_REGION(block, requested);
         return block;
     }
 

@@ -5,18 +5,25 @@
 #include "RTFWriter.h"
 #include "SelectionTextHelpers.h"
 
-#include <iostream>
+#include "Logging/SystemLog.h"
 
 namespace navorel {
 
+namespace {
+const SystemLog& logger() {
+    static const SystemLog log("RichTextConverter");
+    return log;
+}
+} // namespace
+
 std::optional<std::string> convertHTMLToRTF(std::string_view html, std::size_t maximumSize) {
     if (!selection_text::isValidUTF8(html)) {
-        std::cout << "Failed to convert HTML string to data" << std::endl;
+        logger().notice("Failed to convert HTML string to data");
         return std::nullopt;
     }
     auto fragment = HTMLFragment::parse(html);
     if (!fragment) {
-        std::cout << "Error converting HTML to AttributedString: the HTML parser gave no document" << std::endl;
+        logger().notice("Error converting HTML to AttributedString: the HTML parser gave no document");
         return std::nullopt;
     }
     const AttributedText text = attributedTextFromHTML(fragment->root());
@@ -25,8 +32,8 @@ std::optional<std::string> convertHTMLToRTF(std::string_view html, std::size_t m
     fragment.reset();
     auto document = rtfDocument(text, maximumSize);
     if (!document) {
-        std::cout << "Error converting HTML to rich text: the document would be larger than " << maximumSize << " bytes"
-                  << std::endl;
+        logger().notice("Error converting HTML to rich text: the document would be larger than " +
+                        std::to_string(maximumSize) + " bytes");
     }
     return document;
 }

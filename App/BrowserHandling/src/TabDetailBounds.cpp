@@ -1,5 +1,6 @@
 #include "BrowserHandling/TabDetailBounds.h"
 
+#include "BoundedJSON/JSONStringSize.h"
 #include "Localization/Localization.h"
 #include "Logging/SystemLog.h"
 #include "StringExtensions/UTF8Prefix.h"
@@ -31,21 +32,24 @@ std::size_t TabDetailBudget::allowance() const { return std::min(bounds_.memberB
 
 void TabDetailBudget::spend(std::size_t bytes) { left_ -= std::min(bytes, left_); }
 
+void TabDetailBudget::spendText(std::string_view text) { spend(jsonStringSize(text)); }
+
 void TabDetailBudget::take(std::string& text, std::string_view member) {
     const std::size_t allowed = allowance();
-    if (text.size() <= allowed) {
-        spend(text.size());
+    const std::size_t sent = jsonStringSize(text);
+    if (sent <= allowed) {
+        spend(sent);
         return;
     }
     const std::size_t total = text.size();
-    text.resize(utf8Prefix(text, allowed > markRoom ? allowed - markRoom : 0).size());
+    text.resize(jsonStringPrefix(text, allowed > markRoom ? allowed - markRoom : 0).size());
     const std::size_t kept = text.size();
     text += (kept > 0 ? "\n\n" : "") + cutMark(kept);
     text.shrink_to_fit();
-    spend(text.size());
+    spendText(text);
     boundsLog().notice("Cut the tab's " + std::string(member) + " to " + std::to_string(kept) + " of the " +
                        std::to_string(total) + " bytes read: one answer carries at most " + std::to_string(allowed) +
-                       " bytes of it");
+                       " bytes of it as sent, escapes included");
 }
 
 std::string TabDetailBudget::htmlCutForConversion(std::string html) const {

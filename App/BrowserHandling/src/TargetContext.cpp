@@ -1,9 +1,9 @@
 #include "BrowserHandling/TargetContext.h"
 
+#include "Accessibility/Accessibility.h"
 #include "BrowserHandling/TargetContextQuery.h"
 #include "BrowserHandling/TaskWait.h"
 #include "BrowserModel/ChromiumBrowserKind.h"
-#include "ChromiumBrowser/ChromiumBrowser.h"
 #include "ChromiumBrowser/ChromiumBrowserLocator.h"
 #include "ChromiumBrowser/ChromiumBrowserRegistry.h"
 #include "Dependencies/DependencyValues.h"
@@ -125,39 +125,6 @@ ActivationError activationError(ActivationError::Kind kind, const TargetContext&
     return {kind, std::move(message)};
 }
 
-// Whether the page of the browser's front window has loaded, has painted
-// and has the keyboard focus within the browser: Chromium drops input that
-// reaches a page before its first paint.
-bool frontPageTakesKeys(ChromiumBrowser& browser) {
-    const auto look = browser.snapshot();
-    if (!look || (*look)->windows.empty()) return false;
-    const ChromiumTab* tab = (*look)->windows.front().activeTab();
-    if (!tab) return false;
-    const auto loading = browser.isLoading(tab->id);
-    if (!loading || *loading) return false;
-    const auto focused = browser.executeJavascript(
-        tab->id, "document.hasFocus() && performance.getEntriesByType('paint').length > 0");
-    return focused && *focused == true;
-}
-
-// A browser just started takes keys only a while after its window holds the
-// keyboard: keys posted as its first page loads and paints are lost. It is
-// ready once that page takes keys; one whose focus stays elsewhere (its
-// address bar) or whose page never paints is taken as it is after a while.
-void awaitKeyboardReadiness(const TargetContext& target) {
-    auto browser = dependency<ChromiumBrowserRegistryKey>()->browser(target.id());
-    if (!browser) return;
-    // Seen in two looks in a row: on a busy machine keys posted at the first
-    // look that found the page ready were still lost at times.
-    int readyLooks = 0;
-    const auto ready = [&] {
-        readyLooks = frontPageTakesKeys(**browser) ? readyLooks + 1 : 0;
-        return readyLooks == 2;
-    };
-    if (!waitUntil(ready, runningWaitLimit, activationPause))
-        logger().notice(target.titleNaming(target.name()) + " shows no page ready for keys yet; going on");
-}
-
 // Starts the installed program `target` names, answering its process: a
 // supported browser through the browsers' registry, which starts it in
 // the application's own profile with a debugging port, so that the browser
@@ -182,6 +149,15 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> start(const 
             return std::unexpected(activationError(ActivationError::Kind::couldNotStart, target, missingCommandReason(*entry)));
         return std::unexpected(activationError(ActivationError::Kind::notFound, target, ""));
     }
+    // Started with nowhere to show its window, it would run unseen, and
+    // nothing could ever bring it forward.
+    if (!workspace.canShowWindows())
+        return std::unexpected(activationError(ActivationError::Kind::couldNotStart, target,
+                                               "there is no display to show its window on"));
+    // Accessibility is turned on for the session when first used, and a
+    // program started from then on joins the bus (a Qt program decides as it
+    // starts): the menu actions find its menus, the key actions its focus.
+    dependency<AccessibilityKey>();
     auto opened = workspace.openApplication(*location);
     if (!opened) return std::unexpected(activationError(ActivationError::Kind::couldNotStart, target, opened.error().description));
     return std::move(*opened);
@@ -189,7 +165,7 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> start(const 
 
 } // namespace
 
-std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContext::activateApp() const {
+std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContext::activateApp(bool* startedIt) const {
     auto workspace = dependency<WorkspaceKey>();
     const auto wait = dependency<TaskWaitKey>();
 
@@ -197,6 +173,7 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContex
     // The frontmost target, as every other, is a program that a desktop entry names.
     if (application && id() == focussedID && !application->bundleIdentifier()) application = nullptr;
     const bool started = !application;
+    if (startedIt) *startedIt = started;
     if (!application) {
         if (id() == focussedID) {
             return std::unexpected(ActivationError{
@@ -204,6 +181,8 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContex
                 localized("activation.nothingInFront", "No installed program is in front",
                           "Error of a menu action aimed at the frontmost program when none with a desktop entry is")});
         }
+        // Said in the log, since the action's answer is then the new copy's.
+        logger().info(titleNaming(name()) + " does not run: starting it");
         auto launched = start(*this, *workspace);
         if (!launched) return std::unexpected(launched.error());
         application = std::move(*launched);
@@ -247,7 +226,6 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContex
         waitedForIt = true;
     }
     if (waitedForIt) application->activate();
-    if (started && chromiumBrowserKind(id())) awaitKeyboardReadiness(*this);
     return application;
 }
 

@@ -4,6 +4,7 @@
 #include "BrowserHandling/RichTextConverter.h"
 #include "BrowserHandling/TabDetailBounds.h"
 
+#include "Intents/IntentResult.h"
 #include "Intents/IntentValue.h"
 #include "support/KnownBrowsers.h"
 
@@ -174,9 +175,7 @@ TEST(BrowserEntities, BlankOrUnconvertibleSelectionsLeaveTheirValuesOut) {
     // Broken UTF-8 stops the rich text only; each conversion stands alone.
     auto broken = tabRecord("1");
     broken.pageSelectionHTML = "<p>caf\xC3\x28</p>";
-    testing::internal::CaptureStdout();
     const auto brokenTab = makeBrowserTabEntity(broken, chrome);
-    testing::internal::GetCapturedStdout();
     ASSERT_TRUE(brokenTab.selectionMD.has_value());
     EXPECT_NE(brokenTab.selectionMD->find("caf"), std::string::npos);
     EXPECT_EQ(brokenTab.selectionRTFD, std::nullopt);
@@ -236,6 +235,39 @@ TEST(BrowserEntities, TextsPastTheirBoundsAreCutWithAMarkAndTheWholeStaysBounded
     }
     // Past the whole, a member keeps only its mark.
     EXPECT_LE(total, bounds.wholeBytes + 4 * 256);
+}
+
+// The bounds hold for the bytes sent, though JSON writes many characters of
+// a page's texts in two bytes or six: quotation marks and backslashes of
+// markup and code, line feeds, tabs and other control characters.
+TEST(BrowserEntities, TheWholeAnswerStaysWithinItsBoundAsSentWhateverItsTextsEscape) {
+    const TabDetailBounds bounds{.memberBytes = 4096, .wholeBytes = 12288};
+    std::string escaped;
+    while (escaped.size() < 20000) escaped += "say \"a\\b\" /\n\t\x01\x1f ";
+    auto record = tabRecord("9", "A \"quoted\" title\n");
+    record.textContent = escaped;
+    record.htmlContent = "<pre title=\"\\\">" + escaped + "</pre>";
+    record.pageSelectionText = escaped;
+    // Markdown of these is smaller than their HTML, and twice that as sent.
+    while (record.pageSelectionHTML.size() < 20000) record.pageSelectionHTML += "<p>\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"</p>";
+    const auto tab = makeBrowserTabEntity(record, chrome, bounds);
+
+    const std::string sent =
+        IntentResult::result(tab).toJSON().dump(-1, ' ', false, json::error_handler_t::replace);
+    EXPECT_LE(sent.size(), bounds.wholeBytes);
+    for (const auto& [member, text] : std::initializer_list<std::pair<const char*, const std::optional<std::string>*>>{
+             {"selectionText", &tab.selectionText},
+             {"selectionMD", &tab.selectionMD},
+             {"textContent", &tab.textContent},
+             {"htmlDocument", &tab.htmlDocument}}) {
+        SCOPED_TRACE(member);
+        ASSERT_TRUE(text->has_value());
+        EXPECT_LE(json(**text).dump().size(), bounds.memberBytes);
+        // Each is cut, and says so at its end.
+        EXPECT_TRUE((*text)->ends_with(" bytes kept)]")) << (*text)->substr((*text)->size() - std::min<std::size_t>(
+                                                                                   (*text)->size(), 200));
+    }
+    EXPECT_TRUE(tab.selectionText->starts_with(escaped.substr(0, 1000)));
 }
 
 // A workflow that loops over a window's tabs must meet each tab once.

@@ -1,5 +1,7 @@
 #include "BrowserHandling/HTMLToMarkdownConverter.h"
 
+#include "TestSupport/ProcessorTime.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -193,16 +195,22 @@ std::string repeated(const std::string& text, int times) {
 class HostileMarkup : public testing::TestWithParam<Hostile> {};
 
 // Deep nesting must neither exhaust the stack nor take the parser's quadratic
-// time, and code in the page must not turn into text on the way.
+// time, and code in the page must not turn into text on the way. Hostile
+// markup costs less than a flat page of paragraphs as large as the largest
+// here, a megabyte, and may cost a few times that; parsed without the
+// nesting limit, the deepest cost a hundred to two hundred and seventy
+// times as much.
 TEST_P(HostileMarkup, ConvertsQuicklyWithoutScriptText) {
-    auto started = std::chrono::steady_clock::now();
-    auto result = HTMLToMarkdownConverter{GetParam().html}.convert();
-    auto elapsed = std::chrono::steady_clock::now() - started;
+    const std::string flatPage = repeated("<p>Faster tabs and fewer clicks.</p>", 1024 * 1024 / 36);
+    std::expected<std::string, HTMLToMarkdownError> result;
+    constexpr double atMost = 4;
+    const auto times = processorTimesInTurns([&] { result = HTMLToMarkdownConverter{GetParam().html}.convert(); },
+                                             [&] { EXPECT_TRUE(HTMLToMarkdownConverter{flatPage}.convert()); }, atMost);
 
     ASSERT_TRUE(result.has_value());
     EXPECT_NE(result->find(GetParam().survivingText), std::string::npos);
     EXPECT_EQ(result->find("steal"), std::string::npos);
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_LT(times.work, atMost * times.reference) << times;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 #include "BrowserHandling/RichTextConverter.h"
 
 #include "support/RTFPlainText.h"
+#include "TestSupport/LoggedLines.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace navorel {
 namespace {
 
 using testing_support::rtfPlainText;
+using navorel::testing::loggedLines;
 
 std::string rtf(const std::string& html) {
     auto document = convertHTMLToRTF(html);
@@ -50,7 +52,7 @@ struct TextCase {
 
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
-class RichTextPlainText : public testing::TestWithParam<TextCase> {};
+class RichTextPlainText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(RichTextPlainText, SurvivesInAValidDocument) {
     auto document = rtf(GetParam().html);
@@ -62,7 +64,7 @@ TEST_P(RichTextPlainText, SurvivesInAValidDocument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RichTextPlainText,
-    testing::Values(
+    ::testing::Values(
         TextCase{"emptySelection", "", ""},
         TextCase{"specialCharacters", "<p>a {b} c\\d \\par}{</p>", "a {b} c\\d \\par}{\n"},
         TextCase{"nonASCII", "<p>caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 &nbsp;</p>",
@@ -106,11 +108,10 @@ TEST(RichTextConverter, FollowableLinksBecomeOneFieldWithASafeAddress) {
 }
 
 TEST(RichTextConverter, InvalidUTF8GivesNothingAndSaysWhy) {
-    testing::internal::CaptureStdout();
-    auto document = convertHTMLToRTF("<p>\xC3\x28</p>");
-    auto printed = testing::internal::GetCapturedStdout();
+    std::optional<std::string> document;
+    const auto logged = loggedLines([&] { document = convertHTMLToRTF("<p>\xC3\x28</p>"); });
     EXPECT_FALSE(document.has_value());
-    EXPECT_EQ(printed, "Failed to convert HTML string to data\n");
+    EXPECT_TRUE(logged.ends_with(" notice RichTextConverter: Failed to convert HTML string to data\n")) << logged;
     EXPECT_FALSE(makeSelectionRichTextFile("\xFF").has_value());
 }
 
@@ -157,20 +158,23 @@ struct OversizedCase {
 
 void PrintTo(const OversizedCase& c, std::ostream* os) { *os << c.name; }
 
-class OversizedRichText : public testing::TestWithParam<OversizedCase> {};
+class OversizedRichText : public ::testing::TestWithParam<OversizedCase> {};
 
+// Said in the log's own format, with its time and component.
 TEST_P(OversizedRichText, GivesNothingAndSaysWhy) {
-    testing::internal::CaptureStdout();
-    auto document = convertHTMLToRTF(GetParam().html, GetParam().maximumSize);
-    auto printed = testing::internal::GetCapturedStdout();
+    std::optional<std::string> document;
+    const auto logged = loggedLines(
+        [&] { document = convertHTMLToRTF(GetParam().html, GetParam().maximumSize); });
     EXPECT_FALSE(document.has_value());
-    EXPECT_EQ(printed, "Error converting HTML to rich text: the document would be larger than " +
-                           std::to_string(GetParam().maximumSize) + " bytes\n");
+    EXPECT_TRUE(logged.ends_with(" notice RichTextConverter: Error converting HTML to rich text: the document would be "
+                                 "larger than " +
+                                 std::to_string(GetParam().maximumSize) + " bytes\n"))
+        << logged;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, OversizedRichText,
-    testing::Values(OversizedCase{"longParagraph", "<p>" + std::string(2000, 'x') + "</p>", 1000},
+    ::testing::Values(OversizedCase{"longParagraph", "<p>" + std::string(2000, 'x') + "</p>", 1000},
                     // The address comes again in every paragraph the link spans.
                     OversizedCase{"linkAcrossParagraphs",
                                   "<a href=\"https://e.com/" + std::string(10000, 'x') + "\">" + [] {

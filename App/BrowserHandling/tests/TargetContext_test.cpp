@@ -147,6 +147,21 @@ TEST_F(TargetContextWorkspace, AProgramThatCannotBeStartedIsNamedWithWhy) {
     EXPECT_TRUE(pauses.empty());
 }
 
+// With no display to show its window on, a program would run unseen, and
+// nothing could bring it forward: it is not started.
+TEST_F(TargetContextWorkspace, WithoutADisplayNoProgramIsStarted) {
+    workspace->install("org.example.editor", "/apps/editor.desktop");
+    workspace->onOpen("/apps/editor.desktop", app("org.example.editor", "Editor"));
+    workspace->setCanShowWindows(false);
+    const auto activated = TargetContext("org.example.editor", "Editor").activateApp();
+    ASSERT_FALSE(activated);
+    EXPECT_EQ(activated.error().kind, ActivationError::Kind::couldNotStart);
+    EXPECT_EQ(activated.error().message,
+              "Editor (org.example.editor) couldn't be started: there is no display to show its window on");
+    EXPECT_TRUE(workspace->openedLocations().empty());
+    EXPECT_TRUE(pauses.empty());
+}
+
 // Whether a program that ends during the wait was started by it or ran
 // already decides between "could not be started" and "quit".
 TEST_F(TargetContextWorkspace, WaitsForTheWindowAndTellsAnEndedProgramByWhetherItRanBefore) {
@@ -181,7 +196,9 @@ TEST_F(TargetContextWorkspace, WaitsForTheWindowAndTellsAnEndedProgramByWhetherI
             if (c.ends && pauses.size() == 2) program->terminate();
         });
 
-        const auto activated = TargetContext("org.example.editor", "Editor").activateApp();
+        bool started = c.runsBefore;
+        const auto activated = TargetContext("org.example.editor", "Editor").activateApp(&started);
+        EXPECT_EQ(started, !c.runsBefore);
         if (c.failure) {
             ASSERT_FALSE(activated);
             EXPECT_EQ(activated.error().kind, *c.failure);

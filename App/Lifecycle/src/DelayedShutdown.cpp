@@ -105,15 +105,12 @@ void DelayedShutdown::timerDidFire(std::uint64_t jobID) {
     log("Skipped automatic shutdown because app UI became visible");
 }
 
-DelayedShutdownHold::DelayedShutdownHold()
-    : executor_(dependency<MainExecutorKey>()), shutdown_(dependency<DelayedShutdownKey>()) {
-    executor_->postAndWait([shutdown = shutdown_] { shutdown->beginHold(); });
-}
-
-DelayedShutdownHold::~DelayedShutdownHold() {
-    // Not waited for: the worker that ends its action need not wait for the
-    // main loop, and the hold ends after everything posted before it.
-    executor_->post([shutdown = shutdown_] { shutdown->endHold(); });
+void holdDelayedShutdownWhileServing(bool serving) {
+    dependency<MainExecutorKey>()->post([serving] {
+        const auto shutdown = dependency<DelayedShutdownKey>();
+        if (serving) shutdown->beginHold();
+        else shutdown->endHold();
+    });
 }
 
 void activateDelayedShutdownForAction() {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace navorel;
@@ -147,22 +147,21 @@ TEST(DelayedShutdownTimeline, ActionsArmTheProcessShutdownFromAnyThread) {
     EXPECT_EQ(terminations, 1);
 }
 
-TEST(DelayedShutdownTimeline, ARunningActionsHoldKeepsTheApplicationUntilItEndsAndTheCountStartsThen) {
+// Requests hold the application from the first connection's opening to the
+// last one's closing, as the action server reports them from its threads.
+TEST(DelayedShutdownTimeline, ServedRequestsKeepTheApplicationUntilTheLastEndsAndTheCountStartsThen) {
     Timeline t;
     DependencyOverride<MainExecutorKey> mainOverride(t.main);
     DependencyOverride<DelayedShutdownKey> shutdownOverride(t.shutdown);
+    const auto serving = [](bool now) { std::thread(holdDelayedShutdownWhileServing, now).join(); };
     t.action();
-    {
-        const DelayedShutdownHold first;
-        t.at(50);
-        std::optional<DelayedShutdownHold> second;
-        second.emplace();
-        t.action();
-        t.at(300);
-        second.reset();
-        t.at(400);
-        EXPECT_TRUE(t.terminations.empty()) << "quit while an action still ran";
-    }
+    t.at(100);
+    serving(true);
+    t.at(110);
+    t.action();
+    t.at(400);
+    EXPECT_TRUE(t.terminations.empty()) << "quit while a request was served";
+    serving(false);
     t.at(400 + 120);
     EXPECT_TRUE(t.terminations.empty());
     t.at(400 + 120.2);

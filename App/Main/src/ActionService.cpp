@@ -5,7 +5,6 @@
 #include "BrowserHandling/SupportedBrowsers.h"
 #include "BrowserHandling/TargetContextQuery.h"
 #include "Intents/IntentValue.h"
-#include "Lifecycle/DelayedShutdown.h"
 #include "Logging/SystemLog.h"
 #include "Main/ActionNames.h"
 #include "Main/CommandLineValues.h"
@@ -131,9 +130,6 @@ ActionService::ActionService(const ActionRegistry& registry, ActivateApplication
     : registry_(registry), activateApplication_(std::move(activateApplication)) {}
 
 nlohmann::json ActionService::answer(nlohmann::json line) const {
-    // A hidden application does not quit under a request it is answering,
-    // whether it runs an action or only describes one.
-    const DelayedShutdownHold answering;
     auto request = ActionProtocol::readRequest(std::move(line));
     if (!request) return std::move(request.error());
     switch (ActionProtocol::kindOf(*request)) {

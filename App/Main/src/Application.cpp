@@ -19,8 +19,10 @@
 #include "Main/ActionService.h"
 #include "Main/IdleHeapTrim.h"
 #include "Main/MainDelegate.h"
+#include "Main/QtMessageLog.h"
 #include "QtMainExecutor/QtMainExecutor.h"
 #include "Main/TerminationSignals.h"
+#include "Processes/SessionEnvironment.h"
 #include "RunningAppleScript/ApplicationScriptsFolder.h"
 #include "Shell/CommandMenus.h"
 #include "Shell/LaunchOptions.h"
@@ -38,10 +40,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <variant>
 
 namespace navorel {
 
@@ -72,26 +76,50 @@ double shutdownDelay() {
     return DelayedShutdown::standardDelay;
 }
 
+// How a start that found the instance lock taken ends: it handed over to the
+// running application (or failed to), with this exit status.
+struct HandedOver {
+    int status;
+};
+
 // A second start: the running application takes the request over; only a
-// person's start asks it to come up.
-int handOver(const std::filesystem::path& socket, bool quietly) {
+// person's start asks it to come up. One that is quitting has taken its
+// socket away already and ends once it has answered what it accepted; its
+// lock is then taken over, and this start becomes the application.
+std::variant<FileLock, HandedOver> handOver(const std::filesystem::path& folder, bool quietly) {
+    const auto socket = actionSocketPath(folder);
     const double deadline = ContinuousClock::now() + 5;
     std::string lastError;
     while (ContinuousClock::now() < deadline) {
-        // The running application may still be setting up its socket.
         auto connection = connectToActionSocket(socket);
         if (connection) {
             auto answer = exchangeRequest(std::move(*connection), quietly ? ActionProtocol::pingRequest()
                                                                           : ActionProtocol::activateRequest());
-            if (answer) return EXIT_SUCCESS;
+            if (answer) return HandedOver{EXIT_SUCCESS};
             lastError = answer.error();
             break;
         }
         lastError = connection.error().message;
+        // Nothing listens while the running application is still setting up
+        // its socket, or is quitting.
+        if (connection.error().notRunning) {
+            if (auto lock = FileLock::acquire(applicationLockPath(folder), FileLock::Wait::no); lock && lock->has_value()) {
+                return std::move(**lock);
+            }
+        }
         ContinuousClock::sleep(0.02);
     }
-    std::cerr << "Navorel is running but does not answer: " << lastError << '\n';
-    return EXIT_FAILURE;
+    applicationLog().error("Navorel is running but does not answer: " + lastError);
+    return HandedOver{EXIT_FAILURE};
+}
+
+// The idle quit leaves no request unanswered: from now on no front end
+// connects (one that connected in this instant, not yet accepted, is closed
+// unread and sends again, to the next application), what was accepted is
+// answered, and then the event loop ends.
+void quitOnceAnswered(ActionServer* server, const std::shared_ptr<Executor>& mainExecutor) {
+    if (!server) return QCoreApplication::quit();
+    server->stopAccepting([mainExecutor] { mainExecutor->post([] { QCoreApplication::quit(); }); });
 }
 
 bool anyWindowVisible() {
@@ -113,6 +141,14 @@ void reopen(MainDelegate& delegate) {
     }
 }
 
+// What Qt is about to connect to, as the environment names it.
+std::string displayToConnect() {
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM")) return std::string("the Qt platform ") + platform;
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY")) return std::string("the Wayland display ") + wayland;
+    if (const char* x11 = std::getenv("DISPLAY")) return std::string("the X display ") + x11;
+    return "no display";
+}
+
 // The program's identification line, once at start.
 void logIdentification() {
     if (AppDetails::isPreviewBuild()) return;
@@ -129,6 +165,16 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     const auto startedAt = std::filesystem::file_time_type::clock::now();
     // Taken first, so that no process started from here on inherits it.
     auto readiness = takeReadinessDescriptor();
+    // The programs the actions start are the user's: they get the session's
+    // environment, not what this process sets for itself below (Qt offscreen
+    // without a display).
+    recordSessionEnvironment();
+    // Until it serves, each step of the start is written where whoever
+    // started it looks: a start that hangs (on a display that stopped
+    // answering, say) shows the step it stopped at. Qt's own messages are
+    // log lines too.
+    SystemLog::copyToStandardError(true);
+    routeQtMessagesToTheLog();
     // Before any socket, lock or display is touched: asking for help or the
     // version must work anywhere, also beside a running application.
     const auto options = parseLaunchOptions(std::vector<std::string>(argv, argv + argc));
@@ -137,21 +183,29 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
         return options.error().status;
     }
     const bool hidden = options->hidden;
+    applicationLog().info(hidden ? "Starting hidden" : "Starting");
 
     auto folder = actionRuntimeFolder();
     if (!folder) {
-        std::cerr << "Navorel cannot set up its runtime folder: " << folder.error() << '\n';
+        applicationLog().error("Navorel cannot set up its runtime folder: " + folder.error());
         return EXIT_FAILURE;
     }
+    applicationLog().info("Runtime folder " + folder->string());
     const auto socket = actionSocketPath(*folder);
     auto instanceLock = FileLock::acquire(applicationLockPath(*folder), FileLock::Wait::no);
     if (!instanceLock) {
-        std::cerr << "Navorel cannot take its instance lock: " << instanceLock.error() << '\n';
+        applicationLog().error("Navorel cannot take its instance lock: " + instanceLock.error());
         return EXIT_FAILURE;
     }
     // A start from a notification leaves what appears to the notification's
     // own routing in the running application: it only hands over.
-    if (!instanceLock->has_value()) return handOver(socket, hidden || options->launchedFromNotification);
+    if (!instanceLock->has_value()) {
+        applicationLog().info("Another instance runs: handing over to it");
+        auto secondStart = handOver(*folder, hidden || options->launchedFromNotification);
+        if (const auto* handed = std::get_if<HandedOver>(&secondStart)) return handed->status;
+        *instanceLock = std::get<FileLock>(std::move(secondStart));
+        applicationLog().info("The other instance has quit: starting in its place");
+    }
     // The only instance now: what a killed one left behind goes (its scripts
     // hold user selectors and code). Anything written from now on is newer.
     removeStaleTemporaryScripts(startedAt);
@@ -161,7 +215,9 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    applicationLog().info("Connecting to " + displayToConnect());
     QApplication application(argc, argv);
+    applicationLog().info("Connected to " + displayToConnect());
     QApplication::setApplicationName(QStringLiteral("Navorel"));
     // Desktops match our windows to the installed desktop entry by this name.
     QGuiApplication::setDesktopFileName(QString::fromStdString(AppDetails::idString()));
@@ -169,10 +225,12 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
 
     auto mainExecutor = std::make_shared<QtMainExecutor>();
     DependencyValues::set<MainExecutorKey>(mainExecutor);
+    // Serving from further down; the delayed shutdown quits through it.
+    std::unique_ptr<ActionServer> server;
     DependencyValues::set<DelayedShutdownKey>(DelayedShutdown::make(
         {
             .isAppHidden = [] { return !anyWindowVisible(); },
-            .terminateApplication = [] { QCoreApplication::quit(); },
+            .terminateApplication = [&server, mainExecutor] { quitOnceAnswered(server.get(), mainExecutor); },
             .mainExecutor = mainExecutor,
             .log = &DelayedShutdown::writeLogLine,
         },
@@ -214,19 +272,23 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     mapLargeBlocksApart();
     // Long enough that a workflow's steps in a row do not trim between them.
     IdleHeapTrim heapTrim(std::chrono::seconds(2));
-    auto server = ActionServer::start(socket,
-                                      [&service, &heapTrim](nlohmann::json request) {
-                                          const IdleHeapTrim::Activity running(heapTrim);
-                                          return service.answer(std::move(request));
-                                      },
-                                      WorkerPool::shared());
-    if (!server) {
-        std::cerr << "Navorel cannot serve actions: " << server.error() << '\n';
+    auto started = ActionServer::start(socket,
+                                       [&service, &heapTrim](nlohmann::json request) {
+                                           const IdleHeapTrim::Activity running(heapTrim);
+                                           return service.answer(std::move(request));
+                                       },
+                                       WorkerPool::shared(),
+                                       {.servingChanged = &holdDelayedShutdownWhileServing});
+    if (!started) {
+        applicationLog().error("Navorel cannot serve actions: " + started.error());
         return EXIT_FAILURE;
     }
+    server = std::move(*started);
     // The front end that launched us connects now.
     if (readiness) announceReadiness(std::move(*readiness));
-    applicationLog().info(hidden ? "Launched hidden to serve actions" : "Launched");
+    applicationLog().info(hidden ? "Launched hidden to serve actions on " + socket.string()
+                                 : "Launched, serving actions on " + socket.string());
+    SystemLog::copyToStandardError(false);
 
     // What no action needs waits until the socket listens: a front end that
     // launched us is waiting for its first answer. The session bus alone
@@ -245,7 +307,7 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     mainExecutor->post([&delegate, fromNotification] { delegate.applicationDidFinishLaunching(fromNotification); });
 
     const int status = QApplication::exec();
-    (*server)->stop();
+    server->stop();
     ChromiumBrowserAccess::endHeadlessBrowsersWeStarted();
     applicationLog().info("Quitting");
     // Actions still running on workers end with the process: nothing may

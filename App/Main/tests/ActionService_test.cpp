@@ -3,10 +3,7 @@
 #include "ActionTransport/ActionProtocol.h"
 #include "Catalog/ActionCatalog.h"
 #include "DiagnosticActions.h"
-#include "Concurrency/MainExecutor.h"
-#include "Concurrency/QueueExecutor.h"
 #include "Dependencies/DependencyValues.h"
-#include "Lifecycle/DelayedShutdown.h"
 #include "Main/ActionNames.h"
 #include "ScriptHost/ScriptHost.h"
 #include "Workspace/FakeWorkspace.h"
@@ -46,30 +43,6 @@ TEST(ActionService, RequestsItDoesNotKnowAreBadRequests) {
         SCOPED_TRACE(request.dump());
         EXPECT_EQ(service.answer(request)["error"], "badRequest");
     }
-}
-
-// A hidden application quits a while after its last request; one that takes
-// long to answer must not be cut off, whatever it asks for.
-TEST(ActionService, EveryRequestHoldsTheAutomaticShutdownWhileItIsAnswered) {
-    auto executor = std::make_shared<QueueExecutor>();
-    DependencyOverride<MainExecutorKey> executorOverride(executor);
-    bool terminated = false;
-    constexpr double delay = 1;
-    auto shutdown = DelayedShutdown::make({.isAppHidden = [] { return true; },
-                                           .terminateApplication = [&] { terminated = true; },
-                                           .mainExecutor = executor,
-                                           .log = {}},
-                                          delay);
-    DependencyOverride<DelayedShutdownKey> shutdownOverride(shutdown);
-    shutdown->activate({});
-    ActionRegistry registry;
-    // The hand-over is the one request whose answering this test can stretch.
-    ActionService service(registry, [&] { executor->advance(10 * delay); });
-    EXPECT_EQ(service.answer(ActionProtocol::activateRequest()), json::object());
-    EXPECT_FALSE(terminated) << "quit while answering";
-    executor->drain();
-    executor->advance(2 * delay);
-    EXPECT_TRUE(terminated) << "the delay counts again once the answer is given";
 }
 
 // A name no person mistyped is refused at once, quoted by its start and size.
@@ -145,6 +118,7 @@ public:
     std::shared_ptr<RunningApplication> frontmostApplication() override { return nullptr; }
     std::vector<InstalledApplication> installedApplications() override { return {}; }
     std::optional<std::filesystem::path> urlForApplication(std::string_view) override { return std::nullopt; }
+    bool canShowWindows() override { return true; }
     std::expected<std::shared_ptr<RunningApplication>, WorkspaceError> openApplication(const std::filesystem::path&) override {
         return std::unexpected(WorkspaceError{"not in this test"});
     }

@@ -84,7 +84,7 @@ class ApplicationLaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         server.emplace(XvfbServer::start());
-        if (!*server) GTEST_SKIP() << "Xvfb cannot be started here";
+        if (!*server) FAIL() << "Xvfb could not be started";
         std::string pattern = (fs::temp_directory_path() / "navorel-launch-XXXXXX").string();
         root = ::mkdtemp(pattern.data());
         for (const char* folder : {"runtime", "config", "state", "data", "home"}) fs::create_directories(root / folder);

@@ -84,8 +84,8 @@ protected:
     void SetUp() override {
         std::string why;
         desktop = AccessibilityDesktop::start(1600, 1200, &why);
-        if (!desktop) GTEST_SKIP() << why;
-        if (!desktop->startWindowManager(&why)) GTEST_SKIP() << why;
+        if (!desktop) FAIL() << why;
+        if (!desktop->startWindowManager(&why)) FAIL() << why;
         std::string pattern = (fs::temp_directory_path() / "navorel-windows-XXXXXX").string();
         root = ::mkdtemp(pattern.data());
         for (const char* folder : {"runtime", "config/navorel", "state", "data", "home"}) fs::create_directories(root / folder);

@@ -67,8 +67,8 @@ protected:
     void SetUp() override {
         std::string why;
         desktop = AccessibilityDesktop::start(&why);
-        if (!desktop) GTEST_SKIP() << why;
-        if (!desktop->startWindowManager(&why)) GTEST_SKIP() << why;
+        if (!desktop) FAIL() << why;
+        if (!desktop->startWindowManager(&why)) FAIL() << why;
         accessibility = std::make_shared<LiveAccessibility>();
         std::string pattern = (fs::temp_directory_path() / "navorel-update-menu-XXXXXX").string();
         root = ::mkdtemp(pattern.data());

@@ -35,7 +35,7 @@ std::expected<DevToolsEndpoint, std::string> refusingLauncher(const ChromiumBrow
 class BrowserPermissionProbeInChromium : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!TestBrowser::chromiumExecutable()) GTEST_SKIP() << "Chromium is not installed";
+        if (!TestBrowser::chromiumExecutable()) FAIL() << "Chromium is not installed (scripts/setup installs it)";
     }
 
     // Runs the probe with Chromium as the one installed browser, addressed

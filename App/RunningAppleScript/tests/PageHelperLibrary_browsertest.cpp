@@ -70,7 +70,6 @@ document.addEventListener("change", event => { if (!event.isTrusted) window.chan
 class PageHelperLibraryInChromium : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!TestBrowser::chromiumExecutable()) return;
         auto started = TestBrowser::start();
         ASSERT_TRUE(started) << started.error();
         browser = std::move(*started).release();
@@ -92,10 +91,7 @@ protected:
         browser = nullptr;
     }
 
-    void SetUp() override {
-        if (!TestBrowser::chromiumExecutable()) GTEST_SKIP() << "Chromium is not installed";
-        ASSERT_NE(connection, nullptr);
-    }
+    void SetUp() override { ASSERT_NE(connection, nullptr); }
 
     void TearDown() override {
         if (!targetId_.empty()) (*connection)->call("Target.closeTarget", {{"targetId", targetId_}});

@@ -68,7 +68,7 @@ protected:
     }
 
     void SetUp() override {
-        if (!application) GTEST_SKIP() << "Xvfb cannot be started here";
+        if (!application) FAIL() << "Xvfb could not be started";
         std::string pattern = (fs::temp_directory_path() / "navorel-shell-XXXXXX").string();
         desktop = ::mkdtemp(pattern.data());
         folders->desktops = {desktop};

@@ -1,8 +1,9 @@
 #include "MarkdownExtensions/MarkdownRendering.h"
 
+#include "TestSupport/ProcessorTime.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ TEST(MarkdownRenderingTest, ExtensionsOnlyForGitHubFlavour) {
     EXPECT_NE(flavoured.find("<del>2</del>"), std::string::npos) << flavoured;
 }
 
+// Each hostile text costs at most a few times what the largest plain text
+// accepted costs, a megabyte of prose; a walk over the tree that climbed to
+// the root from every node cost a hundred and fifty to four hundred times
+// that for the nested ones.
 TEST(MarkdownRenderingTest, HostileInputIsRefusedQuicklyOrRenderedWithinBounds) {
     struct Case {
         std::string name;
@@ -90,17 +95,21 @@ TEST(MarkdownRenderingTest, HostileInputIsRefusedQuicklyOrRenderedWithinBounds) 
         {"huge", repeated("word ", 600000), MarkdownRenderError::tooLarge},
         {"invalid UTF-8", "caf\xC3 \xFF\xFE text", std::nullopt},
     };
+    const std::string plainProse = repeated("word ", static_cast<int>(MarkdownRenderLimits{}.maxInputBytes / 5));
+    const auto renderPlainProse = [&] { EXPECT_TRUE(renderMarkdownToHTML(plainProse).has_value()); };
+    constexpr double atMost = 8;
     for (const auto& c : cases) {
-        const auto started = std::chrono::steady_clock::now();
-        auto html = renderMarkdownToHTML(c.markdown);
-        const auto took = std::chrono::steady_clock::now() - started;
+        SCOPED_TRACE(c.name);
+        std::expected<std::string, MarkdownRenderError> html;
+        const auto times =
+            processorTimesInTurns([&] { html = renderMarkdownToHTML(c.markdown); }, renderPlainProse, atMost);
         if (c.error) {
-            ASSERT_FALSE(html.has_value()) << c.name;
-            EXPECT_EQ(html.error(), *c.error) << c.name;
+            ASSERT_FALSE(html.has_value());
+            EXPECT_EQ(html.error(), *c.error);
         } else {
-            EXPECT_TRUE(html.has_value()) << c.name;
+            EXPECT_TRUE(html.has_value());
         }
-        EXPECT_LT(took, std::chrono::seconds(5)) << c.name;
+        EXPECT_LT(times.work, atMost * times.reference) << times;
     }
 }
 

@@ -1,11 +1,14 @@
 #include "ULID/ULID.h"
 
+#include "Logging/SystemLog.h"
+
 #include <sys/random.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace navorel {
 
@@ -21,7 +24,7 @@ void fillRandom(ULID::Randomness& bytes) {
             if (errno == EINTR) continue;
             // Without the kernel's generator no identifier can be unique;
             // carrying on with predictable names would be worse than stopping.
-            std::perror("getrandom");
+            SystemLog("ULID").fault(std::string("getrandom failed: ") + std::strerror(errno));
             std::abort();
         }
         filled += static_cast<std::size_t>(n);

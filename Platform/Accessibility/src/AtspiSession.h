@@ -36,6 +36,9 @@ public:
         return thread_.postAndWait(std::forward<Work>(work));
     }
 
+    // Whether the accessibility bus could be reached.
+    bool connected() const { return connected_; }
+
     // Hands the events that arrived since the last call to libatspi, so that
     // nothing piles up on the connections. On the session's thread.
     void drainEvents();

@@ -143,6 +143,88 @@ std::string identityOf(AtspiAccessible* accessible) {
     return std::string(bus) + (object->path ? object->path : "");
 }
 
+bool hasState(AtspiStateSet* states, AtspiStateType state) { return states && atspi_state_set_contains(states, state); }
+
+// The focused element lies among what a window shows; a program's tree may
+// hold far more (closed menus, hidden pages), which the walk for it passes
+// over. Enough for any window a person works in, small enough that a look
+// stays well within a second.
+constexpr int focusSearchElements = 1500;
+
+// The program's own search of its tree below `root` for the element with the
+// keyboard focus, in one call. `searched` is false when the program offers
+// no such search or refused it (Qt's bridge has none; GTK's has).
+std::expected<AtspiHandle, AXError> searchedFocus(AtspiAccessible* root, bool& searched) {
+    searched = false;
+    AtspiCollection* collection = atspi_accessible_get_collection_iface(root);
+    if (!collection) return nullptr;
+    AtspiStateSet* focused = atspi_state_set_new(nullptr);
+    atspi_state_set_add(focused, ATSPI_STATE_FOCUSED);
+    AtspiMatchRule* rule = atspi_match_rule_new(focused, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_NONE,
+                                                nullptr, ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE,
+                                                FALSE);
+    g_object_unref(focused);
+    GError* error = nullptr;
+    const double startedAt = ContinuousClock::now();
+    GArray* matches = atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error);
+    g_object_unref(rule);
+    g_object_unref(collection);
+    if (error || !matches) {
+        clear(error);
+        if (matches) g_array_free(matches, TRUE);
+        if (waitedOutItsTimeout(startedAt)) return std::unexpected(AXError::cannotComplete);
+        return nullptr;
+    }
+    searched = true;
+    AtspiHandle found;
+    for (guint i = 0; i < matches->len; ++i) {
+        AtspiHandle match = adopt(g_array_index(matches, AtspiAccessible*, i));
+        if (!found) found = std::move(match);
+    }
+    g_array_free(matches, TRUE);
+    return found;
+}
+
+// The element with the keyboard focus at or below `root`, walked to through
+// what shows. A container that manages its descendants (a long list or
+// table) holds the focus itself while one of its items has it.
+std::expected<AtspiHandle, AXError> walkedFocus(AtspiAccessible* root) {
+    std::deque<AtspiHandle> queue{adopt(ATSPI_ACCESSIBLE(g_object_ref(root)))};
+    for (int visited = 0; !queue.empty() && visited < focusSearchElements; ++visited) {
+        AtspiHandle element = std::move(queue.front());
+        queue.pop_front();
+        double startedAt = ContinuousClock::now();
+        AtspiStateSet* states = atspi_accessible_get_state_set(element.get());
+        if (!states && waitedOutItsTimeout(startedAt)) return std::unexpected(AXError::cannotComplete);
+        const bool focused = hasState(states, ATSPI_STATE_FOCUSED);
+        const bool shown = hasState(states, ATSPI_STATE_SHOWING) && !hasState(states, ATSPI_STATE_MANAGES_DESCENDANTS);
+        if (states) g_object_unref(states);
+        if (focused) return element;
+        if (!shown) continue;
+        GError* error = nullptr;
+        startedAt = ContinuousClock::now();
+        const gint count = atspi_accessible_get_child_count(element.get(), &error);
+        if (error || count < 0) {
+            clear(error);
+            if (waitedOutItsTimeout(startedAt)) return std::unexpected(AXError::cannotComplete);
+            continue;
+        }
+        for (gint i = 0; i < count && visited + static_cast<int>(queue.size()) < focusSearchElements; ++i) {
+            startedAt = ContinuousClock::now();
+            AtspiHandle child = adopt(atspi_accessible_get_child_at_index(element.get(), i, &error));
+            if (error || !child) {
+                const bool failed = error != nullptr;
+                clear(error);
+                if (waitedOutItsTimeout(startedAt)) return std::unexpected(AXError::cannotComplete);
+                if (failed) break;
+                continue;
+            }
+            queue.push_back(std::move(child));
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 ElementShape shapeFor(AtspiRole role, std::optional<AtspiRole> parentRole) {
@@ -500,10 +582,36 @@ std::expected<AXUIElement, AXError> LiveApplicationElement::menuBar(AtspiAccessi
     return nullptr;
 }
 
+std::expected<AXUIElement, AXError> LiveApplicationElement::focusedElement(AtspiAccessible* application) {
+    // The active window comes first; the focus lies in it, or nowhere yet.
+    const auto all = windows(application);
+    if (!all) return std::unexpected(all.error());
+    if (all->empty()) return nullptr;
+    AtspiAccessible* window = all->front().get();
+    AtspiStateSet* states = atspi_accessible_get_state_set(window);
+    const bool active = hasState(states, ATSPI_STATE_ACTIVE);
+    const bool focused = hasState(states, ATSPI_STATE_FOCUSED);
+    if (states) g_object_unref(states);
+    if (!active) return nullptr;
+    AtspiHandle found;
+    if (focused) {
+        found = adopt(ATSPI_ACCESSIBLE(g_object_ref(window)));
+    } else {
+        bool searched = false;
+        auto search = searchedFocus(window, searched);
+        if (!search) return std::unexpected(search.error());
+        if (!searched) search = walkedFocus(window);
+        if (!search) return std::unexpected(search.error());
+        found = std::move(*search);
+    }
+    if (!found) return nullptr;
+    return std::make_shared<LiveElement>(session_, std::move(found), ElementShape::plain, nullptr, std::nullopt);
+}
+
 std::expected<AXValue, AXError> LiveApplicationElement::copyAttributeValue(std::string_view attribute) {
     // A program started moments ago is waited for until it has joined the
     // bus, between looks so that other programs' lookups go on meanwhile.
-    while (!session_->call([&] { return application() != nullptr; }) && mayBeJoining(pid_))
+    while (session_->connected() && !session_->call([&] { return application() != nullptr; }) && mayBeJoining(pid_))
         ContinuousClock::sleep(joiningPause);
     return session_->call([&] { return readAttribute(attribute); });
 }
@@ -542,6 +650,12 @@ std::expected<AXValue, AXError> LiveApplicationElement::readAttribute(std::strin
                                                              ATSPI_ROLE_APPLICATION, role));
         }
         return std::unexpected(AXError::noValue);
+    }
+    if (attribute == kAXFocusedUIElementAttribute) {
+        auto focused = focusedElement(app.get());
+        if (!focused) return std::unexpected(focused.error());
+        if (!*focused) return std::unexpected(AXError::noValue);
+        return *focused;
     }
     if (attribute == kAXFrontmostAttribute) {
         auto all = windows(app.get()).value_or(std::vector<AtspiHandle>());

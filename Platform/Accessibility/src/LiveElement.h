@@ -66,9 +66,10 @@ private:
     std::optional<int> childCount_;
 };
 
-// The application of one process: its windows, its menu bar and whether it
-// is in front. Finds the application on first use, waiting for a program
-// that started moments ago to join the accessibility bus.
+// The application of one process: its windows, its menu bar, the element
+// holding its keyboard focus and whether it is in front. Finds the
+// application on first use, waiting for a program that started moments ago
+// to join the accessibility bus.
 class LiveApplicationElement final : public AccessibilityElement {
 public:
     LiveApplicationElement(std::shared_ptr<AtspiSession> session, int pid);
@@ -89,6 +90,10 @@ private:
     // Null when the program answered and shows none; `cannotComplete` when
     // it did not answer.
     std::expected<AXUIElement, AXError> menuBar(AtspiAccessible* application);
+    // The element holding the keyboard focus in the active window. Null
+    // when no window is active or nothing in it holds the focus;
+    // `cannotComplete` when the program did not answer.
+    std::expected<AXUIElement, AXError> focusedElement(AtspiAccessible* application);
 
     std::shared_ptr<AtspiSession> session_;
     int pid_;

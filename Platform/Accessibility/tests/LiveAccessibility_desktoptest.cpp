@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         std::string why;
         desktop = AccessibilityDesktop::start(&why);
-        if (!desktop) GTEST_SKIP() << why;
+        if (!desktop) FAIL() << why;
         fixture = ChildProcess::start({GetParam()}, desktop->environment());
         ASSERT_TRUE(fixture);
         accessibility = std::make_shared<LiveAccessibility>();
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Toolkits, LiveMenuTree, ::testing::Values(NAVOREL_QT_ME
 TEST(LiveApplicationJoiningLate, IsWaitedForUntilItHasJoinedTheBus) {
     std::string why;
     auto desktop = AccessibilityDesktop::start(&why);
-    if (!desktop) GTEST_SKIP() << why;
+    if (!desktop) FAIL() << why;
     // GTK joins the bus as it starts, here two seconds after the process.
     const auto script = desktop->folder() / "late-joiner.py";
     std::ofstream(script) << "import time\n"
@@ -114,7 +114,7 @@ TEST(LiveApplicationJoiningLate, IsWaitedForUntilItHasJoinedTheBus) {
     ASSERT_TRUE(program);
 
     const AXUIElement bar = menuBarOf(std::make_shared<LiveAccessibility>()->createApplication(program->pid()));
-    if (!program->isRunning()) GTEST_SKIP() << "python3-gi with GTK 3 did not start (scripts/setup installs it)";
+    if (!program->isRunning()) FAIL() << "python3-gi with GTK 3 did not start (scripts/setup installs it)";
     ASSERT_TRUE(bar) << "taken for a program without a menu bar";
     const auto items = children(bar);
     ASSERT_EQ(items.size(), 1u);

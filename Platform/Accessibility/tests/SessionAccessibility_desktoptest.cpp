@@ -25,7 +25,7 @@ class TurningAccessibilityOn : public ::testing::TestWithParam<Announcement> {};
 TEST_P(TurningAccessibilityOn, AnnouncesTheRunningBusOnTheDisplay) {
     std::string why;
     auto desktop = AccessibilityDesktop::start(&why);
-    if (!desktop) GTEST_SKIP() << why;
+    if (!desktop) FAIL() << why;
     desktop->withdrawBusAnnouncement();
     if (GetParam().before) desktop->announceBus(*GetParam().before);
     ASSERT_EQ(desktop->busAnnouncement(), GetParam().before);

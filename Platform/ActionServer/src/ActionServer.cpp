@@ -32,15 +32,86 @@ std::string systemError(const std::string& what) { return what + ": " + std::str
 
 } // namespace
 
+// The connections accepted and not yet closed. It outlives the server for
+// the workers still answering when it stops.
+class ActionServer::OpenConnections {
+public:
+    explicit OpenConnections(std::function<void(bool serving)> servingChanged)
+        : servingChanged_(std::move(servingChanged)) {}
+
+    void opened() {
+        std::lock_guard lock(mutex_);
+        if (count_++ == 0 && servingChanged_) servingChanged_(true);
+    }
+
+    void closed() {
+        std::lock_guard lock(mutex_);
+        if (--count_ > 0) return;
+        if (servingChanged_) servingChanged_(false);
+        if (whenNoneOpen_) std::exchange(whenNoneOpen_, nullptr)();
+    }
+
+    // Runs `whenNoneOpen` at once when none is open, else when the last closes.
+    void afterTheLast(std::function<void()> whenNoneOpen) {
+        std::lock_guard lock(mutex_);
+        if (count_ == 0) return whenNoneOpen();
+        whenNoneOpen_ = std::move(whenNoneOpen);
+    }
+
+    // The server has stopped: nobody is told anything any more.
+    void silence() {
+        std::lock_guard lock(mutex_);
+        servingChanged_ = nullptr;
+        whenNoneOpen_ = nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    std::size_t count_ = 0;
+    std::function<void(bool serving)> servingChanged_;
+    std::function<void()> whenNoneOpen_;
+};
+
+// An accepted connection's socket, counted as open until it is closed.
+class ActionServer::Connection {
+public:
+    Connection(UniqueFd fd, std::shared_ptr<OpenConnections> open) : fd_(std::move(fd)), open_(std::move(open)) {
+        open_->opened();
+    }
+    Connection(Connection&& other) noexcept = default;
+    Connection& operator=(Connection&& other) noexcept {
+        if (this != &other) {
+            close();
+            fd_ = std::move(other.fd_);
+            open_ = std::move(other.open_);
+        }
+        return *this;
+    }
+    ~Connection() { close(); }
+
+    int get() const { return fd_.get(); }
+
+private:
+    // The socket closes before the count drops: whoever waits for the last
+    // connection finds its peer already answered.
+    void close() {
+        fd_.reset();
+        if (auto open = std::exchange(open_, nullptr)) open->closed();
+    }
+
+    UniqueFd fd_;
+    std::shared_ptr<OpenConnections> open_;
+};
+
 struct ActionServer::Reading {
-    UniqueFd fd;
+    Connection connection;
     std::string text;
     double deadline = 0;
 };
 
 // An answer on its way to its peer, which must have taken it all by `deadline`.
 struct ActionServer::Writing {
-    UniqueFd fd;
+    Connection connection;
     std::string text;
     std::size_t sent = 0;
     double deadline = 0;
@@ -127,6 +198,8 @@ ActionServer::ActionServer(std::filesystem::path socketPath, UniqueFd listener, 
     : socketPath_(std::move(socketPath)),
       listener_(std::move(listener)),
       outbox_(std::move(outbox)),
+      // Kept here only: the options travel with every request.
+      open_(std::make_shared<OpenConnections>(std::exchange(options.servingChanged, nullptr))),
       handler_(std::make_shared<const Handler>(std::move(handler))),
       actionPool_(actionPool),
       options_(options) {
@@ -135,13 +208,34 @@ ActionServer::ActionServer(std::filesystem::path socketPath, UniqueFd listener, 
 
 ActionServer::~ActionServer() { stop(); }
 
+void ActionServer::stopAccepting(std::function<void()> whenNoneOpen) {
+    {
+        std::lock_guard lock(stopMutex_);
+        stopAcceptingRequest_ = std::move(whenNoneOpen);
+    }
+    outbox_->wake();
+}
+
 void ActionServer::stop() {
     if (!acceptThread_.joinable()) return;
+    open_->silence();
     acceptThread_.request_stop();
     outbox_->wake();
     acceptThread_.join();
-    listener_.reset();
+    stopListening();
+}
+
+std::optional<std::function<void()>> ActionServer::takeStopAcceptingRequest() {
+    std::lock_guard lock(stopMutex_);
+    return std::exchange(stopAcceptingRequest_, std::nullopt);
+}
+
+void ActionServer::stopListening() {
+    if (!listener_.isValid()) return;
+    // Unlinked first: a front end that finds no socket file starts a new
+    // application, where one that connects now would be closed unread.
     ::unlink(socketPath_.c_str());
+    listener_.reset();
 }
 
 namespace {
@@ -156,16 +250,16 @@ constexpr double acceptBackoffSeconds = 0.25;
 constexpr int acceptsPerTurn = 32;
 
 // A short answer to a peer that is about to be dropped; it never waits.
-void answerAndDrop(UniqueFd fd, const nlohmann::json& answer) {
+void answerBeforeDropping(int fd, const nlohmann::json& answer) {
     const std::string text = answer.dump() + "\n";
-    [[maybe_unused]] auto sent = ::send(fd.get(), text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    [[maybe_unused]] auto sent = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 } // namespace
 
 bool ActionServer::writeTaken(Writing& answer, double now) const {
     while (answer.sent < answer.text.size()) {
-        const ssize_t n = ::send(answer.fd.get(), answer.text.data() + answer.sent, answer.text.size() - answer.sent,
+        const ssize_t n = ::send(answer.connection.get(), answer.text.data() + answer.sent, answer.text.size() - answer.sent,
                                  MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -188,18 +282,24 @@ void ActionServer::acceptLoop(std::stop_token stop) {
     double listenerRestsUntil = 0;
     std::vector<pollfd> fds;
     while (!stop.stop_requested()) {
+        if (auto whenNoneOpen = takeStopAcceptingRequest()) {
+            stopListening();
+            open_->afterTheLast(std::move(*whenNoneOpen));
+        }
         double now = ContinuousClock::now();
-        const bool listening = now >= listenerRestsUntil;
+        const bool resting = now < listenerRestsUntil;
+        const bool listening = listener_.isValid() && !resting;
         fds.clear();
+        // A closed listener is -1, which poll passes over.
         fds.push_back({listener_.get(), static_cast<short>(listening ? POLLIN : 0), 0});
         fds.push_back({outbox_->wakeFd(), POLLIN, 0});
-        double wakeAt = listening ? HUGE_VAL : listenerRestsUntil;
+        double wakeAt = resting ? listenerRestsUntil : HUGE_VAL;
         for (const auto& connection : reading) {
-            fds.push_back({connection.fd.get(), POLLIN, 0});
+            fds.push_back({connection.connection.get(), POLLIN, 0});
             wakeAt = std::min(wakeAt, connection.deadline);
         }
         for (const auto& answer : writing) {
-            fds.push_back({answer.fd.get(), POLLOUT, 0});
+            fds.push_back({answer.connection.get(), POLLOUT, 0});
             wakeAt = std::min(wakeAt, answer.deadline);
         }
         int timeout = -1;
@@ -222,7 +322,8 @@ void ActionServer::acceptLoop(std::stop_token stop) {
                 if (readArrived(connection)) continue;
             }
             if (now >= connection.deadline) {
-                answerAndDrop(std::move(connection.fd), ActionProtocol::badRequest("the request did not arrive in time"));
+                // Closed with the turn's other finished connections.
+                answerBeforeDropping(connection.connection.get(), ActionProtocol::badRequest("the request did not arrive in time"));
                 continue;
             }
             stillReading.push_back(std::move(connection));
@@ -275,12 +376,11 @@ bool ActionServer::acceptWaiting(std::vector<Reading>& reading) {
             // One that is not is told that the application is busy, which a
             // front end tells from a malformed request and tries again.
             if (!readArrived(reading.front())) {
-                answerAndDrop(std::move(reading.front().fd),
-                              ActionProtocol::busy("too many connections are waiting"));
+                answerBeforeDropping(reading.front().connection.get(), ActionProtocol::busy("too many connections are waiting"));
             }
             reading.erase(reading.begin());
         }
-        reading.push_back({std::move(connection), {}, ContinuousClock::now() + options_.requestTimeoutSeconds});
+        reading.push_back({Connection(std::move(connection), open_), {}, ContinuousClock::now() + options_.requestTimeoutSeconds});
     }
     return true;  // the rest wait for the next turn
 }
@@ -288,25 +388,25 @@ bool ActionServer::acceptWaiting(std::vector<Reading>& reading) {
 bool ActionServer::readArrived(Reading& connection) {
     char buffer[16384];
     for (;;) {
-        const ssize_t n = ::recv(connection.fd.get(), buffer, sizeof buffer, 0);
+        const ssize_t n = ::recv(connection.connection.get(), buffer, sizeof buffer, 0);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
             return true;  // the peer is gone; nobody to answer
         }
         if (n == 0) {
-            dispatch(std::move(connection.fd), std::move(connection.text), false);
+            dispatch(std::move(connection.connection), std::move(connection.text), false);
             return true;
         }
         const std::string_view chunk(buffer, static_cast<std::size_t>(n));
         if (auto newline = chunk.find('\n'); newline != std::string_view::npos) {
             connection.text.append(chunk.substr(0, newline));
-            dispatch(std::move(connection.fd), std::move(connection.text), true);
+            dispatch(std::move(connection.connection), std::move(connection.text), true);
             return true;
         }
         connection.text.append(chunk);
         if (connection.text.size() > options_.maxRequestBytes) {
-            dispatch(std::move(connection.fd), std::move(connection.text), true);
+            dispatch(std::move(connection.connection), std::move(connection.text), true);
             return true;
         }
     }
@@ -349,16 +449,16 @@ void appendReleasing(nlohmann::json& value, std::string& out) {
 
 } // namespace
 
-ActionServer::Writing ActionServer::answerFor(UniqueFd connection, nlohmann::json answer, const Options& options) {
+ActionServer::Writing ActionServer::answerFor(Connection connection, nlohmann::json answer, const Options& options) {
     std::string text;
     appendReleasing(answer, text);
     text += '\n';
     return {std::move(connection), std::move(text), 0, ContinuousClock::now() + options.answerSendSeconds};
 }
 
-void ActionServer::deliver(UniqueFd connection, nlohmann::json answer, Outbox& outbox, const Options& options) {
+void ActionServer::deliver(Connection connection, nlohmann::json answer, Outbox& outbox, const Options& options) {
     auto out = answerFor(std::move(connection), std::move(answer), options);
-    if (!outbox.post(out)) socket_io::writeAll(out.fd.get(), out.text, out.deadline);
+    if (!outbox.post(out)) socket_io::writeAll(out.connection.get(), out.text, out.deadline);
 }
 
 namespace {
@@ -385,14 +485,14 @@ nlohmann::json handled(const ActionServer::Handler& handler, nlohmann::json requ
 
 } // namespace
 
-void ActionServer::dispatch(UniqueFd connection, std::string text, bool complete) {
+void ActionServer::dispatch(Connection connection, std::string text, bool complete) {
     if (text.empty()) {
         // Answered here: a crowd of clients that connect and go at once
         // would otherwise fill the workers' queue ahead of real requests.
         deliver(std::move(connection), ActionProtocol::badRequest("the request is empty"), *outbox_, options_);
         return;
     }
-    auto shared = std::make_shared<UniqueFd>(std::move(connection));
+    auto shared = std::make_shared<Connection>(std::move(connection));
     auto received = std::make_shared<std::string>(std::move(text));
     // The server may be gone by the time this runs; it uses only its copies
     // and the action pool, which outlives it.

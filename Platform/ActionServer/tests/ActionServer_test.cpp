@@ -1,7 +1,9 @@
 #include "ActionTransport/ActionClient.h"
 #include "ActionServer/ActionServer.h"
 #include "ActionTransport/RuntimeFolder.h"
+#include "SocketFolders/SocketFolders.h"
 #include "TestSupport/Eventually.h"
+#include "TestSupport/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -107,7 +112,7 @@ TEST(ActionServer, AnAnswerGoesOutAsTheTextItsTreeWrites) {
         auto server = ActionServer::start(socket, [expected](const json&) { return expected; }, pool);
         ASSERT_TRUE(server);
         auto text = exchangeRequestForText(connectToActionSocket(socket).value(), {{"request", "run"}});
-        ASSERT_TRUE(text) << text.error();
+        ASSERT_TRUE(text) << text.error().message;
         if (!text->empty() && text->back() == '\n') text->pop_back();
         EXPECT_EQ(*text, expected.dump(-1, ' ', false, json::error_handler_t::replace));
     }
@@ -416,6 +421,67 @@ TEST(RuntimeFolder, WithoutARuntimeFolderAnUnguessableRecordedFolderIsUsed) {
     if (savedRuntime) ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 }
 
+TEST(RuntimeFolder, TheSocketFitsItsAddressHoweverDeepTheRuntimeAndTemporaryFoldersAre) {
+    TempFolder folder;
+    // A runtime folder whose socket, "<it>/navorel/actions.sock", is as long
+    // as a socket address holds, and one a byte deeper.
+    const std::size_t belowRuntime = actionSocketPath(fs::path("/navorel")).native().size();
+    const fs::path atTheLimit =
+        folder.path() / std::string(longestSocketPath - belowRuntime - folder.path().native().size() - 1, 'r');
+    const fs::path tooDeep = atTheLimit.native() + "r";
+    const fs::path shortTemporary = folder.path() / "tmp";
+    fs::create_directories(shortTemporary);
+    const std::string longTemporary = "/tmp/" + std::string(75, 't');
+    struct Case {
+        const char* label;
+        std::optional<fs::path> runtime;
+        fs::path temporary;
+        fs::path expectedIn;
+    };
+    const std::vector<Case> cases{
+        {"a runtime folder that leaves just the room", atTheLimit, shortTemporary, atTheLimit},
+        {"a runtime folder a byte too deep", tooDeep, shortTemporary, shortTemporary},
+        {"no runtime folder and a temporary folder of 80 bytes", std::nullopt, longTemporary, "/tmp"},
+        {"both too deep", tooDeep, longTemporary, "/tmp"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScopedEnvironment environment;
+        environment.set("XDG_RUNTIME_DIR", c.runtime ? std::optional<std::string>(c.runtime->string()) : std::nullopt);
+        environment.set("TMPDIR", c.temporary.string());
+        environment.set("XDG_CONFIG_HOME", (folder.path() / ("config-" + std::to_string(++n))).string());
+        if (c.runtime) fs::create_directories(*c.runtime);
+
+        const auto chosen = actionRuntimeFolder();
+        ASSERT_TRUE(chosen) << chosen.error();
+        EXPECT_EQ(chosen->parent_path(), c.expectedIn);
+        EXPECT_EQ(actionRuntimeFolder(), chosen) << "the front end and the application meet in one folder";
+        WorkerPool pool(1);
+        auto server = ActionServer::start(actionSocketPath(*chosen), echoHandler, pool);
+        ASSERT_TRUE(server) << server.error();
+        auto answer = exchangeRequest(connectToActionSocket(actionSocketPath(*chosen)).value(), {{"request", "ping"}});
+        EXPECT_TRUE(answer) << answer.error();
+        (*server)->stop();
+        fs::remove_all(*chosen);
+    }
+
+    // A recorded folder too deep for the socket (recorded under an earlier,
+    // shallower rule, or by hand) is replaced.
+    ScopedEnvironment environment;
+    environment.set("XDG_RUNTIME_DIR", std::nullopt);
+    environment.set("TMPDIR", shortTemporary.string());
+    environment.set("XDG_CONFIG_HOME", (folder.path() / "config-recorded").string());
+    const fs::path recordedTooDeep = tooDeep / "navorel-recorded";
+    fs::create_directories(recordedTooDeep);
+    fs::permissions(recordedTooDeep, fs::perms::owner_all);
+    fs::create_directories(folder.path() / "config-recorded" / "navorel");
+    std::ofstream(folder.path() / "config-recorded" / "navorel" / "runtime-folder") << recordedTooDeep.string() << "\n";
+    const auto replaced = actionRuntimeFolder();
+    ASSERT_TRUE(replaced) << replaced.error();
+    EXPECT_EQ(replaced->parent_path(), shortTemporary);
+}
+
 namespace {
 
 // A client that asks for an answer and never reads it.
@@ -508,40 +574,57 @@ TEST(ActionServer, AClientThatDoesNotTakeItsAnswerInTimeIsDropped) {
     EXPECT_TRUE(ping.answer) << ping.answer.error();
 }
 
+namespace {
+
+// A handler whose action runs until the test releases it, asked for on a
+// thread of its own; every request is answered with its kind. However the
+// test ends, the action ends and its answer is in before this goes.
+class HeldAction {
+public:
+    ~HeldAction() { release(); }
+
+    ActionServer::Handler handler() {
+        return [this](const json& request) {
+            if (request["request"] == "run") {
+                running_ = true;
+                released_.wait();
+            }
+            return json{{"value", request["request"]}};
+        };
+    }
+    void ask(const fs::path& socket) {
+        asking_ = std::jthread([this, socket] {
+            answer_ = exchangeRequest(connectToActionSocket(socket).value(), {{"request", "run"}}, 20);
+        });
+    }
+    bool running() const { return running_; }
+    // Lets the action end; its answer once it is in.
+    const std::expected<json, std::string>& release() {
+        if (!std::exchange(releasedOnce_, true)) promise_.set_value();
+        if (asking_.joinable()) asking_.join();
+        return answer_;
+    }
+
+private:
+    std::promise<void> promise_;
+    std::shared_future<void> released_ = promise_.get_future().share();
+    bool releasedOnce_ = false;
+    std::atomic<bool> running_ = false;
+    std::expected<json, std::string> answer_ = std::unexpected("no answer");
+    std::jthread asking_;
+};
+
+} // namespace
+
 TEST(ActionServer, RequestsThatRunNoActionAreAnsweredWhileActionsHoldEveryWorker) {
     TempFolder folder;
     WorkerPool actionPool(1);
     const auto socket = folder.path() / "actions.sock";
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> actionRunning = false;
-    auto server = ActionServer::start(socket,
-                                      [&](const json& request) {
-                                          if (request["request"] == "run") {
-                                              actionRunning = true;
-                                              released.wait();
-                                          }
-                                          return json{{"value", request["request"]}};
-                                      },
-                                      actionPool);
+    HeldAction action;
+    auto server = ActionServer::start(socket, action.handler(), actionPool);
     ASSERT_TRUE(server);
-    std::expected<json, std::string> actionAnswer = std::unexpected("no answer");
-    std::jthread action([&] {
-        actionAnswer = exchangeRequest(connectToActionSocket(socket).value(), {{"request", "run"}}, 20);
-    });
-    // However the test ends, the action ends before the server and the pool go.
-    struct ActionRelease {
-        std::promise<void>& promise;
-        std::jthread& action;
-        bool done = false;
-        void now() {
-            if (std::exchange(done, true)) return;
-            promise.set_value();
-            action.join();
-        }
-        ~ActionRelease() { now(); }
-    } actionRelease{release, action};
-    ASSERT_TRUE(navorel::testing::eventually([&] { return actionRunning.load(); }));
+    action.ask(socket);
+    ASSERT_TRUE(navorel::testing::eventually([&] { return action.running(); }));
 
     for (const char* kind : {"ping", "list", "describe", "options", "activate"}) {
         SCOPED_TRACE(kind);
@@ -550,7 +633,102 @@ TEST(ActionServer, RequestsThatRunNoActionAreAnsweredWhileActionsHoldEveryWorker
         EXPECT_EQ((*answer)["value"], kind);
         EXPECT_LT(seconds, 1.0);
     }
-    actionRelease.now();
+    const auto& actionAnswer = action.release();
     ASSERT_TRUE(actionAnswer) << actionAnswer.error();
     EXPECT_EQ((*actionAnswer)["value"], "run");
+}
+
+namespace {
+
+// What a server told about its connections, in the order it told it.
+class ServingRecord {
+public:
+    void add(bool serving) {
+        std::lock_guard lock(mutex_);
+        changes_.push_back(serving);
+    }
+    std::vector<bool> changes() const {
+        std::lock_guard lock(mutex_);
+        return changes_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<bool> changes_;
+};
+
+// Sends the first half of `request` now and gives the rest to `finish`.
+struct HalfSent {
+    UniqueFd connection;
+    std::string rest;
+
+    std::string finish() {
+        ::send(connection.get(), rest.data(), rest.size(), MSG_NOSIGNAL);
+        ::shutdown(connection.get(), SHUT_WR);
+        std::string answer;
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(connection.get(), buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, n);
+        return answer;
+    }
+};
+HalfSent sendHalf(const fs::path& socket, const json& request) {
+    const std::string text = request.dump() + "\n";
+    auto connection = connectToActionSocket(socket).value();
+    ::send(connection.get(), text.data(), text.size() / 2, MSG_NOSIGNAL);
+    return {std::move(connection), text.substr(text.size() / 2)};
+}
+
+} // namespace
+
+// A connection counts from its accept, while its request is still arriving,
+// until its answer has been taken; overlapping ones count as one stretch.
+TEST(ActionServer, ServingLastsFromTheFirstAcceptUntilTheLastAnswerIsTaken) {
+    TempFolder folder;
+    WorkerPool pool(1);
+    ServingRecord record;
+    const auto socket = folder.path() / "actions.sock";
+    auto server = ActionServer::start(socket, echoHandler, pool,
+                                      {.servingChanged = [&record](bool serving) { record.add(serving); }});
+    ASSERT_TRUE(server);
+
+    auto slow = sendHalf(socket, {{"request", "ping"}, {"n", 1}});
+    ASSERT_TRUE(navorel::testing::eventually([&] { return record.changes() == std::vector<bool>{true}; }));
+    auto quick = exchangeRequest(connectToActionSocket(socket).value(), {{"request", "ping"}, {"n", 2}});
+    ASSERT_TRUE(quick) << quick.error();
+    EXPECT_EQ(record.changes(), std::vector<bool>{true}) << "the slow request is still arriving";
+
+    EXPECT_EQ(json::parse(slow.finish(), nullptr, false), json({{"value", {{"request", "ping"}, {"n", 1}}}}));
+    EXPECT_TRUE(navorel::testing::eventually([&] { return record.changes() == std::vector<bool>{true, false}; }));
+}
+
+// Stopping for a quit: no front end connects any more, and what was accepted
+// (a request still arriving, an action still running) is answered before
+// the server says that none is open.
+TEST(ActionServer, StoppingAcceptingTakesTheSocketAwayAndAnswersWhatWasAccepted) {
+    TempFolder folder;
+    WorkerPool actionPool(1);
+    ServingRecord record;
+    const auto socket = folder.path() / "actions.sock";
+    HeldAction action;
+    auto server = ActionServer::start(socket, action.handler(), actionPool,
+                                      {.servingChanged = [&record](bool serving) { record.add(serving); }});
+    ASSERT_TRUE(server);
+    auto arriving = sendHalf(socket, {{"request", "describe"}});
+    ASSERT_TRUE(navorel::testing::eventually([&] { return !record.changes().empty(); })) << "never accepted";
+    action.ask(socket);
+    ASSERT_TRUE(navorel::testing::eventually([&] { return action.running(); }));
+
+    std::atomic<bool> noneOpen = false;
+    (*server)->stopAccepting([&] { noneOpen = true; });
+    ASSERT_TRUE(navorel::testing::eventually([&] { return !fs::exists(socket); }));
+    const auto late = connectToActionSocket(socket);
+    ASSERT_FALSE(late);
+    EXPECT_TRUE(late.error().notRunning);
+
+    EXPECT_EQ(json::parse(arriving.finish(), nullptr, false), json({{"value", "describe"}}));
+    EXPECT_FALSE(noneOpen) << "the action still runs";
+    const auto& actionAnswer = action.release();
+    ASSERT_TRUE(actionAnswer) << actionAnswer.error();
+    EXPECT_EQ((*actionAnswer)["value"], "run");
+    EXPECT_TRUE(navorel::testing::eventually([&] { return noneOpen.load(); }));
 }

@@ -31,8 +31,8 @@ std::expected<UniqueFd, ConnectFailure> connectToActionSocket(const std::filesys
     return fd;
 }
 
-std::expected<std::string, std::string> exchangeRequestForText(UniqueFd connection, const nlohmann::json& request,
-                                                               double answerTimeoutSeconds) {
+std::expected<std::string, ExchangeFailure> exchangeRequestForText(UniqueFd connection, const nlohmann::json& request,
+                                                                   double answerTimeoutSeconds) {
     auto text = request.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     text += '\n';
     if (!socket_io::writeAll(connection.get(), text)) {
@@ -42,19 +42,24 @@ std::expected<std::string, std::string> exchangeRequestForText(UniqueFd connecti
         std::string refusal;
         if (socket_io::readLine(connection.get(), refusal, 1u << 16, ContinuousClock::now() + 1) == socket_io::ReadEnd::line)
             return refusal;
-        return std::unexpected("cannot send the request: " + sendError);
+        // Its end never went out, so the application never had it whole.
+        return std::unexpected(ExchangeFailure{true, "cannot send the request: " + sendError});
     }
     ::shutdown(connection.get(), SHUT_WR);
     std::string answerText;
     const double deadline = ContinuousClock::now() + answerTimeoutSeconds;
     const auto end = socket_io::readLine(connection.get(), answerText, std::size_t{1} << 31, deadline);
     if (end == socket_io::ReadEnd::timedOut) {
-        return std::unexpected("the application did not answer within " +
-                               std::to_string(static_cast<long>(std::ceil(answerTimeoutSeconds))) +
-                               " seconds; it may be stopped or hung");
+        return std::unexpected(ExchangeFailure{false, "the application did not answer within " +
+                                                          std::to_string(static_cast<long>(std::ceil(answerTimeoutSeconds))) +
+                                                          " seconds; it may be stopped or hung"});
     }
-    if (end == socket_io::ReadEnd::failed) return std::unexpected(std::string("cannot read the answer: ") + std::strerror(errno));
-    if (answerText.empty()) return std::unexpected("the application closed the connection without an answer");
+    if (end == socket_io::ReadEnd::failed) {
+        const int error = errno;
+        return std::unexpected(ExchangeFailure{error == ECONNRESET && answerText.empty(),
+                                               std::string("cannot read the answer: ") + std::strerror(error)});
+    }
+    if (answerText.empty()) return std::unexpected(ExchangeFailure{false, "the application closed the connection without an answer"});
     return answerText;
 }
 
@@ -67,7 +72,7 @@ std::expected<nlohmann::json, std::string> parsedAnswer(const std::string& answe
 std::expected<nlohmann::json, std::string> exchangeRequest(UniqueFd connection, const nlohmann::json& request,
                                                            double answerTimeoutSeconds) {
     const auto text = exchangeRequestForText(std::move(connection), request, answerTimeoutSeconds);
-    if (!text) return std::unexpected(text.error());
+    if (!text) return std::unexpected(text.error().message);
     return parsedAnswer(*text);
 }
 

@@ -1,5 +1,6 @@
 #include "ActionTransport/RuntimeFolder.h"
 #include "ConfigFolder/ConfigFolder.h"
+#include "SocketFolders/SocketFolders.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -64,19 +65,22 @@ bool writeRecord(const std::filesystem::path& record, const std::filesystem::pat
     return true;
 }
 
-// Without a session runtime folder: a folder with an unguessable name in the
-// temporary folder, made by mkdtemp and recorded in our config folder so
-// that the application and its front ends find the same one. A fixed name
-// there ("navorel-<uid>") could be created first by another local user,
-// which would stop us; a recorded folder that went (the temporary folder was
-// cleaned) or that is no longer ours is replaced the same way.
+// Without a session runtime folder (or with one too deep for the socket): a
+// folder with an unguessable name in the temporary folder, made by mkdtemp
+// and recorded in our config folder so that the application and its front
+// ends find the same one. A fixed name there ("navorel-<uid>") could be
+// created first by another local user, which would stop us; a recorded
+// folder that went (the temporary folder was cleaned), that is no longer
+// ours or whose socket path would not fit is replaced the same way. A
+// temporary folder too deep for the socket leaves the choice to /tmp.
 std::expected<std::filesystem::path, std::string> recordedTemporaryFolder() {
     // Only a folder the environment names will do: the password database
     // needs the C library's name services, which the static front end cannot
     // load safely, and a record below /tmp could be put there first by
     // another user.
     const auto config = configFolder();
-    if (!config) return std::unexpected(std::string("neither XDG_RUNTIME_DIR nor HOME is set"));
+    if (!config)
+        return std::unexpected(std::string("neither a runtime folder that leaves room for the socket nor HOME is set"));
     std::error_code error;
     std::filesystem::create_directories(*config, error);
     if (auto made = ensurePrivateFolder(*config); !made) return std::unexpected(made.error());
@@ -84,12 +88,16 @@ std::expected<std::filesystem::path, std::string> recordedTemporaryFolder() {
     auto lock = FileLock::acquire(*config / "runtime-folder.lock", FileLock::Wait::yes);
     if (!lock) return std::unexpected(lock.error());
     const auto record = *config / "runtime-folder";
-    if (auto recorded = readRecord(record); recorded && isOurPrivateFolder(*recorded)) return *recorded;
+    if (auto recorded = readRecord(record);
+        recorded && isOurPrivateFolder(*recorded) && socketPathFits(actionSocketPath(*recorded)))
+        return *recorded;
 
-    auto temp = std::filesystem::temp_directory_path(error);
-    if (error) temp = "/tmp";
-    std::string pattern = (temp / ("navorel-" + std::to_string(::geteuid()) + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) return std::unexpected(systemError("cannot create a folder in " + temp.string()));
+    const std::string name = "navorel-" + std::to_string(::geteuid()) + "-XXXXXX";
+    // The socket's path below the folder, as if that were the root.
+    const auto temp = temporaryFolderWithRoomFor(actionSocketPath(std::filesystem::path("/") / name).native().size());
+    if (!temp) return std::unexpected(std::string("no temporary folder leaves room for the socket's path"));
+    std::string pattern = (*temp / name).string();
+    if (!::mkdtemp(pattern.data())) return std::unexpected(systemError("cannot create a folder in " + temp->string()));
     if (!writeRecord(record, pattern)) {
         const std::string failure = systemError("cannot record the runtime folder in " + record.string());
         ::rmdir(pattern.c_str());
@@ -102,7 +110,10 @@ std::expected<std::filesystem::path, std::string> recordedTemporaryFolder() {
 
 std::expected<std::filesystem::path, std::string> actionRuntimeFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime == '/') return ensurePrivateFolder(std::filesystem::path(runtime) / "navorel");
+    if (runtime && *runtime == '/') {
+        const auto folder = std::filesystem::path(runtime) / "navorel";
+        if (socketPathFits(actionSocketPath(folder))) return ensurePrivateFolder(folder);
+    }
     return recordedTemporaryFolder();
 }
 

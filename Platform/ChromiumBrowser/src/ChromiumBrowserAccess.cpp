@@ -7,8 +7,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 
 namespace navorel {
@@ -20,13 +21,19 @@ const SystemLog& logger() {
     static const SystemLog log("ChromiumBrowser");
     return log;
 }
-// The headless browsers we started and have not reaped yet. A pid stays here
-// only until its reaper has waited for it, so it can never name a stranger's
+// The headless browsers we started and have not reaped yet, with the
+// temporary folder each got (empty: none of its own). A pid stays here only
+// until its reaper has waited for it, so it can never name a stranger's
 // process that took over a freed pid.
 struct HeadlessChildren {
     std::mutex mutex;
-    std::set<pid_t> running;
+    std::map<pid_t, std::filesystem::path> running;
 };
+
+void removeTemporaryFolder(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+}
 HeadlessChildren& headlessChildren() {
     static HeadlessChildren children;
     return children;
@@ -36,7 +43,12 @@ HeadlessChildren& headlessChildren() {
 void ChromiumBrowserAccess::endHeadlessBrowsersWeStarted() {
     auto& children = headlessChildren();
     std::lock_guard lock(children.mutex);
-    for (const pid_t pid : children.running) ::kill(pid, SIGTERM);
+    for (const auto& [pid, temporaryFolder] : children.running) {
+        ::kill(pid, SIGTERM);
+        // We end before the browser does, and with us its reaper: its folder
+        // goes now, as nothing makes the ending browser look for its socket.
+        removeTemporaryFolder(temporaryFolder);
+    }
 }
 
 std::expected<DevToolsEndpoint, std::string> ChromiumBrowserAccess::launchProcess(const LaunchRequest& request) {
@@ -74,13 +86,15 @@ std::expected<DevToolsEndpoint, std::string> ChromiumBrowserAccess::launchProces
         return process->endpoint();
     }
     // The browser is our child until it exits: reap it then, so no zombie
-    // stays behind in the process table.
+    // stays behind in the process table, and remove the temporary folder it
+    // got. A browser with a window that outlives us keeps its folder.
+    const std::filesystem::path temporaryFolder = process->temporaryFolder();
     if (request.headless) {
         auto& children = headlessChildren();
         std::lock_guard lock(children.mutex);
-        children.running.insert(pid);
+        children.running.emplace(pid, temporaryFolder);
     }
-    std::thread([pid] {
+    std::thread([pid, temporaryFolder] {
         // Wait for the end without reaping, forget the pid, then reap: while
         // the pid is in the set it still names our (perhaps dead) child.
         siginfo_t info{};
@@ -92,6 +106,7 @@ std::expected<DevToolsEndpoint, std::string> ChromiumBrowserAccess::launchProces
             children.running.erase(pid);
         }
         waitpid(pid, nullptr, 0);
+        removeTemporaryFolder(temporaryFolder);
     }).detach();
     return process->endpoint();
 }
@@ -125,7 +140,17 @@ std::expected<DevToolsEndpoint, BrowserAccessError> ChromiumBrowserAccess::endpo
     if (!location.running.empty()) {
         logger().notice(kind->name + " runs, but none of its " + std::to_string(location.running.size()) +
                         " instances answers on a debugging port");
-        return std::unexpected(BrowserAccessError{BrowserAccessError::Kind::runningWithoutDebuggingPort, kind->name});
+        // The one in the folder the application would start it in first: it
+        // keeps the application from starting one there.
+        const auto own = std::ranges::find_if(location.running, [&](const RunningChromiumBrowser& browser) {
+            return browser.userDataDir.lexically_normal() == locator_.ownProfileFolder(*kind).lexically_normal();
+        });
+        const RunningChromiumBrowser& named = own != location.running.end() ? *own : location.running.front();
+        return std::unexpected(BrowserAccessError{.kind = BrowserAccessError::Kind::runningWithoutDebuggingPort,
+                                                  .detail = kind->name,
+                                                  .instance = {.pid = named.pid,
+                                                               .profileFolder = named.userDataDir,
+                                                               .isOwnProfile = own != location.running.end()}});
     }
     if (!location.executable) return std::unexpected(BrowserAccessError{BrowserAccessError::Kind::notInstalled, kind->name});
 

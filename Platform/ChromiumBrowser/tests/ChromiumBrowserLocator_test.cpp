@@ -210,6 +210,51 @@ TEST(ChromiumBrowserAccess, DecidesBetweenConnectingRefusingAndStarting) {
     }
 }
 
+// A browser that runs without a port is named by its process and folder,
+// with advice that fits where it runs: in the application's own folder
+// quitting it is enough, since the application then starts it with a port;
+// elsewhere it needs a folder of its own to take one.
+TEST(ChromiumBrowserAccess, ABrowserWithoutAPortIsNamedByItsProcessAndFolderWithAdviceThatFits) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<pid_t, std::string>> instances;  // process, profile folder under the home
+        pid_t named;
+        std::string folder;
+        std::string advice;
+    };
+    const std::string own = ".local/share/navorel/browsers/com.vivaldi.vivaldi";
+    const std::string elsewhere = "Quit it, or start it with its own --user-data-dir and --remote-debugging-port.";
+    const Case cases[] = {
+        {"an everyday browser", {{500, "everyday"}}, 500, "everyday", elsewhere},
+        {"the application's own", {{500, "everyday"}, {600, own}}, 600, own,
+         "Quit it, so that Navorel can start it with one."},
+        {"another folder for the application to drive", {{700, ".local/share/navorel/browsers/mine"}}, 700,
+         ".local/share/navorel/browsers/mine", elsewhere},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureMachine machine;
+        machine.installCommand("vivaldi");
+        for (const auto& [pid, folder] : c.instances) {
+            machine.addProcess(pid, "/opt/vivaldi/vivaldi-bin",
+                               {"vivaldi-bin", "--user-data-dir=" + (machine.home() / folder).string()});
+        }
+        ChromiumBrowserAccess access(ChromiumBrowserLocator(machine.host()),
+                                     [](const ChromiumBrowserAccess::LaunchRequest&)
+                                         -> std::expected<DevToolsEndpoint, std::string> {
+                                         ADD_FAILURE() << "a browser was started beside the running one";
+                                         return std::unexpected("not started");
+                                     });
+        const auto endpoint = access.endpoint("com.vivaldi.vivaldi");
+        ASSERT_FALSE(endpoint);
+        ASSERT_EQ(endpoint.error().kind, BrowserAccessError::Kind::runningWithoutDebuggingPort);
+        const std::string message = endpoint.error().message();
+        EXPECT_TRUE(message.starts_with("Vivaldi (process " + std::to_string(c.named))) << message;
+        EXPECT_NE(message.find((machine.home() / c.folder).string()), std::string::npos) << message;
+        EXPECT_TRUE(message.ends_with(c.advice)) << message;
+    }
+}
+
 TEST(ChromiumBrowserAccess, StartsABrowserWithAProfileOfOurOwnHeadlessWithoutADisplay) {
     for (const bool display : {false, true}) {
         FixtureMachine machine;

@@ -2,6 +2,8 @@
 
 #include "DevTools/ChromiumProfileLock.h"
 #include "Logging/SystemLog.h"
+#include "Processes/SessionEnvironment.h"
+#include "SocketFolders/SocketFolders.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,11 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
-
-extern char** environ;
 
 namespace navorel {
 
@@ -42,8 +46,8 @@ std::expected<std::optional<DevToolsEndpoint>, std::string> browserHolding(const
     if (!lock) return std::nullopt;
     if (const auto endpoint = readDevToolsActivePort(userDataDir); endpoint && loopbackPortAnswers(*endpoint)) return endpoint;
     if (!lock->holds(options.isBrowserProgram ? options.isBrowserProgram : isProgram(options.executable))) {
-        logger().notice("Taking over the profile folder " + userDataDir.string() + ": the browser its lock names (process " +
-                        std::to_string(lock->pid) + ") is gone");
+        logger().notice("Taking over the profile folder " + userDataDir.string() + ": the browser its lock names is gone (" +
+                        lock->staleHolder() + ")");
         removeStaleChromiumProfileLock(userDataDir);
         return std::nullopt;
     }
@@ -51,18 +55,42 @@ std::expected<std::optional<DevToolsEndpoint>, std::string> browserHolding(const
                            ") holds the profile folder " + userDataDir.string() + " and does not answer on a debugging port.");
 }
 
-// Our environment with these variables set or replaced, as "name=value".
-std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& variables) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry(*e);
-        const auto name = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const auto& [key, value] : variables) replaced = replaced || key == name;
-        if (!replaced) env.push_back(std::move(entry));
+// Chromium binds its single-instance socket in a folder it makes in its
+// temporary folder, "org.chromium.Chromium.XXXXXX/SingletonSocket" (the other
+// browsers' folder names are no longer than 31 bytes either), and ends as it
+// starts when that path does not fit in a socket address.
+constexpr std::size_t singletonSocketRoom = 1 + 31 + std::string_view("/SingletonSocket").size();
+
+// The temporary folder the browser would have: as `options` sets it, else
+// ours, else the browsers' own default.
+std::string givenTemporaryFolder(const ChromiumProcess::Options& options) {
+    for (const auto& [name, value] : options.environment) {
+        if (name == "TMPDIR") return value;
     }
-    for (const auto& [key, value] : variables) env.push_back(key + "=" + value);
-    return env;
+    const char* ours = std::getenv("TMPDIR");
+    return ours ? ours : "/tmp";
+}
+
+// A short temporary folder of the browser's own, made where the one it would
+// have leaves no room for its single-instance socket; empty where that one
+// does. It holds nothing of anyone else's, so it can go once the browser has.
+std::expected<std::filesystem::path, std::string> shortTemporaryFolderWhereNeeded(const ChromiumProcess::Options& options) {
+    const std::string given = givenTemporaryFolder(options);
+    if (given.size() + singletonSocketRoom <= longestSocketPath) return std::filesystem::path();
+    const std::string tooLong = "The browser's temporary folder " + given +
+                                " is too long for the socket the browser keeps in it (a socket's path holds at most " +
+                                std::to_string(longestSocketPath) + " bytes), and ";
+    const std::string advice = ". Set TMPDIR to a folder of at most " +
+                               std::to_string(longestSocketPath - singletonSocketRoom) + " bytes.";
+    const std::string name = "navorel-browser-XXXXXX";
+    const auto base = temporaryFolderWithRoomFor(1 + name.size() + singletonSocketRoom);
+    if (!base) return std::unexpected(tooLong + "no shorter one is to be had" + advice);
+    std::string pattern = (*base / name).string();
+    if (!mkdtemp(pattern.data()))
+        return std::unexpected(tooLong + "no shorter one can be made in " + base->string() + ": " + std::strerror(errno) + advice);
+    logger().info("The temporary folder " + given + " is too long for the browser's single-instance socket; it gets " +
+                  pattern + " instead");
+    return std::filesystem::path(pattern);
 }
 } // namespace
 
@@ -99,15 +127,30 @@ std::expected<ChromiumProcess, std::string> ChromiumProcess::start(const Options
     // Left behind by a browser that is gone: the new browser's file is awaited below.
     std::filesystem::remove(options.userDataDir / "DevToolsActivePort", ec);
 
+    auto temporaryFolder = shortTemporaryFolderWhereNeeded(options);
+    if (!temporaryFolder) return std::unexpected(temporaryFolder.error());
+    auto variables = options.environment;
+    if (!temporaryFolder->empty()) {
+        std::erase_if(variables, [](const auto& variable) { return variable.first == "TMPDIR"; });
+        variables.emplace_back("TMPDIR", temporaryFolder->string());
+    }
+    // Only a browser that runs keeps its folder.
+    const auto failed = [&temporaryFolder](std::string why) {
+        std::error_code ignored;
+        if (!temporaryFolder->empty()) std::filesystem::remove_all(*temporaryFolder, ignored);
+        return std::unexpected(std::move(why));
+    };
+
     std::vector<std::string> args = standardArguments(options);
     args.insert(args.begin(), options.executable.string());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    // The environment is built before fork: only async-signal-safe calls may
-    // follow it in the child.
-    std::vector<std::string> env = environmentWith(options.environment);
+    // The user's session environment with what the browser's start needs set
+    // over it, built before fork: only async-signal-safe calls may follow it
+    // in the child.
+    std::vector<std::string> env = sessionEnvironment(variables);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -119,7 +162,7 @@ std::expected<ChromiumProcess, std::string> ChromiumProcess::start(const Options
     const pid_t pid = fork();
     if (pid < 0) {
         if (output >= 0) close(output);
-        return std::unexpected("Cannot start the browser.");
+        return failed("Cannot start the browser.");
     }
     if (pid == 0) {
         setpgid(0, 0);
@@ -143,43 +186,49 @@ std::expected<ChromiumProcess, std::string> ChromiumProcess::start(const Options
     const auto deadline = std::chrono::steady_clock::now() + options.startTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
         if (auto endpoint = readDevToolsActivePort(options.userDataDir)) {
-            return ChromiumProcess(pid, *endpoint, options.userDataDir);
+            return ChromiumProcess(pid, *endpoint, options.userDataDir, *temporaryFolder);
         }
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
-            return std::unexpected("The browser exited before it opened its debugging port.");
+            return failed("The browser exited before it opened its debugging port.");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     kill(-pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    return std::unexpected("The browser did not open its debugging port in time.");
+    return failed("The browser did not open its debugging port in time.");
 }
 
 ChromiumProcess::ChromiumProcess(ChromiumProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), endpoint_(std::move(other.endpoint_)), userDataDir_(std::move(other.userDataDir_)) {}
+    : pid_(std::exchange(other.pid_, -1)),
+      endpoint_(std::move(other.endpoint_)),
+      userDataDir_(std::move(other.userDataDir_)),
+      temporaryFolder_(std::exchange(other.temporaryFolder_, {})) {}
 
 ChromiumProcess& ChromiumProcess::operator=(ChromiumProcess&& other) noexcept {
     pid_ = std::exchange(other.pid_, -1);
     endpoint_ = std::move(other.endpoint_);
     userDataDir_ = std::move(other.userDataDir_);
+    temporaryFolder_ = std::exchange(other.temporaryFolder_, {});
     return *this;
 }
 
 void ChromiumProcess::terminate() {
     if (pid_ <= 0) return;
     kill(-pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            kill(-pid_, SIGKILL);  // helpers of the group that outlived the browser
-            pid_ = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+        ended = waitpid(pid_, nullptr, WNOHANG) == pid_;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // Also the helpers of the group that outlived the browser.
     kill(-pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    if (!ended) waitpid(pid_, nullptr, 0);
     pid_ = -1;
+    if (!temporaryFolder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::exchange(temporaryFolder_, {}), ignored);
+    }
 }
 
 } // namespace navorel

@@ -44,4 +44,10 @@ bool ChromiumProfileLock::holds(const std::function<bool(const std::filesystem::
     return program && isBrowserProgram && isBrowserProgram(*program);
 }
 
+std::string ChromiumProfileLock::staleHolder() const {
+    const std::string process = "process " + std::to_string(pid);
+    if (const auto program = programOfProcess(pid)) return process + " runs " + program->string() + ", no browser";
+    return process + " has ended";
+}
+
 } // namespace navorel

@@ -2,11 +2,14 @@
 #include "DevTools/ChromiumProcess.h"
 #include "DevTools/ChromiumProfileLock.h"
 #include "DevTools/DevToolsConnection.h"
+#include "SocketFolders/SocketFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 using namespace navorel;
@@ -46,6 +49,40 @@ TEST(ChromiumProcess, StartingInTheFolderOfALiveBrowserUsesThatBrowser) {
         ASSERT_TRUE(connection);
         EXPECT_TRUE((*connection)->call("Browser.getVersion", nlohmann::json::object()));
     }
+}
+
+// Under a temporary folder as long as CI runners and sandboxes set, the
+// browser would end as it starts: its single-instance socket would not fit
+// in a socket address.
+TEST(ChromiumProcess, UnderATemporaryFolderTooLongForItsSocketTheBrowserStartsWithAShortOneOfItsOwn) {
+    std::string pattern = (fs::temp_directory_path() / "navorel-long-tmpdir-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path root(pattern);
+    // 80 bytes, or a little more where ours is that long already.
+    const fs::path longTemporary = root / std::string(std::max<std::size_t>(79, root.native().size() + 1) - root.native().size(), 't');
+    fs::create_directories(longTemporary);
+
+    ChromiumProcess::Options options;
+    options.executable = *TestBrowser::chromiumExecutable();
+    options.userDataDir = root / "profile";
+    options.headless = true;
+    options.dieWithParent = true;
+    options.environment = {{"TMPDIR", longTemporary.string()}, {"XDG_CONFIG_HOME", (root / "config").string()}};
+    auto browser = ChromiumProcess::start(options);
+    ASSERT_TRUE(browser) << browser.error();
+    const fs::path folder = browser->temporaryFolder();
+    ASSERT_FALSE(folder.empty());
+    const auto socket = fs::read_symlink(options.userDataDir / "SingletonSocket");
+    EXPECT_EQ(socket.parent_path().parent_path(), folder);
+    EXPECT_TRUE(socketPathFits(socket)) << socket;
+    auto connection = DevToolsConnection::connect("127.0.0.1", browser->endpoint().port, browser->endpoint().browserPath);
+    ASSERT_TRUE(connection);
+    EXPECT_TRUE((*connection)->call("Browser.getVersion", nlohmann::json::object()));
+
+    browser->terminate();
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(fs::is_empty(longTemporary));
+    fs::remove_all(root);
 }
 
 } // namespace

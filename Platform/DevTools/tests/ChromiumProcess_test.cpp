@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace navorel;
 
@@ -153,6 +154,14 @@ TEST(ChromiumProfileLock, HoldsOnlyForARunningBrowserOfThisHostOrForAnotherHost)
     }
 }
 
+TEST(ChromiumProfileLock, AHolderThatNoLongerHoldsIsToldByWhatItIsNow) {
+    const std::string self = std::to_string(getpid());
+    const std::string unseen = std::to_string(unseenProcess);
+    EXPECT_EQ((ChromiumProfileLock{thisHostName(), getpid()}.staleHolder()),
+              "process " + self + " runs " + fs::canonical("/proc/self/exe").string() + ", no browser");
+    EXPECT_EQ((ChromiumProfileLock{thisHostName(), unseenProcess}.staleHolder()), "process " + unseen + " has ended");
+}
+
 TEST(ChromiumProfileLock, TheProgramOfAProcessIsItsExecutable) {
     EXPECT_EQ(programOfProcess(getpid()), fs::canonical("/proc/self/exe"));
     EXPECT_EQ(programOfProcess(unseenProcess), std::nullopt);
@@ -220,6 +229,49 @@ TEST_F(ChromiumProcessStart, ALeftoverPortFileIsClearedAndABrowserStarted) {
         EXPECT_TRUE(started());
         EXPECT_FALSE(portFileKept());
         EXPECT_FALSE(lockLinksLeft());
+    }
+}
+
+TEST_F(ChromiumProcessStart, ATemporaryFolderTooLongForTheBrowsersSocketIsReplacedByAShortOneOfItsOwn) {
+    // The stand-in records the temporary folder it was given, and whether
+    // that was a folder while it ran.
+    std::ofstream(executable_) << "#!/bin/sh\necho \"$TMPDIR\" > '" << (root_ / "given").string() << "'\n"
+                               << "[ -d \"$TMPDIR\" ] && touch '" << (root_ / "was-a-folder").string() << "'\n";
+    // The browser's socket lies up to 48 bytes below its temporary folder,
+    // and a socket's path holds 107.
+    const std::string longestKept = "/" + std::string(58, 'k');
+    struct Case {
+        const char* label;
+        std::string temporary;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {"a short one", "/tmp/user/1000", true},
+        {"the longest that leaves room", longestKept, true},
+        {"one byte longer", longestKept + "k", false},
+        {"one of 80 bytes", "/tmp/" + std::string(75, 't'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(root_ / "was-a-folder");
+        ChromiumProcess::Options options;
+        options.executable = executable_;
+        options.userDataDir = profile_;
+        options.environment = {{"TMPDIR", c.temporary}};
+        auto process = ChromiumProcess::start(options);
+        ASSERT_FALSE(process);
+        EXPECT_EQ(process.error(), "The browser exited before it opened its debugging port.");
+
+        std::string given;
+        std::getline(std::ifstream(root_ / "given"), given);
+        if (c.kept) {
+            EXPECT_EQ(given, c.temporary);
+            continue;
+        }
+        EXPECT_NE(given, c.temporary);
+        EXPECT_LE(given.size() + 48, 107u) << given;
+        EXPECT_TRUE(fs::exists(root_ / "was-a-folder")) << given;
+        EXPECT_FALSE(fs::exists(given)) << "a browser that did not start leaves no folder behind";
     }
 }
 

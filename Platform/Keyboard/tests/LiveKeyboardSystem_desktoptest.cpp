@@ -21,7 +21,7 @@ class FocusedProcessOnX : public ::testing::Test {
 protected:
     void SetUp() override {
         if (auto started = XvfbServer::start()) server.emplace(std::move(*started));
-        if (!server) GTEST_SKIP() << "Xvfb is not available";
+        if (!server) FAIL() << "Xvfb could not be started";
         display = XOpenDisplay(server->display().c_str());
         ASSERT_NE(display, nullptr);
         keyboard.emplace(server->display());

@@ -4,6 +4,7 @@
 #include <systemd/sd-journal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -52,9 +53,14 @@ bool journalEnabled() {
     return enabled;
 }
 
+std::atomic<bool>& copiedToStandardError() {
+    static std::atomic<bool> copied = false;
+    return copied;
+}
+
 bool stderrRequested() {
     static const bool requested = environmentIs("NAVOREL_LOG_STDERR", "1");
-    return requested;
+    return requested || copiedToStandardError().load(std::memory_order_relaxed);
 }
 
 // Where journald listens; without it (a container, a system without
@@ -102,6 +108,8 @@ const std::string& SystemLog::subsystem() {
     static const std::string value = NAVOREL_BUNDLE_IDENTIFIER;
     return value;
 }
+
+void SystemLog::copyToStandardError(bool on) { copiedToStandardError().store(on, std::memory_order_relaxed); }
 
 // To journald; to standard error as well with NAVOREL_LOG_STDERR=1, and
 // instead when no journal takes the line, so that nothing is lost unseen.

@@ -1,5 +1,7 @@
 #include "TestSupport/AccessibilityDesktop.h"
 
+#include "SocketFolders/SocketFolders.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <atspi/atspi.h>
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace navorel {
 
@@ -105,7 +108,15 @@ std::unique_ptr<AccessibilityDesktop> AccessibilityDesktop::start(int width, int
                     "process of its own, as CTest does (one test per --gtest_filter)");
     auto xvfb = XvfbServer::start(width, height);
     if (!xvfb) return fail("Xvfb could not be started");
-    std::string pattern = (std::filesystem::temp_directory_path() / "navorel-desktop-XXXXXX").string();
+    // The desktop's runtime folder: the accessibility bus's socket lies in it
+    // ("at-spi/bus_<display>"), and the tests' applications keep theirs up to
+    // two folders down ("runtime/navorel/actions.sock"). A socket's path must
+    // fit in a socket address.
+    const std::string name = "navorel-desktop-XXXXXX";
+    const auto temporary =
+        temporaryFolderWithRoomFor(1 + name.size() + std::string_view("/runtime/navorel/actions.sock").size());
+    if (!temporary) return fail("no temporary folder leaves room for the desktop's sockets");
+    std::string pattern = (*temporary / name).string();
     if (!::mkdtemp(pattern.data())) return fail("no temporary folder");
     std::unique_ptr<AccessibilityDesktop> desktop(new AccessibilityDesktop(std::move(*xvfb), pattern));
 

@@ -1,13 +1,11 @@
 #include "TextLayout/WordWrap.h"
 
 #include "QtTestSupport/QtTestApplication.h"
+#include "TestSupport/ProcessorTime.h"
 
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <string>
 
 using namespace navorel;
 
@@ -52,17 +50,30 @@ TEST(WordWrapTest, OnlyARunTooLongToBreakAtWordsWrapsAnywhere) {
 }
 
 // A shown view lays out a new text as it takes it. Wrapped at word
-// boundaries, this line takes Qt about ten seconds.
+// boundaries, an unbroken line takes Qt time that grows with the square of
+// its length (about ten seconds for this one, some fifty times what a line
+// of words as long takes, which wraps at its spaces); wrapped anywhere,
+// about as long as that line of words.
 TEST(WordWrapTest, AQuarterMegabyteOnOneLineIsLaidOutQuicklyInAShownView) {
     ensureQtApplication();
-    QTextEdit view;
-    view.resize(520, 300);
-    setTextAndWordWrap(view, [&] { view.setPlainText(QStringLiteral("Faster tabs and fewer clicks.")); });
-    view.show();
-    layOutWholeText(&view);
-    const auto started = std::chrono::steady_clock::now();
-    setTextAndWordWrap(view, [&] { view.setPlainText(repeated(QStringLiteral("abcdefghij"), 256 * 1024)); });
-    layOutWholeText(&view);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-    EXPECT_GT(view.document()->size().height(), 1000) << "the line wraps";
+    qreal height = 0;
+    // Each run in a view of its own, which goes with the run.
+    const auto showing = [&height](const QString& line) {
+        return [&height, line] {
+            QTextEdit view;
+            view.resize(520, 300);
+            setTextAndWordWrap(view, [&] { view.setPlainText(QStringLiteral("Faster tabs and fewer clicks.")); });
+            view.show();
+            layOutWholeText(&view);
+            setTextAndWordWrap(view, [&] { view.setPlainText(line); });
+            layOutWholeText(&view);
+            height = view.document()->size().height();
+        };
+    };
+    const qsizetype length = 256 * 1024;
+    constexpr double atMost = 3;
+    const auto times = processorTimesInTurns(showing(repeated(QStringLiteral("abcdefghij"), length)),
+                                             showing(repeated(QStringLiteral("abcdefghi "), length)), atMost);
+    EXPECT_LT(times.work, atMost * times.reference) << times;
+    EXPECT_GT(height, 1000) << "the line wraps";
 }

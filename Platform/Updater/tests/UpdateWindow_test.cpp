@@ -2,6 +2,7 @@
 
 #include "QtTestSupport/PaintedPixels.h"
 #include "QtTestSupport/QtTestApplication.h"
+#include "TestSupport/ProcessorTime.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -127,19 +127,37 @@ TEST_F(UpdateWindowTest, FeedTextsShowAsPlainTextInTheLabels) {
     std::filesystem::remove(image);
 }
 
-// Wrapped at word boundaries, these notes take Qt about ten seconds.
+// Wrapped at word boundaries, unbroken notes take Qt time that grows with
+// the square of their length (about ten seconds for these, some fifty times
+// what notes of words as long take, which wrap at their spaces); wrapped
+// anywhere, about as long as those notes of words.
 TEST_F(UpdateWindowTest, AQuarterMegabyteOfPlainNotesOnOneLineOpensTheWindowQuickly) {
-    FeedItem shown = item(false, false);
-    std::string notes;
-    while (notes.size() < 256 * 1024) notes += "abcdefghij";
-    shown.itemDescription = notes;
-    const auto started = std::chrono::steady_clock::now();
-    show(shown);
-    auto* view = window.window()->findChild<QTextBrowser*>(QStringLiteral("releaseNotes"));
+    const auto withNotes = [this](const std::string& piece) {
+        FeedItem shown = item(false, false);
+        std::string notes;
+        while (notes.size() < 256 * 1024) notes += piece;
+        shown.itemDescription = std::move(notes);
+        return shown;
+    };
+    // Each run in a window of its own, which closes with the run.
+    const auto opening = [](const FeedItem& shown) {
+        return [shown] {
+            LiveUpdateWindow opened{"Navorel"};
+            opened.showUpdate(shown, "1.0.0", {}, {});
+            auto* view = opened.window()->findChild<QTextBrowser*>(QStringLiteral("releaseNotes"));
+            ASSERT_NE(view, nullptr);
+            layOutWholeText(view);
+        };
+    };
+    const FeedItem unbroken = withNotes("abcdefghij");
+    constexpr double atMost = 3;
+    const auto times = processorTimesInTurns(opening(unbroken), opening(withNotes("abcdefghi ")), atMost);
+    EXPECT_LT(times.work, atMost * times.reference) << times;
+
+    show(unbroken);
+    const auto* view = window.window()->findChild<QTextBrowser*>(QStringLiteral("releaseNotes"));
     ASSERT_NE(view, nullptr);
-    layOutWholeText(view);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-    EXPECT_EQ(view->toPlainText().size(), static_cast<qsizetype>(notes.size())) << "all of it, as written";
+    EXPECT_EQ(view->toPlainText().size(), static_cast<qsizetype>(unbroken.itemDescription->size())) << "all of it, as written";
 }
 
 TEST_F(UpdateWindowTest, AMessageAnswersOnceWhenDismissed) {

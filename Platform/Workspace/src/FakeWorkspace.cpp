@@ -114,6 +114,16 @@ std::optional<std::filesystem::path> FakeWorkspace::urlForApplication(std::strin
     return it->location;
 }
 
+void FakeWorkspace::setCanShowWindows(bool can) {
+    std::lock_guard lock(mutex_);
+    canShowWindows_ = can;
+}
+
+bool FakeWorkspace::canShowWindows() {
+    std::lock_guard lock(mutex_);
+    return canShowWindows_;
+}
+
 std::expected<std::shared_ptr<RunningApplication>, WorkspaceError>
 FakeWorkspace::openApplication(const std::filesystem::path& location) {
     std::lock_guard lock(mutex_);

@@ -783,6 +783,8 @@ std::optional<EntryWithoutCommand> LiveWorkspace::entryMissingItsCommand(std::st
     return std::nullopt;
 }
 
+bool LiveWorkspace::canShowWindows() { return !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty(); }
+
 std::expected<std::shared_ptr<RunningApplication>, WorkspaceError>
 LiveWorkspace::openApplication(const std::filesystem::path& location) {
     const auto entry = DesktopEntry::load(location);

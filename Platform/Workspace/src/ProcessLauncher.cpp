@@ -1,5 +1,7 @@
 #include "Workspace/ProcessLauncher.h"
 
+#include "Processes/SessionEnvironment.h"
+
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <signal.h>
@@ -9,7 +11,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 
 namespace navorel {
 
@@ -50,9 +51,9 @@ void writeDecimal(char* out, long number) {
 }
 
 // Only async-signal-safe calls from here on: the parent may have threads.
-// `launchedPid` is the end of `environment`'s GIO_LAUNCHED_DESKTOP_FILE_PID,
-// where the program's own process id goes.
-[[noreturn]] void runProgram(const char* program, char* const* argv, char* const* environment, char* launchedPid,
+// `launchedPid`, when given, is the room at the end of `envp`'s
+// GIO_LAUNCHED_DESKTOP_FILE_PID where the program's own process id goes.
+[[noreturn]] void runProgram(const char* program, char* const* argv, char* const* envp, char* launchedPid,
                              const char* folder, int devNull, int report) {
     sigset_t none;
     ::sigemptyset(&none);
@@ -67,12 +68,8 @@ void writeDecimal(char* out, long number) {
         writeFully(report, &error, sizeof error);
         ::_exit(127);
     }
-    if (environment) {
-        writeDecimal(launchedPid, ::getpid());
-        ::execve(program, argv, environment);
-    } else {
-        ::execv(program, argv);
-    }
+    if (launchedPid) writeDecimal(launchedPid, ::getpid());
+    ::execve(program, argv, envp);
     const int error = errno;
     writeFully(report, &error, sizeof error);
     ::_exit(127);
@@ -88,23 +85,23 @@ std::expected<int, std::string> launchDetached(const std::filesystem::path& prog
     argv.reserve(arguments.size() + 1);
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    // Made before the fork, as the arguments are: the child may only make
+    // async-signal-safe calls.
+    // A program started from an entry is marked as GIO's launchers mark it,
+    // with room for its process id, which only its own process knows.
+    const std::string pidVariable = "GIO_LAUNCHED_DESKTOP_FILE_PID=";
+    std::vector<EnvironmentVariable> marks;
+    if (!desktopEntry.empty()) marks.emplace_back("GIO_LAUNCHED_DESKTOP_FILE", desktopEntry.string());
+    std::vector<std::string> environment = sessionEnvironment(marks);
+    if (!desktopEntry.empty()) environment.push_back(pidVariable + std::string(24, '\0'));
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char* launchedPid = desktopEntry.empty() ? nullptr : environment.back().data() + pidVariable.size();
     const std::string programText = program.string();
     const std::string folderText = workingFolder.string();
     const char* folder = folderText.empty() ? nullptr : folderText.c_str();
-
-    // Marked as GIO's launchers mark what they start from an entry, in place
-    // of any such mark this process inherited.
-    const std::string entryVariable = "GIO_LAUNCHED_DESKTOP_FILE=" + desktopEntry.string();
-    char pidVariable[64] = "GIO_LAUNCHED_DESKTOP_FILE_PID=";
-    std::vector<char*> environment;
-    if (!desktopEntry.empty()) {
-        for (char** variable = environ; *variable; ++variable) {
-            if (!std::string_view(*variable).starts_with("GIO_LAUNCHED_DESKTOP_FILE")) environment.push_back(*variable);
-        }
-        environment.push_back(const_cast<char*>(entryVariable.c_str()));
-        environment.push_back(pidVariable);
-        environment.push_back(nullptr);
-    }
 
     // The intermediate process reports the program's process id on one pipe;
     // the program's process reports a failed exec on the other, which
@@ -139,8 +136,7 @@ std::expected<int, std::string> launchDetached(const std::filesystem::path& prog
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
             ::close(pidPipe[1]);
-            runProgram(programText.c_str(), argv.data(), environment.empty() ? nullptr : environment.data(),
-                       pidVariable + std::strlen(pidVariable), folder, devNull, errorPipe[1]);
+            runProgram(programText.c_str(), argv.data(), envp.data(), launchedPid, folder, devNull, errorPipe[1]);
         }
         writeFully(pidPipe[1], &grandchild, sizeof grandchild);
         ::_exit(grandchild < 0 ? 1 : 0);

@@ -161,7 +161,7 @@ TEST_F(OwnDesktop, HandsAURLToXdgOpenAsOneArgument) {
 TEST_F(OwnDesktop, TheFrontmostApplicationOwnsTheActiveWindow) {
     if (const auto reason = navorel::testing::whyProcessesAreShared()) GTEST_SKIP() << *reason;
     auto server = XvfbServer::start();
-    if (!server) GTEST_SKIP() << "Xvfb is not available";
+    if (!server) FAIL() << "Xvfb could not be started";
     environment.set("DISPLAY", server->display());
 
     const int pid = launch("chromium.desktop");

@@ -2,6 +2,7 @@
 
 #include "QtTestSupport/PaintedPixels.h"
 #include "QtTestSupport/QtTestApplication.h"
+#include "TestSupport/ProcessorTime.h"
 #include "Updater/UpdateWindow.h"
 
 #include <QDialog>
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -57,10 +57,6 @@ std::string repeated(std::string_view piece, std::size_t size) {
     std::string text;
     while (text.size() + piece.size() <= size) text += piece;
     return text;
-}
-
-long long wholeMilliseconds(std::chrono::steady_clock::duration duration) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
 }
 
 // The address of every link in the notes, in order.
@@ -141,7 +137,10 @@ TEST_F(FormattedReleaseNotesTest, AnImageTheNotesNameIsNotLoadedAndLinksGoToTheW
 
 // The window shows the notes on the main thread, which the menu and the
 // tray share: notes of any shape open it quickly, and what the limit leaves
-// out is one click away.
+// out is one click away. Only what the limit keeps is formatted and laid
+// out, so a megabyte of notes costs about what notes at the limit cost;
+// formatting all of it would cost thirty-two times that, or far more where
+// laying out a shape grows faster than its length.
 TEST_F(FormattedReleaseNotesTest, AMegabyteOfNotesOnOneLineOpensTheWindowQuickly) {
     struct Shape {
         const char* name;
@@ -160,20 +159,26 @@ TEST_F(FormattedReleaseNotesTest, AMegabyteOfNotesOnOneLineOpensTheWindowQuickly
         {"tags", "<b>a</b><i>b</i>", "html"},
     };
     const std::string fullNotes = "https://fernquill.com/navorel/releases/2.0/notes";
+    // Each run in a window of its own, which closes with the run.
+    const auto opening = [](const FeedItem& item) {
+        return [item] {
+            LiveUpdateWindow opened{"Navorel", makeFormattedReleaseNotes};
+            opened.showUpdate(item, "1.0.0", {}, {});
+            auto* notes = opened.window()->findChild<QTextBrowser*>(QStringLiteral("releaseNotes"));
+            ASSERT_NE(notes, nullptr);
+            layOutWholeText(notes);
+        };
+    };
+    constexpr double atMost = 4;
     for (const auto& shape : shapes) {
         SCOPED_TRACE(shape.name);
-        FeedItem item = itemWithNotes(repeated(shape.piece, 1024 * 1024), shape.format);
-        item.releaseNotesURL = fullNotes;
-        // Each step holds the main thread in one go.
-        const auto started = std::chrono::steady_clock::now();
-        auto* notes = show(item);
+        FeedItem megabyte = itemWithNotes(repeated(shape.piece, 1024 * 1024), shape.format);
+        megabyte.releaseNotesURL = fullNotes;
+        const FeedItem atTheLimit = itemWithNotes(repeated(shape.piece, formattedReleaseNotesLimit), shape.format);
+        const auto times = processorTimesInTurns(opening(megabyte), opening(atTheLimit), atMost);
+        EXPECT_LT(times.work, atMost * times.reference) << times;
+        const auto* notes = show(megabyte);
         ASSERT_NE(notes, nullptr);
-        const auto shown = std::chrono::steady_clock::now();
-        layOutWholeText(notes);
-        const auto laidOut = std::chrono::steady_clock::now();
-        EXPECT_LT(laidOut - started, std::chrono::seconds(5));
-        RecordProperty(std::string(shape.name) + ": opening ms", static_cast<int>(wholeMilliseconds(shown - started)));
-        RecordProperty(std::string(shape.name) + ": laying out ms", static_cast<int>(wholeMilliseconds(laidOut - shown)));
         EXPECT_GT(notes->document()->characterCount(), 1000);
         const auto links = anchors(*notes->document());
         ASSERT_FALSE(links.empty());

@@ -48,7 +48,7 @@ protected:
 
 TEST_F(ChangelogWindowDesktopTest, TheWindowOpensAtItsPlaceWithTheRenderedChangelog) {
     auto server = XvfbServer::start(1280, 900);
-    if (!server) GTEST_SKIP() << "Xvfb is not available";
+    if (!server) FAIL() << "Xvfb could not be started";
     ScopedEnvironment environment;
     environment.set("QT_QPA_PLATFORM", "xcb");
     environment.set("DISPLAY", server->display());

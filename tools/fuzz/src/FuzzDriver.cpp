@@ -29,6 +29,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -92,7 +93,12 @@ void keepInputOnFinding() {
 
 void run(const navorel::fuzz::FuzzTarget& target, const Input& input) {
     runningInput = &input;
-    target.run(input.data(), input.size());
+    // Handed over in a block of exactly its size: past the end of a vector's
+    // bytes there is often spare room, where a read past the input would
+    // pass unseen.
+    const auto exact = std::make_unique_for_overwrite<std::uint8_t[]>(input.size());
+    std::copy(input.begin(), input.end(), exact.get());
+    target.run(exact.get(), input.size());
     runningInput = nullptr;
 }
 
@@ -224,6 +230,16 @@ int main(int argc, char** argv) {
         else if (argument == "--seed" && i + 1 < argc) seed = std::strtoull(argv[++i], nullptr, 10);
         else if (argument == "--save" && i + 1 < argc) save = argv[++i];
         else seedPaths.emplace_back(argument);
+    }
+
+    // A seed folder that moved would leave the target with fewer seeds, or
+    // none, and nobody would notice.
+    for (const auto& path : seedPaths) {
+        std::error_code error;
+        if (!std::filesystem::exists(path, error)) {
+            std::cerr << "navorel-fuzz: no seed file or folder " << path << '\n';
+            return 2;
+        }
     }
 
     findingPath = ((save.empty() ? std::filesystem::path(".") : save) / ("finding-" + std::string(name))).string();

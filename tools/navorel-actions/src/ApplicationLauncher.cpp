@@ -128,20 +128,26 @@ std::filesystem::path applicationBeside(const std::filesystem::path& self) {
     return "navorel";
 }
 
-std::expected<std::string, std::string> sendToApplication(const nlohmann::json& request,
-                                                          const std::filesystem::path& executable,
-                                                          const std::vector<std::string>& arguments,
-                                                          double launchTimeoutSeconds) {
+namespace {
+
+// A failure that sending again cannot mend.
+std::unexpected<ExchangeFailure> finalFailure(std::string message) {
+    return std::unexpected(ExchangeFailure{false, std::move(message)});
+}
+
+// One try of `sendToApplication`.
+std::expected<std::string, ExchangeFailure> sendOnce(const nlohmann::json& request, const std::filesystem::path& executable,
+                                                     const std::vector<std::string>& arguments, double launchTimeoutSeconds) {
     auto folder = actionRuntimeFolder();
-    if (!folder) return std::unexpected(folder.error());
+    if (!folder) return finalFailure(folder.error());
     const auto socket = actionSocketPath(*folder);
 
     auto connection = connectToActionSocket(socket);
     if (connection) return exchangeRequestForText(std::move(*connection), request);
-    if (!connection.error().notRunning) return std::unexpected(connection.error().message);
+    if (!connection.error().notRunning) return finalFailure(connection.error().message);
 
     auto launchLock = FileLock::acquire(launchLockPath(*folder), FileLock::Wait::yes);
-    if (!launchLock) return std::unexpected(launchLock.error());
+    if (!launchLock) return finalFailure(launchLock.error());
     // Another front end may have launched it while this one waited for the lock.
     connection = connectToActionSocket(socket);
     if (connection) {
@@ -153,7 +159,7 @@ std::expected<std::string, std::string> sendToApplication(const nlohmann::json& 
     // Without a channel (no descriptors left) the socket is tried until it answers.
     auto readiness = makeReadinessChannel();
     auto pid = spawnDetached(executable, arguments, log, readiness ? &readiness->applicationEnd : nullptr);
-    if (!pid) return std::unexpected(pid.error());
+    if (!pid) return finalFailure(pid.error());
     // Only the application holds its end now: the channel closes when it ends.
     if (readiness) readiness->applicationEnd.reset();
     bool awaitingAnnouncement = readiness.has_value();
@@ -171,8 +177,8 @@ std::expected<std::string, std::string> sendToApplication(const nlohmann::json& 
             // Ending at once with success means it found another instance
             // starting (one started by hand) and handed over to it.
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-                return std::unexpected("the application " + executable.string() + " ended while starting " +
-                                       endedHow(status) + (log ? "; its messages are in " + log->string() : ""));
+                return finalFailure("the application " + executable.string() + " ended while starting " +
+                                    endedHow(status) + (log ? "; its messages are in " + log->string() : ""));
             }
         }
         if (awaitingAnnouncement) {
@@ -186,8 +192,23 @@ std::expected<std::string, std::string> sendToApplication(const nlohmann::json& 
     // It may still come up; it is left running, and its log says what held it.
     std::ostringstream seconds;
     seconds << launchTimeoutSeconds;
-    return std::unexpected("the application " + executable.string() + " did not start serving within " +
-                           seconds.str() + " seconds" + (log ? "; its messages are in " + log->string() : ""));
+    return finalFailure("the application " + executable.string() + " did not start serving within " + seconds.str() +
+                        " seconds" + (log ? "; its messages are in " + log->string() : ""));
+}
+
+} // namespace
+
+std::expected<std::string, std::string> sendToApplication(const nlohmann::json& request,
+                                                          const std::filesystem::path& executable,
+                                                          const std::vector<std::string>& arguments,
+                                                          double launchTimeoutSeconds) {
+    auto answer = sendOnce(request, executable, arguments, launchTimeoutSeconds);
+    // The application was quitting (or was ended) and closed the connection
+    // before it read the request: nothing ran, so it goes once more, to the
+    // next application, started now where none runs.
+    if (!answer && answer.error().requestUnread) answer = sendOnce(request, executable, arguments, launchTimeoutSeconds);
+    if (!answer) return std::unexpected(std::move(answer.error().message));
+    return std::move(*answer);
 }
 
 } // namespace navorel

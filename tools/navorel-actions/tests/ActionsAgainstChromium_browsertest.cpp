@@ -7,11 +7,13 @@
 #include "DevTools/ChromiumProcess.h"
 #include "support/ActionsSession.h"
 #include "TestSupport/Eventually.h"
+#include "TestSupport/FileContents.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 using namespace navorel;
 using namespace navorel::testing;
@@ -32,6 +34,15 @@ std::vector<std::string> processesUsing(const std::filesystem::path& profile) {
         if (commandLine.find(profile.string()) != std::string::npos) found.push_back(entry.path().filename().string());
     }
     return found;
+}
+
+// A variable of a process's environment; empty when it has none.
+std::string variableOf(const std::string& pid, const std::string& name) {
+    std::istringstream environment(fileContents("/proc/" + pid + "/environ"));
+    for (std::string entry; std::getline(environment, entry, '\0');) {
+        if (entry.starts_with(name + "=")) return entry.substr(name.size() + 1);
+    }
+    return {};
 }
 
 class ActionsAgainstChromium : public ::testing::Test {
@@ -109,6 +120,40 @@ TEST_F(ActionsAgainstChromium, AHeadlessBrowserTheApplicationStartedEndsWithIt) 
 
     EXPECT_TRUE(eventually([&] { return processesUsing(session.ownProfile(chromium)).empty(); }))
         << processesUsing(session.ownProfile(chromium)).size() << " browser processes are left";
+}
+
+// As CI runners and sandboxes set them: a temporary folder whose path leaves
+// no room for the browser's single-instance socket, and a runtime folder
+// none for the application's.
+TEST_F(ActionsAgainstChromium, UnderTemporaryAndRuntimeFoldersTooLongForSocketsAWorkflowRunsAndCleansUp) {
+    const auto folderOfLength = [&](const std::string& name, std::size_t length) {
+        const auto folder = session.root() / (name + std::string(length - session.root().native().size() - 1 - name.size(), 'x'));
+        std::filesystem::create_directories(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        return folder;
+    };
+    const auto temporary = folderOfLength("tmp-", 80);
+    const auto runtime = folderOfLength("run-", 100);
+    session.setVariable("TMPDIR", temporary.string());
+    session.setVariable("XDG_RUNTIME_DIR", runtime.string());
+
+    const json alpha = openTab("/alpha", "Alpha");
+    EXPECT_EQ(details(alpha).value("title", ""), "Alpha");
+    const auto browser = processesUsing(session.ownProfile(chromium));
+    ASSERT_FALSE(browser.empty());
+    const std::string browserTemporary = variableOf(browser.front(), "TMPDIR");
+    EXPECT_NE(browserTemporary, temporary.string());
+    EXPECT_TRUE(std::filesystem::is_directory(browserTemporary)) << browserTemporary;
+    // The application and the front end met in a short folder recorded in
+    // the settings, which stays for the next start: the test removes it.
+    std::string meetingPlace;
+    std::getline(std::istringstream(fileContents(session.root() / "config" / "navorel" / "runtime-folder")), meetingPlace);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(meetingPlace) / "actions.sock")) << meetingPlace;
+
+    ASSERT_TRUE(session.quitApplication());
+    EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(browserTemporary); }))
+        << "the browser's folder " << browserTemporary << " outlived it";
+    if (!meetingPlace.empty()) std::filesystem::remove_all(meetingPlace);
 }
 
 TEST_F(ActionsAgainstChromium, ATabGoesInByItsIdentifierOnTheCommandLine) {

@@ -42,7 +42,7 @@ class KeyActionsThroughTheFrontEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         if (auto started = XvfbServer::start()) server.emplace(std::move(*started));
-        if (!server) GTEST_SKIP() << "Xvfb is not available";
+        if (!server) FAIL() << "Xvfb could not be started";
         char pattern[] = "/tmp/navorel-keyactions-e2e-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder = pattern;

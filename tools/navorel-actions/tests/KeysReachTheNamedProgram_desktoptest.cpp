@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         std::string why;
         desktop = FrontEndDesktop::start(NAVOREL_TEST_TOOL, true, &why);
-        if (!desktop) GTEST_SKIP() << why;
+        if (!desktop) FAIL() << why;
     }
 
     // Installs a copy of the text field fixture as `identifier` and starts it.

@@ -5,30 +5,41 @@
 #include "ActionTransport/ActionClient.h"
 #include "ActionTransport/ActionProtocol.h"
 #include "ActionTransport/RuntimeFolder.h"
+#include "ActionTransport/SocketIO.h"
 #include "Catalog/ActionCatalog.h"
+#include "Concurrency/ContinuousClock.h"
 #include "DiagnosticActions.h"
 #include "NavorelActions/ActionsTool.h"
 #include "NavorelActions/ApplicationLauncher.h"
 #include "TestSupport/Eventually.h"
 #include "TestSupport/FileContents.h"
+#include "TestSupport/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -142,6 +153,27 @@ protected:
 
     fs::path socketPath() const { return runtime_ / "navorel" / "actions.sock"; }
 
+    struct TimedAnswer {
+        std::expected<json, std::string> answer = std::unexpected("not asked");
+        double seconds = 0;
+    };
+
+    // Sends `request`, a request's text made beforehand, and reads the
+    // answer: the time from connecting to the whole answer is the
+    // application's.
+    TimedAnswer timedExchange(const std::string& request) const {
+        const auto started = Clock::now();
+        auto connection = connectToActionSocket(socketPath());
+        if (!connection) return {std::unexpected(connection.error().message), 0};
+        if (!socket_io::writeAll(connection->get(), request)) return {std::unexpected("the request was not taken"), 0};
+        ::shutdown(connection->get(), SHUT_WR);
+        std::string answer;
+        const auto end = socket_io::readLine(connection->get(), answer, 1u << 20, ContinuousClock::now() + 20);
+        const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        if (end != socket_io::ReadEnd::line) return {std::unexpected("no answer within 20 s"), seconds};
+        return {parsedAnswer(answer), seconds};
+    }
+
     fs::path runtime_;
     int counter_ = 0;
 };
@@ -221,12 +253,15 @@ TEST_F(LaunchOnDemand, DescribeAndAShortActionAreAnsweredWhileLongActionsRun) {
             {"describe", "NavorelTest_Echo"},
             {"run", "NavorelTest_Echo", "--param", "text=short"},
         };
+        // One that waited for a long action would wait until the test lets
+        // them end, below; a front end's start and answer take a fraction of
+        // a second, somewhat more on a busy machine.
         for (const auto& arguments : shortRequests) {
             SCOPED_TRACE(arguments.front());
             const auto started = Clock::now();
             const auto run = runTool(arguments);
             EXPECT_EQ(run.status, exitSuccess) << run.err;
-            EXPECT_LT(std::chrono::duration<double>(Clock::now() - started).count(), 1.0);
+            EXPECT_LT(std::chrono::duration<double>(Clock::now() - started).count(), 10.0);
         }
     }
     // Should the test stop before here, its teardown ends them with the application.
@@ -239,27 +274,40 @@ TEST_F(LaunchOnDemand, DescribeAndAShortActionAreAnsweredWhileLongActionsRun) {
 
 // Comparing a name of megabytes with every action's name once took longer
 // than the application's delay before quitting; it is refused at once. What
-// is left grows with the request's size: reading the request's JSON (about a
-// second for 16 MB on a busy machine).
+// is left grows with the request's size: reading the request and its JSON,
+// which a request as large that the application refuses before it looks at
+// any name (one of another protocol version) costs as well. So the name's
+// answer takes about as long as that refusal, taken just before it;
+// comparing names took over twenty times as long at a megabyte, and longer
+// than a client waits at sixteen.
 TEST_F(LaunchOnDemand, AnUnknownNameOfMegabytesIsAnsweredAtOnceWithoutSuggestions) {
     const pid_t application = runningApplication();
     ASSERT_GT(application, 0);
-    struct Case {
-        std::size_t bytes;
-        double seconds;
-    };
-    for (const Case c : {Case{1u << 20, 1.0}, Case{16u << 20, 5.0}}) {
-        SCOPED_TRACE(c.bytes);
-        const std::string name = "Ecko" + std::string(c.bytes - 4, 'o');
-        auto connection = connectToActionSocket(socketPath());
-        ASSERT_TRUE(connection);
-        const auto started = Clock::now();
-        const auto answer = exchangeRequest(std::move(*connection), ActionProtocol::describeRequest(name), 20);
-        const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-        ASSERT_TRUE(answer) << answer.error();
-        EXPECT_LT(seconds, c.seconds);
-        EXPECT_EQ((*answer)["error"], "usage") << answer->dump().substr(0, 300);
-        const std::string message = answer->value("message", "");
+    for (const std::size_t bytes : {std::size_t{1} << 20, std::size_t{16} << 20}) {
+        SCOPED_TRACE(bytes);
+        json request = ActionProtocol::describeRequest("Ecko" + std::string(bytes - 4, 'o'));
+        const std::string unknownName = request.dump() + "\n";
+        request["protocol"] = ActionProtocol::version + 1;
+        const std::string otherVersion = request.dump() + "\n";
+        request = nullptr;
+
+        // A busy machine may hold up either one: up to three turns.
+        const auto withinBound = [](const TimedAnswer& named, const TimedAnswer& refused) {
+            return named.seconds < 4 * refused.seconds + 0.5;
+        };
+        TimedAnswer refused;
+        TimedAnswer named;
+        for (int turn = 0; turn < 3 && (turn == 0 || !withinBound(named, refused)); ++turn) {
+            refused = timedExchange(otherVersion);
+            ASSERT_TRUE(refused.answer) << refused.answer.error();
+            EXPECT_EQ((*refused.answer)["error"], "protocolMismatch");
+            named = timedExchange(unknownName);
+            ASSERT_TRUE(named.answer) << named.answer.error();
+        }
+        EXPECT_TRUE(withinBound(named, refused)) << named.seconds << " s against " << refused.seconds << " s";
+        const json& answer = *named.answer;
+        EXPECT_EQ(answer["error"], "usage") << answer.dump().substr(0, 300);
+        const std::string message = answer.value("message", "");
         EXPECT_TRUE(message.starts_with("no action is named \"Ecko")) << message.substr(0, 300);
         EXPECT_EQ(message.find("nearest"), std::string::npos);
         EXPECT_LT(message.size(), 200u);
@@ -499,6 +547,38 @@ TEST_F(LaunchOnDemand, AnApplicationThatCannotStartIsReportedWithHowItEndedAndIt
     EXPECT_NE(fileContents(log).find("waiting for the display\n"), std::string::npos);
 }
 
+// A start that hangs says in its log how far it got: here it connects to an
+// X display that takes the connection and never answers, as one that has
+// stopped does.
+TEST_F(LaunchOnDemand, AStartThatNeverServesShowsInItsLogTheStepItStoppedAt) {
+    const UniqueFd silentDisplay(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(silentDisplay.isValid());
+    int display = 200;
+    for (; display < 400; ++display) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(6000 + display));
+        if (::bind(silentDisplay.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+    }
+    ASSERT_LT(display, 400) << "no free display port";
+    ASSERT_EQ(::listen(silentDisplay.get(), 4), 0);
+    ScopedEnvironment environment;
+    environment.set("DISPLAY", "127.0.0.1:" + std::to_string(display));
+    environment.set("WAYLAND_DISPLAY", std::nullopt);
+    environment.set("QT_QPA_PLATFORM", std::nullopt);
+
+    const auto answer = sendToApplication(ActionProtocol::pingRequest(), NAVOREL_TEST_APPLICATION, {"--hidden"}, 3);
+    ASSERT_FALSE(answer);
+    EXPECT_NE(answer.error().find("did not start serving within 3 seconds"), std::string::npos) << answer.error();
+    const std::string log = fileContents(runtime_ / "state" / "navorel" / "navorel.log");
+    for (const auto& step : {"info Application: Starting hidden\n", "info Application: Runtime folder ",
+                             "info Application: Connecting to the X display 127.0.0.1:"}) {
+        EXPECT_NE(log.find(step), std::string::npos) << step << " is not in the log:\n" << log;
+    }
+    EXPECT_EQ(log.find("Connected to"), std::string::npos) << log;
+}
+
 TEST_F(LaunchOnDemand, ClientsThatDoNotReadLargeAnswersDelayNoPing) {
     ASSERT_GT(runningApplication(), 0);
     // Sixteen clients each ask for four megabytes and never read a byte.
@@ -547,4 +627,191 @@ TEST_F(LaunchOnDemand, ACrowdOfConnectingClientsNeverEndsAFrontEndWithAUsageErro
     }
     crowding = false;
     EXPECT_EQ(runningApplication(), application);
+}
+
+// A connection holds the idle quit from its accept: a request whose bytes
+// are still arriving when the quit comes due is answered, and the count
+// starts again once it has been.
+TEST_F(LaunchOnDemand, ARequestStillArrivingWhenTheQuitIsDueIsAnsweredAndTheCountStartsAfterIt) {
+    constexpr double delay = 1.0;
+    setShutdownDelay(delay);
+    // A long action holds the quit while the slow request connects; its end
+    // starts the count.
+    const fs::path release = runtime_ / "release";
+    const pid_t longRun = spawn(NAVOREL_TEST_TOOL, {"run", "NavorelTest_WaitForFile", "--param", "path=" + release.string()},
+                                runtime_ / "wait.out", runtime_ / "wait.err");
+    ASSERT_TRUE(eventually([&] { return fs::exists(runtime_ / "release.running"); }))
+        << "the action never started: " << fileContents(runtime_ / "wait.err");
+    ASSERT_EQ(launches().size(), 1u);
+    const pid_t application = launches()[0];
+
+    auto slow = connectToActionSocket(socketPath());
+    ASSERT_TRUE(slow) << slow.error().message;
+    const std::string request = ActionProtocol::runRequest("NavorelTest_Echo", {{"text", "slow"}}).dump() + "\n";
+    const std::size_t half = request.size() / 2;
+    ASSERT_EQ(::send(slow->get(), request.data(), half, MSG_NOSIGNAL), static_cast<ssize_t>(half));
+    std::ofstream(release).flush();
+    EXPECT_EQ(waitForExit(longRun, 20), exitSuccess) << fileContents(runtime_ / "wait.err");
+
+    // Only time passing shows that nothing happens: past the moment the quit
+    // came due, well within the time a request may take to arrive.
+    std::this_thread::sleep_for(std::chrono::duration<double>(2 * delay));
+    EXPECT_FALSE(waitForExit(application, 0)) << "the application quit under a request still arriving";
+    ::send(slow->get(), request.data() + half, request.size() - half, MSG_NOSIGNAL);
+    ::shutdown(slow->get(), SHUT_WR);
+    std::string answer;
+    char buffer[1024];
+    for (ssize_t n; (n = ::recv(slow->get(), buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, n);
+    const auto answered = Clock::now();
+    EXPECT_EQ(json::parse(answer, nullptr, false), json({{"value", "slow"}})) << answer;
+
+    const auto status = waitForExit(application, delay + 10);
+    ASSERT_TRUE(status) << "still running long after the request was answered";
+    EXPECT_EQ(*status, 0);
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - answered).count(), delay);
+}
+
+namespace {
+
+// A listening socket at `path`, in place of a stale one.
+UniqueFd listenAt(const fs::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ::unlink(path.c_str());
+    if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener.get(), 8) != 0) {
+        return UniqueFd();
+    }
+    return listener;
+}
+
+// How an application that is quitting meets a front end's connection.
+enum class QuittingMeets { neverAccepted, acceptedUnread, partlyRead, readWhole };
+
+// Plays an application that is quitting: waits for one connection, meets it
+// as told, and goes as the application does (the socket file first).
+void quitUnder(UniqueFd listener, const fs::path& socket, QuittingMeets meets) {
+    pollfd waiting{listener.get(), POLLIN, 0};
+    if (::poll(&waiting, 1, 20000) != 1) return;
+    UniqueFd connection;
+    if (meets != QuittingMeets::neverAccepted) connection = UniqueFd(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    char buffer[65536];
+    if (meets == QuittingMeets::partlyRead) ::recv(connection.get(), buffer, sizeof buffer, 0);
+    if (meets == QuittingMeets::readWhole) {
+        for (ssize_t n; (n = ::recv(connection.get(), buffer, sizeof buffer, 0)) > 0;) {
+            if (std::string_view(buffer, n).find('\n') != std::string_view::npos) break;
+        }
+    }
+    ::unlink(socket.c_str());
+    listener.reset();
+}
+
+} // namespace
+
+// Where the application closed the connection before reading the request
+// whole (it was quitting), nothing ran: the front end starts a new
+// application and sends the request there. Where it read the request and
+// closed without an answer, an action may have run: the front end says so
+// and starts nothing.
+TEST_F(LaunchOnDemand, ARequestClosedUnreadGoesToANewApplicationAndOneReadButUnansweredDoesNot) {
+    struct Case {
+        const char* label;
+        QuittingMeets meets;
+        std::size_t textBytes;
+        bool sentAgain;
+    };
+    const Case cases[] = {
+        {"closed with the connection still waiting to be accepted", QuittingMeets::neverAccepted, 5, true},
+        {"accepted and closed unread", QuittingMeets::acceptedUnread, 5, true},
+        {"a request of megabytes closed part read", QuittingMeets::partlyRead, 4u << 20, true},
+        {"read whole and closed without an answer", QuittingMeets::readWhole, 5, false},
+    };
+    // Made as the application makes it, for the quitting one's socket.
+    const auto folder = actionRuntimeFolder();
+    ASSERT_TRUE(folder) << folder.error();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string text(c.textBytes, 't');
+        const auto parameters = runtime_ / "params.json";
+        std::ofstream(parameters) << json({{"text", text}}).dump();
+        auto listener = listenAt(socketPath());
+        ASSERT_TRUE(listener.isValid()) << std::strerror(errno);
+        std::jthread quitting(quitUnder, std::move(listener), socketPath(), c.meets);
+
+        const auto run = runTool({"run", "NavorelTest_Echo", "--params", "@" + parameters.string()});
+        quitting.join();
+        const auto launched = launches();
+        if (c.sentAgain) {
+            EXPECT_EQ(run.status, exitSuccess) << run.err;
+            EXPECT_TRUE(run.status == exitSuccess && run.outJSON()["value"] == text);
+            EXPECT_EQ(launched.size(), 1u);
+        } else {
+            EXPECT_EQ(run.status, exitUnavailable) << run.err;
+            EXPECT_EQ(run.errJSON()["message"], "the application closed the connection without an answer");
+            EXPECT_TRUE(launched.empty());
+        }
+        // The next case's quitting application takes the socket.
+        for (pid_t pid : launched) {
+            ::kill(pid, SIGKILL);
+            waitForExit(pid, 10);
+        }
+        fs::remove(runtime_ / "launches");
+    }
+}
+
+namespace {
+
+// Counts the openings of a file, as the system reports them.
+class OpeningsOf {
+public:
+    explicit OpeningsOf(const fs::path& file) : watch_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+        ::inotify_add_watch(watch_.get(), file.c_str(), IN_OPEN);
+    }
+
+    // Whether the file has been opened `count` times since the watch began,
+    // waiting for it at most `seconds`.
+    bool reach(int count, double seconds) {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        alignas(inotify_event) char buffer[4096];
+        while (seen_ < count) {
+            for (ssize_t n; (n = ::read(watch_.get(), buffer, sizeof buffer)) > 0;) {
+                for (ssize_t at = 0; at < n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(buffer + at)->len)
+                    ++seen_;
+            }
+            if (seen_ >= count || Clock::now() >= deadline) break;
+            pollfd readable{watch_.get(), POLLIN, 0};
+            ::poll(&readable, 1, 50);
+        }
+        return seen_ >= count;
+    }
+
+private:
+    UniqueFd watch_;
+    int seen_ = 0;
+};
+
+} // namespace
+
+// An application that is quitting holds its lock without a socket until it
+// has answered what it accepted. A start that meets it (as one launched for a
+// request it closed unread does) waits and takes its place, instead of
+// handing over to nothing.
+TEST_F(LaunchOnDemand, AStartThatMeetsAQuittingApplicationTakesItsPlaceOnceItHasGone) {
+    const auto folder = actionRuntimeFolder();
+    ASSERT_TRUE(folder) << folder.error();
+    const auto lockFile = applicationLockPath(*folder);
+    auto quitting = FileLock::acquire(lockFile, FileLock::Wait::no);
+    ASSERT_TRUE(quitting && quitting->has_value());
+    OpeningsOf openings(lockFile);
+
+    const pid_t started = spawn(NAVOREL_TEST_APPLICATION, {"--hidden"}, runtime_ / "start.out", runtime_ / "start.err");
+    // Once at its start, and again while it waits for the lock.
+    ASSERT_TRUE(openings.reach(2, 10)) << "the start did not wait for the lock: " << fileContents(runtime_ / "start.err");
+    quitting->reset();
+    ASSERT_TRUE(eventually([&] { return connectToActionSocket(socketPath()).has_value(); }))
+        << "the start never served: " << fileContents(runtime_ / "start.err");
+    EXPECT_EQ(runningApplication(), started);
+    EXPECT_FALSE(waitForExit(started, 0));
 }

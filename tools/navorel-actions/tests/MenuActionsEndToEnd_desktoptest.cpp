@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         std::string why;
         desktop = FrontEndDesktop::start(NAVOREL_TEST_TOOL, false, &why);
-        if (!desktop) GTEST_SKIP() << why;
+        if (!desktop) FAIL() << why;
         recordFile = desktop->folder() / "activated";
         const fs::path program =
             desktop->ownCopy(GetParam() == "gtk" ? NAVOREL_GTK_MENU_FIXTURE : NAVOREL_QT_MENU_FIXTURE, "menu-fixture");
@@ -207,7 +207,7 @@ protected:
     void SetUp() override {
         std::string why;
         desktop = FrontEndDesktop::start(NAVOREL_TEST_TOOL, false, &why);
-        if (!desktop) GTEST_SKIP() << why;
+        if (!desktop) FAIL() << why;
     }
 
     // Once the process runs the program itself, not the test that forked it.
@@ -272,7 +272,7 @@ TEST_F(ProgramsComingAndGoing, AProgramThatEndsAsItIsBroughtForwardIsReportedAsQ
     ASSERT_EQ(absent.status, 2) << absent.err;
     auto running = desktop->launch({"/usr/bin/python3", script.string()});
     ASSERT_TRUE(running);
-    if (!desktop->waitForMenuBar(running->pid())) GTEST_SKIP() << "python3-gi with GTK 3 did not start (scripts/setup installs it)";
+    if (!desktop->waitForMenuBar(running->pid())) FAIL() << "python3-gi with GTK 3 did not start (scripts/setup installs it)";
 
     const auto started = Clock::now();
     const std::string outcome = desktop->outcome("QxNv_Release_GetMenuItemReference", lookup);

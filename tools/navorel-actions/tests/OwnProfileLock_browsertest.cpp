@@ -5,6 +5,7 @@
 #include "DevTools/ChromiumProfileLock.h"
 #include "support/ActionsSession.h"
 #include "TestSupport/ChildProcess.h"
+#include "TestSupport/FileContents.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,8 @@ TEST(OwnProfileLock, ALockOfAProgramThatIsNoBrowserIsTakenOverAndOneOfARunningBr
     for (const auto& holder : holders) {
         SCOPED_TRACE(holder.name);
         ActionsSession session;
+        // The application's lines go to its log file, where the take-over is read.
+        session.setVariable("NAVOREL_LOG_STDERR", "1");
         const pid_t pid = holder.start();
         ASSERT_GT(pid, 0);
         std::filesystem::create_directories(session.ownProfile(chromium));
@@ -62,6 +65,12 @@ TEST(OwnProfileLock, ALockOfAProgramThatIsNoBrowserIsTakenOverAndOneOfARunningBr
             const auto lock = readChromiumProfileLock(session.ownProfile(chromium));
             ASSERT_TRUE(lock);
             EXPECT_NE(lock->pid, pid) << "the new browser holds the folder";
+            // The log says what the process the lock named is now.
+            const std::string log = fileContents(session.root() / "state" / "navorel" / "navorel.log");
+            EXPECT_NE(log.find("process " + std::to_string(pid) + " runs " +
+                               std::filesystem::canonical("/bin/sleep").string() + ", no browser"),
+                      std::string::npos)
+                << log;
         } else {
             EXPECT_EQ(run.status, 1) << run.out;
             EXPECT_NE(run.errorMessage().find("(process " + std::to_string(pid) + " on " + thisHostName() +
@@ -75,6 +84,37 @@ TEST(OwnProfileLock, ALockOfAProgramThatIsNoBrowserIsTakenOverAndOneOfARunningBr
             EXPECT_TRUE((*connection)->call("Browser.getVersion", nlohmann::json::object()));
         }
     }
+}
+
+// A browser that holds the application's own profile folder for real, but
+// was started without a debugging port (by hand, or by another program):
+// the error names its process and the folder, and tells to quit it, since
+// the application then starts it there with a port. The browser is left
+// running.
+TEST(OwnProfileLock, ABrowserInTheOwnProfileWithoutAPortIsNamedWithItsFolderAndLeftRunning) {
+    const auto chromiumProgram = TestBrowser::chromiumExecutable();
+    ASSERT_TRUE(chromiumProgram) << "Chromium is not installed";
+    ActionsSession session;
+    const auto profile = session.ownProfile(chromium);
+    std::filesystem::create_directories(profile);
+    const auto browser = ChildProcess::start({chromiumProgram->string(), "--headless=new", "--no-sandbox", "--disable-gpu",
+                                              "--no-first-run", "--user-data-dir=" + profile.string(), "about:blank"},
+                                             {{"HOME", session.root().string()}});
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(navorel::testing::eventually([&] { return readChromiumProfileLock(profile).has_value(); }))
+        << "the browser never locked its profile folder";
+
+    const auto run = session.run("QxNv_Release_GetListOfTabs", {{"targetContext", chromium}});
+
+    EXPECT_EQ(run.status, 1) << run.out;
+    for (const std::string& part : {"Chromium (process " + std::to_string(browser->pid()) +
+                                        ") is running in Navorel's own profile folder " + profile.string() +
+                                        " without a remote-debugging port",
+                                    std::string("Quit it, so that Navorel can start it with one.")}) {
+        EXPECT_NE(run.errorMessage().find(part), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(browser->isRunning());
+    EXPECT_EQ(readChromiumProfileLock(profile)->pid, browser->pid());
 }
 
 } // namespace own_profile_lock

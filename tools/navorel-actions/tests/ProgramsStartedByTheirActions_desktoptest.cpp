@@ -42,6 +42,8 @@ using navorel::testing::TextFieldProcess;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
+extern char** environ;
+
 namespace {
 
 class ProgramsStartedByTheirActions : public ::testing::Test {
@@ -49,7 +51,7 @@ protected:
     void SetUp() override {
         std::string why;
         desktop = FrontEndDesktop::start(NAVOREL_TEST_TOOL, true, &why);
-        if (!desktop) GTEST_SKIP() << why;
+        if (!desktop) FAIL() << why;
     }
 
     // What the application started outlives it (it starts programs as a
@@ -127,6 +129,53 @@ TEST_F(ProgramsStartedByTheirActions, SimulateTypingStartsTheProgramAndTypesInto
     EXPECT_EQ(front->text(), "");
 }
 
+// The environment a process was started with, in order.
+std::vector<std::string> startingEnvironmentOf(int pid) {
+    std::vector<std::string> entries;
+    std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    for (std::string entry; std::getline(file, entry, '\0');) entries.push_back(entry);
+    std::ranges::sort(entries);
+    return entries;
+}
+
+// This process's environment, which the front end hands on to the
+// application it launches: the user's, as far as the application goes.
+std::vector<std::string> ownEnvironment() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) entries.emplace_back(*entry);
+    std::ranges::sort(entries);
+    return entries;
+}
+
+// A program started for the keys shows its window, and takes the keyboard,
+// a while before it takes keys (these fields two seconds later; until then
+// what reaches them is dropped): the keys wait until the program's own
+// focus is on its field, and every one of them reaches it. The program runs
+// in the user's environment, which the application was given.
+TEST_F(ProgramsStartedByTheirActions, TypingWaitsUntilAProgramStartedForItTakesKeys) {
+    std::vector<std::pair<std::string, std::string>> fields{{"qt", NAVOREL_QT_TEXT_FIELD}};
+#ifdef NAVOREL_GTK_TEXT_FIELD
+    fields.emplace_back("gtk", NAVOREL_GTK_TEXT_FIELD);
+#endif
+    for (const auto& [toolkit, fixture] : fields) {
+        SCOPED_TRACE(toolkit);
+        const fs::path program = ownCopy(fixture, toolkit + "-slow-field");
+        const fs::path text = desktop->folder() / (toolkit + "-slow-field.txt");
+        const std::string identifier = "org.navorel." + toolkit + "slowfield";
+        install(identifier, "Slow Field", program.string() + " " + text.string() + " --take-keys-after 2000");
+
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(desktop->outcome("QxNv_Release_SimulateTyping", {{"targetContext", identifier}, {"characters", "hello there"}}),
+                  "nothing");
+        std::cout << toolkit << ": started and typed into in "
+                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s\n";
+        EXPECT_TRUE(eventually([&] { return fileContents(text) == "hello there"; })) << fileContents(text);
+        const auto running = processesRunning(program);
+        ASSERT_EQ(running.size(), 1u);
+        EXPECT_EQ(startingEnvironmentOf(running.front()), ownEnvironment());
+    }
+}
+
 // The browser process (not one of its helpers, which carry --type=) of each
 // browser running in `profile`.
 std::vector<int> browsersIn(const fs::path& profile) {
@@ -145,7 +194,7 @@ std::vector<int> browsersIn(const fs::path& profile) {
 // with its debugging port. The keys reach its page, not the program that
 // was in front, and the browser actions drive that very instance afterwards.
 TEST_F(ProgramsStartedByTheirActions, KeysAimedAtChromiumStartTheBrowserThatTheBrowserActionsThenDrive) {
-    if (!TestBrowser::chromiumExecutable()) GTEST_SKIP() << "Chromium is not installed";
+    if (!TestBrowser::chromiumExecutable()) FAIL() << "Chromium is not installed (scripts/setup installs it)";
     const std::string chromium = "org.chromium.chromium";
     TestPageServer pages;
     // Focused as the page is read: autofocus would focus it only in a later
@@ -206,6 +255,32 @@ TEST_F(ProgramsStartedByTheirActions, KeysAimedAtChromiumStartTheBrowserThatTheB
     EXPECT_TRUE(desktop->endOwnBrowsers()) << "the browser the application started is still running";
 }
 
+// A browser started for the keys whose page never gets ready for them (it
+// never finishes loading) gets none: the action fails naming it, and the
+// program that was in front gets none either.
+TEST_F(ProgramsStartedByTheirActions, KeysAimedAtAStartedBrowserWhosePageNeverGetsReadyAreNotSent) {
+    if (!TestBrowser::chromiumExecutable()) GTEST_SKIP() << "Chromium is not installed";
+    const std::string chromium = "org.chromium.chromium";
+    TestPageServer pages;
+    pages.setPage("/never", {.body = "<title>Never</title><input id=field><script>field.focus()</script>"});
+    pages.hold("/never");
+    install("chromium", "Chromium", "chromium %U");
+    const fs::path profile = desktop->ownProfile(chromium);
+    fs::create_directories(profile / "Default");
+    std::ofstream(profile / "Default" / "Preferences")
+        << json{{"session", {{"restore_on_startup", 4}, {"startup_urls", {pages.url("/never")}}}}}.dump();
+    const fs::path frontProgram = ownCopy(NAVOREL_QT_TEXT_FIELD, "front-field");
+    auto front = TextFieldProcess::start(frontProgram.string(), desktop->session().display(), desktop->folder());
+    ASSERT_TRUE(front) << "the field in front did not get the focus";
+
+    EXPECT_EQ(desktop->outcome("QxNv_Release_SimulateTyping", {{"targetContext", chromium}, {"characters", "hello there"}}),
+              "AllyError.appCouldNotBeActivated: Chromium (org.chromium.chromium) couldn't be activated: it was started, "
+              "but its page was not ready for keys within 10 seconds, so no key was sent");
+    EXPECT_EQ(front->text(), "");
+    pages.release("/never");
+    EXPECT_TRUE(desktop->endOwnBrowsers()) << "the browser the application started is still running";
+}
+
 // A program that cannot be started is named with why, by every menu and key
 // action, and never said to have quit: it never ran.
 TEST_F(ProgramsStartedByTheirActions, AProgramThatCannotBeStartedIsNamedAndNeverSaidToHaveQuit) {
@@ -257,17 +332,20 @@ TEST_F(ProgramsStartedByTheirActions, AProgramThatCannotBeStartedIsNamedAndNever
 // A program killed while its menus are being looked through has quit,
 // whenever the kill comes: never "no menu bar", never "not found". A
 // lookup that finds nothing in its few thousand items takes seconds. A kill
-// that came before the action reached the program (which the action then
-// started anew) or after the lookup had finished is not counted.
+// that came after the lookup had finished is not counted, nor one that came
+// before the action reached the program: the action then started it anew,
+// once, and that copy has no such item. The first row meets an application
+// that is not running yet, as the first step of a workflow does: its own
+// start takes the first fraction of a second, and a kill 0.2 s in mostly
+// comes before the action has looked for the program.
 TEST_F(ProgramsStartedByTheirActions, AProgramKilledDuringALookupHasQuit) {
     const fs::path program = ownCopy(NAVOREL_GTK_MENU_FIXTURE, "big-menus");
     install("org.navorel.bigmenus", "Big Menus", program.string() + " --big 4000");
     const json lookup = {{"targetContext", "org.navorel.bigmenus"}, {"title", "Nowhere"}};
     const std::string quit = "AllyError.appQuit: Big Menus quit while its menus were being looked through";
-    // The application runs before the first row.
-    ASSERT_EQ(desktop->run("QxNv_Release_GetMenuItemReference", {{"targetContext", "org.navorel.nobody"}, {"title", "Save"}}).status, 2);
+    const std::string notFound = "AllyError.menuItemNotFound: The requested menu item couldn't be found";
     int killedDuring = 0;
-    for (const int killAfter : {200, 500, 900, 1400, 2000, 2800}) {
+    for (const int killAfter : {200, 200, 500, 900, 1400, 2000, 2800}) {
         SCOPED_TRACE("killed after " + std::to_string(killAfter) + " ms");
         auto running = desktop->launchFixture({program.string(), "--big", "4000"});
         ASSERT_TRUE(running);
@@ -283,7 +361,12 @@ TEST_F(ProgramsStartedByTheirActions, AProgramKilledDuringALookupHasQuit) {
         std::cout << "killed after " << killAfter << " ms: " << (finishedBefore ? "(finished before) " : "")
                   << (startedAnew.empty() ? "" : "(started anew) ") << outcome << "\n";
         EXPECT_NE(outcome, "AllyError.appHasNoMenuBar: The app doesn't have a menu bar");
-        if (finishedBefore || !startedAnew.empty()) continue;
+        if (!startedAnew.empty()) {
+            EXPECT_EQ(startedAnew.size(), 1u);
+            EXPECT_EQ(outcome, notFound);
+            continue;
+        }
+        if (finishedBefore) continue;
         EXPECT_EQ(outcome, quit);
         ++killedDuring;
     }

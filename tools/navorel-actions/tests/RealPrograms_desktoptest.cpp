@@ -78,12 +78,12 @@ bool holdsTheKeyboard(int pid) {
 
 class RealPrograms : public ::testing::Test {
 protected:
-    // Skips the test when there is no desktop; the test returns on
-    // IsSkipped(), as a skip in a helper does not end the test.
+    // Fails the test when there is no desktop; the test returns on
+    // HasFatalFailure(), as a failure in a helper does not end the test.
     void startDesktop() {
         std::string why;
         desktop = FrontEndDesktop::start(NAVOREL_TEST_TOOL, true, &why);
-        if (!desktop) GTEST_SKIP() << why;
+        if (!desktop) FAIL() << why;
     }
 
     // The editor's own copy, with its desktop entries naming that copy.
@@ -102,9 +102,9 @@ protected:
 class RealEditors : public RealPrograms, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
-        if (!fs::exists(editor.program)) GTEST_SKIP() << editor.program << " is not installed (scripts/setup installs it)";
+        if (!fs::exists(editor.program)) FAIL() << editor.program << " is not installed (scripts/setup installs it)";
         startDesktop();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         program = installEditor(GetParam());
     }
 
@@ -198,9 +198,9 @@ INSTANTIATE_TEST_SUITE_P(Debian, RealEditors, ::testing::Values("mousepad", "fea
 // started before stays out of reach until it is started again.
 TEST_F(RealPrograms, TheApplicationTurnsAccessibilityOnForQtProgramsStartedAfterIt) {
     if (!fs::exists(editors().at("featherpad").program))
-        GTEST_SKIP() << "featherpad is not installed (scripts/setup installs it)";
+        FAIL() << "featherpad is not installed (scripts/setup installs it)";
     startDesktop();
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     const AccessibilityDesktop& session = desktop->session();
     session.withdrawBusAnnouncement();
     ASSERT_EQ(session.accessibilityEnabled(), false);
@@ -254,10 +254,10 @@ protected:
 TEST_P(QtProgramsStartedAfterTheFirstMenuAction, AreFoundEachTime) {
     const QtProgram& qt = GetParam();
     startDesktop();
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     desktop->session().withdrawBusAnnouncement();
     const auto program = install(qt);
-    if (!program) GTEST_SKIP() << qt.name << " is not installed (scripts/setup installs it)";
+    if (!program) FAIL() << qt.name << " is not installed (scripts/setup installs it)";
     const json lookup = {{"targetContext", qt.identifier}, {"menuItemBasicsSelection", "path"}, {"path", qt.menuPath}};
     // The first menu action turns accessibility on; the program that ran
     // before stays out.
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Toolkits, QtProgramsStartedAfterTheFirstMenuAction,
 
 TEST_F(RealPrograms, APythonGtkProgramIsNamedByItsScript) {
     startDesktop();
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     const fs::path script = desktop->folder() / ("python-tool-" + std::to_string(::getpid()) + ".py");
     std::ofstream(script) << "import gi\n"
                              "gi.require_version('Gtk', '3.0')\n"
@@ -336,7 +336,7 @@ TEST_F(RealPrograms, APythonGtkProgramIsNamedByItsScript) {
             ASSERT_TRUE(eventually([&] { return !fileContents(started).empty(); }));
             pid = std::stoi(fileContents(started));
         }
-        if (!desktop->waitForMenuBar(pid)) GTEST_SKIP() << "python3-gi with GTK 3 did not start (scripts/setup installs it)";
+        if (!desktop->waitForMenuBar(pid)) FAIL() << "python3-gi with GTK 3 did not start (scripts/setup installs it)";
 
         EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference", {{"targetContext", "pythontool"}, {"title", "Reload"}}),
                   "item: File > Reload");

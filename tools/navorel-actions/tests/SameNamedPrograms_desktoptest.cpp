@@ -62,7 +62,7 @@ protected:
     void SetUp() override {
         std::string why;
         desktop = FrontEndDesktop::start(NAVOREL_TEST_TOOL, true, &why);
-        if (!desktop) GTEST_SKIP() << why;
+        if (!desktop) FAIL() << why;
         for (const char* folder : {"a", "b", "c"}) fs::create_directories(desktop->folder() / folder);
         // Windowless, and of the same file name.
         fs::copy_file("/bin/sleep", program("c"));

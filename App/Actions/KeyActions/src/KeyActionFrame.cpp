@@ -7,6 +7,10 @@
 #include "Localization/Localization.h"
 #include "TabActions/BrowserActionParameters.h"
 
+#include "StartedProgramInput.h"
+
+#include <cmath>
+
 namespace navorel {
 
 ParameterDefinition<TargetContext> keyTargetContextParameter() {
@@ -57,7 +61,17 @@ std::string programName(const TargetContext& target, const RunningApplication& a
 }
 
 // `appCouldNotBeActivated`, which workflows already handle, with a message
-// that says which program did not take the keys.
+// that says which program did not take the keys and why: `message` with its
+// placeholders filled in order.
+IntentError notActivatedError(std::string message, const std::vector<std::string>& subjects) {
+    for (const std::string& subject : subjects) {
+        if (const auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, subject);
+    }
+    ActionError error = actionError(AllyError::appCouldNotBeActivated);
+    error.message = std::move(message);
+    return error;
+}
+
 IntentError focusNotTakenError(const TargetContext& target, const RunningApplication& application, std::size_t typed) {
     std::string message =
         typed == 0 ? localized("keyActions.focusNotTaken",
@@ -65,12 +79,44 @@ IntentError focusNotTakenError(const TargetContext& target, const RunningApplica
                                "Error of a key action whose program did not get the keyboard; %@ is the program")
                    : localized("keyActions.focusLost", "%@ lost the keyboard focus: typing stopped after %@ characters",
                                "Error of a typing action whose program lost the keyboard; the program, then a count");
-    for (const std::string& subject : {programName(target, application), std::to_string(typed)}) {
-        if (const auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, subject);
+    return notActivatedError(std::move(message), {programName(target, application), std::to_string(typed)});
+}
+
+IntentError noDisplayError(const TargetContext& target) {
+    return notActivatedError(
+        localized("keyActions.noDisplay", "%@ couldn't be activated: there is no display to send keys to, so no key was sent",
+                  "Error of a key action run where there is no display; %@ is the program"),
+        {target.titleNaming(target.name() == target.id() ? "" : target.name())});
+}
+
+IntentError inputRefusedError(const TargetContext& target, const RunningApplication& application, InputRefusal refusal) {
+    std::string message;
+    switch (refusal) {
+    case InputRefusal::keyboardNotTaken:
+        return focusNotTakenError(target, application, 0);
+    case InputRefusal::noFocusedControl:
+        message = localized("keyActions.startedWithoutFocus",
+                            "%@ couldn't be activated: it was started, but nothing in its window took the keyboard "
+                            "focus within %@ seconds, so no key was sent",
+                            "Error of a key action whose program, started for it, never focused a control; the "
+                            "program, then seconds");
+        break;
+    case InputRefusal::pageNotReady:
+        message = localized("keyActions.startedPageNotReady",
+                            "%@ couldn't be activated: it was started, but its page was not ready for keys within %@ "
+                            "seconds, so no key was sent",
+                            "Error of a key action whose browser, started for it, showed no page ready for keys; the "
+                            "browser, then seconds");
+        break;
+    case InputRefusal::ended:
+        message = localized("keyActions.startedAndEnded",
+                            "%@ couldn't be activated: it ended before it took keys, so no key was sent",
+                            "Error of a key action whose program, started for it, ended before it took keys; %@ is "
+                            "the program");
+        break;
     }
-    ActionError error = actionError(AllyError::appCouldNotBeActivated);
-    error.message = std::move(message);
-    return error;
+    return notActivatedError(std::move(message),
+                             {programName(target, application), std::to_string(std::lround(inputWaitLimit))});
 }
 
 bool holdsKeyboardFocus(const RunningApplication& application, double limit) {
@@ -86,8 +132,9 @@ bool holdsKeyboardFocus(const RunningApplication& application, double limit) {
 } // namespace
 
 std::expected<std::shared_ptr<RunningApplication>, IntentError> bringTargetForward(const TargetContext& target) {
-    if (!dependency<KeyboardSystemKey>()->canPost()) return std::unexpected(actionError(AllyError::appCouldNotBeActivated));
-    auto had = target.activateApp();
+    if (!dependency<KeyboardSystemKey>()->canPost()) return std::unexpected(noDisplayError(target));
+    bool started = false;
+    auto had = target.activateApp(&started);
     if (!had) {
         const auto& failure = had.error();
         ActionError error = actionError(failure.kind == ActivationError::Kind::quit ? AllyError::appQuit
@@ -96,6 +143,12 @@ std::expected<std::shared_ptr<RunningApplication>, IntentError> bringTargetForwa
         return std::unexpected(IntentError(std::move(error)));
     }
     auto application = std::move(*had);
+    // A program just started takes keys a while after its window shows; one
+    // that ran already does so at once. Without a window it takes none.
+    if (started && application->isFinishedLaunching()) {
+        if (auto ready = awaitStartedProgramInput(target, application); !ready)
+            return std::unexpected(inputRefusedError(target, *application, ready.error()));
+    }
     // Brought forward by its activation once it showed a window. A program
     // with no window may still hold the focus already; otherwise nothing
     // will give it the focus, and waiting for it would only delay the error.

@@ -52,9 +52,10 @@ protected:
     void startDesktop(const std::string& layout, const std::string& toolkit = "qt") {
         const std::string fieldExecutable = toolkit == "qt" ? NAVOREL_QT_TEXT_FIELD : NAVOREL_GTK_TEXT_FIELD;
         if (toolkit == "gtk" && fieldExecutable.empty()) GTEST_SKIP() << "the GTK text field is not built here";
-        if (toolkit == "chromium" && !TestBrowser::chromiumExecutable()) GTEST_SKIP() << "Chromium is not installed";
+        if (toolkit == "chromium" && !TestBrowser::chromiumExecutable())
+            FAIL() << "Chromium is not installed (scripts/setup installs it)";
         if (auto started = XvfbServer::start()) server.emplace(std::move(*started));
-        if (!server) GTEST_SKIP() << "Xvfb is not available";
+        if (!server) FAIL() << "Xvfb could not be started";
         if (layout != "us") {
             const std::string command = "setxkbmap -display " + server->display() + " " + layout;
             ASSERT_EQ(std::system(command.c_str()), 0);

@@ -2,6 +2,8 @@
 // with which flags, and when the user is asked first. The front end's part
 // in asking is tested with the front end.
 
+#include "Accessibility/FakeAccessibility.h"
+#include "BrowserHandling/TaskWait.h"
 #include "Concurrency/MainExecutor.h"
 #include "Concurrency/ThreadExecutor.h"
 #include "Dependencies/DependencyValues.h"
@@ -175,6 +177,97 @@ TEST_F(KeyActions, KeysGoOnlyWhileTheTargetHoldsTheFocus) {
     EXPECT_THAT(pauses, IsEmpty());
 }
 
+// A program started for the keys shows its window, and holds the keyboard,
+// a while before it takes keys: they go once the program's own focus is on
+// a control in its active window, as the accessibility bus shows it; one not
+// on the bus once it has kept the keyboard for a settling second. A program
+// that never gets there gets no key, and the error says why.
+TEST_F(KeyActions, KeysWaitUntilAProgramStartedForThemTakesKeys) {
+    constexpr int startedProcess = 4444;
+    const std::string prefix = "Slow (org.example.slow) couldn't be activated: ";
+    struct Case {
+        std::string name;
+        bool onTheBus;
+        int looksWithoutKeyboard;  // -1: never gets it
+        int looksWithoutFocus;     // before a control holds its focus; -1: never
+        int endsAfterLooks;        // -1: never
+        std::string message;       // empty: the keys go
+        std::size_t pauses;
+    };
+    const std::vector<Case> cases{
+        {"its control takes the focus after three looks", true, 0, 3, -1, "", 3},
+        {"its control has the focus before its window has the keyboard", true, 4, 2, -1, "", 4},
+        {"not on the accessibility bus: keys once it has kept the keyboard for a second", false, 1, -1, -1, "", 6},
+        {"no control ever takes the focus", true, 0, -1, -1,
+         prefix + "it was started, but nothing in its window took the keyboard focus within 10 seconds, so no key was sent",
+         50},
+        {"its window never takes the keyboard", true, -1, -1, -1,
+         prefix + "none of its windows took the keyboard focus, so no key was sent", 50},
+        {"it ends first", true, 0, -1, 4, prefix + "it ended before it took keys, so no key was sent", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard->clear();
+        auto program = std::make_shared<FakeRunningApplication>("org.example.slow", "Slow");
+        program->setProcessIdentifier(startedProcess);
+        auto fresh = std::make_shared<FakeWorkspace>();
+        fresh->install("org.example.slow", "/apps/slow.desktop");
+        fresh->onOpen("/apps/slow.desktop", program);
+        DependencyOverride<WorkspaceKey> workspaceScope(fresh);
+        auto accessibility = std::make_shared<FakeAccessibility>();
+        if (c.onTheBus) accessibility->addApplication(startedProcess, "Slow");
+        DependencyOverride<AccessibilityKey> accessibilityScope(accessibility);
+        int looks = 0;
+        std::size_t postedBefore = 0;
+        const auto reached = [&](int after) { return after >= 0 && looks >= after; };
+        keyboard->setFocus([&]() -> std::optional<int> {
+            if (program->activationCount() == 0 || !reached(c.looksWithoutKeyboard)) return otherProcess;
+            return startedProcess;
+        });
+        DependencyOverride<TaskWaitKey> counting([&](double) {
+            postedBefore += keyboard->posted().size();
+            ++looks;
+            if (reached(c.endsAfterLooks)) program->terminate();
+            if (c.onTheBus && looks == c.looksWithoutFocus) {
+                const auto application = std::dynamic_pointer_cast<FakeElement>(accessibility->createApplication(startedProcess));
+                application->set(kAXFocusedUIElementAttribute, AXUIElement(application->addChild("AXTextArea")));
+            }
+        });
+
+        const auto outcome =
+            runAction(registry, "QxNv_Release_SimulateTyping",
+                      {{"targetContext", IntentValueTraits<TargetContext>::encode(TargetContext("org.example.slow", "Slow"))},
+                       {"characters", "ab"}});
+        EXPECT_EQ(postedBefore, 0u);
+        EXPECT_EQ(static_cast<std::size_t>(looks), c.pauses);
+        if (c.message.empty()) {
+            EXPECT_TRUE(outcome);
+            EXPECT_EQ(keyboard->posted().size(), 6u);
+            continue;
+        }
+        ASSERT_FALSE(outcome);
+        const auto* error = std::get_if<ActionError>(&outcome.error());
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->type + "." + error->code, "AllyError.appCouldNotBeActivated");
+        EXPECT_EQ(error->message, c.message);
+        EXPECT_THAT(keyboard->posted(), IsEmpty());
+    }
+}
+
+// A program that ran already takes keys as it holds the keyboard: it is not
+// waited for, nor asked on the accessibility bus.
+TEST_F(KeyActions, KeysGoToARunningProgramWithoutWaitingForItsFocus) {
+    auto accessibility = std::make_shared<FakeAccessibility>();
+    accessibility->addApplication(editorProcess, "Editor");
+    DependencyOverride<AccessibilityKey> accessibilityScope(accessibility);
+    int looks = 0;
+    DependencyOverride<TaskWaitKey> counting([&](double) { ++looks; });
+    ASSERT_TRUE(typing({{"characters", "ab"}}));
+    EXPECT_EQ(looks, 0);
+    EXPECT_EQ(accessibility->calls(editorProcess), 0);
+    EXPECT_EQ(keyboard->posted().size(), 6u);
+}
+
 // With no display to post to, no key can go out: the action fails instead
 // of answering success for keys nobody got, and neither raises the program
 // nor pauses for them.
@@ -194,6 +287,8 @@ TEST_F(KeyActions, KeysThatCannotBeSentFailTheAction) {
         const auto* error = std::get_if<ActionError>(&outcome.error());
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(error->type + "." + error->code, "AllyError.appCouldNotBeActivated");
+        EXPECT_EQ(error->message,
+                  "Editor (org.example.editor) couldn't be activated: there is no display to send keys to, so no key was sent");
     }
     EXPECT_THAT(keyboard->posted(), IsEmpty());
     EXPECT_THAT(keyboard->textRuns(), IsEmpty());

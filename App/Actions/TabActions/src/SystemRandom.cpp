@@ -1,10 +1,13 @@
 #include "TabActions/SystemRandom.h"
 
+#include "Logging/SystemLog.h"
+
 #include <sys/random.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace navorel {
 
@@ -18,7 +21,7 @@ SystemRandomNumberGenerator::result_type SystemRandomNumberGenerator::operator()
             if (errno == EINTR) continue;
             // The kernel's generator is always there on supported systems; a
             // guessable choice would be no random choice.
-            std::perror("getrandom");
+            SystemLog("SystemRandom").fault(std::string("getrandom failed: ") + std::strerror(errno));
             std::abort();
         }
         filled += static_cast<std::size_t>(n);

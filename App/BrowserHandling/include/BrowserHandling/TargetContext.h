@@ -77,15 +77,16 @@ public:
     // The running program (or, for `focussed`, the one in front) brought
     // forward; an installed one that does not run is started first: a
     // supported browser as the browser actions start it (so that they can
-    // drive it afterwards), any other program from its desktop entry. Then
-    // waits, up to `launchWaitLimit` (or `runningWaitLimit` for a program that
-    // ran already), until one of its processes shows a window (a launcher
-    // may start it in another, or hand over to a copy that runs already and
-    // end); a program still without one then is answered as it is. A
-    // browser it started is answered once the page in front has painted and
-    // holds the focus (up to `runningWaitLimit` more), as keys reaching it
-    // before are lost. Blocks the calling thread.
-    std::expected<std::shared_ptr<RunningApplication>, ActivationError> activateApp() const;
+    // drive it afterwards), any other program from its desktop entry, in the
+    // user's session environment, and only where there is a display to show
+    // its window on. Then waits, up to `launchWaitLimit` (or
+    // `runningWaitLimit` for a program that ran already), until one of its
+    // processes shows a window (a launcher may start it in another, or hand
+    // over to a copy that runs already and end); a program still without one
+    // then is answered as it is. `startedIt`, when given, tells whether this
+    // activation started the program: one just started may show its window a
+    // while before it takes keys. Blocks the calling thread.
+    std::expected<std::shared_ptr<RunningApplication>, ActivationError> activateApp(bool* startedIt = nullptr) const;
 
     // How the workflow tool shows the type and one value.
     static std::string typeDisplayName();

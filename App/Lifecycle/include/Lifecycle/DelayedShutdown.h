@@ -81,20 +81,13 @@ struct DelayedShutdownKey {
 // the delayed shutdown with an empty completion. Returns once that is done.
 void activateDelayedShutdownForAction();
 
-// Holds the process's delayed shutdown while it lives, so that a hidden
-// application does not quit under an action that runs longer than the delay;
-// the count starts again when the last hold ends. Taken on the main executor
-// before the constructor returns; given back there after the destructor.
-class DelayedShutdownHold {
-public:
-    DelayedShutdownHold();
-    ~DelayedShutdownHold();
-    DelayedShutdownHold(const DelayedShutdownHold&) = delete;
-    DelayedShutdownHold& operator=(const DelayedShutdownHold&) = delete;
-
-private:
-    std::shared_ptr<Executor> executor_;
-    std::shared_ptr<DelayedShutdown> shutdown_;
-};
+// Holds the process's delayed shutdown while the application serves
+// requests, as its action server reports them: from true (a connection
+// opened while none was open) to false (the last open one closed). So a
+// hidden application never quits under a request that is still arriving,
+// being answered or being read by its front end, and the count starts again
+// when the last one ends. Called on any thread, in the order of the changes;
+// it never waits for the main executor, where the hold is taken in turn.
+void holdDelayedShutdownWhileServing(bool serving);
 
 } // namespace navorel

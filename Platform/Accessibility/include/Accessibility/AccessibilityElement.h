@@ -69,6 +69,9 @@ inline constexpr std::string_view kAXSubroleAttribute = "AXSubrole";
 inline constexpr std::string_view kAXDescriptionAttribute = "AXDescription";
 inline constexpr std::string_view kAXMainWindowAttribute = "AXMainWindow";
 inline constexpr std::string_view kAXFocusedWindowAttribute = "AXFocusedWindow";
+// Of an application: the element in its active window that holds its
+// keyboard focus, the control its keys go to.
+inline constexpr std::string_view kAXFocusedUIElementAttribute = "AXFocusedUIElement";
 inline constexpr std::string_view kAXPositionAttribute = "AXPosition";
 inline constexpr std::string_view kAXSizeAttribute = "AXSize";
 inline constexpr std::string_view kAXMinimizedAttribute = "AXMinimized";

@@ -24,9 +24,21 @@ std::expected<UniqueFd, ConnectFailure> connectToActionSocket(const std::filesys
 std::expected<nlohmann::json, std::string> exchangeRequest(UniqueFd connection, const nlohmann::json& request,
                                                            double answerTimeoutSeconds = ActionProtocol::answerTimeoutSeconds);
 
+// Why an exchange brought no answer.
+struct ExchangeFailure {
+    // The application closed the connection before it had read the whole
+    // request (it was quitting, or was ended), so nothing of it ran and it
+    // may be sent again. The system tells: a Unix socket closed with bytes
+    // still unread in it, or never accepted, resets its peer's connection,
+    // where one closed after reading everything ends it cleanly. The
+    // application never acts on a request it has not read to its end.
+    bool requestUnread = false;
+    std::string message;
+};
+
 // The same, with the answer as the application sent it, not yet parsed.
-std::expected<std::string, std::string> exchangeRequestForText(UniqueFd connection, const nlohmann::json& request,
-                                                               double answerTimeoutSeconds = ActionProtocol::answerTimeoutSeconds);
+std::expected<std::string, ExchangeFailure> exchangeRequestForText(
+    UniqueFd connection, const nlohmann::json& request, double answerTimeoutSeconds = ActionProtocol::answerTimeoutSeconds);
 
 // An answer's text as the object every answer is.
 std::expected<nlohmann::json, std::string> parsedAnswer(const std::string& answerText);

@@ -11,8 +11,9 @@ namespace navorel {
 
 // Where the application and the front end meet: a folder only this user can
 // enter, "navorel" in $XDG_RUNTIME_DIR. When the session has no runtime
-// folder, one made by mkdtemp in the temporary folder
-// ("navorel-<uid>-XXXXXX") and recorded in the config folder
+// folder, or one so deep that the socket's path would not fit in a socket
+// address, one made by mkdtemp in the temporary folder (/tmp when $TMPDIR is
+// that deep) as "navorel-<uid>-XXXXXX" and recorded in the config folder
 // ("$XDG_CONFIG_HOME/navorel/runtime-folder"), so its name cannot be taken
 // first by another user. A folder that exists already must be a real folder
 // owned by this user and closed to everyone else.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 namespace navorel {
@@ -23,9 +26,20 @@ struct BrowserAccessError {
         // first call, within the limit: stopped or hung.
         notAnswering,
     };
+    // A running browser, as an error about it names it.
+    struct Instance {
+        pid_t pid = 0;
+        std::filesystem::path profileFolder;
+        // Whether that folder is one the application starts its browsers in:
+        // there the browser is the application's own to start, with a port.
+        bool isOwnProfile = false;
+    };
+
     Kind kind;
     std::string detail;  // the browser's name, or what went wrong
     std::chrono::milliseconds limit{};  // the limit a browser that is not answering let pass
+    // Of `runningWithoutDebuggingPort`: the browser that runs without one.
+    Instance instance{};
 
     std::string message() const;
 };

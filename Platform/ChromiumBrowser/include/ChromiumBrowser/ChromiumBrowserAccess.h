@@ -31,7 +31,9 @@ public:
 
     // Starts the browser in a process group of its own. A visible browser
     // outlives us (the person may be using it); a headless one, which nobody
-    // sees, ends with `endHeadlessBrowsersWeStarted`.
+    // sees, ends with `endHeadlessBrowsersWeStarted`. A temporary folder
+    // made for the browser (its own was too long for its socket) goes when
+    // the browser ends while we run, and a headless one's when we end.
     static std::expected<DevToolsEndpoint, std::string> launchProcess(const LaunchRequest& request);
 
     // Asks every headless browser that `launchProcess` started and that still

@@ -42,7 +42,9 @@ public:
     };
 
     // Starts the browser in its own process group and waits for its
-    // DevToolsActivePort file. A browser that already holds the profile
+    // DevToolsActivePort file. A browser whose temporary folder ($TMPDIR, of
+    // `environment` or ours) is too deep for its single-instance socket gets
+    // a short one of its own instead (see `temporaryFolder()`). A browser that already holds the profile
     // folder and answers on the port its file names is used instead: the
     // answer then has its endpoint but no process of ours (`pid()` is -1, and
     // `terminate()` leaves it alone). One that holds the folder without
@@ -62,8 +64,14 @@ public:
     pid_t pid() const { return pid_; }
     const DevToolsEndpoint& endpoint() const { return endpoint_; }
     const std::filesystem::path& userDataDir() const { return userDataDir_; }
+    // The temporary folder made for the browser because its own was too
+    // deep; empty when it kept its own. It must stay while the browser runs
+    // and go once it has ended: `terminate()` removes it, and whoever leaves
+    // the browser running takes that over.
+    const std::filesystem::path& temporaryFolder() const { return temporaryFolder_; }
 
-    // Stops the whole process group and reaps the browser.
+    // Stops the whole process group, reaps the browser and removes its
+    // temporary folder, if it got one.
     void terminate();
 
     // The arguments every browser we start gets: quiet, loopback-only, no
@@ -71,12 +79,17 @@ public:
     static std::vector<std::string> standardArguments(const Options& options);
 
 private:
-    ChromiumProcess(pid_t pid, DevToolsEndpoint endpoint, std::filesystem::path userDataDir)
-        : pid_(pid), endpoint_(std::move(endpoint)), userDataDir_(std::move(userDataDir)) {}
+    ChromiumProcess(pid_t pid, DevToolsEndpoint endpoint, std::filesystem::path userDataDir,
+                    std::filesystem::path temporaryFolder = {})
+        : pid_(pid),
+          endpoint_(std::move(endpoint)),
+          userDataDir_(std::move(userDataDir)),
+          temporaryFolder_(std::move(temporaryFolder)) {}
 
     pid_t pid_ = -1;
     DevToolsEndpoint endpoint_;
     std::filesystem::path userDataDir_;
+    std::filesystem::path temporaryFolder_;
 };
 
 } // namespace navorel

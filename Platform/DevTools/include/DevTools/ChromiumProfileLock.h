@@ -24,6 +24,11 @@ struct ChromiumProfileLock {
     // other program does not. A lock of another host is taken to hold, since
     // nothing here can tell whether that browser still runs.
     bool holds(const std::function<bool(const std::filesystem::path&)>& isBrowserProgram) const;
+
+    // What the process of a lock that does not hold is now, for the line
+    // that says why the folder is taken over: "process 42 has ended", or
+    // "process 42 runs /usr/bin/sleep, no browser".
+    std::string staleHolder() const;
 };
 
 // None when no link names a holder.

@@ -18,6 +18,12 @@ public:
     const std::string& category() const { return category_; }
     static const std::string& subsystem();
 
+    // While on, every line goes to standard error as well, wherever else it
+    // goes. The application's start turns it on until it serves: whoever
+    // started it (a terminal, the front end's log file) then sees how far a
+    // start got that never served, journal or not.
+    static void copyToStandardError(bool on);
+
     void log(LogLevel level, std::string_view message,
              std::source_location where = std::source_location::current()) const;
     void debug(std::string_view m, std::source_location w = std::source_location::current()) const { log(LogLevel::debug, m, w); }

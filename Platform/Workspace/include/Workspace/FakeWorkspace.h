@@ -70,6 +70,9 @@ public:
     void onOpen(const std::filesystem::path& location, std::shared_ptr<FakeRunningApplication> launched);
     void failOpening(const std::filesystem::path& location, WorkspaceError error);
 
+    // What `canShowWindows` answers (true until set).
+    void setCanShowWindows(bool can);
+
     std::vector<std::filesystem::path> openedLocations() const;
     std::vector<std::string> locationQueries() const;
     std::vector<std::string> openedURLs() const;
@@ -79,6 +82,7 @@ public:
     std::vector<std::shared_ptr<RunningApplication>> runningApplications() override;
     std::optional<std::filesystem::path> urlForApplication(std::string_view bundleIdentifier) override;
     std::optional<EntryWithoutCommand> entryMissingItsCommand(std::string_view bundleIdentifier) override;
+    bool canShowWindows() override;
     std::expected<std::shared_ptr<RunningApplication>, WorkspaceError>
     openApplication(const std::filesystem::path& location) override;
     bool openURL(std::string_view url) override;
@@ -94,6 +98,7 @@ private:
     std::vector<std::filesystem::path> opened_;
     std::vector<std::string> queries_;
     std::vector<std::string> urls_;
+    bool canShowWindows_ = true;
 };
 
 } // namespace navorel

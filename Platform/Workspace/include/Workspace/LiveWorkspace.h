@@ -71,6 +71,8 @@ public:
     std::vector<std::shared_ptr<RunningApplication>> runningApplicationsMatching(const BundleIdentifierMatch& matches) override;
     std::optional<std::filesystem::path> urlForApplication(std::string_view bundleIdentifier) override;
     std::optional<EntryWithoutCommand> entryMissingItsCommand(std::string_view bundleIdentifier) override;
+    // An X display or a Wayland one is named ($DISPLAY, $WAYLAND_DISPLAY).
+    bool canShowWindows() override;
     std::expected<std::shared_ptr<RunningApplication>, WorkspaceError>
     openApplication(const std::filesystem::path& location) override;
     // Hands URLs with a scheme to xdg-open.

@@ -99,6 +99,9 @@ public:
     // identifier but for its missing command; none by default.
     virtual std::optional<EntryWithoutCommand> entryMissingItsCommand(std::string_view bundleIdentifier);
 
+    // Whether a program started now has a display to show its windows on.
+    virtual bool canShowWindows() = 0;
+
     // Launches the application at `location`, or brings it forward when it
     // already runs; blocks until the launch has been started.
     virtual std::expected<std::shared_ptr<RunningApplication>, WorkspaceError>

@@ -132,8 +132,12 @@ bool ActionsSession::endApplication(int signal) {
 }
 
 void ActionsSession::setVariable(const std::string& name, const std::string& value) {
-    std::erase_if(environment_, [&](const std::string& entry) { return entry.starts_with(name + "="); });
+    unsetVariable(name);
     environment_.push_back(name + "=" + value);
+}
+
+void ActionsSession::unsetVariable(const std::string& name) {
+    std::erase_if(environment_, [&](const std::string& entry) { return entry.starts_with(name + "="); });
 }
 
 fs::path ActionsSession::ownProfile(const std::string& bundleIdentifier) const {

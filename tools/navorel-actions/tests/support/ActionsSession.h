@@ -44,6 +44,8 @@ public:
     const std::vector<std::string>& environment() const { return environment_; }
     // Sets a variable for the processes started from now on.
     void setVariable(const std::string& name, const std::string& value);
+    // Leaves a variable out of the environment of the processes started from now on.
+    void unsetVariable(const std::string& name);
 
     // Ends the running application (as its idle quit would) and waits until it is gone.
     bool quitApplication();

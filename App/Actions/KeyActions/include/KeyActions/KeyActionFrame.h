@@ -43,16 +43,18 @@ inline constexpr double keyboardFocusWaitLimit = 2;
 
 // Activates the target's program for the keys (see
 // `TargetContext::activateApp`: an installed program that does not run is
-// started and its window waited for) and waits until one of its windows
+// started and its window waited for), waits until a program it started
+// takes keys (see `awaitStartedProgramInput`) and until one of its windows
 // holds the keyboard focus, answering the program. Keys posted before that
 // would go to the program that was in front, or nowhere. Nothing is
 // activated when no key can be posted at all (no display to post them to),
 // rather than a success for keys nobody got; a single key that cannot be
 // made is skipped later instead, and the action goes on. Each of these fails
-// with `appCouldNotBeActivated`, as do a program that could not be had
-// (the message names it and says why) and a program none of whose windows
-// took the focus in time (it has none, or the one it has refuses the
-// focus); a program that ran and ended meanwhile fails with `appQuit`.
+// with `appCouldNotBeActivated`, as do a program that could not be had, a
+// program started for the keys that did not take them in time, and a
+// program none of whose windows took the focus in time (it has none, or the
+// one it has refuses the focus); each message names the program and says
+// why. A program that ran and ended meanwhile fails with `appQuit`.
 std::expected<std::shared_ptr<RunningApplication>, IntentError> bringTargetForward(const TargetContext& target);
 
 // Waits, up to `keyboardFocusWaitLimit`, until the program brought forward
