@@ -29,14 +29,14 @@ struct HeadlessChildren {
     std::mutex mutex;
     std::map<pid_t, std::filesystem::path> running;
 };
+HeadlessChildren& headlessChildren() {
+    static HeadlessChildren children;
+    return children;
+}
 
 void removeTemporaryFolder(const std::filesystem::path& folder) {
     std::error_code ignored;
     if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-}
-HeadlessChildren& headlessChildren() {
-    static HeadlessChildren children;
-    return children;
 }
 } // namespace
 
@@ -96,7 +96,7 @@ std::expected<DevToolsEndpoint, std::string> ChromiumBrowserAccess::launchProces
     }
     std::thread([pid, temporaryFolder] {
         // Wait for the end without reaping, forget the pid, then reap: while
-        // the pid is in the set it still names our (perhaps dead) child.
+        // the pid is listed it still names our (perhaps dead) child.
         siginfo_t info{};
         while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == -1 && errno == EINTR) {
         }

@@ -220,12 +220,14 @@ TEST_F(ActionsAgainstChromium, APageTitleThatIsNotUnicodeIsReadAtOnce) {
     EXPECT_NE(javascript.value().dump().find("a\xEF\xBF\xBD" "b"), std::string::npos) << javascript.out;
 }
 
-// Twenty megabytes of paragraphs, all selected: each text of the answer is
-// cut to its bound and says so, and the whole answer stays within its own.
+// Eleven megabytes of paragraphs, all selected: a page whose text alone
+// passes each text's bound, so each text of the answer is cut to its bound
+// and says so, and together they fill the whole answer's bound.
 TEST_F(ActionsAgainstChromium, TheDetailsOfAHugeSelectedPageAreCutToTheirBoundsAndSaySo) {
     std::string body = "<title>Large</title><script>addEventListener('load', () => "
                        "{ getSelection().selectAllChildren(document.body); document.title = 'Selected'; })</script>";
-    while (body.size() < (20u << 20)) {
+    const TabDetailBounds bounds;
+    while (body.size() < bounds.memberBytes + bounds.memberBytes * 3 / 8) {
         body += "<p>Paragraph of a large page, with words enough to wrap over a line or two in a window.</p>\n";
     }
     pages.setPage("/large", {.body = body});
@@ -242,13 +244,12 @@ TEST_F(ActionsAgainstChromium, TheDetailsOfAHugeSelectedPageAreCutToTheirBoundsA
         }
         return false;
     };
-    // Twenty megabytes take Chromium a while to lay out on a busy machine.
-    ASSERT_TRUE(eventually(selected, 240s)) << "the large page never loaded";
+    // Megabytes take Chromium a while to lay out on a busy machine.
+    ASSERT_TRUE(eventually(selected, 100s)) << "the large page never loaded";
 
     const auto run = session.run("QxNv_Release_GetDetailsOfTab", inTab(tab));
     ASSERT_EQ(run.status, 0) << run.err.substr(0, 500);
     const json details = run.value();
-    const TabDetailBounds bounds;
     for (const char* member : {"selectionText", "selectionMD", "textContent", "htmlDocument"}) {
         SCOPED_TRACE(member);
         ASSERT_TRUE(details[member].is_string());
