@@ -185,6 +185,35 @@ std::expected<AtspiHandle, AXError> searchedFocus(AtspiAccessible* root, bool& s
     return found;
 }
 
+// The children of `element`, at most `room` of them, each read within the
+// calls' time-out. A child that cannot be read ends the list; a read that
+// waited out its time-out (the program stopped answering, and every further
+// read would wait as long) ends the search.
+std::expected<std::vector<AtspiHandle>, AXError> childrenWithin(AtspiAccessible* element, int room) {
+    std::vector<AtspiHandle> children;
+    GError* error = nullptr;
+    double startedAt = ContinuousClock::now();
+    const gint count = atspi_accessible_get_child_count(element, &error);
+    if (error || count < 0) {
+        clear(error);
+        if (waitedOutItsTimeout(startedAt)) return std::unexpected(AXError::cannotComplete);
+        return children;
+    }
+    for (gint i = 0; i < count && static_cast<int>(children.size()) < room; ++i) {
+        startedAt = ContinuousClock::now();
+        AtspiHandle child = adopt(atspi_accessible_get_child_at_index(element, i, &error));
+        if (error || !child) {
+            const bool failed = error != nullptr;
+            clear(error);
+            if (waitedOutItsTimeout(startedAt)) return std::unexpected(AXError::cannotComplete);
+            if (failed) break;
+            continue;
+        }
+        children.push_back(std::move(child));
+    }
+    return children;
+}
+
 // The element with the keyboard focus at or below `root`, walked to through
 // what shows. A container that manages its descendants (a long list or
 // table) holds the focus itself while one of its items has it.
@@ -201,26 +230,9 @@ std::expected<AtspiHandle, AXError> walkedFocus(AtspiAccessible* root) {
         if (states) g_object_unref(states);
         if (focused) return element;
         if (!shown) continue;
-        GError* error = nullptr;
-        startedAt = ContinuousClock::now();
-        const gint count = atspi_accessible_get_child_count(element.get(), &error);
-        if (error || count < 0) {
-            clear(error);
-            if (waitedOutItsTimeout(startedAt)) return std::unexpected(AXError::cannotComplete);
-            continue;
-        }
-        for (gint i = 0; i < count && visited + static_cast<int>(queue.size()) < focusSearchElements; ++i) {
-            startedAt = ContinuousClock::now();
-            AtspiHandle child = adopt(atspi_accessible_get_child_at_index(element.get(), i, &error));
-            if (error || !child) {
-                const bool failed = error != nullptr;
-                clear(error);
-                if (waitedOutItsTimeout(startedAt)) return std::unexpected(AXError::cannotComplete);
-                if (failed) break;
-                continue;
-            }
-            queue.push_back(std::move(child));
-        }
+        auto children = childrenWithin(element.get(), focusSearchElements - visited - static_cast<int>(queue.size()));
+        if (!children) return std::unexpected(children.error());
+        for (AtspiHandle& child : *children) queue.push_back(std::move(child));
     }
     return nullptr;
 }
@@ -550,24 +562,9 @@ std::expected<AXUIElement, AXError> LiveApplicationElement::menuBar(AtspiAccessi
             if (elementRole == ATSPI_ROLE_MENU_BAR)
                 return std::make_shared<LiveElement>(session_, element, ElementShape::plain, nullptr, std::nullopt);
             if (depth >= menuBarSearchDepth) continue;
-            GError* error = nullptr;
-            startedAt = ContinuousClock::now();
-            const gint count = atspi_accessible_get_child_count(element.get(), &error);
-            if (error || count < 0) {
-                clear(error);
-                if (waitedOutItsTimeout(startedAt)) return std::unexpected(AXError::cannotComplete);
-                continue;
-            }
-            for (gint i = 0; i < count && visited + static_cast<int>(queue.size()) < menuBarSearchElements; ++i) {
-                startedAt = ContinuousClock::now();
-                AtspiHandle child = adopt(atspi_accessible_get_child_at_index(element.get(), i, &error));
-                if (error || !child) {
-                    const bool failed = error != nullptr;
-                    clear(error);
-                    if (waitedOutItsTimeout(startedAt)) return std::unexpected(AXError::cannotComplete);
-                    if (failed) break;
-                    continue;
-                }
+            auto children = childrenWithin(element.get(), menuBarSearchElements - visited - static_cast<int>(queue.size()));
+            if (!children) return std::unexpected(children.error());
+            for (AtspiHandle& child : *children) {
                 startedAt = ContinuousClock::now();
                 const auto role = roleOf(child.get());
                 if (!role && waitedOutItsTimeout(startedAt)) return std::unexpected(AXError::cannotComplete);
