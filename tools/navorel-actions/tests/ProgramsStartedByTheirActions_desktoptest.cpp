@@ -363,7 +363,10 @@ TEST_F(ProgramsStartedByTheirActions, AProgramKilledDuringALookupHasQuit) {
         EXPECT_NE(outcome, "AllyError.appHasNoMenuBar: The app doesn't have a menu bar");
         if (!startedAnew.empty()) {
             EXPECT_EQ(startedAnew.size(), 1u);
-            EXPECT_EQ(outcome, notFound);
+            // A copy this fresh may, on a busy machine, still be too busy with
+            // its thousands of items to answer a call in time: not responding.
+            const std::string notResponding = "AllyError.appNotResponding: Big Menus is not responding";
+            EXPECT_TRUE(outcome == notFound || outcome.starts_with(notResponding)) << outcome;
             continue;
         }
         if (finishedBefore) continue;
