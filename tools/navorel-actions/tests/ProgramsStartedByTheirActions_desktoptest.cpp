@@ -172,7 +172,19 @@ TEST_F(ProgramsStartedByTheirActions, TypingWaitsUntilAProgramStartedForItTakesK
         EXPECT_TRUE(eventually([&] { return fileContents(text) == "hello there"; })) << fileContents(text);
         const auto running = processesRunning(program);
         ASSERT_EQ(running.size(), 1u);
-        EXPECT_EQ(startingEnvironmentOf(running.front()), ownEnvironment());
+        // Beside the user's environment only the marks a desktop's launcher
+        // leaves: the entry it was started from, and its own process.
+        std::vector<std::string> environment = startingEnvironmentOf(running.front());
+        std::vector<std::string> marks;
+        std::erase_if(environment, [&marks](const std::string& entry) {
+            if (!entry.starts_with("GIO_LAUNCHED_DESKTOP_FILE")) return false;
+            marks.push_back(entry);
+            return true;
+        });
+        EXPECT_EQ(environment, ownEnvironment());
+        ASSERT_EQ(marks.size(), 2u);
+        EXPECT_TRUE(marks[0].ends_with("/applications/" + identifier + ".desktop")) << marks[0];
+        EXPECT_EQ(marks[1], "GIO_LAUNCHED_DESKTOP_FILE_PID=" + std::to_string(running.front()));
     }
 }
 
