@@ -5,26 +5,30 @@
 
 namespace navorel {
 
-namespace {
-std::string folded(std::string_view text) {
+std::string lowercasedASCII(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
     return out;
 }
 
+std::string desktopIDStem(std::string_view desktopID) {
+    constexpr std::string_view suffix = ".desktop";
+    if (desktopID.ends_with(suffix)) desktopID.remove_suffix(suffix.size());
+    return std::string(desktopID);
+}
+
+namespace {
 // A desktop-file property may hold the file's path or name; the id is its
 // name without ".desktop".
 std::string desktopIDIn(std::string_view property) {
     if (const auto slash = property.rfind('/'); slash != std::string_view::npos) property.remove_prefix(slash + 1);
-    constexpr std::string_view suffix = ".desktop";
-    if (property.ends_with(suffix)) property.remove_suffix(suffix.size());
-    return folded(property);
+    return desktopIDStem(property);
 }
 
 void addAll(const std::unordered_multimap<std::string, std::size_t>& index, const std::string& name,
             std::vector<std::size_t>& found) {
     if (name.empty()) return;
-    const auto [first, last] = index.equal_range(folded(name));
+    const auto [first, last] = index.equal_range(lowercasedASCII(name));
     for (auto it = first; it != last; ++it) found.push_back(it->second);
 }
 
@@ -50,8 +54,9 @@ void WindowMarks::setWMClass(std::string_view property) {
 
 WindowEntries::WindowEntries(const std::vector<EntryMarks>& entries) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        byDesktopID_.emplace(folded(entries[i].desktopID), i);
-        if (!entries[i].startupWMClass.empty()) byStartupWMClass_.emplace(folded(entries[i].startupWMClass), i);
+        byDesktopID_.emplace(lowercasedASCII(entries[i].desktopID), i);
+        if (!entries[i].startupWMClass.empty())
+            byStartupWMClass_.emplace(lowercasedASCII(entries[i].startupWMClass), i);
     }
 }
 

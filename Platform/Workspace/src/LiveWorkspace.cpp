@@ -103,18 +103,6 @@ std::filesystem::path canonicalFile(const std::filesystem::path& path) {
     return error ? std::filesystem::path() : canonical;
 }
 
-std::string lowercasedASCII(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
-std::string desktopIDStem(std::string_view desktopID) {
-    constexpr std::string_view suffix = ".desktop";
-    if (desktopID.ends_with(suffix)) desktopID.remove_suffix(suffix.size());
-    return std::string(desktopID);
-}
-
 // The command of an entry that is not installed: its TryExec, else its Exec
 // line's program. None when the entry's commands are there, or when it has
 // no Exec line that can be run.
@@ -536,10 +524,6 @@ private:
     std::map<int, std::optional<ProcessStat>> stats_;
 };
 
-bool isFirstProcess(const ProcessStat& process, const StartedPrograms::Start& start) {
-    return process.pid == start.pid && process.startTime == start.startTime;
-}
-
 // What ties processes to entries in one look beyond the files they run:
 // the windows, read once for the look; what launchers left in the
 // processes' environments, read once per process; and what the workspace
@@ -557,7 +541,8 @@ public:
         for (auto& [pid, tied] : windowEntries_) std::ranges::sort(tied);
         for (const auto& process : processes) {
             const auto start = started_.startOf(process);
-            if (start && isFirstProcess(process, *start) && !process.hasEnded()) runningFirstProcesses_.insert(process.pid);
+            if (start && start->isFirstProcess(process) && !process.hasEnded())
+                runningFirstProcesses_.insert(process.pid);
         }
     }
 
@@ -593,7 +578,7 @@ public:
         const auto start = started_.startOf(process);
         if (!start) return std::nullopt;
         const bool namesItsWindows = entries_.namesItsWindows(start->bundleIdentifier);
-        const bool first = isFirstProcess(process, *start);
+        const bool first = start->isFirstProcess(process);
         const bool handedOver = !runningFirstProcesses_.contains(start->pid);
         const bool showsItsWindow = showsWindow(process.pid) && !namesItsWindows;
         if (!first && (tiedOtherwise || !(showsItsWindow || handedOver))) return std::nullopt;

@@ -5,10 +5,6 @@
 namespace navorel {
 
 namespace {
-bool isFirstProcessOf(const ProcessStat& process, const StartedPrograms::Start& start) {
-    return process.pid == start.pid && process.startTime == start.startTime;
-}
-
 // A process of the start's session; a process with the session's own id is
 // the first of a later session that got that id.
 bool isInSessionOf(const ProcessStat& process, const StartedPrograms::Start& start) {
@@ -20,7 +16,7 @@ void StartedPrograms::add(Start start) { starts_.push_back({std::move(start), ad
 
 std::optional<StartedPrograms::Start> StartedPrograms::startOf(const ProcessStat& process) const {
     for (const auto& [start, number] : starts_) {
-        if (isFirstProcessOf(process, start) || isInSessionOf(process, start)) return start;
+        if (start.isFirstProcess(process) || isInSessionOf(process, start)) return start;
     }
     return std::nullopt;
 }
@@ -32,7 +28,7 @@ void StartedPrograms::forgetEnded(const std::vector<ProcessStat>& processes, std
         if (std::ranges::any_of(processes, [&](const ProcessStat& process) { return process.pid == start.session; }))
             return true;
         return std::ranges::none_of(processes, [&](const ProcessStat& process) {
-            return !process.hasEnded() && (isFirstProcessOf(process, start) || isInSessionOf(process, start));
+            return !process.hasEnded() && (start.isFirstProcess(process) || isInSessionOf(process, start));
         });
     });
 }

@@ -15,6 +15,13 @@ namespace navorel {
 // wrapper script execs a runtime): by what its windows say of themselves,
 // and by what the launcher that started it left in its environment.
 
+// Desktop-file ids, window classes and application ids compare without
+// regard to ASCII case: each side lower-cased so.
+std::string lowercasedASCII(std::string_view text);
+
+// A desktop-file id ("org.gnome.gedit.desktop") without its ".desktop".
+std::string desktopIDStem(std::string_view desktopID);
+
 // What a top-level window says of the program it belongs to.
 struct WindowMarks {
     int pid = 0;                // _NET_WM_PID

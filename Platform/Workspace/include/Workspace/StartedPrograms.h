@@ -25,6 +25,12 @@ public:
         int session = 0;
         std::string bundleIdentifier;
         std::string name;
+
+        // Whether `process` is the one the workspace started, not a later
+        // one that got its id.
+        bool isFirstProcess(const ProcessStat& process) const {
+            return process.pid == pid && process.startTime == startTime;
+        }
     };
 
     void add(Start start);
