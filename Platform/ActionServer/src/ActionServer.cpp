@@ -5,6 +5,7 @@
 #include "BoundedJSON/BoundedJSON.h"
 #include "Concurrency/ContinuousClock.h"
 #include "Logging/SystemLog.h"
+#include "SocketFolders/SocketFolders.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -170,7 +171,7 @@ std::expected<std::unique_ptr<ActionServer>, std::string> ActionServer::start(co
                                                                                Options options) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (socketPath.native().size() >= sizeof address.sun_path) {
+    if (!socketPathFits(socketPath)) {
         return std::unexpected("the socket path " + socketPath.string() + " is too long");
     }
     std::strcpy(address.sun_path, socketPath.c_str());

@@ -3,6 +3,7 @@
 #include "ActionTransport/SocketIO.h"
 #include "BoundedJSON/BoundedJSON.h"
 #include "Concurrency/ContinuousClock.h"
+#include "SocketFolders/SocketFolders.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -16,7 +17,7 @@ namespace navorel {
 std::expected<UniqueFd, ConnectFailure> connectToActionSocket(const std::filesystem::path& socketPath) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (socketPath.native().size() >= sizeof address.sun_path) {
+    if (!socketPathFits(socketPath)) {
         return std::unexpected(ConnectFailure{false, "the socket path " + socketPath.string() + " is too long"});
     }
     std::strcpy(address.sun_path, socketPath.c_str());

@@ -93,17 +93,19 @@ std::expected<std::filesystem::path, std::string> recordedTemporaryFolder() {
         return *recorded;
 
     const std::string name = "navorel-" + std::to_string(::geteuid()) + "-XXXXXX";
-    // The socket's path below the folder, as if that were the root.
-    const auto temp = temporaryFolderWithRoomFor(actionSocketPath(std::filesystem::path("/") / name).native().size());
-    if (!temp) return std::unexpected(std::string("no temporary folder leaves room for the socket's path"));
-    std::string pattern = (*temp / name).string();
-    if (!::mkdtemp(pattern.data())) return std::unexpected(systemError("cannot create a folder in " + temp->string()));
-    if (!writeRecord(record, pattern)) {
+    // Below the folder: a slash and the socket.
+    const auto made = makeFolderWithRoomFor(name, 1 + actionSocketPath({}).native().size());
+    if (!made && made.error().in.empty())
+        return std::unexpected(std::string("no temporary folder leaves room for the socket's path"));
+    if (!made)
+        return std::unexpected("cannot create a folder in " + made.error().in.string() + ": " +
+                               std::strerror(made.error().error));
+    if (!writeRecord(record, *made)) {
         const std::string failure = systemError("cannot record the runtime folder in " + record.string());
-        ::rmdir(pattern.c_str());
+        ::rmdir(made->c_str());
         return std::unexpected(failure);
     }
-    return std::filesystem::path(pattern);
+    return *made;
 }
 
 } // namespace

@@ -82,15 +82,14 @@ std::expected<std::filesystem::path, std::string> shortTemporaryFolderWhereNeede
                                 std::to_string(longestSocketPath) + " bytes), and ";
     const std::string advice = ". Set TMPDIR to a folder of at most " +
                                std::to_string(longestSocketPath - singletonSocketRoom) + " bytes.";
-    const std::string name = "navorel-browser-XXXXXX";
-    const auto base = temporaryFolderWithRoomFor(1 + name.size() + singletonSocketRoom);
-    if (!base) return std::unexpected(tooLong + "no shorter one is to be had" + advice);
-    std::string pattern = (*base / name).string();
-    if (!mkdtemp(pattern.data()))
-        return std::unexpected(tooLong + "no shorter one can be made in " + base->string() + ": " + std::strerror(errno) + advice);
+    const auto made = makeFolderWithRoomFor("navorel-browser-XXXXXX", singletonSocketRoom);
+    if (!made && made.error().in.empty()) return std::unexpected(tooLong + "no shorter one is to be had" + advice);
+    if (!made)
+        return std::unexpected(tooLong + "no shorter one can be made in " + made.error().in.string() + ": " +
+                               std::strerror(made.error().error) + advice);
     logger().info("The temporary folder " + given + " is too long for the browser's single-instance socket; it gets " +
-                  pattern + " instead");
-    return std::filesystem::path(pattern);
+                  made->string() + " instead");
+    return *made;
 }
 } // namespace
 

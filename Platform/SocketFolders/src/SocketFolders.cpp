@@ -1,5 +1,6 @@
 #include "SocketFolders/SocketFolders.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -11,6 +12,14 @@ std::optional<std::filesystem::path> temporaryFolderWithRoomFor(std::size_t room
     if (temporary && *temporary == '/' && leavesRoom(temporary)) return std::filesystem::path(temporary);
     if (leavesRoom("/tmp")) return std::filesystem::path("/tmp");
     return std::nullopt;
+}
+
+std::expected<std::filesystem::path, FolderNotMade> makeFolderWithRoomFor(std::string_view pattern, std::size_t below) {
+    const auto base = temporaryFolderWithRoomFor(1 + pattern.size() + below);
+    if (!base) return std::unexpected(FolderNotMade{});
+    std::string folder = (*base / pattern).string();
+    if (!::mkdtemp(folder.data())) return std::unexpected(FolderNotMade{*base, errno});
+    return std::filesystem::path(folder);
 }
 
 } // namespace navorel

@@ -112,13 +112,11 @@ std::unique_ptr<AccessibilityDesktop> AccessibilityDesktop::start(int width, int
     // ("at-spi/bus_<display>"), and the tests' applications keep theirs up to
     // two folders down ("runtime/navorel/actions.sock"). A socket's path must
     // fit in a socket address.
-    const std::string name = "navorel-desktop-XXXXXX";
-    const auto temporary =
-        temporaryFolderWithRoomFor(1 + name.size() + std::string_view("/runtime/navorel/actions.sock").size());
-    if (!temporary) return fail("no temporary folder leaves room for the desktop's sockets");
-    std::string pattern = (*temporary / name).string();
-    if (!::mkdtemp(pattern.data())) return fail("no temporary folder");
-    std::unique_ptr<AccessibilityDesktop> desktop(new AccessibilityDesktop(std::move(*xvfb), pattern));
+    const auto made =
+        makeFolderWithRoomFor("navorel-desktop-XXXXXX", std::string_view("/runtime/navorel/actions.sock").size());
+    if (!made && made.error().in.empty()) return fail("no temporary folder leaves room for the desktop's sockets");
+    if (!made) return fail("no temporary folder");
+    std::unique_ptr<AccessibilityDesktop> desktop(new AccessibilityDesktop(std::move(*xvfb), *made));
 
     const auto addressFile = desktop->folder_ / "session-bus";
     desktop->sessionBus_ = ChildProcess::start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"},

@@ -3,8 +3,10 @@
 #include <sys/un.h>
 
 #include <cstddef>
+#include <expected>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace navorel {
 
@@ -22,5 +24,17 @@ inline bool socketPathFits(const std::filesystem::path& path) { return path.nati
 // room. A caller that makes its own folder there with mkdtemp needs no
 // more: other users can neither guess its name nor enter it.
 std::optional<std::filesystem::path> temporaryFolderWithRoomFor(std::size_t room);
+
+// Why `makeFolderWithRoomFor` made no folder: no temporary folder leaves the
+// room (`in` empty), or mkdtemp failed in `in` with errno `error`.
+struct FolderNotMade {
+    std::filesystem::path in;
+    int error = 0;
+};
+
+// A new folder named by `pattern` (ending in "XXXXXX", which mkdtemp fills)
+// in the temporary folder that leaves room for it and for the `below`
+// bytes of path to be made in it (each part with its slash).
+std::expected<std::filesystem::path, FolderNotMade> makeFolderWithRoomFor(std::string_view pattern, std::size_t below);
 
 } // namespace navorel
