@@ -34,6 +34,11 @@ HeadlessChildren& headlessChildren() {
     return children;
 }
 
+// Whether the browser runs in the profile folder `profile`.
+bool runsIn(const RunningChromiumBrowser& browser, const std::filesystem::path& profile) {
+    return browser.userDataDir.lexically_normal() == profile.lexically_normal();
+}
+
 void removeTemporaryFolder(const std::filesystem::path& folder) {
     std::error_code ignored;
     if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
@@ -120,7 +125,7 @@ const RunningChromiumBrowser* ChromiumBrowserAccess::preferredInstance(const std
     auto rank = [&](const RunningChromiumBrowser& browser) {
         if (front && browser.pid == *front) return 0;
         if (host.hasWindow && host.hasWindow(browser.pid)) return 1;
-        if (browser.userDataDir.lexically_normal() == ownProfile.lexically_normal()) return 2;
+        if (runsIn(browser, ownProfile)) return 2;
         return 3;
     };
     const RunningChromiumBrowser* chosen = nullptr;
@@ -136,14 +141,15 @@ std::expected<DevToolsEndpoint, BrowserAccessError> ChromiumBrowserAccess::endpo
     if (!kind) return std::unexpected(BrowserAccessError{BrowserAccessError::Kind::notInstalled, std::string(bundleIdentifier)});
 
     const auto location = locator_.locate(*kind);
-    if (auto chosen = preferredInstance(location.running, locator_.ownProfileFolder(*kind))) return *chosen->endpoint;
+    const std::filesystem::path ownProfile = locator_.ownProfileFolder(*kind);
+    if (auto chosen = preferredInstance(location.running, ownProfile)) return *chosen->endpoint;
     if (!location.running.empty()) {
         logger().notice(kind->name + " runs, but none of its " + std::to_string(location.running.size()) +
                         " instances answers on a debugging port");
         // The one in the folder the application would start it in first: it
         // keeps the application from starting one there.
         const auto own = std::ranges::find_if(location.running, [&](const RunningChromiumBrowser& browser) {
-            return browser.userDataDir.lexically_normal() == locator_.ownProfileFolder(*kind).lexically_normal();
+            return runsIn(browser, ownProfile);
         });
         const RunningChromiumBrowser& named = own != location.running.end() ? *own : location.running.front();
         return std::unexpected(BrowserAccessError{.kind = BrowserAccessError::Kind::runningWithoutDebuggingPort,
@@ -154,7 +160,7 @@ std::expected<DevToolsEndpoint, BrowserAccessError> ChromiumBrowserAccess::endpo
     }
     if (!location.executable) return std::unexpected(BrowserAccessError{BrowserAccessError::Kind::notInstalled, kind->name});
 
-    LaunchRequest request{*location.executable, locator_.ownProfileFolder(*kind), !locator_.host().hasDisplay,
+    LaunchRequest request{*location.executable, ownProfile, !locator_.host().hasDisplay,
                           locator_.logFile(*kind), locator_.browserProgramTest(*kind)};
     logger().info("Starting " + kind->name + (request.headless ? " headless" : " with a window") + " in its own profile");
     auto launched = launcher_(request);
