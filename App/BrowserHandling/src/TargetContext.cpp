@@ -114,12 +114,10 @@ ActivationError activationError(ActivationError::Kind kind, const TargetContext&
                             "Error of a menu or key action whose program ended meanwhile; %@ is the program");
         break;
     }
-    const std::string subjects[] = {kind == ActivationError::Kind::notFound ? target.id()
-                                    : target.titleNaming(target.name() == target.id() ? "" : target.name()),
-                                    std::string(why)};
-    for (const std::string& subject : subjects) {
-        if (const auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, subject);
-    }
+    message = withPlaceholdersFilled(message, {kind == ActivationError::Kind::notFound
+                                                   ? target.id()
+                                                   : target.titleNaming(target.name() == target.id() ? "" : target.name()),
+                                               std::string(why)});
     logger().error(message);
     DiagnosticsManager::log("\U0001F534 " + message);
     return {kind, std::move(message)};
@@ -230,12 +228,10 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContex
 }
 
 std::string missingCommandReason(const EntryWithoutCommand& entry) {
-    std::string reason = localized("activation.commandMissing", "its desktop entry %@ runs %@, which is not installed",
-                                   "Why a program can't be started; the desktop entry's file, then the command it names");
-    for (const std::string& subject : {entry.location.string(), entry.command}) {
-        if (const auto at = reason.find("%@"); at != std::string::npos) reason.replace(at, 2, subject);
-    }
-    return reason;
+    return withPlaceholdersFilled(
+        localized("activation.commandMissing", "its desktop entry %@ runs %@, which is not installed",
+                  "Why a program can't be started; the desktop entry's file, then the command it names"),
+        {entry.location.string(), entry.command});
 }
 
 std::string TargetContext::titleNaming(std::string_view name) const {

@@ -59,4 +59,18 @@ std::map<std::string, LocalizedEntry> Localization::knownKeys() {
     return c.known;
 }
 
+std::string withPlaceholdersFilled(std::string_view pattern, const std::vector<std::string>& values) {
+    std::string out;
+    std::size_t from = 0;
+    for (const std::string& value : values) {
+        const auto at = pattern.find("%@", from);
+        if (at == std::string_view::npos) break;
+        out.append(pattern, from, at - from);
+        out += value;
+        from = at + 2;
+    }
+    out.append(pattern, from);
+    return out;
+}
+
 } // namespace navorel

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
 using navorel::Localization;
 using navorel::localized;
@@ -23,4 +25,24 @@ TEST(Localization, EnglishDefaultUntilACatalogTranslatesTheKey) {
     EXPECT_EQ(localized("intent.CloseTab.title", "Close Tab"), "Tab schließen") << "a bad file keeps the catalog";
     Localization::clearCatalog();
     std::remove(path.c_str());
+}
+
+// A value that holds a placeholder of its own (a file named "%@.desktop")
+// is put in as it is, and the next value goes to the next placeholder.
+TEST(Localization, PlaceholdersAreFilledInOrderAndNeverFromAValue) {
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> values;
+        const char* filled;
+    };
+    const Case cases[] = {
+        {"its desktop entry %@ runs %@", {"/apps/%@.desktop", "h7nocmd"}, "its desktop entry /apps/%@.desktop runs h7nocmd"},
+        {"%@ and %@", {"one"}, "one and %@"},
+        {"no placeholder", {"unused"}, "no placeholder"},
+        {"%@%@", {"a", "b"}, "ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(navorel::withPlaceholdersFilled(c.pattern, c.values), c.filled);
+    }
 }

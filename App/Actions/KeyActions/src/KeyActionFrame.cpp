@@ -63,12 +63,9 @@ std::string programName(const TargetContext& target, const RunningApplication& a
 // `appCouldNotBeActivated`, which workflows already handle, with a message
 // that says which program did not take the keys and why: `message` with its
 // placeholders filled in order.
-IntentError notActivatedError(std::string message, const std::vector<std::string>& subjects) {
-    for (const std::string& subject : subjects) {
-        if (const auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, subject);
-    }
+IntentError notActivatedError(const std::string& message, const std::vector<std::string>& subjects) {
     ActionError error = actionError(AllyError::appCouldNotBeActivated);
-    error.message = std::move(message);
+    error.message = withPlaceholdersFilled(message, subjects);
     return error;
 }
 

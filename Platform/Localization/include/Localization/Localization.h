@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace navorel {
 
@@ -28,6 +29,11 @@ public:
     // the English catalog.
     static std::map<std::string, LocalizedEntry> knownKeys();
 };
+
+// `pattern` (a localized text) with its "%@" placeholders filled by
+// `values` in order. What a value holds is never searched for placeholders,
+// and placeholders beyond the values stay as they are.
+std::string withPlaceholdersFilled(std::string_view pattern, const std::vector<std::string>& values);
 
 inline std::string localized(std::string_view key, std::string_view englishDefault, std::string_view comment = {}) {
     return Localization::text(key, englishDefault, comment);
