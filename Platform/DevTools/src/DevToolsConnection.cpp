@@ -1,6 +1,5 @@
 // Boost.Beast compiles slowly: it is used in this file only.
 #include "DevTools/DevToolsConnection.h"
-#include "BoundedJSON/BoundedJSON.h"
 
 #include "DevTools/DevToolsMessageText.h"
 #include "Logging/SystemLog.h"
@@ -186,8 +185,7 @@ private:
     }
 
     void dispatch(std::string_view text) {
-        auto message = parseBoundedJSON(text);
-        if (message.is_discarded()) message = parseBoundedJSON(withReplacementCharacters(text));
+        auto message = parsedDevToolsMessage(text);
         if (!message.is_object()) {
             logger().error("Unparsable DevTools message");
             if (auto id = replyIdentifier(text)) failCall(*id, "The browser's answer could not be read.");

@@ -1,5 +1,7 @@
 #include "DevTools/DevToolsMessageText.h"
 
+#include "BoundedJSON/BoundedJSON.h"
+
 #include <charconv>
 
 namespace navorel {
@@ -102,6 +104,12 @@ std::string withReplacementCharacters(std::string_view message) {
         ++i;
     }
     return out;
+}
+
+nlohmann::json parsedDevToolsMessage(std::string_view message) {
+    auto parsed = parseBoundedJSON(message);
+    if (parsed.is_discarded()) parsed = parseBoundedJSON(withReplacementCharacters(message));
+    return parsed;
 }
 
 std::optional<std::int64_t> replyIdentifier(std::string_view message) {

@@ -146,8 +146,7 @@ void jsonDecoding(const std::uint8_t* data, std::size_t size) {
 // value, as a page's answer is.
 void devToolsMessage(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = textOf(data, size);
-    auto message = parseBoundedJSON(text);
-    if (message.is_discarded()) message = parseBoundedJSON(withReplacementCharacters(text));
+    auto message = parsedDevToolsMessage(text);
     if (!message.is_object()) {
         (void)replyIdentifier(text);
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +15,10 @@ namespace navorel {
 // reader refuses both; the message is repaired so each such piece reads as
 // U+FFFD, and everything else stays as it was.
 std::string withReplacementCharacters(std::string_view message);
+
+// A browser message as the connection reads it: parsed, else parsed again
+// with its broken Unicode replaced; discarded when neither reads.
+nlohmann::json parsedDevToolsMessage(std::string_view message);
 
 // The "id" of a reply that still cannot be read, so its caller hears of the
 // failure instead of waiting for an answer that never comes.
