@@ -215,9 +215,10 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    applicationLog().info("Connecting to " + displayToConnect());
+    const std::string display = displayToConnect();
+    applicationLog().info("Connecting to " + display);
     QApplication application(argc, argv);
-    applicationLog().info("Connected to " + displayToConnect());
+    applicationLog().info("Connected to " + display);
     QApplication::setApplicationName(QStringLiteral("Navorel"));
     // Desktops match our windows to the installed desktop entry by this name.
     QGuiApplication::setDesktopFileName(QString::fromStdString(AppDetails::idString()));
