@@ -242,7 +242,7 @@ TEST_F(KeyActions, KeysWaitUntilAProgramStartedForThemTakesKeys) {
         EXPECT_EQ(static_cast<std::size_t>(looks), c.pauses);
         if (c.message.empty()) {
             EXPECT_TRUE(outcome);
-            EXPECT_EQ(keyboard->posted().size(), 6u);
+            EXPECT_EQ(keyboard->posted().size(), 4u);
             continue;
         }
         ASSERT_FALSE(outcome);
@@ -265,7 +265,7 @@ TEST_F(KeyActions, KeysGoToARunningProgramWithoutWaitingForItsFocus) {
     ASSERT_TRUE(typing({{"characters", "ab"}}));
     EXPECT_EQ(looks, 0);
     EXPECT_EQ(accessibility->calls(editorProcess), 0);
-    EXPECT_EQ(keyboard->posted().size(), 6u);
+    EXPECT_EQ(keyboard->posted().size(), 4u);
 }
 
 // With no display to post to, no key can go out: the action fails instead
@@ -310,7 +310,7 @@ TEST_F(KeyActions, AKeyThatCannotBeMadeIsSkipped) {
         {"QxNv_Release_SimulateNamedKeyPress", {{"namedKey", "36"}, {"delayAfterKeystroke", "4.0"}}, {}, {4.0}},
         {"QxNv_Release_SimulateTyping",
          {{"characters", "b\n\ta"}, {"keystrokeDelay", "0.40"}},
-         {"text-down 61 0x0", "pause 0.001", "text-up 61 0x0"},
+         {"text-down 61 0x0", "text-up 61 0x0"},
          {0.4, 0.4, 0.4, 0.4}},
         {"QxNv_Release_SimulateTyping",
          {{"characters", "ba"}, {"modifiersStatus", "enabled"}, {"modCmd", true}},
@@ -354,19 +354,19 @@ TEST_F(KeyActions, TypingChoosesItsPathAndCaseFromTheModifierSettings) {
     const std::vector<Case> cases{
         {"plain text keeps its case and goes as text",
          {{"characters", "Ab"}},
-         {"text-down 41 0x0", "pause 0.001", "text-up 41 0x0", "text-down 62 0x0", "pause 0.001", "text-up 62 0x0"}},
+         {"text-down 41 0x0", "text-up 41 0x0", "text-down 62 0x0", "text-up 62 0x0"}},
         {"line feed and tab are their keys",
          {{"characters", "\n\t"}},
          {"down 36 0x0", "up 36 0x0", "down 48 0x0", "up 48 0x0"}},
         {"a carriage return and line feed are one character, typed as text",
          {{"characters", "\r\n"}},
-         {"text-down d a 0x0", "pause 0.001", "text-up d a 0x0"}},
+         {"text-down d a 0x0", "text-up d a 0x0"}},
         {"switches are ignored while modifiers are disabled",
          {{"characters", "a\n"}, {"modCmd", true}},
-         {"text-down 61 0x0", "pause 0.001", "text-up 61 0x0", "down 36 0x0", "up 36 0x0"}},
+         {"text-down 61 0x0", "text-up 61 0x0", "down 36 0x0", "up 36 0x0"}},
         {"enabled without a switch: lower case as text",
          {{"characters", "AB"}, {"modifiersStatus", "enabled"}},
-         {"text-down 61 0x0", "pause 0.001", "text-up 61 0x0", "text-down 62 0x0", "pause 0.001", "text-up 62 0x0"}},
+         {"text-down 61 0x0", "text-up 61 0x0", "text-down 62 0x0", "text-up 62 0x0"}},
         {"enabled with Command: the keys of the lower-case letters",
          {{"characters", "AB\n"}, {"modifiersStatus", "enabled"}, {"modCmd", true}},
          {"down 0 0x100000", "up 0 0x100000", "down 11 0x100000", "up 11 0x100000", "down 36 0x100000",
