@@ -4,6 +4,7 @@
 
 #include "Accessibility/FakeAccessibility.h"
 #include "BrowserHandling/TaskWait.h"
+#include "Concurrency/ContinuousClock.h"
 #include "Concurrency/MainExecutor.h"
 #include "Concurrency/ThreadExecutor.h"
 #include "Dependencies/DependencyValues.h"
@@ -18,7 +19,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <thread>
 
 using namespace navorel;
 using nlohmann::json;
@@ -431,6 +436,66 @@ TEST_F(KeyActions, LongRunsOfShortcutsAreConfirmedFirst) {
             EXPECT_EQ(error->type, "UserCancelledError");
         }
         EXPECT_THAT(keyboard->posted(), IsEmpty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Two workflows type into two programs at once: each brings its program
+// forward and types all of its text while the other waits, so every key
+// reaches the program it was meant for and both succeed.
+TEST_F(KeyActions, TwoRunAtOnceTakeTurnsAtTheKeyboard) {
+    std::atomic<int> focus{otherProcess};
+    keyboard->setFocus([&]() -> std::optional<int> { return focus.load(); });
+    const std::array<std::shared_ptr<FakeRunningApplication>, 2> programs{
+        std::make_shared<FakeRunningApplication>("org.example.left", "Left"),
+        std::make_shared<FakeRunningApplication>("org.example.right", "Right")};
+    for (int i = 0; i < 2; ++i) {
+        const int pid = 5151 + 101 * i;
+        programs[i]->setProcessIdentifier(pid);
+        // It takes the keyboard the moment it is brought forward.
+        programs[i]->setOnActivation([&focus, pid] { focus = pid; });
+        workspace->addRunning(programs[i]);
+    }
+    // Where each key went: the program holding the focus when it was posted.
+    std::mutex mutex;
+    std::vector<std::pair<std::u16string, int>> arrived;
+    keyboard->setEventFilter([&](const FakeKeyboardSystem::Posted& event) {
+        if (event.keyDown) {
+            std::lock_guard lock(mutex);
+            arrived.emplace_back(event.units, focus.load());
+        }
+        return true;
+    });
+    // Pauses between keys that a second action could fall into.
+    DependencyOverride<ActionPauseKey> pausing([](double) { ContinuousClock::sleep(0.002); });
+    const std::array<std::u16string, 2> letters{u"l", u"r"};
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        arrived.clear();
+        std::array<std::optional<bool>, 2> succeeded;
+        {
+            std::array<std::jthread, 2> workflows;
+            for (int i = 0; i < 2; ++i) {
+                workflows[i] = std::jthread([&, i] {
+                    const json target = IntentValueTraits<TargetContext>::encode(
+                        TargetContext(*programs[i]->bundleIdentifier(), *programs[i]->localizedName()));
+                    const std::string text(20, char(letters[i][0]));
+                    succeeded[i] = runAction(registry, "QxNv_Release_SimulateTyping",
+                                             {{"targetContext", target}, {"characters", text}, {"keystrokeDelay", "0.01"}})
+                                       .has_value();
+                });
+            }
+        }
+        EXPECT_EQ(succeeded[0], true);
+        EXPECT_EQ(succeeded[1], true);
+        ASSERT_EQ(arrived.size(), 40u);
+        for (const auto& [units, pid] : arrived) {
+            const int meant = units == letters[0] ? 5151 : 5252;
+            EXPECT_EQ(pid, meant);
+        }
     }
 }
 
