@@ -10,21 +10,21 @@ namespace navorel {
 namespace {
 constexpr CGKeyCode returnKeyCode = 36;
 constexpr CGKeyCode tabKeyCode = 48;
-constexpr double textEventKeyPause = 0.001;
 } // namespace
 
 void Keyboard::pressKey(CGKeyCode keyCode, CGEventFlags flags) {
-    auto system = dependency<KeyboardSystemKey>();
     // A key-down that could not be made still gets its key-up, so nothing is
     // left pressed when only the first half failed.
-    system->postKeyEvent(keyCode, true, flags);
-    system->postKeyEvent(keyCode, false, flags);
+    const KeyEvent press[] = {KeyEvent::key(keyCode, true, flags), KeyEvent::key(keyCode, false, flags)};
+    dependency<KeyboardSystemKey>()->postPress(press);
 }
 
 void Keyboard::pressKeys(const std::vector<CGKeyCode>& keys, CGEventFlags flags) {
-    auto system = dependency<KeyboardSystemKey>();
-    for (CGKeyCode key : keys) system->postKeyEvent(key, true, flags);
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) system->postKeyEvent(*it, false, flags);
+    if (keys.empty()) return;
+    std::vector<KeyEvent> press;
+    for (CGKeyCode key : keys) press.push_back(KeyEvent::key(key, true, flags));
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) press.push_back(KeyEvent::key(*it, false, flags));
+    dependency<KeyboardSystemKey>()->postPress(press);
 }
 
 CGEventFlags Keyboard::modifierFlags(bool cmd, bool ctrl, bool fn, bool opt, bool shift) {
@@ -40,11 +40,9 @@ CGEventFlags Keyboard::modifierFlags(bool cmd, bool ctrl, bool fn, bool opt, boo
 std::vector<std::string> Keyboard::characters(std::string_view text) { return navorel::characters(text); }
 
 void Keyboard::typeCharacter(std::string_view character, CGEventFlags flags) {
-    auto system = dependency<KeyboardSystemKey>();
     const std::u16string units = allykit::utf16(character);
-    if (!system->postTextEvent(units, true, flags)) return;
-    system->pause(textEventKeyPause);
-    system->postTextEvent(units, false, flags);
+    const KeyEvent press[] = {KeyEvent::text(units, true, flags), KeyEvent::text(units, false, flags)};
+    dependency<KeyboardSystemKey>()->postPress(press);
 }
 
 bool Keyboard::typeCharacterWithModifiers(std::string_view character, CGEventFlags flags) {

@@ -59,17 +59,36 @@ TEST_F(KeyboardTest, TypeCharacterCarriesEveryUnitOfTheCharacter) {
         std::vector<std::string> posted;
     };
     const Case cases[] = {
-        {"a", {"text-down 61 0x40000", "pause 0.001", "text-up 61 0x40000"}},
+        {"a", {"text-down 61 0x40000", "text-up 61 0x40000"}},
         // Outside the Basic Multilingual Plane: both surrogates in each event.
-        {"\U0001F600", {"text-down d83d de00 0x40000", "pause 0.001", "text-up d83d de00 0x40000"}},
+        {"\U0001F600", {"text-down d83d de00 0x40000", "text-up d83d de00 0x40000"}},
         // A base letter with a combining mark travels as one character.
-        {"e\u0301", {"text-down 65 301 0x40000", "pause 0.001", "text-up 65 301 0x40000"}},
+        {"e\u0301", {"text-down 65 301 0x40000", "text-up 65 301 0x40000"}},
     };
     for (const auto& c : cases) {
         keyboard->clear();
         Keyboard::typeCharacter(c.character, kCGEventFlagMaskControl);
         EXPECT_EQ(keyboard->descriptions(), c.posted) << c.character;
     }
+}
+
+// A key's down and up, with their modifiers, go out as one press, with
+// nothing between them: a key held down past the server's repeat delay would
+// be typed again.
+TEST_F(KeyboardTest, EachKeyAndCharacterIsOnePress) {
+    useLayout("us", usLayout());
+    Keyboard::pressKey(49, kCGEventFlagMaskShift);
+    Keyboard::pressKeys({55, 0}, 0);
+    Keyboard::typeText("b\n", kCGEventFlagMaskControl, 0.1);
+    EXPECT_TRUE(Keyboard::typeCharacterWithModifiers("a", kCGEventFlagMaskCommand));
+    EXPECT_FALSE(Keyboard::typeCharacterWithModifiers("\u00E9", kCGEventFlagMaskCommand));
+    using Press = std::vector<std::string>;
+    EXPECT_THAT(keyboard->presses(),
+                ElementsAre(Press{"down 49 0x20000", "up 49 0x20000"},
+                            Press{"down 55 0x0", "down 0 0x0", "up 0 0x0", "up 55 0x0"},
+                            Press{"text-down 62 0x40000", "text-up 62 0x40000"},
+                            Press{"down 36 0x40000", "up 36 0x40000"}, Press{"down 0 0x100000", "up 0 0x100000"},
+                            Press{"text-down e9 0x100000", "text-up e9 0x100000"}));
 }
 
 TEST_F(KeyboardTest, TypeCharacterPostsNothingWhenTheKeyDownCannotBeMade) {
@@ -81,8 +100,8 @@ TEST_F(KeyboardTest, TypeCharacterPostsNothingWhenTheKeyDownCannotBeMade) {
 TEST_F(KeyboardTest, TypeTextPausesAfterEveryCharacter) {
     Keyboard::typeText("a\nb", 0, 0.1);
     EXPECT_THAT(keyboard->descriptions(),
-                ElementsAre("text-down 61 0x0", "pause 0.001", "text-up 61 0x0", "pause 0.1", "down 36 0x0", "up 36 0x0",
-                            "pause 0.1", "text-down 62 0x0", "pause 0.001", "text-up 62 0x0", "pause 0.1"));
+                ElementsAre("text-down 61 0x0", "text-up 61 0x0", "pause 0.1", "down 36 0x0", "up 36 0x0",
+                            "pause 0.1", "text-down 62 0x0", "text-up 62 0x0", "pause 0.1"));
 }
 
 // A character the display has no key for is left out; the text goes on.
@@ -90,27 +109,23 @@ TEST_F(KeyboardTest, TypeTextGoesOnPastACharacterThatCannotBeTyped) {
     keyboard->setEventFilter([](const FakeKeyboardSystem::Posted& event) { return event.units != u"b"; });
     Keyboard::typeText("abc", 0, 0.1);
     EXPECT_THAT(keyboard->descriptions(),
-                ElementsAre("text-down 61 0x0", "pause 0.001", "text-up 61 0x0", "pause 0.1", "pause 0.1",
-                            "text-down 63 0x0", "pause 0.001", "text-up 63 0x0", "pause 0.1"));
+                ElementsAre("text-down 61 0x0", "text-up 61 0x0", "pause 0.1", "pause 0.1",
+                            "text-down 63 0x0", "text-up 63 0x0", "pause 0.1"));
 }
 
 TEST_F(KeyboardTest, TypeTextTypesTabAsTheTabKeyAndCarriageReturnLineFeedAsText) {
     useLayout("us", usLayout());
     Keyboard::typeText("\t\r\n", kCGEventFlagMaskShift, 0);
     EXPECT_THAT(keyboard->descriptions(), ElementsAre("down 48 0x20000", "up 48 0x20000", "text-down d a 0x20000",
-                                                      "pause 0.001", "text-up d a 0x20000"));
+                                                      "text-up d a 0x20000"));
 }
 
 TEST_F(KeyboardTest, TypeTextWithoutDelayOrTextDoesNotPause) {
     Keyboard::typeText("ab", 0, 0);
     Keyboard::typeText("", 0, 0.5);
     Keyboard::typeText("c", 0, -1);
-    for (const auto& event : keyboard->posted()) {
-        if (event.kind == FakeKeyboardSystem::Posted::Kind::pause) {
-            EXPECT_EQ(event.seconds, 0.001);
-        }
-    }
-    EXPECT_EQ(keyboard->posted().size(), 9u);
+    for (const auto& event : keyboard->posted()) EXPECT_NE(event.kind, FakeKeyboardSystem::Posted::Kind::pause);
+    EXPECT_EQ(keyboard->posted().size(), 6u);
 }
 
 TEST_F(KeyboardTest, TypeCharacterWithModifiersPressesTheLayoutsKeyWithTheCallersFlagsOnly) {
@@ -124,7 +139,7 @@ TEST_F(KeyboardTest, TypeCharacterWithModifiersFallsBackToTextForCharactersWitho
     useLayout("us", usLayout());
     EXPECT_FALSE(Keyboard::typeCharacterWithModifiers("\U0001F600", kCGEventFlagMaskCommand));
     EXPECT_THAT(keyboard->descriptions(),
-                ElementsAre("text-down d83d de00 0x100000", "pause 0.001", "text-up d83d de00 0x100000"));
+                ElementsAre("text-down d83d de00 0x100000", "text-up d83d de00 0x100000"));
 }
 
 } // namespace

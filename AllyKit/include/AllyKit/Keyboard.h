@@ -17,10 +17,13 @@ namespace navorel {
 // system's `canPost`.
 namespace Keyboard {
 
-// Key-down then key-up of the key, both with `flags`.
+// Key-down then key-up of the key, both with `flags`, as one press (see
+// `KeyboardSystem::postPress`): the key is let go of before the server's key
+// repeat could type it again.
 void pressKey(CGKeyCode keyCode, CGEventFlags flags);
 
-// Key-downs in list order, then key-ups in reverse order, all with `flags`.
+// Key-downs in list order, then key-ups in reverse order, all with `flags`,
+// as one press.
 void pressKeys(const std::vector<CGKeyCode>& keys, CGEventFlags flags);
 
 CGEventFlags modifierFlags(bool cmd, bool ctrl, bool fn, bool opt, bool shift);
@@ -28,8 +31,9 @@ CGEventFlags modifierFlags(bool cmd, bool ctrl, bool fn, bool opt, bool shift);
 // The characters of `text` as typing goes through them, in order.
 std::vector<std::string> characters(std::string_view text);
 
-// A key-down and key-up that carry the character's text, 0.001 seconds
-// apart, whatever key the layout has for it.
+// A key-down and key-up that carry the character's text, whatever key the
+// layout has for it, as one press: no pause between them, which would let
+// the server's key repeat type the character twice.
 void typeCharacter(std::string_view character, CGEventFlags flags);
 
 // Presses the key that types the character on the current layout, with the

@@ -1,6 +1,7 @@
 #include "Keyboard/FakeKeyboardSystem.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace navorel {
 
@@ -67,12 +68,25 @@ void FakeKeyboardSystem::setFocus(std::function<std::optional<int>()> focusedPro
     focus_ = std::move(focusedProcess);
 }
 
-bool FakeKeyboardSystem::postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) {
-    return record({Posted::Kind::key, keyDown, keyCode, {}, flags, 0});
-}
-
-bool FakeKeyboardSystem::postTextEvent(std::u16string_view units, bool keyDown, CGEventFlags flags) {
-    return record({Posted::Kind::text, keyDown, 0, std::u16string(units), flags, 0});
+void FakeKeyboardSystem::postPress(std::span<const KeyEvent> events) {
+    std::size_t press = 0;
+    {
+        std::lock_guard lock(mutex_);
+        press = ++presses_;
+    }
+    // As the live system does: a text whose key-down could not be made
+    // leaves nothing pressed to let go of.
+    std::optional<std::u16string> refusedText;
+    for (const KeyEvent& event : events) {
+        const bool text = event.kind == KeyEvent::Kind::text;
+        if (text && !event.keyDown && refusedText == event.units) {
+            refusedText.reset();
+            continue;
+        }
+        const bool made = record({text ? Posted::Kind::text : Posted::Kind::key, event.keyDown, event.keyCode,
+                                  event.units, event.flags, 0, press});
+        if (text && event.keyDown && !made) refusedText = event.units;
+    }
 }
 
 void FakeKeyboardSystem::pause(double seconds, std::stop_token) {
@@ -128,6 +142,18 @@ std::vector<FakeKeyboardSystem::Posted> FakeKeyboardSystem::posted() const {
 std::vector<std::string> FakeKeyboardSystem::descriptions() const {
     std::vector<std::string> out;
     for (const auto& event : posted()) out.push_back(event.description());
+    return out;
+}
+
+std::vector<std::vector<std::string>> FakeKeyboardSystem::presses() const {
+    std::vector<std::vector<std::string>> out;
+    std::size_t current = 0;
+    for (const auto& event : posted()) {
+        if (event.press == 0) continue;
+        if (event.press != current) out.emplace_back();
+        current = event.press;
+        out.back().push_back(event.description());
+    }
     return out;
 }
 

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <span>
 #include <stop_token>
 #include <thread>
 #include <unordered_map>
@@ -248,9 +249,30 @@ public:
         for (unsigned key : keys) XTestFakeKeyEvent(display_, key, True, CurrentTime);
         post();
         for (auto it = keys.rbegin(); it != keys.rend(); ++it) XTestFakeKeyEvent(display_, *it, False, CurrentTime);
-        XSync(display_, False);
     }
     void withModifiers(CGEventFlags flags, unsigned ownKey, auto post) { withModifiers(flags, ownKey, {}, post); }
+
+    // Sends the events that `post` makes to the server in one go, with the
+    // keyboard's key repeat off meanwhile, and waits until the server has
+    // them. The server repeats a key that stays down past the repeat delay,
+    // which may be a millisecond: events that reach it together are mostly
+    // handled in one go, but a server held off the processor between two of
+    // them (a busy machine) still repeated about one key in 30,000. With the
+    // repeat off when a key goes down, no repeat is ever started for it.
+    // The repeat is turned on again with the last events, and only when it
+    // was on: a key a person presses in that millisecond does not repeat.
+    // (Turning it off for the XTest keyboard alone is not enough: the core
+    // keyboard takes over the controls of the device that typed last, and
+    // kept the repeat off.)
+    void postTogether(auto post) {
+        XErrorTrap trap(display_);
+        const bool repeatWasOn = suspendRepeat();
+        post();
+        if (repeatWasOn) XkbChangeEnabledControls(display_, XkbUseCoreKbd, XkbRepeatKeysMask, XkbRepeatKeysMask);
+        // A failure here is a key code the server refused; the events that
+        // it took are out, and there is nothing to undo.
+        (void)trap.failedSoFar();
+    }
 
     // A key and the level keys that make it type one character.
     struct Stroke {
@@ -369,14 +391,20 @@ public:
         return borrowedStroke(keysym);
     }
 
-    struct HeldText {
-        unsigned keyCode;
-        std::vector<unsigned> levelKeys;
-    };
-    std::optional<HeldText> heldText;
-
 private:
     void waitForKeymapToSettle() const { ContinuousClock::sleep(keymapSettledAt_ - ContinuousClock::now()); }
+
+    // Turns the keyboard's key repeat off; true when it was on.
+    bool suspendRepeat() {
+        XkbDescPtr controls = XkbAllocKeyboard();
+        if (!controls) return false;
+        controls->device_spec = XkbUseCoreKbd;
+        const bool on = XkbGetControls(display_, XkbControlsEnabledMask, controls) == Success && controls->ctrls &&
+                        (controls->ctrls->enabled_ctrls & XkbRepeatKeysMask);
+        XkbFreeKeyboard(controls, 0, True);
+        if (on) XkbChangeEnabledControls(display_, XkbUseCoreKbd, XkbRepeatKeysMask, 0);
+        return on;
+    }
 
     struct Borrowed {
         unsigned keyCode;
@@ -575,47 +603,60 @@ std::optional<int> LiveKeyboardSystem::focusedProcess() {
     return focusedProcessOn(display);
 }
 
-bool LiveKeyboardSystem::postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) {
+void LiveKeyboardSystem::postPress(std::span<const KeyEvent> events) {
     std::lock_guard lock(connection_->mutex);
     Display* display = connection_->display();
-    const auto key = linuxKeyCode(keyCode);
-    if (!display || !key) return false;
-    connection_->withModifiers(flags, *key, [&] { XTestFakeKeyEvent(display, *key, keyDown ? True : False, CurrentTime); });
-    return true;
-}
-
-bool LiveKeyboardSystem::postTextEvent(std::u16string_view units, bool keyDown, CGEventFlags flags) {
-    std::lock_guard lock(connection_->mutex);
-    Display* display = connection_->display();
-    if (!display) return false;
-    if (!keyDown) {
-        // The key-down left the text's last key pressed; this lets it go.
-        const auto held = std::exchange(connection_->heldText, std::nullopt);
-        if (!held) return false;
-        connection_->withModifiers(flags, 0, held->levelKeys,
-                                   [&] { XTestFakeKeyEvent(display, held->keyCode, False, CurrentTime); });
-        return true;
+    if (!display) return;
+    using Stroke = Connection::Stroke;
+    // The keys of each text first: binding a borrowed key code waits for the
+    // keymap to reach the clients, and no event of the press may be out by
+    // then. None for a text that cannot be typed.
+    std::vector<std::optional<std::vector<Stroke>>> textStrokes(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const KeyEvent& event = events[i];
+        if (event.kind != KeyEvent::Kind::text || !event.keyDown) continue;
+        const auto characters = codePoints(event.units);
+        if (characters.empty()) continue;
+        connection_->prepareOutsideRun(event.units);
+        std::vector<Stroke> strokes;
+        for (char32_t character : characters) {
+            auto stroke = connection_->strokeFor(character);
+            if (!stroke) break;
+            strokes.push_back(std::move(*stroke));
+        }
+        if (strokes.size() == characters.size()) textStrokes[i] = std::move(strokes);
     }
-    const auto characters = codePoints(units);
-    if (characters.empty()) return false;
-    connection_->prepareOutsideRun(units);
-    std::vector<Connection::Stroke> strokes;
-    for (char32_t character : characters) {
-        auto stroke = connection_->strokeFor(character);
-        if (!stroke) return false;
-        strokes.push_back(std::move(*stroke));
-    }
-    // One event cannot carry several characters here: all but the last are
-    // typed whole, the last is held until the key-up.
-    for (std::size_t i = 0; i < strokes.size(); ++i) {
-        const bool last = i + 1 == strokes.size();
-        connection_->withModifiers(flags, 0, strokes[i].levelKeys, [&] {
-            XTestFakeKeyEvent(display, strokes[i].keyCode, True, CurrentTime);
-            if (!last) XTestFakeKeyEvent(display, strokes[i].keyCode, False, CurrentTime);
-        });
-    }
-    connection_->heldText = Connection::HeldText{strokes.back().keyCode, strokes.back().levelKeys};
-    return true;
+    connection_->postTogether([&] {
+        // The last key of a text stays down until the text's key-up.
+        std::optional<Stroke> held;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const KeyEvent& event = events[i];
+            if (event.kind == KeyEvent::Kind::key) {
+                const auto key = linuxKeyCode(event.keyCode);
+                if (!key) continue;
+                connection_->withModifiers(event.flags, *key, [&] {
+                    XTestFakeKeyEvent(display, *key, event.keyDown ? True : False, CurrentTime);
+                });
+            } else if (!event.keyDown) {
+                if (!held) continue;
+                connection_->withModifiers(event.flags, 0, held->levelKeys,
+                                           [&] { XTestFakeKeyEvent(display, held->keyCode, False, CurrentTime); });
+                held.reset();
+            } else if (const auto& strokes = textStrokes[i]) {
+                // One event cannot carry several characters here: all but the
+                // last are typed whole.
+                for (std::size_t k = 0; k < strokes->size(); ++k) {
+                    const Stroke& stroke = (*strokes)[k];
+                    const bool last = k + 1 == strokes->size();
+                    connection_->withModifiers(event.flags, 0, stroke.levelKeys, [&] {
+                        XTestFakeKeyEvent(display, stroke.keyCode, True, CurrentTime);
+                        if (!last) XTestFakeKeyEvent(display, stroke.keyCode, False, CurrentTime);
+                    });
+                }
+                held = strokes->back();
+            }
+        }
+    });
 }
 
 void LiveKeyboardSystem::beginTextRun(std::u16string_view text) {

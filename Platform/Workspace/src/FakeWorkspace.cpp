@@ -23,8 +23,11 @@ bool FakeRunningApplication::isFinishedLaunching() const {
 
 bool FakeRunningApplication::activate() {
     ++activations_;
+    if (onActivation_) onActivation_();
     return true;
 }
+
+void FakeRunningApplication::setOnActivation(std::function<void()> hook) { onActivation_ = std::move(hook); }
 
 void FakeWorkspace::install(const std::string& bundleIdentifier, std::filesystem::path location, std::string name) {
     if (name.empty()) name = location.stem().string();

@@ -76,7 +76,7 @@ TEST_F(KeyActions, FrontEndAnswersTheConfirmationRequest) {
         EXPECT_EQ(tool(arguments, ask), status) << tool.err;
         EXPECT_EQ(tool.requests.size(), requests);
         if (status == exitSuccess) {
-            EXPECT_EQ(keyboard->posted().size(), 16u);
+            EXPECT_EQ(keyboard->posted().size(), 12u);
         } else {
             EXPECT_EQ(json::parse(tool.err)["type"], "UserCancelledError");
             EXPECT_THAT(keyboard->posted(), IsEmpty());

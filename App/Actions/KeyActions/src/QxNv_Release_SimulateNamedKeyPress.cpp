@@ -3,6 +3,7 @@
 #include "AllyKit/Keyboard.h"
 #include "AppIntentsHelpers/NumericAppEnum.h"
 #include "Dependencies/DependencyValues.h"
+#include "KeyActions/InputTurn.h"
 #include "Lifecycle/DelayedShutdown.h"
 #include "TabActions/BrowserActionFrame.h"
 #include "Workspace/Workspace.h"
@@ -30,14 +31,10 @@ ParameterSummary QxNv_Release_SimulateNamedKeyPress::parameterSummary() const {
                     {&modifiersStatus, &namedKey, &targetContext}, {&delayAfterKeystroke}));
 }
 
-std::expected<IntentResult, IntentError> QxNv_Release_SimulateNamedKeyPress::perform() {
-    // A key given as an object carries its own code; only the table's keys
-    // may be pressed (any other code would type a character or worse).
-    if (!NamedKey::withKeycode(namedKey.value().keycode)) return std::unexpected(namedKey.needsValueError());
-    activateDelayedShutdownForAction();
-
-    const CGEventFlags flags = keyActionFlags(modifiersStatus.value(), modCmd.value(), modCtrl.value(), modFn.value(),
-                                              modOpt.value(), modShift.value());
+std::expected<void, IntentError> QxNv_Release_SimulateNamedKeyPress::pressInTurn(CGEventFlags flags) {
+    // Held through the key: no other action moves the focus meanwhile.
+    const auto turn = takeInputTurn(targetContext.value(), InputUse::keys);
+    if (!turn) return std::unexpected(turn.error());
     const bool frontmost = targetContext.value() == TargetContext::focussed();
     auto target = resolveFrontmostBrowser(targetContext.value());
     if (!target) return std::unexpected(target.error());
@@ -48,8 +45,19 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateNamedKeyPress::per
         if (auto focused = awaitKeyboardFocus(*target, **application, 0); !focused)
             return std::unexpected(focused.error());
     }
-
     Keyboard::pressKey(static_cast<CGKeyCode>(namedKey.value().keycode), flags);
+    return {};
+}
+
+std::expected<IntentResult, IntentError> QxNv_Release_SimulateNamedKeyPress::perform() {
+    // A key given as an object carries its own code; only the table's keys
+    // may be pressed (any other code would type a character or worse).
+    if (!NamedKey::withKeycode(namedKey.value().keycode)) return std::unexpected(namedKey.needsValueError());
+    activateDelayedShutdownForAction();
+
+    const CGEventFlags flags = keyActionFlags(modifiersStatus.value(), modCmd.value(), modCtrl.value(), modFn.value(),
+                                              modOpt.value(), modShift.value());
+    if (auto pressed = pressInTurn(flags); !pressed) return std::unexpected(pressed.error());
     if (const double seconds = doubleValue(delayAfterKeystroke.value()); seconds > 0) dependency<ActionPauseKey>()(seconds);
     return IntentResult::result();
 }

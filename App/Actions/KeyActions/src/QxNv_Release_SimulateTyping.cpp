@@ -5,6 +5,7 @@
 #include "AppIntentsHelpers/NumericAppEnum.h"
 #include "Concurrency/ContinuousClock.h"
 #include "Dependencies/DependencyValues.h"
+#include "KeyActions/InputTurn.h"
 #include "Lifecycle/DelayedShutdown.h"
 #include "StringExtensions/StringExtensions.h"
 #include "TabActions/BrowserActionFrame.h"
@@ -51,6 +52,9 @@ std::expected<IntentResult, IntentError> QxNv_Release_SimulateTyping::perform() 
     }
     activateDelayedShutdownForAction();
 
+    // Held through the last key: no other action moves the focus meanwhile.
+    const auto turn = takeInputTurn(targetContext.value(), InputUse::keys);
+    if (!turn) return std::unexpected(turn.error());
     auto target = resolveFrontmostBrowser(targetContext.value());
     if (!target) return std::unexpected(target.error());
 

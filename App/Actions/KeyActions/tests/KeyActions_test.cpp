@@ -4,6 +4,7 @@
 
 #include "Accessibility/FakeAccessibility.h"
 #include "BrowserHandling/TaskWait.h"
+#include "Concurrency/ContinuousClock.h"
 #include "Concurrency/MainExecutor.h"
 #include "Concurrency/ThreadExecutor.h"
 #include "Dependencies/DependencyValues.h"
@@ -18,7 +19,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <thread>
 
 using namespace navorel;
 using nlohmann::json;
@@ -242,7 +247,7 @@ TEST_F(KeyActions, KeysWaitUntilAProgramStartedForThemTakesKeys) {
         EXPECT_EQ(static_cast<std::size_t>(looks), c.pauses);
         if (c.message.empty()) {
             EXPECT_TRUE(outcome);
-            EXPECT_EQ(keyboard->posted().size(), 6u);
+            EXPECT_EQ(keyboard->posted().size(), 4u);
             continue;
         }
         ASSERT_FALSE(outcome);
@@ -265,7 +270,7 @@ TEST_F(KeyActions, KeysGoToARunningProgramWithoutWaitingForItsFocus) {
     ASSERT_TRUE(typing({{"characters", "ab"}}));
     EXPECT_EQ(looks, 0);
     EXPECT_EQ(accessibility->calls(editorProcess), 0);
-    EXPECT_EQ(keyboard->posted().size(), 6u);
+    EXPECT_EQ(keyboard->posted().size(), 4u);
 }
 
 // With no display to post to, no key can go out: the action fails instead
@@ -310,7 +315,7 @@ TEST_F(KeyActions, AKeyThatCannotBeMadeIsSkipped) {
         {"QxNv_Release_SimulateNamedKeyPress", {{"namedKey", "36"}, {"delayAfterKeystroke", "4.0"}}, {}, {4.0}},
         {"QxNv_Release_SimulateTyping",
          {{"characters", "b\n\ta"}, {"keystrokeDelay", "0.40"}},
-         {"text-down 61 0x0", "pause 0.001", "text-up 61 0x0"},
+         {"text-down 61 0x0", "text-up 61 0x0"},
          {0.4, 0.4, 0.4, 0.4}},
         {"QxNv_Release_SimulateTyping",
          {{"characters", "ba"}, {"modifiersStatus", "enabled"}, {"modCmd", true}},
@@ -354,19 +359,19 @@ TEST_F(KeyActions, TypingChoosesItsPathAndCaseFromTheModifierSettings) {
     const std::vector<Case> cases{
         {"plain text keeps its case and goes as text",
          {{"characters", "Ab"}},
-         {"text-down 41 0x0", "pause 0.001", "text-up 41 0x0", "text-down 62 0x0", "pause 0.001", "text-up 62 0x0"}},
+         {"text-down 41 0x0", "text-up 41 0x0", "text-down 62 0x0", "text-up 62 0x0"}},
         {"line feed and tab are their keys",
          {{"characters", "\n\t"}},
          {"down 36 0x0", "up 36 0x0", "down 48 0x0", "up 48 0x0"}},
         {"a carriage return and line feed are one character, typed as text",
          {{"characters", "\r\n"}},
-         {"text-down d a 0x0", "pause 0.001", "text-up d a 0x0"}},
+         {"text-down d a 0x0", "text-up d a 0x0"}},
         {"switches are ignored while modifiers are disabled",
          {{"characters", "a\n"}, {"modCmd", true}},
-         {"text-down 61 0x0", "pause 0.001", "text-up 61 0x0", "down 36 0x0", "up 36 0x0"}},
+         {"text-down 61 0x0", "text-up 61 0x0", "down 36 0x0", "up 36 0x0"}},
         {"enabled without a switch: lower case as text",
          {{"characters", "AB"}, {"modifiersStatus", "enabled"}},
-         {"text-down 61 0x0", "pause 0.001", "text-up 61 0x0", "text-down 62 0x0", "pause 0.001", "text-up 62 0x0"}},
+         {"text-down 61 0x0", "text-up 61 0x0", "text-down 62 0x0", "text-up 62 0x0"}},
         {"enabled with Command: the keys of the lower-case letters",
          {{"characters", "AB\n"}, {"modifiersStatus", "enabled"}, {"modCmd", true}},
          {"down 0 0x100000", "up 0 0x100000", "down 11 0x100000", "up 11 0x100000", "down 36 0x100000",
@@ -431,6 +436,66 @@ TEST_F(KeyActions, LongRunsOfShortcutsAreConfirmedFirst) {
             EXPECT_EQ(error->type, "UserCancelledError");
         }
         EXPECT_THAT(keyboard->posted(), IsEmpty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Two workflows type into two programs at once: each brings its program
+// forward and types all of its text while the other waits, so every key
+// reaches the program it was meant for and both succeed.
+TEST_F(KeyActions, TwoRunAtOnceTakeTurnsAtTheKeyboard) {
+    std::atomic<int> focus{otherProcess};
+    keyboard->setFocus([&]() -> std::optional<int> { return focus.load(); });
+    const std::array<std::shared_ptr<FakeRunningApplication>, 2> programs{
+        std::make_shared<FakeRunningApplication>("org.example.left", "Left"),
+        std::make_shared<FakeRunningApplication>("org.example.right", "Right")};
+    for (int i = 0; i < 2; ++i) {
+        const int pid = 5151 + 101 * i;
+        programs[i]->setProcessIdentifier(pid);
+        // It takes the keyboard the moment it is brought forward.
+        programs[i]->setOnActivation([&focus, pid] { focus = pid; });
+        workspace->addRunning(programs[i]);
+    }
+    // Where each key went: the program holding the focus when it was posted.
+    std::mutex mutex;
+    std::vector<std::pair<std::u16string, int>> arrived;
+    keyboard->setEventFilter([&](const FakeKeyboardSystem::Posted& event) {
+        if (event.keyDown) {
+            std::lock_guard lock(mutex);
+            arrived.emplace_back(event.units, focus.load());
+        }
+        return true;
+    });
+    // Pauses between keys that a second action could fall into.
+    DependencyOverride<ActionPauseKey> pausing([](double) { ContinuousClock::sleep(0.002); });
+    const std::array<std::u16string, 2> letters{u"l", u"r"};
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        arrived.clear();
+        std::array<std::optional<bool>, 2> succeeded;
+        {
+            std::array<std::jthread, 2> workflows;
+            for (int i = 0; i < 2; ++i) {
+                workflows[i] = std::jthread([&, i] {
+                    const json target = IntentValueTraits<TargetContext>::encode(
+                        TargetContext(*programs[i]->bundleIdentifier(), *programs[i]->localizedName()));
+                    const std::string text(20, char(letters[i][0]));
+                    succeeded[i] = runAction(registry, "QxNv_Release_SimulateTyping",
+                                             {{"targetContext", target}, {"characters", text}, {"keystrokeDelay", "0.01"}})
+                                       .has_value();
+                });
+            }
+        }
+        EXPECT_EQ(succeeded[0], true);
+        EXPECT_EQ(succeeded[1], true);
+        ASSERT_EQ(arrived.size(), 40u);
+        for (const auto& [units, pid] : arrived) {
+            const int meant = units == letters[0] ? 5151 : 5252;
+            EXPECT_EQ(pid, meant);
+        }
     }
 }
 

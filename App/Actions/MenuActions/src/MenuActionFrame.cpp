@@ -114,10 +114,12 @@ std::expected<void, IntentError> requireText(const TextParameter& text) {
     return {};
 }
 
-std::expected<std::shared_ptr<RunningApplication>, IntentError>
+std::expected<MenuTarget, IntentError>
 activateMenuTarget(const TargetContext& target, std::optional<std::string_view> logCategory, std::source_location where) {
+    auto turn = takeInputTurn(target, InputUse::menu);
+    if (!turn) return std::unexpected(turn.error());
     auto application = target.activateApp();
-    if (application) return std::move(*application);
+    if (application) return MenuTarget{std::move(*turn), std::move(*application)};
     if (application.error().kind == ActivationError::Kind::quit) {
         return std::unexpected(IntentError(actionError(AllyError::appQuit, target.name())));
     }

@@ -51,8 +51,11 @@ std::expected<IntentResult, IntentError> QxNv_Release_GetMenuItemReference::perf
 
     // The frontmost pseudo-target is whatever application is in front here,
     // browser or not.
-    auto application = activateMenuTarget(targetContext.value(), typeName);
-    if (!application) return std::unexpected(application.error());
+    auto activated = activateMenuTarget(targetContext.value(), typeName);
+    if (!activated) return std::unexpected(activated.error());
+    // Reading the menus moves no focus.
+    activated->turn.reset();
+    const auto& application = activated->application;
 
     const MenuItemQuery query{.selection = menuItemBasicsSelection.value(),
                               .title = titleText.value(),
@@ -61,7 +64,7 @@ std::expected<IntentResult, IntentError> QxNv_Release_GetMenuItemReference::perf
                               .pathSegments = {mainMenuItem.value(), pathSegment1.value(), pathSegment2.value(),
                                                pathSegment3.value(), pathSegment4.value()},
                               .isCaseInsensitive = isFilterCaseInsensitive.value()};
-    const auto item = findMenuItem(*application, query);
+    const auto item = findMenuItem(application, query);
     if (!item) {
         if (errorHandlingOption.value() == ErrorHandlingSelection::returnNothing) return IntentResult::result();
         return std::unexpected(lookupError(item.error(), targetContext.value().name(), query));

@@ -87,16 +87,18 @@ std::expected<IntentResult, IntentError> QxNv_Release_SelectMenuItem::perform() 
     targetContext.set(*target);
 
     // Activated in every mode, the reference mode included.
-    auto application = activateMenuTarget(targetContext.value(), typeName);
-    if (!application) return std::unexpected(application.error());
+    // Its turn is held until the item is pressed.
+    auto activated = activateMenuTarget(targetContext.value(), typeName);
+    if (!activated) return std::unexpected(activated.error());
 
-    const auto item = find(*application);
+    const auto item = find(activated->application);
     if (!item) {
         const bool byReference = selectionOption.value() == MenuItemFullSelection::reference;
         const std::string appName = byReference ? menuItem.value()->app.name() : targetContext.value().name();
         return std::unexpected(lookupError(item.error(), appName, {.title = titleText.value()}));
     }
     item->click();
+    activated->turn.reset();
     pauseAfterSelecting(postActionDelay.value());
     return menuItemResult(*item);
 }

@@ -108,11 +108,13 @@ std::expected<IntentResult, IntentError> QxNv_Release_SelectMenuItemEitherOr::pe
     if (!target) return std::unexpected(target.error());
     targetContext.set(*target);
 
-    auto application = activateMenuTarget(targetContext.value(), std::nullopt);
-    if (!application) return std::unexpected(application.error());
+    // Its turn is held until the item is pressed.
+    auto activated = activateMenuTarget(targetContext.value(), std::nullopt);
+    if (!activated) return std::unexpected(activated.error());
+    const auto& application = activated->application;
 
-    const auto item1 = findMenuItem(*application, query(1));
-    const auto item2 = findMenuItem(*application, query(2));
+    const auto item1 = findMenuItem(application, query(1));
+    const auto item2 = findMenuItem(application, query(2));
     const bool returnsNothing = errorHandlingOption.value() == ErrorHandlingSelection::returnNothing;
     if (!item1 && !item2) {
         if (returnsNothing) return IntentResult::result();
@@ -129,6 +131,7 @@ std::expected<IntentResult, IntentError> QxNv_Release_SelectMenuItemEitherOr::pe
     }
 
     chosen->click();
+    activated->turn.reset();
     pauseAfterSelecting(postActionDelay.value());
     return menuItemResult(*chosen);
 }

@@ -45,6 +45,8 @@ public:
         std::u16string units;
         CGEventFlags flags = 0;
         double seconds = 0;
+        // Which press posted it, counted from 1 (0 for a pause).
+        std::size_t press = 0;
 
         // "down 55 0x100000", "text-up 61 0x0" (units in hex), "pause 0.001"
         std::string description() const;
@@ -53,8 +55,7 @@ public:
 
     bool canPost() override;
     std::optional<int> focusedProcess() override;
-    bool postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) override;
-    bool postTextEvent(std::u16string_view units, bool keyDown, CGEventFlags flags) override;
+    void postPress(std::span<const KeyEvent> events) override;
     void pause(double seconds, std::stop_token stop = {}) override;
     std::optional<KeyboardInputSource> currentKeyboardInputSource() override;
     void beginTextRun(std::u16string_view text) override;
@@ -77,6 +78,8 @@ public:
 
     std::vector<Posted> posted() const;
     std::vector<std::string> descriptions() const;
+    // The descriptions of the events of each press, press by press.
+    std::vector<std::vector<std::string>> presses() const;
     void clear();
 
 private:
@@ -84,6 +87,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<Posted> posted_;
+    std::size_t presses_ = 0;
     std::optional<KeyboardInputSource> source_;
     std::vector<std::u16string> textRuns_;
     int openTextRuns_ = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -42,6 +43,25 @@ struct KeyboardInputSource {
     std::shared_ptr<const KeyboardLayoutData> unicodeKeyLayoutData;
 };
 
+// One key-down or key-up: of a key, or one that carries `units` (a
+// character's UTF-16 units) as the text it types, whatever key the layout
+// would need for it.
+struct KeyEvent {
+    enum class Kind { key, text };
+    Kind kind = Kind::key;
+    bool keyDown = false;
+    CGKeyCode keyCode = 0;
+    std::u16string units;
+    CGEventFlags flags = 0;
+
+    static KeyEvent key(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) {
+        return {Kind::key, keyDown, keyCode, {}, flags};
+    }
+    static KeyEvent text(std::u16string_view units, bool keyDown, CGEventFlags flags) {
+        return {Kind::text, keyDown, 0, std::u16string(units), flags};
+    }
+};
+
 // Where synthesised keyboard events go, and which layout turns keys into
 // characters.
 class KeyboardSystem {
@@ -61,14 +81,13 @@ public:
     // holds it, or nothing can be posted.
     virtual std::optional<int> focusedProcess() = 0;
 
-    // Posts one key-down or key-up of the key, with exactly these modifier
-    // flags in effect. False when the event could not be made.
-    virtual bool postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) = 0;
-
-    // Posts one key-down or key-up that carries `units` as the text it types,
-    // whatever key the layout would need for it. False when the event could
-    // not be made.
-    virtual bool postTextEvent(std::u16string_view units, bool keyDown, CGEventFlags flags) = 0;
+    // Posts the events in order as one press: sent together, so that the
+    // receiver gets them back to back and the server's key repeat cannot
+    // fire between a key's down and its up, however busy the machine. Each
+    // arrives with exactly its own modifier flags in effect. An event that
+    // cannot be made is skipped, and so is the key-up of a text whose
+    // key-down could not be made; the others go.
+    virtual void postPress(std::span<const KeyEvent> events) = 0;
 
     // Paces a sequence of events: blocks for `seconds` on the continuous
     // clock; zero and less return at once, a stop request ends it early.

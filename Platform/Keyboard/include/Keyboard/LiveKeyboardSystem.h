@@ -22,8 +22,9 @@ public:
     // The X server's input focus decides where XTest events go; it often
     // lies on a child of a program's top-level window.
     std::optional<int> focusedProcess() override;
-    bool postKeyEvent(CGKeyCode keyCode, bool keyDown, CGEventFlags flags) override;
-    bool postTextEvent(std::u16string_view units, bool keyDown, CGEventFlags flags) override;
+    // The press goes to the server in one request buffer, with the
+    // keyboard's key repeat off while its keys go.
+    void postPress(std::span<const KeyEvent> events) override;
     void pause(double seconds, std::stop_token stop = {}) override;
     std::optional<KeyboardInputSource> currentKeyboardInputSource() override;
     // Characters that the layout has are typed with their own key and level

@@ -3,6 +3,7 @@
 #include "Workspace/Workspace.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -34,6 +35,8 @@ public:
 
     bool activate() override;
     int activationCount() const { return activations_; }
+    // Runs at every activation, as a window manager handing it the focus would.
+    void setOnActivation(std::function<void()> hook);
 
     bool windowMayFollowItsEnd() const override { return windowMayFollow_; }
     void setWindowMayFollowItsEnd(bool may) { windowMayFollow_ = may; }
@@ -47,6 +50,7 @@ private:
     std::atomic<int> processIdentifier_{0};
     std::atomic<bool> terminated_{false};
     std::atomic<bool> windowMayFollow_{false};
+    std::function<void()> onActivation_;
 };
 
 // A workspace whose applications a test installs, runs and brings forward.

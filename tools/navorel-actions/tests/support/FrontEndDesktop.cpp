@@ -129,14 +129,19 @@ ProgramRun FrontEndDesktop::run(const std::string& action, const json& parameter
 }
 
 std::string FrontEndDesktop::outcome(const std::string& action, const json& parameters) {
-    const auto ran = run(action, parameters);
-    lastValue = nullptr;
+    return outcomeOf(run(action, parameters), &lastValue);
+}
+
+std::string FrontEndDesktop::outcomeOf(const ProgramRun& ran, json* value) {
+    json answered;
+    if (value) *value = nullptr;
     if (ran.status == exitSuccess) {
         const json answer = json::parse(ran.out);
         if (!answer.contains("value")) return "nothing";
-        lastValue = answer["value"];
-        if (lastValue.is_object() && lastValue.contains("path")) return "item: " + lastValue["path"].get<std::string>();
-        return "value: " + lastValue.dump();
+        answered = answer["value"];
+        if (value) *value = answered;
+        if (answered.is_object() && answered.contains("path")) return "item: " + answered["path"].get<std::string>();
+        return "value: " + answered.dump();
     }
     if (ran.status == exitActionError) {
         const json error = json::parse(ran.err);

@@ -61,6 +61,9 @@ public:
     // and what went to standard error. An item or value answered is kept in
     // `lastValue`.
     std::string outcome(const std::string& action, const nlohmann::json& parameters);
+    // The same line for a run the caller made (several may run at once);
+    // an item or value answered goes to `value` when given.
+    static std::string outcomeOf(const ProgramRun& ran, nlohmann::json* value = nullptr);
 
     nlohmann::json lastValue;
 

@@ -51,6 +51,11 @@ public:
                 &delayAfterKeystroke};
     }
     std::expected<IntentResult, IntentError> perform() override;
+
+private:
+    // Brings the target forward and presses the key within the input turn
+    // (see `takeInputTurn`), which the pause after the key no longer holds.
+    std::expected<void, IntentError> pressInTurn(CGEventFlags flags);
 };
 
 } // namespace navorel

@@ -12,6 +12,7 @@
 #include "Intents/IntentError.h"
 #include "Intents/IntentResult.h"
 #include "Intents/Parameter.h"
+#include "KeyActions/InputTurn.h"
 #include "KeyActions/PostActionDelay.h"
 #include "MenuHandling/MenuItemEntity.h"
 
@@ -89,7 +90,15 @@ ParameterDefinition<ErrorHandlingSelection> errorHandlingParameter(std::string_v
 // could not be had fails with `appCouldNotBeActivated`, whose message names
 // it and says why (after the two log lines under `logCategory` when the
 // action writes them); one that ran and ended meanwhile with `appQuit`.
-std::expected<std::shared_ptr<RunningApplication>, IntentError>
+// Bringing a program forward moves the focus, so it waits for the input turn
+// first (see `takeInputTurn`) and answers it with the program: the action
+// holds it until it has pressed its item, or lets it go once it needs the
+// focus no more.
+struct MenuTarget {
+    std::optional<InputTurn> turn;
+    std::shared_ptr<RunningApplication> application;
+};
+std::expected<MenuTarget, IntentError>
 activateMenuTarget(const TargetContext& target, std::optional<std::string_view> logCategory,
                    std::source_location where = std::source_location::current());
 
