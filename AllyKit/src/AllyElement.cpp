@@ -122,7 +122,7 @@ std::string attributesDebugOutput(const AXUIElement& element) {
     return out;
 }
 
-std::vector<std::string> printAttributeNames(const AXUIElement& element) {
+std::vector<std::string> logAttributeNames(const AXUIElement& element) {
     auto names = sortedAttributeNames(element);
     std::string line = "[";
     for (std::size_t i = 0; i < names.size(); ++i) line += (i ? ", \"" : "\"") + names[i] + "\"";

@@ -56,9 +56,8 @@ std::optional<AllyError> allyError(std::string_view raw) {
 
 ActionError actionError(AllyError error, std::string_view subject) {
     const ErrorCase* entry = caseOf(error);
-    std::string message = errorDescription(error);
-    if (const auto at = message.find("%@"); at != std::string::npos)
-        message.replace(at, 2, subject.empty() ? std::string_view("The app") : subject);
+    std::string message =
+        withPlaceholdersFilled(errorDescription(error), {subject.empty() ? std::string("The app") : std::string(subject)});
     return ActionError{"AllyError", std::string(entry ? entry->name : std::string_view()), std::move(message)};
 }
 

@@ -285,7 +285,7 @@ TEST(ElementHelpers, StringValuesAndDebugOutput) {
     EXPECT_EQ(attributesDebugOutput(element),
               "AXChildren: \nAXCount: -3\nAXEnabled: \nAXParent: \nAXRole: AXButton\nAXTitle: Go\nAXValue: 2.5\nAXWhole: 3");
     std::vector<std::string> names;
-    const auto logged = navorel::testing::loggedLines([&] { names = printAttributeNames(element); });
+    const auto logged = navorel::testing::loggedLines([&] { names = logAttributeNames(element); });
     EXPECT_TRUE(logged.ends_with(" debug AllyElement: [\"AXChildren\", \"AXCount\", \"AXEnabled\", \"AXParent\", "
                                  "\"AXRole\", \"AXTitle\", \"AXValue\", \"AXWhole\"]\n"))
         << logged;

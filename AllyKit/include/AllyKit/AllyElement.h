@@ -50,6 +50,6 @@ std::expected<std::optional<std::string>, AXError> stringValueFor(const AXUIElem
 std::string attributesDebugOutput(const AXUIElement& element);
 // Logs the sorted attribute names as one list (a debugging aid) and answers
 // them.
-std::vector<std::string> printAttributeNames(const AXUIElement& element);
+std::vector<std::string> logAttributeNames(const AXUIElement& element);
 
 } // namespace navorel

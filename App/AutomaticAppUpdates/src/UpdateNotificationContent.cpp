@@ -7,10 +7,11 @@
 namespace navorel {
 
 NotificationContent makeUpdateNotificationContent(const UpdateNotice& notice) {
-    auto body = localized("notification.update.available.message", "Navorel %@ is ready to install.",
-                          "Notification message for an available update. The version stays verbatim; keep Navorel verbatim.");
     // The version is a value spliced in once, never read as a format itself.
-    if (auto at = body.find("%@"); at != std::string::npos) body.replace(at, 2, notice.release().displayVersion);
+    auto body = withPlaceholdersFilled(
+        localized("notification.update.available.message", "Navorel %@ is ready to install.",
+                  "Notification message for an available update. The version stays verbatim; keep Navorel verbatim."),
+        {notice.release().displayVersion});
     return NotificationContent{
         .title = localized("notification.update.available.title", "Update available",
                            "Notification title for an available update."),

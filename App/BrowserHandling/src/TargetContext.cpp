@@ -129,7 +129,15 @@ ActivationError activationError(ActivationError::Kind kind, const TargetContext&
 // actions drive this very instance later; any other program from its
 // desktop entry.
 std::expected<std::shared_ptr<RunningApplication>, ActivationError> start(const TargetContext& target, Workspace& workspace) {
+    // Started with nowhere to show its window, a program would run unseen
+    // (a browser headless, without a menu bar), and nothing could ever
+    // bring it forward.
+    const auto noDisplay = [&] {
+        return std::unexpected(activationError(ActivationError::Kind::couldNotStart, target,
+                                               "there is no display to show its window on"));
+    };
     if (chromiumBrowserKind(target.id())) {
+        if (!workspace.canShowWindows()) return noDisplay();
         auto browser = dependency<ChromiumBrowserRegistryKey>()->browser(target.id());
         if (!browser) {
             const auto kind = browser.error().kind == BrowserAccessError::Kind::notInstalled
@@ -147,11 +155,7 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> start(const 
             return std::unexpected(activationError(ActivationError::Kind::couldNotStart, target, missingCommandReason(*entry)));
         return std::unexpected(activationError(ActivationError::Kind::notFound, target, ""));
     }
-    // Started with nowhere to show its window, it would run unseen, and
-    // nothing could ever bring it forward.
-    if (!workspace.canShowWindows())
-        return std::unexpected(activationError(ActivationError::Kind::couldNotStart, target,
-                                               "there is no display to show its window on"));
+    if (!workspace.canShowWindows()) return noDisplay();
     // Accessibility is turned on for the session when first used, and a
     // program started from then on joins the bus (a Qt program decides as it
     // starts): the menu actions find its menus, the key actions its focus.

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 using namespace navorel;
 
@@ -148,16 +151,26 @@ TEST_F(TargetContextWorkspace, AProgramThatCannotBeStartedIsNamedWithWhy) {
 }
 
 // With no display to show its window on, a program would run unseen, and
-// nothing could bring it forward: it is not started.
+// nothing could bring it forward: it is not started. Nor is a supported
+// browser, which would start headless, without a window or a menu bar.
 TEST_F(TargetContextWorkspace, WithoutADisplayNoProgramIsStarted) {
     workspace->install("org.example.editor", "/apps/editor.desktop");
     workspace->onOpen("/apps/editor.desktop", app("org.example.editor", "Editor"));
+    workspace->install("org.chromium.chromium", "/usr/share/applications/chromium.desktop");
     workspace->setCanShowWindows(false);
-    const auto activated = TargetContext("org.example.editor", "Editor").activateApp();
-    ASSERT_FALSE(activated);
-    EXPECT_EQ(activated.error().kind, ActivationError::Kind::couldNotStart);
-    EXPECT_EQ(activated.error().message,
-              "Editor (org.example.editor) couldn't be started: there is no display to show its window on");
+    const std::vector<std::pair<TargetContext, std::string>> cases{
+        {TargetContext("org.example.editor", "Editor"),
+         "Editor (org.example.editor) couldn't be started: there is no display to show its window on"},
+        {TargetContext("org.chromium.chromium", "Chromium"),
+         "Chromium (org.chromium.chromium) couldn't be started: there is no display to show its window on"},
+    };
+    for (const auto& [target, message] : cases) {
+        SCOPED_TRACE(target.id());
+        const auto activated = target.activateApp();
+        ASSERT_FALSE(activated);
+        EXPECT_EQ(activated.error().kind, ActivationError::Kind::couldNotStart);
+        EXPECT_EQ(activated.error().message, message);
+    }
     EXPECT_TRUE(workspace->openedLocations().empty());
     EXPECT_TRUE(pauses.empty());
 }

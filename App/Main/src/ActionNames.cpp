@@ -1,64 +1,23 @@
 #include "Main/ActionNames.h"
 
+#include "Intents/NearestNames.h"
 #include "StringExtensions/UTF8Prefix.h"
 
 #include <algorithm>
-#include <cctype>
-#include <optional>
 #include <vector>
 
 namespace navorel {
 
 namespace {
 
-std::string lowerCased(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // What follows the maker's and release prefixes, lower-cased: the part
 // people type and mistype.
 std::string shortName(std::string_view name) {
     const auto underscore = name.rfind('_');
-    return lowerCased(underscore == std::string_view::npos ? name : name.substr(underscore + 1));
+    return typedForm(underscore == std::string_view::npos ? name : name.substr(underscore + 1));
 }
 
-// A title as people type it on a command line, quoted or run together:
-// "get  browser tabs" and "GetBrowserTabs" are both "Get Browser Tabs".
-std::string titleForm(std::string_view title) {
-    std::string out = lowerCased(title);
-    std::erase_if(out, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
-    return out;
-}
-
-std::size_t editDistance(const std::string& a, const std::string& b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
-// How far a guess may be from what was typed: beyond about a third of it a
-// guess stops helping.
-std::optional<std::size_t> nearness(const std::string& typed, const std::string& known) {
-    const auto distance = editDistance(typed, known);
-    if (distance > std::max<std::size_t>(2, typed.size() / 3)) return std::nullopt;
-    return distance;
-}
-
-struct NamedAction {
-    std::string name;
-    std::string title;
-};
+using NamedAction = NamedChoice;
 
 // Every action with the title the front end shows for it.
 std::vector<NamedAction> namedActions(const ActionRegistry& registry) {
@@ -102,10 +61,10 @@ std::expected<std::string, std::string> resolveActionName(const ActionRegistry& 
     if (endingWith.size() == 1) return endingWith.front();
 
     const auto actions = namedActions(registry);
-    const std::string typedTitle = titleForm(name);
+    const std::string typedTitle = typedForm(name);
     std::vector<NamedAction> titled;
     for (const auto& action : actions) {
-        if (!typedTitle.empty() && titleForm(action.title) == typedTitle) titled.push_back(action);
+        if (!typedTitle.empty() && typedForm(action.title) == typedTitle) titled.push_back(action);
     }
     if (titled.size() == 1 && endingWith.empty()) return titled.front().name;
 
@@ -117,20 +76,8 @@ std::expected<std::string, std::string> resolveActionName(const ActionRegistry& 
     }
     if (titled.size() > 1) return std::unexpected(message + "; the title fits more than one: " + listed(titled));
 
-    // Near the name or near the title, whichever is nearer.
-    const std::string typedName = shortName(name);
-    std::vector<std::pair<std::size_t, NamedAction>> near;
-    for (const auto& action : actions) {
-        auto distance = nearness(typedName, shortName(action.name));
-        const auto byTitle = nearness(typedTitle, titleForm(action.title));
-        if (byTitle && (!distance || *byTitle < *distance)) distance = byTitle;
-        if (distance) near.emplace_back(*distance, action);
-    }
-    std::ranges::stable_sort(near, {}, &std::pair<std::size_t, NamedAction>::first);
-    std::vector<NamedAction> nearest;
-    for (std::size_t i = 0; i < std::min<std::size_t>(near.size(), 3); ++i) nearest.push_back(near[i].second);
-    if (!nearest.empty()) message += "; the nearest: " + listed(nearest);
-    return std::unexpected(message);
+    const auto nearest = nearestChoices(name, actions, shortName);
+    return std::unexpected(message + nearestChoicesText(nearest));
 }
 
 } // namespace navorel

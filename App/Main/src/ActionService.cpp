@@ -10,6 +10,9 @@
 #include "Main/CommandLineValues.h"
 #include "StringExtensions/StringExtensions.h"
 
+#include <optional>
+#include <string>
+
 namespace navorel {
 
 namespace {
@@ -102,7 +105,7 @@ std::expected<nlohmann::json, std::string> requestedValues(AppIntent& action, co
     const std::filesystem::path workingDirectory = request.workingDirectory;
     for (const auto& [key, text] : arguments.items()) {
         const auto* parameter = action.parameter(key);
-        if (!parameter) return std::unexpected(name + " has no parameter \"" + key + "\"");
+        if (!parameter) return std::unexpected(unknownParameterMessage(action, name, key));
         if (!text.is_string()) return std::unexpected("the argument \"" + key + "\" is not text");
         auto value = commandLineValue(*parameter, text.get<std::string>(), workingDirectory);
         if (!value) return std::unexpected("parameter \"" + key + "\": " + value.error());
@@ -122,6 +125,18 @@ std::expected<nlohmann::json, std::string> requestedValues(AppIntent& action, co
         value = std::move(*found);
     }
     return values;
+}
+
+// What a person needs beside an action's error to do better, where the
+// error alone leaves it out: an action aimed at the frontmost program when
+// that is no browser may name any program instead.
+std::optional<std::string> hintFor(AppIntent& action, const ActionFailure& failure) {
+    const auto* error = std::get_if<ActionError>(&failure);
+    if (!error || error->code != "frontAppIsNotABrowser") return std::nullopt;
+    const auto* target = action.parameter("targetContext");
+    if (!target || !target->takesAnyProgram()) return std::nullopt;
+    return std::string("The frontmost program counts only when it is a supported browser; to work on any other "
+                       "program, name it by its desktop-file id: --param targetContext=org.xfce.mousepad");
 }
 
 } // namespace
@@ -156,7 +171,7 @@ nlohmann::json ActionService::options(const ActionProtocol::OptionsRequest& requ
     if (!name) return usage(name.error());
     const auto action = registry_.make(*name);
     const auto* parameter = action->parameter(request.parameter);
-    if (!parameter) return usage(*name + " has no parameter \"" + request.parameter + "\"");
+    if (!parameter) return usage(unknownParameterMessage(*action, *name, request.parameter));
     if (!parameter->hasOptions()) return usage("the parameter \"" + request.parameter + "\" offers no options");
     return {{"value", parameter->optionsJSON()}};
 }
@@ -185,6 +200,7 @@ nlohmann::json ActionService::run(ActionProtocol::RunRequest& request) const {
     nlohmann::json answer = toJSON(outcome.error());
     // The front end asks the person at its terminal by the action's title.
     if (std::holds_alternative<ConfirmationRequiredError>(outcome.error())) answer["title"] = action->title().resolved();
+    if (auto hint = hintFor(*action, outcome.error())) answer["hint"] = *hint;
     if (const auto* needed = std::get_if<NeedsValueError>(&outcome.error()); needed && values->contains(needed->parameter)) {
         const auto& given = (*values)[needed->parameter];
         // A blank value is as good as none: the front end asks for one as

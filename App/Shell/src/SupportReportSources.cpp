@@ -44,10 +44,8 @@ DiagnosticsPresentationCopy diagnosticsPresentationCopy() {
             [format = localized("diagnostics.attachment.message", "Please attach %@ to your support request.",
                                 "Alert reminding to attach the support report: message; %@ is the report's file name")](
                 const std::string& filename) {
-                std::string text = format;
                 // The file name goes in verbatim, whatever it contains.
-                if (const auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, filename);
-                return text;
+                return withPlaceholdersFilled(format, {filename});
             },
         .confirmationButtonTitle =
             localized("diagnostics.confirmation.ok", "OK", "Alert reminding to attach the support report: button"),

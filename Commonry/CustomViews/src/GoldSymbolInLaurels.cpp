@@ -22,10 +22,10 @@ GoldSymbolInLaurels::GoldSymbolInLaurels(std::string systemName, std::string lab
 }
 
 std::string GoldSymbolInLaurels::accessibilityLabel(const std::string& label) {
-    std::string text = localized("A compound icon: %@, embedded in laurels", "A compound icon: %@, embedded in laurels",
-                                 "Accessibility label of a symbol drawn between two laurel branches; %@ names the symbol.");
-    if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, label);
-    return text;
+    return withPlaceholdersFilled(
+        localized("A compound icon: %@, embedded in laurels", "A compound icon: %@, embedded in laurels",
+                  "Accessibility label of a symbol drawn between two laurel branches; %@ names the symbol."),
+        {label});
 }
 
 QSize GoldSymbolInLaurels::sizeHint() const { return {3 * symbolSide + 8, badgeHeight}; }

@@ -3,6 +3,7 @@
 #include "LiveWindow.h"
 
 #include "Concurrency/ContinuousClock.h"
+#include "Workspace/DesktopTies.h"
 #include "Workspace/ProcessStat.h"
 
 #include <algorithm>
@@ -42,11 +43,6 @@ constexpr int menuBarSearchElements = 4000;
 constexpr gint maximumChildren = 20000;
 
 void clear(GError*& error) { g_clear_error(&error); }
-
-std::string lowercasedASCII(std::string text) {
-    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // The index of the first action whose name (either form) is one of `names`.
 std::optional<gint> actionIndex(AtspiAction* action, std::initializer_list<std::string_view> names) {
@@ -463,7 +459,7 @@ std::expected<void, AXError> LiveElement::perform(std::string_view action) {
     } else if (action == kAXPickAction) {
         index = actionIndex(actions, {"showmenu", "show menu"});
     } else {
-        index = actionIndex(actions, {lowercasedASCII(std::string(action.starts_with("AX") ? action.substr(2) : action))});
+        index = actionIndex(actions, {lowercasedASCII(action.starts_with("AX") ? action.substr(2) : action)});
     }
     g_object_unref(actions);
     if (!index) return std::unexpected(AXError::actionUnsupported);

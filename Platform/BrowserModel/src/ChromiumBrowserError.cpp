@@ -5,10 +5,7 @@
 namespace navorel {
 
 std::string ChromiumBrowserError::message() const {
-    auto withDetail = [this](std::string text) {
-        if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, detail);
-        return text;
-    };
+    const auto withDetail = [this](const std::string& text) { return withPlaceholdersFilled(text, {detail}); };
     switch (kind) {
     case Kind::browserGone:
         return localized("error.ChromiumBrowserError.browserGone", "The browser quit or closed its debugging connection.",

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -62,33 +63,63 @@ std::expected<std::optional<DevToolsEndpoint>, std::string> browserHolding(const
 constexpr std::size_t singletonSocketRoom = 1 + 31 + std::string_view("/SingletonSocket").size();
 
 // The temporary folder the browser would have: as `options` sets it, else
-// ours, else the browsers' own default.
+// ours, else the browsers' own default (also where the variable is empty).
 std::string givenTemporaryFolder(const ChromiumProcess::Options& options) {
+    std::optional<std::string> set;
     for (const auto& [name, value] : options.environment) {
-        if (name == "TMPDIR") return value;
+        if (name == "TMPDIR") set = value;
     }
-    const char* ours = std::getenv("TMPDIR");
-    return ours ? ours : "/tmp";
+    if (!set) {
+        if (const char* ours = std::getenv("TMPDIR")) set = ours;
+    }
+    return set && !set->empty() ? *set : "/tmp";
 }
 
-// A short temporary folder of the browser's own, made where the one it would
-// have leaves no room for its single-instance socket; empty where that one
-// does. It holds nothing of anyone else's, so it can go once the browser has.
-std::expected<std::filesystem::path, std::string> shortTemporaryFolderWhereNeeded(const ChromiumProcess::Options& options) {
+// Why the browser could not make its files in `folder`; none when it can.
+std::optional<std::string> whyUnusable(const std::string& folder) {
+    std::error_code error;
+    const auto status = std::filesystem::status(folder, error);
+    if (status.type() == std::filesystem::file_type::not_found) return "it does not exist";
+    if (error) return error.message();
+    if (!std::filesystem::is_directory(status)) return "it is no folder";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::string("the browser cannot write in it (") + std::strerror(errno) + ")";
+    return std::nullopt;
+}
+
+constexpr std::string_view ownTemporaryFolderPattern = "navorel-browser-XXXXXX";
+
+// A temporary folder of the browser's own, made where the one it would have
+// does not serve it: one too long for its single-instance socket, one that
+// is missing or that it cannot write in (it would end as it starts, and say
+// nothing of why). Empty where the given one serves. It holds nothing of
+// anyone else's, so it can go once the browser has.
+std::expected<std::filesystem::path, std::string> ownTemporaryFolderWhereNeeded(const ChromiumProcess::Options& options) {
     const std::string given = givenTemporaryFolder(options);
-    if (given.size() + singletonSocketRoom <= longestSocketPath) return std::filesystem::path();
-    const std::string tooLong = "The browser's temporary folder " + given +
-                                " is too long for the socket the browser keeps in it (a socket's path holds at most " +
-                                std::to_string(longestSocketPath) + " bytes), and ";
-    const std::string advice = ". Set TMPDIR to a folder of at most " +
-                               std::to_string(longestSocketPath - singletonSocketRoom) + " bytes.";
-    const auto made = makeFolderWithRoomFor("navorel-browser-XXXXXX", singletonSocketRoom);
-    if (!made && made.error().in.empty()) return std::unexpected(tooLong + "no shorter one is to be had" + advice);
+    if (given.size() + singletonSocketRoom > longestSocketPath) {
+        const std::string tooLong = "The browser's temporary folder " + given +
+                                    " is too long for the socket the browser keeps in it (a socket's path holds at most " +
+                                    std::to_string(longestSocketPath) + " bytes), and ";
+        const std::string advice = ". Set TMPDIR to a folder of at most " +
+                                   std::to_string(longestSocketPath - singletonSocketRoom) + " bytes.";
+        const auto made = makeFolderWithRoomFor(ownTemporaryFolderPattern, singletonSocketRoom);
+        if (!made && made.error().in.empty()) return std::unexpected(tooLong + "no shorter one is to be had" + advice);
+        if (!made)
+            return std::unexpected(tooLong + "no shorter one can be made in " + made.error().in.string() + ": " +
+                                   std::strerror(made.error().error) + advice);
+        logger().info("The temporary folder " + given + " is too long for the browser's single-instance socket; it gets " +
+                      made->string() + " instead");
+        return *made;
+    }
+    const auto why = whyUnusable(given);
+    if (!why) return std::filesystem::path();
+    // The system's own temporary folder, which every program falls back to.
+    const auto made = makeFolderIn("/tmp", ownTemporaryFolderPattern);
     if (!made)
-        return std::unexpected(tooLong + "no shorter one can be made in " + made.error().in.string() + ": " +
-                               std::strerror(made.error().error) + advice);
-    logger().info("The temporary folder " + given + " is too long for the browser's single-instance socket; it gets " +
-                  made->string() + " instead");
+        return std::unexpected("The browser's temporary folder " + given + " cannot be used: " + *why +
+                               "; and no folder of its own can be made in /tmp: " + std::strerror(made.error().error) +
+                               ". Set TMPDIR to a folder the browser can write in.");
+    logger().info("The browser cannot use the temporary folder " + given + " (" + *why + "); it gets " + made->string() +
+                  " instead");
     return *made;
 }
 } // namespace
@@ -126,7 +157,7 @@ std::expected<ChromiumProcess, std::string> ChromiumProcess::start(const Options
     // Left behind by a browser that is gone: the new browser's file is awaited below.
     std::filesystem::remove(options.userDataDir / "DevToolsActivePort", ec);
 
-    auto temporaryFolder = shortTemporaryFolderWhereNeeded(options);
+    auto temporaryFolder = ownTemporaryFolderWhereNeeded(options);
     if (!temporaryFolder) return std::unexpected(temporaryFolder.error());
     auto variables = options.environment;
     if (!temporaryFolder->empty()) {

@@ -53,35 +53,41 @@ TEST(ChromiumProcess, StartingInTheFolderOfALiveBrowserUsesThatBrowser) {
 
 // Under a temporary folder as long as CI runners and sandboxes set, the
 // browser would end as it starts: its single-instance socket would not fit
-// in a socket address.
-TEST(ChromiumProcess, UnderATemporaryFolderTooLongForItsSocketTheBrowserStartsWithAShortOneOfItsOwn) {
+// in a socket address. So it would in one that is missing.
+TEST(ChromiumProcess, UnderATemporaryFolderItCannotUseTheBrowserStartsWithOneOfItsOwn) {
     std::string pattern = (fs::temp_directory_path() / "navorel-long-tmpdir-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const fs::path root(pattern);
     // 80 bytes, or a little more where ours is that long already.
     const fs::path longTemporary = root / std::string(std::max<std::size_t>(79, root.native().size() + 1) - root.native().size(), 't');
     fs::create_directories(longTemporary);
+    const fs::path missing = root / "missing";
 
-    ChromiumProcess::Options options;
-    options.executable = *TestBrowser::chromiumExecutable();
-    options.userDataDir = root / "profile";
-    options.headless = true;
-    options.dieWithParent = true;
-    options.environment = {{"TMPDIR", longTemporary.string()}, {"XDG_CONFIG_HOME", (root / "config").string()}};
-    auto browser = ChromiumProcess::start(options);
-    ASSERT_TRUE(browser) << browser.error();
-    const fs::path folder = browser->temporaryFolder();
-    ASSERT_FALSE(folder.empty());
-    const auto socket = fs::read_symlink(options.userDataDir / "SingletonSocket");
-    EXPECT_EQ(socket.parent_path().parent_path(), folder);
-    EXPECT_TRUE(socketPathFits(socket)) << socket;
-    auto connection = DevToolsConnection::connect("127.0.0.1", browser->endpoint().port, browser->endpoint().browserPath);
-    ASSERT_TRUE(connection);
-    EXPECT_TRUE((*connection)->call("Browser.getVersion", nlohmann::json::object()));
+    for (const auto& temporary : {longTemporary, missing}) {
+        SCOPED_TRACE(temporary);
+        fs::remove_all(root / "profile");
+        ChromiumProcess::Options options;
+        options.executable = *TestBrowser::chromiumExecutable();
+        options.userDataDir = root / "profile";
+        options.headless = true;
+        options.dieWithParent = true;
+        options.environment = {{"TMPDIR", temporary.string()}, {"XDG_CONFIG_HOME", (root / "config").string()}};
+        auto browser = ChromiumProcess::start(options);
+        ASSERT_TRUE(browser) << browser.error();
+        const fs::path folder = browser->temporaryFolder();
+        ASSERT_FALSE(folder.empty());
+        const auto socket = fs::read_symlink(options.userDataDir / "SingletonSocket");
+        EXPECT_EQ(socket.parent_path().parent_path(), folder);
+        EXPECT_TRUE(socketPathFits(socket)) << socket;
+        auto connection = DevToolsConnection::connect("127.0.0.1", browser->endpoint().port, browser->endpoint().browserPath);
+        ASSERT_TRUE(connection);
+        EXPECT_TRUE((*connection)->call("Browser.getVersion", nlohmann::json::object()));
 
-    browser->terminate();
-    EXPECT_FALSE(fs::exists(folder));
+        browser->terminate();
+        EXPECT_FALSE(fs::exists(folder));
+    }
     EXPECT_TRUE(fs::is_empty(longTemporary));
+    EXPECT_FALSE(fs::exists(missing));
     fs::remove_all(root);
 }
 

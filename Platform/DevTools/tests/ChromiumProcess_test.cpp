@@ -51,7 +51,8 @@ private:
 class ChromiumProcessStart : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "navorel-chromium-process-XXXXXX").string();
+        // Short, so that temporary folders below it leave the browser's socket room.
+        std::string pattern = (fs::temp_directory_path() / "navorel-cp-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
         profile_ = root_ / "profile";
@@ -232,24 +233,38 @@ TEST_F(ChromiumProcessStart, ALeftoverPortFileIsClearedAndABrowserStarted) {
     }
 }
 
-TEST_F(ChromiumProcessStart, ATemporaryFolderTooLongForTheBrowsersSocketIsReplacedByAShortOneOfItsOwn) {
+// A temporary folder the browser cannot use would end it as it starts,
+// saying nothing of why.
+TEST_F(ChromiumProcessStart, ATemporaryFolderTheBrowserCannotUseIsReplacedByOneOfItsOwn) {
     // The stand-in records the temporary folder it was given, and whether
     // that was a folder while it ran.
     std::ofstream(executable_) << "#!/bin/sh\necho \"$TMPDIR\" > '" << (root_ / "given").string() << "'\n"
                                << "[ -d \"$TMPDIR\" ] && touch '" << (root_ / "was-a-folder").string() << "'\n";
     // The browser's socket lies up to 48 bytes below its temporary folder,
     // and a socket's path holds 107.
-    const std::string longestKept = "/" + std::string(58, 'k');
+    ASSERT_LE(root_.native().size(), 57u) << "no room below the test's folder for one that just fits";
+    const fs::path shortOne = root_ / "short";
+    const fs::path longestKept = root_ / std::string(58 - root_.native().size(), 'k');
+    const fs::path missing = root_ / "missing";
+    const fs::path file = root_ / "file";
+    const fs::path locked = root_ / "locked";
+    for (const auto& folder : {shortOne, longestKept, locked}) fs::create_directory(folder);
+    std::ofstream(file) << "no folder\n";
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
     struct Case {
         const char* label;
         std::string temporary;
         bool kept;
     };
     const std::vector<Case> cases{
-        {"a short one", "/tmp/user/1000", true},
+        {"a short one", shortOne, true},
         {"the longest that leaves room", longestKept, true},
-        {"one byte longer", longestKept + "k", false},
+        {"one byte longer", longestKept.string() + "k", false},
         {"one of 80 bytes", "/tmp/" + std::string(75, 't'), false},
+        {"a missing one", missing, false},
+        {"a file", file, false},
+        // The superuser writes in it all the same.
+        {"one this user cannot write in", locked, geteuid() == 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -273,6 +288,7 @@ TEST_F(ChromiumProcessStart, ATemporaryFolderTooLongForTheBrowsersSocketIsReplac
         EXPECT_TRUE(fs::exists(root_ / "was-a-folder")) << given;
         EXPECT_FALSE(fs::exists(given)) << "a browser that did not start leaves no folder behind";
     }
+    fs::permissions(locked, fs::perms::owner_all);
 }
 
 } // namespace

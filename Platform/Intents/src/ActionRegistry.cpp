@@ -1,5 +1,7 @@
 #include "Intents/ActionRegistry.h"
 
+#include "Intents/NearestNames.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -56,6 +58,13 @@ nlohmann::json ActionRegistry::describe(std::string_view name) const {
     return describeAction(std::string(name), *action, catalog);
 }
 
+std::string unknownParameterMessage(const AppIntent& action, std::string_view name, std::string_view parameter) {
+    std::vector<NamedChoice> parameters;
+    for (const auto* known : action.parameters()) parameters.push_back({known->name(), ""});
+    return std::string(name) + " has no parameter \"" + std::string(parameter) + "\"" +
+           nearestChoicesText(nearestChoices(parameter, parameters));
+}
+
 std::expected<void, UsageError> fillAction(AppIntent& action, std::string_view name, const nlohmann::json& parameters) {
     if (!parameters.is_null() && !parameters.is_object()) {
         return std::unexpected(UsageError{"the parameters are a JSON object of names and values"});
@@ -64,7 +73,7 @@ std::expected<void, UsageError> fillAction(AppIntent& action, std::string_view n
         for (const auto& [key, value] : parameters.items()) {
             auto* parameter = action.parameter(key);
             if (!parameter) {
-                return std::unexpected(UsageError{std::string(name) + " has no parameter \"" + key + "\""});
+                return std::unexpected(UsageError{unknownParameterMessage(action, name, key)});
             }
             if (auto set = parameter->setValueJSON(value); !set) {
                 return std::unexpected(UsageError{"parameter \"" + key + "\": " + set.error()});

@@ -14,12 +14,16 @@ std::optional<std::filesystem::path> temporaryFolderWithRoomFor(std::size_t room
     return std::nullopt;
 }
 
+std::expected<std::filesystem::path, FolderNotMade> makeFolderIn(const std::filesystem::path& in, std::string_view pattern) {
+    std::string folder = (in / pattern).string();
+    if (!::mkdtemp(folder.data())) return std::unexpected(FolderNotMade{in, errno});
+    return std::filesystem::path(folder);
+}
+
 std::expected<std::filesystem::path, FolderNotMade> makeFolderWithRoomFor(std::string_view pattern, std::size_t below) {
     const auto base = temporaryFolderWithRoomFor(1 + pattern.size() + below);
     if (!base) return std::unexpected(FolderNotMade{});
-    std::string folder = (*base / pattern).string();
-    if (!::mkdtemp(folder.data())) return std::unexpected(FolderNotMade{*base, errno});
-    return std::filesystem::path(folder);
+    return makeFolderIn(*base, pattern);
 }
 
 } // namespace navorel

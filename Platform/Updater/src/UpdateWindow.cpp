@@ -17,15 +17,10 @@ namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-std::string replacing(std::string text, std::string_view placeholder, const std::string& value) {
-    if (auto at = text.find(placeholder); at != std::string::npos) text.replace(at, placeholder.size(), value);
-    return text;
-}
-
 std::string releaseNotesText(const FeedItem& item) {
     if (item.itemDescription) return *item.itemDescription;
     if (item.releaseNotesURL) {
-        return replacing(localized("updater.window.notesLink", "Release notes: %@"), "%@", *item.releaseNotesURL);
+        return withPlaceholdersFilled(localized("updater.window.notesLink", "Release notes: %@"), {*item.releaseNotesURL});
     }
     return {};
 }
@@ -55,18 +50,19 @@ void LiveUpdateWindow::showUpdate(const FeedItem& item, const std::string& insta
     dialog->setObjectName(QStringLiteral("updateWindow"));
     auto* layout = new QVBoxLayout(dialog);
 
-    const std::string headline = item.isInformationOnlyUpdate
-                                     ? replacing(localized("updater.window.infoHeadline", "News about %@ is available!"), "%@", appName_)
-                                     : replacing(localized("updater.window.headline", "A new version of %@ is available!"), "%@", appName_);
+    const std::string headline =
+        withPlaceholdersFilled(item.isInformationOnlyUpdate
+                                   ? localized("updater.window.infoHeadline", "News about %@ is available!")
+                                   : localized("updater.window.headline", "A new version of %@ is available!"),
+                               {appName_});
     auto* title = plainLabel(headline, dialog);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
 
-    std::string detail = localized("updater.window.detail", "%1 %2 is now available—you have %3.");
-    detail = replacing(replacing(replacing(detail, "%1", appName_), "%2", item.displayVersionString), "%3",
-                       installedDisplayVersion);
+    const std::string detail = withPlaceholdersFilled(localized("updater.window.detail", "%@ %@ is now available—you have %@."),
+                                                      {appName_, item.displayVersionString, installedDisplayVersion});
     auto* detailLabel = plainLabel(detail, dialog);
     detailLabel->setObjectName(QStringLiteral("updateDetail"));
     layout->addWidget(detailLabel);

@@ -26,10 +26,9 @@ std::string cutNotice(const FeedItem& item) {
     // Encoded, the address holds no angle bracket or line break that would
     // end the link's destination early.
     const std::string destination = QUrl(QString::fromStdString(*url)).toEncoded().toStdString();
-    std::string text = localized("updater.notes.cutWithLink", "*The notes go on: [read them in full](%@).*",
-                                 "Markdown; keep the brackets and %@, the address of the full notes");
-    if (const auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, "<" + destination + ">");
-    return text;
+    return withPlaceholdersFilled(localized("updater.notes.cutWithLink", "*The notes go on: [read them in full](%@).*",
+                                            "Markdown; keep the brackets and %@, the address of the full notes"),
+                                  {"<" + destination + ">"});
 }
 
 } // namespace

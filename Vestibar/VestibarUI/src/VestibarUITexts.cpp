@@ -4,32 +4,30 @@
 
 namespace navorel {
 
-std::string filledIn(std::string text, std::string_view value) {
-    if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
-
 namespace VestibarUITexts {
 
 std::string changelogWhatsNew(std::string_view appName) {
-    return filledIn(localized("changelog.header.whatsNew", "What's New in %@",
-                              "Main heading in the changelog window. The placeholder is the app name and must remain "
-                              "verbatim."),
-                    appName);
+    return withPlaceholdersFilled(
+        localized("changelog.header.whatsNew", "What's New in %@",
+                  "Main heading in the changelog window. The placeholder is the app name and must remain "
+                  "verbatim."),
+        {std::string(appName)});
 }
 
 std::string changelogVersion(std::string_view appVersion) {
-    return filledIn(localized("changelog.header.version", "Version %@",
-                              "Subheading in the changelog window. The placeholder is the app display version and must "
-                              "remain verbatim."),
-                    appVersion);
+    return withPlaceholdersFilled(
+        localized("changelog.header.version", "Version %@",
+                  "Subheading in the changelog window. The placeholder is the app display version and must "
+                  "remain verbatim."),
+        {std::string(appVersion)});
 }
 
 std::string changelogAppIcon(std::string_view appName) {
-    return filledIn(localized("accessibility.changelog.appIcon", "%@ icon",
-                              "VoiceOver label for the app icon in the changelog window sidebar. The placeholder is the "
-                              "app name and must remain verbatim."),
-                    appName);
+    return withPlaceholdersFilled(
+        localized("accessibility.changelog.appIcon", "%@ icon",
+                  "VoiceOver label for the app icon in the changelog window sidebar. The placeholder is the "
+                  "app name and must remain verbatim."),
+        {std::string(appName)});
 }
 
 std::string changelogMoreReleaseNotes() {
@@ -63,17 +61,19 @@ std::string bannerChecking() {
 }
 
 std::string bannerUpToDate(std::string_view time) {
-    return filledIn(localized("updates.banner.upToDate", "Up to date as of %@.",
-                              "Update status banner message shown when no newer eligible release exists. The "
-                              "placeholder is the localized last-check time."),
-                    time);
+    return withPlaceholdersFilled(
+        localized("updates.banner.upToDate", "Up to date as of %@.",
+                  "Update status banner message shown when no newer eligible release exists. The "
+                  "placeholder is the localized last-check time."),
+        {std::string(time)});
 }
 
 std::string bannerInstallable(std::string_view displayVersion) {
-    return filledIn(localized("updates.banner.installable", "Version %@ is available.",
-                              "Update status banner message for an installable update. The placeholder is the release "
-                              "display version and must remain verbatim."),
-                    displayVersion);
+    return withPlaceholdersFilled(
+        localized("updates.banner.installable", "Version %@ is available.",
+                  "Update status banner message for an installable update. The placeholder is the release "
+                  "display version and must remain verbatim."),
+        {std::string(displayVersion)});
 }
 
 std::string installUpdate() {
@@ -117,10 +117,11 @@ std::string centerShowUpdate() {
 }
 
 std::string menuInstallVersion(std::string_view displayVersion) {
-    return filledIn(localized("updates.menu.installVersion", "Install Version %@",
-                              "Compact menu item for installing an available update. The placeholder is the release "
-                              "display version and must remain verbatim."),
-                    displayVersion);
+    return withPlaceholdersFilled(
+        localized("updates.menu.installVersion", "Install Version %@",
+                  "Compact menu item for installing an available update. The placeholder is the release "
+                  "display version and must remain verbatim."),
+        {std::string(displayVersion)});
 }
 
 std::string menuChecking() {

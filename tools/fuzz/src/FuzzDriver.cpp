@@ -9,7 +9,11 @@
 // A finding ends the run: the fuzz build stops at the first sanitizer report
 // (-fno-sanitize-recover), any build at a crash. Before the process dies
 // the input that was running is written to "finding-<target>" in the --save
-// folder, else in the current one, and the exit status is not zero.
+// folder, else in the current one, and the exit status is not zero. While
+// a run with --save goes on, the input under way is also in "current-input"
+// there, for a run killed from outside (a hang, the out-of-memory killer),
+// which nothing in the process sees; the file goes when the run ends by
+// itself or with a finding.
 #include "FuzzTargets.h"
 
 #include <fcntl.h>
@@ -45,6 +49,7 @@ bool reachedNewCode = false;
 // may happen once it is dying.
 const Input* runningInput = nullptr;
 std::string findingPath;
+std::string currentInputPath;  // empty: not kept
 
 void writeAll(int file, const void* data, std::size_t size) {
     const auto* bytes = static_cast<const char*>(data);
@@ -61,6 +66,7 @@ void keepRunningInput() {
     const Input* input = runningInput;
     if (!input || findingPath.empty()) return;
     runningInput = nullptr; // once, though both a sanitizer and a signal report the death
+    if (!currentInputPath.empty()) ::unlink(currentInputPath.c_str());
     const int file = ::open(findingPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (file < 0) return;
     writeAll(file, input->data(), input->size());
@@ -243,6 +249,7 @@ int main(int argc, char** argv) {
     }
 
     findingPath = ((save.empty() ? std::filesystem::path(".") : save) / ("finding-" + std::string(name))).string();
+    if (!save.empty()) currentInputPath = (save / "current-input").string();
     keepInputOnFinding();
 
     std::vector<Input> corpus = readSeeds(seedPaths);
@@ -254,13 +261,16 @@ int main(int argc, char** argv) {
     std::size_t runs = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         Input input = mutate(corpus, random);
-        // Written first, so that the input that crashes is on disk.
-        if (!save.empty()) std::ofstream(save / "current-input", std::ios::binary).write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+        // Written first, so that the input of a run killed from outside is on disk.
+        if (!currentInputPath.empty())
+            std::ofstream(currentInputPath, std::ios::binary)
+                .write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
         reachedNewCode = false;
         run(*target, input);
         ++runs;
         if (reachedNewCode && corpus.size() < 10000) corpus.push_back(std::move(input));
     }
+    if (!currentInputPath.empty()) std::filesystem::remove(currentInputPath);
     std::printf("%s: %zu seeds, %zu mutated inputs, %zu in the corpus, no finding\n", argv[1], seedPaths.size(), runs,
                 corpus.size());
     return 0;

@@ -133,6 +133,17 @@ std::expected<nlohmann::json, int> ask(const ActionsToolEnvironment& environment
     return answerObject(environment, *text);
 }
 
+// The needs-value error as a person reads it: which parameter, how to give
+// it, and the question a workflow tool would ask for it. A blank value is
+// asked for as a missing one, in the same words.
+std::string needsValueMessage(const ActionProtocol::Failure& failure) {
+    const std::string& parameter = failure.parameter;
+    std::string message =
+        "the parameter \"" + parameter + "\" needs a value that is not blank: --param " + parameter + "=<value>";
+    if (failure.dialog) message += " (" + *failure.dialog + ")";
+    return message;
+}
+
 // A failure answered by the application, with its exit status; a value that
 // the command line gave and the action refused is a usage error, since no one
 // can be asked for another. A blank value given is asked for as a missing one.
@@ -147,6 +158,7 @@ int answeredFailure(const ActionsToolEnvironment& environment, nlohmann::json an
     case FailureKind::needsValue: {
         if (!givenNames.contains(failure->parameter) || failure->blank) {
             answer.erase("blank");
+            answer["message"] = needsValueMessage(*failure);
             return failWith(environment, answer, exitNeedsValue);
         }
         std::string message = "parameter \"" + failure->parameter + "\": the value given was refused";

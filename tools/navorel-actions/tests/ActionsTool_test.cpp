@@ -236,9 +236,11 @@ TEST(ActionsToolRun, EachFailureHasItsExitCodeAndMessage) {
     };
     const std::vector<Case> cases{
         {"required value missing", {"run", "NavorelTest_Echo"}, exitNeedsValue,
-         {{"error", "needsValue"}, {"parameter", "text"}, {"dialog", "What should be echoed?"}}, ""},
+         {{"error", "needsValue"}, {"parameter", "text"}, {"dialog", "What should be echoed?"}},
+         "the parameter \"text\" needs a value that is not blank: --param text=<value> (What should be echoed?)"},
         {"given value blank", {"run", "NavorelTest_Echo", "--param", "text=  "}, exitNeedsValue,
-         {{"error", "needsValue"}, {"parameter", "text"}, {"dialog", "What should be echoed?"}}, ""},
+         {{"error", "needsValue"}, {"parameter", "text"}, {"dialog", "What should be echoed?"}},
+         "the parameter \"text\" needs a value that is not blank: --param text=<value> (What should be echoed?)"},
         {"action error", {"run", "NavorelTest_Echo", "--param", "text=x", "--param", "fails=true"}, exitActionError,
          {{"error", "actionError"}, {"type", "DiagnosticError"}, {"code", "requested"}, {"message", "The echo failed as asked"}},
          ""},
@@ -246,6 +248,17 @@ TEST(ActionsToolRun, EachFailureHasItsExitCodeAndMessage) {
          "no action is named \"GetListOfTab\"; the nearest: QxNv_Release_GetListOfTabs"},
         {"unknown parameter", {"run", "NavorelTest_Echo", "--param", "colour=red"}, exitUsageError, {{"error", "usage"}},
          "has no parameter \"colour\""},
+        // Mistyped names get the nearest, as an unknown action does.
+        {"misspelt parameter", {"run", "SimulateTyping", "--param", "charactres=x"}, exitUsageError, {{"error", "usage"}},
+         "QxNv_Release_SimulateTyping has no parameter \"charactres\"; the nearest: characters"},
+        {"misspelt parameter in --params", {"run", "SimulateTyping", "--params", R"({"charactres": "x"})"}, exitUsageError,
+         {{"error", "usage"}}, "QxNv_Release_SimulateTyping has no parameter \"charactres\"; the nearest: characters"},
+        {"misspelt parameter of options", {"options", "SimulateNamedKeyPress", "namedkye"}, exitUsageError,
+         {{"error", "usage"}}, "has no parameter \"namedkye\"; the nearest: namedKey"},
+        {"misspelt key name", {"run", "SimulateNamedKeyPress", "--param", "namedKey=Spcae"}, exitUsageError,
+         {{"error", "usage"}}, "parameter \"namedKey\": no NamedKey has the identifier \"Spcae\"; the nearest: 49 (Space)"},
+        {"key name in place of its code", {"run", "SimulateNamedKeyPress", "--param", "namedKey=page up"}, exitUsageError,
+         {{"error", "usage"}}, "; the nearest: 116 (Page Up)"},
         {"malformed boolean", {"run", "Echo", "--param", "text=x", "--param", "fails=yes"}, exitUsageError,
          {{"error", "usage"}}, "expected true or false, got \"yes\""},
         {"integer of the wrong kind", {"run", "Echo", "--param", "text=x", "--param", "repetitions=two"}, exitUsageError,
@@ -367,7 +380,12 @@ TEST_F(BlankMenuTitles, AskForAValueAndActivateNothing) {
         Tool tool;
         EXPECT_EQ(tool(arguments), exitNeedsValue) << tool.err;
         EXPECT_EQ(tool.out, "");
-        EXPECT_EQ(tool.errJSON(), json({{"error", "needsValue"}, {"parameter", c.parameter}, {"dialog", nullptr}}));
+        const std::string parameter = c.parameter;
+        EXPECT_EQ(tool.errJSON(), json({{"error", "needsValue"},
+                                        {"parameter", parameter},
+                                        {"dialog", nullptr},
+                                        {"message", "the parameter \"" + parameter + "\" needs a value that is not blank: --param " +
+                                                        parameter + "=<value>"}}));
     }
     EXPECT_EQ(activations(), 0);
     EXPECT_EQ(accessibility->calls(pid), 0);

@@ -85,6 +85,31 @@ TEST_F(KeyActions, FrontEndAnswersTheConfirmationRequest) {
     EXPECT_THAT(asked, ElementsAre("Simulate Typing"));
 }
 
+// Aimed at the frontmost program, a key action refuses one that is no
+// browser with the browsers' error, unchanged for callers; a person also
+// learns that the target may name any program.
+TEST_F(KeyActions, TheFrontmostProgramThatIsNoBrowserGetsAHintToNameTheProgram) {
+    const std::string frontmost = IntentValueTraits<TargetContext>::encode(TargetContext::focussed()).dump();
+    const std::vector<std::vector<std::string>> runs{
+        {"run", "QxNv_Release_SimulateNamedKeyPress", "--param", "namedKey=36", "--param", "targetContext=" + frontmost},
+        {"run", "QxNv_Release_SimulateTyping", "--param", "characters=abc", "--param", "targetContext=" + frontmost},
+    };
+    for (const auto& arguments : runs) {
+        SCOPED_TRACE(arguments[1]);
+        FrontEnd tool{registry};
+        EXPECT_EQ(tool(arguments, nullptr), exitActionError) << tool.err;
+        const json error = json::parse(tool.err);
+        EXPECT_EQ(error["error"], "actionError");
+        EXPECT_EQ(error["type"], "AppleScriptRuntimeError");
+        EXPECT_EQ(error["code"], "frontAppIsNotABrowser");
+        EXPECT_EQ(error["message"], "The currently active app is not a supported browser");
+        EXPECT_EQ(error["hint"],
+                  "The frontmost program counts only when it is a supported browser; to work on any other program, "
+                  "name it by its desktop-file id: --param targetContext=org.xfce.mousepad");
+        EXPECT_THAT(keyboard->posted(), IsEmpty());
+    }
+}
+
 TEST(KeyActionsCatalog, ListsTheKeyActionsWithTheirOptionsAndKeys) {
     ActionRegistry registry;
     registerAllActions(registry);

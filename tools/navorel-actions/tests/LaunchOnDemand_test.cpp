@@ -348,7 +348,11 @@ TEST_F(LaunchOnDemand, AMalformedRequestGetsAnErrorAnswerAndServingGoesOn) {
 TEST_F(LaunchOnDemand, FailuresKeepTheirExitCodesAcrossTheProcesses) {
     const auto needsValue = runTool({"run", "NavorelTest_Echo"});
     EXPECT_EQ(needsValue.status, exitNeedsValue);
-    EXPECT_EQ(needsValue.errJSON(), json({{"error", "needsValue"}, {"parameter", "text"}, {"dialog", "What should be echoed?"}}));
+    EXPECT_EQ(needsValue.errJSON(),
+              json({{"error", "needsValue"},
+                    {"parameter", "text"},
+                    {"dialog", "What should be echoed?"},
+                    {"message", "the parameter \"text\" needs a value that is not blank: --param text=<value> (What should be echoed?)"}}));
 
     // A blank value is asked for as a missing one; one refused for what it
     // says is a usage error, since no one can be asked for another.

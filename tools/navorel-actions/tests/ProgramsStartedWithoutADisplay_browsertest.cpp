@@ -38,41 +38,55 @@ std::vector<std::string> startingEnvironmentOf(int pid) {
 
 // Every action that starts the program it names is refused at once, saying
 // why, and starts nothing: the program would run unseen, and a Qt program
-// would run offscreen as the application does.
+// would run offscreen as the application does. A supported browser, named
+// by its entry's id, is no exception: it would run headless, without a
+// window or a menu bar.
 TEST(ProgramsStartedWithoutADisplay, AreRefusedAtOnceSayingWhy) {
     ActionsSession session;
     const fs::path ran = session.root() / "ran";
     const fs::path program = session.root() / "recorder";
     std::ofstream(program) << "#!/bin/sh\ntouch " << ran.string() << "\nexec sleep 60\n";
     fs::permissions(program, fs::perms::owner_all);
-    fs::create_directories(session.root() / "data" / "applications");
-    std::ofstream(session.root() / "data" / "applications" / "org.navorel.recorder.desktop")
+    const fs::path entries = session.root() / "data" / "applications";
+    fs::create_directories(entries);
+    std::ofstream(entries / "org.navorel.recorder.desktop")
         << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << program.string() << " %U\n";
+    // Chromium's entry, whatever the machine has installed.
+    std::ofstream(entries / "chromium.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Chromium\nExec=" << program.string() << " %U\n";
     // The application runs before the first action is timed.
     ASSERT_EQ(session.runProgram({NAVOREL_ACTIONS, "list"}).status, 0);
 
     const std::string notStarted = "Recorder (org.navorel.recorder) couldn't be started: there is no display to show its window on";
     const std::string noKeys =
         "Recorder (org.navorel.recorder) couldn't be activated: there is no display to send keys to, so no key was sent";
-    const std::vector<std::pair<std::string, json>> cases{
-        {"QxNv_Release_GetMenuItemReference", {{"title", "Save"}}},
-        {"QxNv_Release_SelectMenuItem", {{"title", "Save"}}},
-        {"QxNv_Release_SimulateTyping", {{"characters", "abc"}}},
-        {"QxNv_Release_SimulateNamedKeyPress", {{"namedKey", "36"}}},
+    const std::string browserNotStarted =
+        "Chromium (org.chromium.chromium) couldn't be started: there is no display to show its window on";
+    struct Case {
+        std::string action;
+        json parameters;
+        std::string message;
     };
-    for (const auto& [action, given] : cases) {
-        SCOPED_TRACE(action);
-        json parameters = given;
-        parameters["targetContext"] = "org.navorel.recorder";
+    const std::vector<Case> cases{
+        {"QxNv_Release_GetMenuItemReference", {{"title", "Save"}, {"targetContext", "org.navorel.recorder"}}, notStarted},
+        {"QxNv_Release_SelectMenuItem", {{"title", "Save"}, {"targetContext", "org.navorel.recorder"}}, notStarted},
+        {"QxNv_Release_SimulateTyping", {{"characters", "abc"}, {"targetContext", "org.navorel.recorder"}}, noKeys},
+        {"QxNv_Release_SimulateNamedKeyPress", {{"namedKey", "36"}, {"targetContext", "org.navorel.recorder"}}, noKeys},
+        {"QxNv_Release_GetMenuItemReference", {{"title", "Save"}, {"targetContext", "chromium"}}, browserNotStarted},
+        {"QxNv_Release_SelectMenuItem", {{"title", "Save"}, {"targetContext", "chromium"}}, browserNotStarted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action + " " + c.parameters.dump());
         const auto started = std::chrono::steady_clock::now();
-        const auto run = session.run(action, parameters);
+        const auto run = session.run(c.action, c.parameters);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         EXPECT_EQ(run.status, 1) << run.err;
-        EXPECT_EQ(run.errorMessage(), action.starts_with("QxNv_Release_Simulate") ? noKeys : notStarted);
+        EXPECT_EQ(run.errorMessage(), c.message);
         EXPECT_LT(seconds, 3) << "it waited for a window that could not show";
     }
     EXPECT_FALSE(fs::exists(ran));
     EXPECT_TRUE(processesRunning(program).empty());
+    EXPECT_TRUE(processesRunning(session.ownProfile("org.chromium.chromium")).empty()) << "a browser was started";
 }
 
 // The browser gets the user's environment, with none of the application's

@@ -127,6 +127,13 @@ std::vector<NamedKey> NamedKey::Query::entitiesFor(const std::vector<std::string
     return out;
 }
 
+std::vector<NamedKey> NamedKey::Query::suggestedEntities() const {
+    std::vector<NamedKey> out;
+    for (const auto& section : namedKeySections())
+        for (const auto& row : section.items) out.push_back(entity(row));
+    return out;
+}
+
 IntentItemCollection<NamedKey> NamedKeyProvider::results() const {
     static const IntentItemCollection<NamedKey> collection = [] {
         IntentItemCollection<NamedKey> out;

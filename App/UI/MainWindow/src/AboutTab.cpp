@@ -71,8 +71,9 @@ AboutTab::AboutTab(MainWindowServices services, QWidget* parent)
     icon_ = new QLabel(title);
     icon_->setPixmap(appIconArtwork().scaled(96, 96, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     icon_->setFixedSize(96, 96);
-    auto iconLabel = localized("ui.about.appIcon.accessibilityLabel", "The app icon of %@: a colorful cog wheel on a white surface");
-    if (const auto at = iconLabel.find("%@"); at != std::string::npos) iconLabel.replace(at, 2, AppDetails::name());
+    const auto iconLabel = withPlaceholdersFilled(
+        localized("ui.about.appIcon.accessibilityLabel", "The app icon of %@: a colorful cog wheel on a white surface"),
+        {AppDetails::name()});
     icon_->setAccessibleName(QString::fromStdString(iconLabel));
     name_ = new QLabel(QString::fromStdString(AppDetails::name()), title);
     QFont large = name_->font();

@@ -55,10 +55,10 @@ DocsTab::DocsTab(std::vector<ExternalLinkSection> linkSections, MainWindowServic
         rows->addWidget(new RefLinkLabel(std::move(link), list));
     }
     for (const auto& section : linkSections_) {
-        auto header = localized("ui.docs.section.title", "Documentation: %@",
-                                "Documentation-tab section heading. section.label is JSON-provided content and remains "
-                                "verbatim.");
-        if (const auto at = header.find("%@"); at != std::string::npos) header.replace(at, 2, section.label);
+        const auto header = withPlaceholdersFilled(localized("ui.docs.section.title", "Documentation: %@",
+                                                             "Documentation-tab section heading. section.label is "
+                                                             "JSON-provided content and remains verbatim."),
+                                                   {section.label});
         rows->addWidget(sectionHeader(header, list));
         for (const auto& link : section.links) rows->addWidget(new RefLinkLabel(verbatimRefLink(link.label, link.url), list));
     }

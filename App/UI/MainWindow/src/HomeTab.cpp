@@ -14,11 +14,7 @@ namespace navorel {
 
 namespace {
 
-std::string withName(std::string text) {
-    for (auto at = text.find("%@"); at != std::string::npos; at = text.find("%@", at + AppDetails::name().size()))
-        text.replace(at, 2, AppDetails::name());
-    return text;
-}
+std::string withName(const std::string& text) { return withPlaceholdersFilled(text, {AppDetails::name()}); }
 
 } // namespace
 

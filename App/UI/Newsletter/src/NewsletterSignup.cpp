@@ -19,13 +19,13 @@ namespace navorel {
 namespace {
 
 std::string introduction() {
-    auto format = localized("NewsletterSignup.intro %@",
-                            "### May I keep you in the loop about %@, my other apps, and the occasional sale?\n\n"
-                            "Approx. one email per month. I won't spam you, and I will respect your time.",
-                            "Final onboarding newsletter sign-up card introduction. The %@ interpolation is the app "
-                            "name and remains verbatim. Preserve the Markdown heading marker and paragraph break.");
-    if (const auto at = format.find("%@"); at != std::string::npos) format.replace(at, 2, AppDetails::name());
-    return format;
+    return withPlaceholdersFilled(
+        localized("NewsletterSignup.intro %@",
+                  "### May I keep you in the loop about %@, my other apps, and the occasional sale?\n\n"
+                  "Approx. one email per month. I won't spam you, and I will respect your time.",
+                  "Final onboarding newsletter sign-up card introduction. The %@ interpolation is the app "
+                  "name and remains verbatim. Preserve the Markdown heading marker and paragraph break."),
+        {AppDetails::name()});
 }
 
 MarkdownView* growingMarkdown(QWidget* parent) {

@@ -8,10 +8,10 @@ BrowserPermissionRow browserPermissionRow(const std::string& browserName, bool i
                                           std::optional<AssistiveAccessStatus> status) {
     using Colour = BrowserPermissionRow::Colour;
     if (!installed) {
-        auto text = localized("onboarding.browserPermissions.notInstalled", "%@ (not installed)",
-                              "Onboarding browser-permission row of a browser that is not installed. %@ is the "
-                              "browser's name and remains verbatim.");
-        if (const auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, browserName);
+        auto text = withPlaceholdersFilled(localized("onboarding.browserPermissions.notInstalled", "%@ (not installed)",
+                                                     "Onboarding browser-permission row of a browser that is not "
+                                                     "installed. %@ is the browser's name and remains verbatim."),
+                                           {browserName});
         return {"minus.circle", Colour::secondary, false, text};
     }
     switch (status.value_or(AssistiveAccessStatus::unknown)) {

@@ -67,9 +67,10 @@ public:
         debugging->setObjectName("debuggingPortInstructions");
         layout->addWidget(debugging);
 
-        auto request = localized("onboarding.browserAccess.check.action", "Let %@ check your browsers",
-                                 "Onboarding browser-access page button. Keep the application name as it is.");
-        if (const auto at = request.find("%@"); at != std::string::npos) request.replace(at, 2, AppDetails::name());
+        auto request = withPlaceholdersFilled(
+            localized("onboarding.browserAccess.check.action", "Let %@ check your browsers",
+                      "Onboarding browser-access page button. Keep the application name as it is."),
+            {AppDetails::name()});
         auto* button = new AsyncButton(request, [this](std::function<void()> finished) { runRequest(std::move(finished)); },
                                        this);
         button->setObjectName("requestButton");
@@ -102,10 +103,11 @@ public:
 
         const std::string running = trimmingWhitespacesAndNewlines(alreadyRunningBrowsers);
         if (!running.empty()) {
-            auto restart = localized("onboarding.browserPermissions.restart.message",
-                                     "Please also manually restart %@ before continuing.",
-                                     "Onboarding browser-permission page notice. %@ lists the browsers to restart.");
-            if (const auto at = restart.find("%@"); at != std::string::npos) restart.replace(at, 2, running);
+            auto restart = withPlaceholdersFilled(
+                localized("onboarding.browserPermissions.restart.message",
+                          "Please also manually restart %@ before continuing.",
+                          "Onboarding browser-permission page notice. %@ lists the browsers to restart."),
+                {running});
             restartNotice_ = MarkdownView::paragraph(restart, this);
             restartNotice_->setObjectName("restartNotice");
             layout->addWidget(restartNotice_);

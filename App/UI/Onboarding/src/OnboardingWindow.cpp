@@ -147,9 +147,9 @@ OnboardingWindow& OnboardingWindow::shared() {
 }
 
 std::string OnboardingWindow::windowTitle() {
-    auto title = localized("ui.home.setup.windowTitle", "Set up %@", "Onboarding-window title. Navorel remains verbatim.");
-    if (const auto at = title.find("%@"); at != std::string::npos) title.replace(at, 2, AppDetails::name());
-    return title;
+    return withPlaceholdersFilled(
+        localized("ui.home.setup.windowTitle", "Set up %@", "Onboarding-window title. Navorel remains verbatim."),
+        {AppDetails::name()});
 }
 
 void OnboardingWindow::show(std::optional<std::string> title) {

@@ -43,8 +43,9 @@ public:
 
     // Starts the browser in its own process group and waits for its
     // DevToolsActivePort file. A browser whose temporary folder ($TMPDIR, of
-    // `environment` or ours) is too deep for its single-instance socket gets
-    // a short one of its own instead (see `temporaryFolder()`). A browser that already holds the profile
+    // `environment` or ours) is too deep for its single-instance socket, is
+    // missing or cannot be written in gets one of its own instead (see
+    // `temporaryFolder()`). A browser that already holds the profile
     // folder and answers on the port its file names is used instead: the
     // answer then has its endpoint but no process of ours (`pid()` is -1, and
     // `terminate()` leaves it alone). One that holds the folder without
@@ -64,8 +65,8 @@ public:
     pid_t pid() const { return pid_; }
     const DevToolsEndpoint& endpoint() const { return endpoint_; }
     const std::filesystem::path& userDataDir() const { return userDataDir_; }
-    // The temporary folder made for the browser because its own was too
-    // deep; empty when it kept its own. It must stay while the browser runs
+    // The temporary folder made for the browser because its own did not
+    // serve it; empty when it kept its own. It must stay while the browser runs
     // and go once it has ended: `terminate()` removes it, and whoever leaves
     // the browser running takes that over.
     const std::filesystem::path& temporaryFolder() const { return temporaryFolder_; }

@@ -56,6 +56,10 @@ private:
     std::vector<std::function<void(TypeCatalog&)>> enumDescribers_;
 };
 
+// The usage error's text for a parameter that the action named `name` does
+// not have, offering the nearest of those it has.
+std::string unknownParameterMessage(const AppIntent& action, std::string_view name, std::string_view parameter);
+
 // Fills a fresh action, named `name`, from a JSON object of parameter values;
 // parameters left out take their defaults. Unknown names and values of the
 // wrong kind are usage errors.

@@ -4,6 +4,7 @@
 #include "Intents/AppEntity.h"
 #include "Intents/AppEnum.h"
 #include "Intents/IntentFile.h"
+#include "Intents/NearestNames.h"
 
 #include <nlohmann/json.hpp>
 
@@ -174,7 +175,10 @@ struct IntentValueTraits<T> {
             if constexpr (QueryableAppEntity<T>) {
                 const auto identifier = json.get<std::string>();
                 auto found = Definition::defaultQuery()->entitiesFor({identifier});
-                if (found.empty()) return std::unexpected("no " + typeName() + " has the identifier " + json.dump());
+                if (found.empty()) {
+                    return std::unexpected("no " + typeName() + " has the identifier " + json.dump() +
+                                           nearestSuggested(identifier));
+                }
                 return std::move(found.front());
             } else {
                 return std::unexpected("a " + typeName() + " is passed as the JSON object it was returned as");
@@ -196,6 +200,17 @@ struct IntentValueTraits<T> {
             }
         }
         return value;
+    }
+
+    // Of the entities the query suggests (a picker's choices), those nearest
+    // to an identifier that none has, by identifier or title.
+    static std::string nearestSuggested(const std::string& identifier) {
+        std::vector<NamedChoice> choices;
+        for (const auto& entity : Definition::defaultQuery()->suggestedEntities()) {
+            choices.push_back({std::string(Definition::identifier(entity)),
+                               Definition::displayRepresentation(entity).title.resolved()});
+        }
+        return nearestChoicesText(nearestChoices(identifier, choices));
     }
 
     // The value that decoding fills field by field.

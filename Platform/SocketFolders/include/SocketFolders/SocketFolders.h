@@ -33,7 +33,10 @@ struct FolderNotMade {
 };
 
 // A new folder named by `pattern` (ending in "XXXXXX", which mkdtemp fills)
-// in the temporary folder that leaves room for it and for the `below`
+// in the folder `in`.
+std::expected<std::filesystem::path, FolderNotMade> makeFolderIn(const std::filesystem::path& in, std::string_view pattern);
+
+// A new folder named by `pattern` in the temporary folder that leaves room for it and for the `below`
 // bytes of path to be made in it (each part with its slash).
 std::expected<std::filesystem::path, FolderNotMade> makeFolderWithRoomFor(std::string_view pattern, std::size_t below);
 

@@ -36,7 +36,4 @@ std::string menuCheckFailed();
 
 } // namespace VestibarUITexts
 
-// `text` with its first "%@" replaced by `value`.
-std::string filledIn(std::string text, std::string_view value);
-
 } // namespace navorel

@@ -16,9 +16,9 @@ namespace navorel {
 // the forms below, which gets the usage text.
 enum ActionsToolExit : int {
     exitSuccess = 0,
-    exitActionError = 1,   // {"error": "actionError", "type", "code", "message"}
+    exitActionError = 1,   // {"error": "actionError", "type", "code", "message"[, "hint"]}
     exitUsageError = 2,    // {"error": "usage", "message"} (also a request the application refused)
-    exitNeedsValue = 3,    // {"error": "needsValue", "parameter", "dialog"}
+    exitNeedsValue = 3,    // {"error": "needsValue", "parameter", "dialog", "message"}
     exitUnavailable = 4,   // {"error": "unavailable", "message"}: the application could not be reached or was too busy
     exitOutputFailed = 5,  // {"error": "output", "message"}: standard output could not be written
 };

@@ -45,10 +45,13 @@ struct NamedKeySection {
 const std::vector<NamedKeySection>& namedKeySections();
 
 // Finds keys again from stored identifiers, in table order, each once;
-// identifiers of no key are dropped. Text searches find nothing.
+// identifiers of no key are dropped. Text searches find nothing. It
+// suggests every key, in picker order: a mistyped key is answered with the
+// nearest of them.
 class NamedKey::Query final : public EntityQuery<NamedKey> {
 public:
     std::vector<NamedKey> entitiesFor(const std::vector<std::string>& identifiers) const override;
+    std::vector<NamedKey> suggestedEntities() const override;
 };
 
 // The sectioned picker of the key action's key parameter; names no default.
