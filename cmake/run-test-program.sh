@@ -22,7 +22,8 @@
 # Root may create the namespace directly; anyone else needs a user namespace
 # of their own as well. Where the kernel allows neither, the program runs
 # as it is, and the tests that need their own process list skip, naming the
-# reason given in NAVOREL_SHARED_PROCESSES.
+# reason given in NAVOREL_SHARED_PROCESSES. Where tini is missing, they fail
+# (NAVOREL_MISSING_PROGRAM names it): scripts/setup installs it.
 own_processes=
 if [ "$1" = "--own-processes" ]; then
   own_processes=1
@@ -98,15 +99,17 @@ run() {
 [ -n "$own_processes" ] || run "$@"
 
 own_namespace="--pid --fork --mount-proc --kill-child"
-reason="tini is not installed (scripts/setup installs it)"
-if command -v tini >/dev/null 2>&1; then
-  for user_namespace in "" "--user --map-root-user"; do
-    # shellcheck disable=SC2086 # the options are separate words on purpose
-    if refusal=$(unshare $user_namespace $own_namespace true 2>&1); then
-      run unshare $user_namespace $own_namespace tini -- env NAVOREL_OWN_PROCESSES=1 "$@"
-    fi
-    reason=${refusal:-unshare failed}
-  done
+if ! command -v tini >/dev/null 2>&1; then
+  export NAVOREL_MISSING_PROGRAM=tini
+  export NAVOREL_SHARED_PROCESSES="no process namespace of its own: tini is not installed (scripts/setup installs it)"
+  run "$@"
 fi
+for user_namespace in "" "--user --map-root-user"; do
+  # shellcheck disable=SC2086 # the options are separate words on purpose
+  if refusal=$(unshare $user_namespace $own_namespace true 2>&1); then
+    run unshare $user_namespace $own_namespace tini -- env NAVOREL_OWN_PROCESSES=1 "$@"
+  fi
+  reason=${refusal:-unshare failed}
+done
 export NAVOREL_SHARED_PROCESSES="no process namespace of its own: $reason"
 run "$@"
