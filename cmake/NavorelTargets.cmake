@@ -71,8 +71,11 @@ function(navorel_tests target)
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
+  # CTest's limit on one test's wall time, against a test that hangs: the
+  # longest take several seconds on an idle machine, and ten times that at a
+  # load of several times the processors.
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
+    set(ARG_TIMEOUT 300)
   endif()
   add_executable(${target} ${ARG_SOURCES})
   # GoogleTest's main, but a test whose suite's shared setup failed fails

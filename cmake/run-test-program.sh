@@ -22,7 +22,8 @@
 # Root may create the namespace directly; anyone else needs a user namespace
 # of their own as well. Where the kernel allows neither, the program runs
 # as it is, and the tests that need their own process list skip, naming the
-# reason given in NAVOREL_SHARED_PROCESSES.
+# reason given in NAVOREL_SHARED_PROCESSES. Where tini is missing, they fail
+# (NAVOREL_MISSING_PROGRAM names it): scripts/setup installs it.
 own_processes=
 if [ "$1" = "--own-processes" ]; then
   own_processes=1
@@ -38,6 +39,38 @@ fi
 # bytes below that, which leaves 16 for the caller's folder.
 base=${TMPDIR:-/tmp}
 [ "${#base}" -le 16 ] || base=/tmp
+
+# Each folder names the run that owns it: this script's process, by its id
+# and its start (a process id is given again to later processes), the pid
+# namespace that id is counted in, and the boot. The folder goes when the run
+# ends; a run killed outright (CTest's timeout sends SIGKILL, which no trap
+# sees) leaves it, and the next run removes it here. A folder whose owner
+# still runs - a test of this run or of another CTest run beside it - is
+# never touched, nor one that names no owner (yet) or an owner counted in
+# another namespace, where this script cannot see whether it runs.
+owner_file=navorel-test-owner
+boot=$(cat /proc/sys/kernel/random/boot_id 2>/dev/null)
+pid_namespace=$(readlink /proc/self/ns/pid 2>/dev/null)
+
+# The start of process $1 in clock ticks after the boot (the 22nd field of
+# its stat, counted after the name in brackets, which may hold blanks); empty
+# when it no longer runs.
+started_at() {
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  # shellcheck disable=SC2086 # the fields are separate words on purpose
+  set -- ${stat##*) }
+  shift 19
+  echo "$1"
+}
+
+for folder in "$base"/navorel-test-*; do
+  [ -d "$folder" ] && [ -O "$folder" ] && [ -f "$folder/$owner_file" ] || continue
+  read -r its_boot its_namespace its_pid its_start < "$folder/$owner_file" || continue
+  [ "$its_namespace" = "$pid_namespace" ] || [ "$its_boot" != "$boot" ] || continue
+  if [ "$its_boot" = "$boot" ] && [ "$(started_at "$its_pid")" = "$its_start" ]; then continue; fi
+  rm -rf "$folder"
+done
+
 own=$(mktemp -d "$base/navorel-test-XXXXXX") || {
   echo "run-test-program.sh: cannot make a folder in $base for the test's home and temporary folder" >&2
   exit 1
@@ -45,6 +78,7 @@ own=$(mktemp -d "$base/navorel-test-XXXXXX") || {
 trap 'rm -rf "$own"' EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
+echo "$boot $pid_namespace $$ $(started_at $$)" > "$own/$owner_file"
 mkdir -p "$own/home/.config" "$own/home/.cache" "$own/home/.local/share" "$own/home/.local/state" \
   "$own/runtime" "$own/tmp"
 chmod 700 "$own/runtime"
@@ -53,8 +87,11 @@ export HOME="$own/home" XDG_CONFIG_HOME="$own/home/.config" XDG_CACHE_HOME="$own
   XDG_RUNTIME_DIR="$own/runtime" TMPDIR="$own/tmp"
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY XAUTHORITY
 
+# The program dies with this script: killed outright, the script takes no
+# step of its own, and the test must not run on in a folder that the next
+# run takes for a killed one's.
 run() {
-  "$@"
+  setpriv --pdeathsig KILL -- "$@"
   status=$?
   exit $status
 }
@@ -62,15 +99,17 @@ run() {
 [ -n "$own_processes" ] || run "$@"
 
 own_namespace="--pid --fork --mount-proc --kill-child"
-reason="tini is not installed (scripts/setup installs it)"
-if command -v tini >/dev/null 2>&1; then
-  for user_namespace in "" "--user --map-root-user"; do
-    # shellcheck disable=SC2086 # the options are separate words on purpose
-    if refusal=$(unshare $user_namespace $own_namespace true 2>&1); then
-      run unshare $user_namespace $own_namespace tini -- env NAVOREL_OWN_PROCESSES=1 "$@"
-    fi
-    reason=${refusal:-unshare failed}
-  done
+if ! command -v tini >/dev/null 2>&1; then
+  export NAVOREL_MISSING_PROGRAM=tini
+  export NAVOREL_SHARED_PROCESSES="no process namespace of its own: tini is not installed (scripts/setup installs it)"
+  run "$@"
 fi
+for user_namespace in "" "--user --map-root-user"; do
+  # shellcheck disable=SC2086 # the options are separate words on purpose
+  if refusal=$(unshare $user_namespace $own_namespace true 2>&1); then
+    run unshare $user_namespace $own_namespace tini -- env NAVOREL_OWN_PROCESSES=1 "$@"
+  fi
+  reason=${refusal:-unshare failed}
+done
 export NAVOREL_SHARED_PROCESSES="no process namespace of its own: $reason"
 run "$@"

@@ -46,7 +46,7 @@ protected:
             auto app = AllyApp::make(application);
             if (withMenuBar) return app->menuBar().has_value();
             return !childrenOf(app->element()).empty();
-        })) << "the fixture never showed up";
+        }, navorel::testing::fixtureStartLimit)) << "the fixture never showed up";
     }
 
     std::string recorded() const {

@@ -101,7 +101,7 @@ protected:
         ASSERT_TRUE(navorel::testing::eventually([&] {
             auto windows = AllyApp::make(application)->windows();
             return windows.size() == 1 && windows.front()->id() && windows.front()->windowFrame();
-        })) << "the fixture's window never showed up: " << describe();
+        }, navorel::testing::fixtureStartLimit)) << "the fixture's window never showed up: " << describe();
         xWindow = static_cast<Window>(*window()->id());
     }
 

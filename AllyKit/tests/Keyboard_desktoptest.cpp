@@ -22,8 +22,9 @@ namespace {
 class LiveKeyboard : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (auto started = XvfbServer::start()) server.emplace(std::move(*started));
-        if (!server) FAIL() << "Xvfb could not be started";
+        auto started = XvfbServer::start();
+        if (!started) FAIL() << started.error();
+        server.emplace(std::move(*started));
         recorder = std::make_unique<KeyRecorder>(server->display());
         ASSERT_TRUE(recorder->isReady());
         system = std::make_shared<LiveKeyboardSystem>(server->display());

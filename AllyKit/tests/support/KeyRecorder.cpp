@@ -1,5 +1,7 @@
 #include "support/KeyRecorder.h"
 
+#include "TestSupport/Eventually.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -14,7 +16,7 @@ KeyRecorder::KeyRecorder(const std::string& name) {
     const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 100, 0, 0, 0);
     XSelectInput(display_, window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
     XMapWindow(display_, window);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + navorel::testing::fixtureStartLimit;
     for (XEvent event; std::chrono::steady_clock::now() < deadline;) {
         if (!XPending(display_)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

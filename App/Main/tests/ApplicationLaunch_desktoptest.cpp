@@ -84,7 +84,7 @@ class ApplicationLaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         server.emplace(XvfbServer::start());
-        if (!*server) FAIL() << "Xvfb could not be started";
+        if (!*server) FAIL() << server->error();
         std::string pattern = (fs::temp_directory_path() / "navorel-launch-XXXXXX").string();
         root = ::mkdtemp(pattern.data());
         for (const char* folder : {"runtime", "config", "state", "data", "home"}) fs::create_directories(root / folder);
@@ -134,8 +134,8 @@ protected:
 
     bool serving() const { return fs::exists(root / "runtime" / "navorel" / "actions.sock"); }
 
-    // The server is made in SetUp: a test that cannot have one is skipped.
-    std::optional<std::optional<XvfbServer>> server;
+    // The server is made in SetUp: a test that cannot have one fails there.
+    std::optional<std::expected<XvfbServer, std::string>> server;
     const std::string& display() const { return (**server).display(); }
     fs::path root;
     std::vector<std::unique_ptr<ChildProcess>> applications;

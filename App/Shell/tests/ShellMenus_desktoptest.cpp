@@ -41,7 +41,7 @@ namespace {
 class ShellMenusTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        server = new std::optional<XvfbServer>(XvfbServer::start());
+        server = new std::expected<XvfbServer, std::string>(XvfbServer::start());
         if (!*server) return;
         std::string pattern = (fs::temp_directory_path() / "navorel-shell-runtime-XXXXXX").string();
         runtime = new fs::path(::mkdtemp(pattern.data()));
@@ -68,7 +68,7 @@ protected:
     }
 
     void SetUp() override {
-        if (!application) FAIL() << "Xvfb could not be started";
+        if (!application) FAIL() << server->error();
         std::string pattern = (fs::temp_directory_path() / "navorel-shell-XXXXXX").string();
         desktop = ::mkdtemp(pattern.data());
         folders->desktops = {desktop};
@@ -95,7 +95,7 @@ protected:
         main->drain();
     }
 
-    inline static std::optional<XvfbServer>* server = nullptr;
+    inline static std::expected<XvfbServer, std::string>* server = nullptr;
     inline static QApplication* application = nullptr;
     inline static fs::path* runtime = nullptr;
 

@@ -49,7 +49,8 @@ protected:
         fixture = ChildProcess::start({GetParam()}, desktop->environment());
         ASSERT_TRUE(fixture);
         accessibility = std::make_shared<LiveAccessibility>();
-        ASSERT_TRUE(navorel::testing::eventually([&] { return menuBarOf(accessibility->createApplication(fixture->pid())) != nullptr; }))
+        ASSERT_TRUE(navorel::testing::eventually([&] { return menuBarOf(accessibility->createApplication(fixture->pid())) != nullptr; },
+                                                 navorel::testing::fixtureStartLimit))
             << "the fixture's menu bar never appeared";
     }
 

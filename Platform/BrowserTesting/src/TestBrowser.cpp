@@ -1,5 +1,7 @@
 #include "BrowserTesting/TestBrowser.h"
 
+#include "TestSupport/Eventually.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,7 +19,7 @@ std::optional<std::filesystem::path> TestBrowser::chromiumExecutable() {
 
 std::expected<std::unique_ptr<TestBrowser>, std::string> TestBrowser::start() {
     auto executable = chromiumExecutable();
-    if (!executable) return std::unexpected("Chromium is not installed.");
+    if (!executable) return std::unexpected("Chromium is not installed (scripts/setup installs it).");
     // A short name: the single-instance socket's path below it must stay
     // within the 107 bytes a socket address holds.
     std::string pattern = (std::filesystem::temp_directory_path() / "browser-XXXXXX").string();
@@ -29,6 +31,7 @@ std::expected<std::unique_ptr<TestBrowser>, std::string> TestBrowser::start() {
     options.userDataDir = root / "profile";
     options.headless = true;
     options.dieWithParent = true;
+    options.startTimeout = navorel::testing::fixtureStartLimit;
     // A blank first tab is ready at once; the new-tab page would still be
     // changing its title and address while the first test looks.
     options.extraArguments = {"about:blank"};
@@ -43,7 +46,8 @@ std::expected<std::unique_ptr<TestBrowser>, std::string> TestBrowser::start() {
     if (!process) {
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
-        return std::unexpected(process.error());
+        return std::unexpected("The test browser did not start (" + std::to_string(navorel::testing::fixtureStartLimit.count()) +
+                               " seconds allowed): " + process.error());
     }
     return std::unique_ptr<TestBrowser>(new TestBrowser(std::move(*process), root));
 }

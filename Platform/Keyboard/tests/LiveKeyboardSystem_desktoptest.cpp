@@ -20,8 +20,9 @@ namespace {
 class FocusedProcessOnX : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (auto started = XvfbServer::start()) server.emplace(std::move(*started));
-        if (!server) FAIL() << "Xvfb could not be started";
+        auto started = XvfbServer::start();
+        if (!started) FAIL() << started.error();
+        server.emplace(std::move(*started));
         display = XOpenDisplay(server->display().c_str());
         ASSERT_NE(display, nullptr);
         keyboard.emplace(server->display());

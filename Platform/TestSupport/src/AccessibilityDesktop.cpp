@@ -74,6 +74,9 @@ bool hasWindowManager(const std::string& display) {
 constexpr const char* windowManager = "/usr/bin/openbox";
 constexpr gint busCallMilliseconds = 5000;
 
+// How the errors of a start that did not happen in time end.
+const std::string within = " within " + std::to_string(testing::fixtureStartLimit.count()) + " seconds";
+
 // A connection of its own to the bus at `address`; none when it cannot be made.
 GDBusConnection* connectTo(const std::string& address) {
     return g_dbus_connection_new_for_address_sync(
@@ -94,11 +97,11 @@ GVariant* call(GDBusConnection* bus, const char* service, const char* path, cons
 std::unique_ptr<AccessibilityDesktop> AccessibilityDesktop::start(std::string* why) { return start(800, 600, why); }
 
 std::unique_ptr<AccessibilityDesktop> AccessibilityDesktop::start(int width, int height, std::string* why) {
-    auto fail = [why](const char* reason) {
-        if (why) *why = reason;
+    auto fail = [why](std::string reason) {
+        if (why) *why = std::move(reason);
         return nullptr;
     };
-    if (::access(busLauncher, X_OK) != 0) return fail("at-spi-bus-launcher is not installed");
+    if (::access(busLauncher, X_OK) != 0) return fail("at-spi-bus-launcher is not installed (scripts/setup installs it)");
     // The accessibility library connects once per process, to the desktop
     // it meets first, and fails on its own once that desktop is gone. A
     // process that has used it gets no further desktop, rather than crash a
@@ -107,7 +110,7 @@ std::unique_ptr<AccessibilityDesktop> AccessibilityDesktop::start(int width, int
         return fail("this process used another desktop's accessibility bus already: run each desktop test in a "
                     "process of its own, as CTest does (one test per --gtest_filter)");
     auto xvfb = XvfbServer::start(width, height);
-    if (!xvfb) return fail("Xvfb could not be started");
+    if (!xvfb) return fail(xvfb.error());
     // The desktop's runtime folder: the accessibility bus's socket lies in it
     // ("at-spi/bus_<display>"), and the tests' applications keep theirs up to
     // two folders down ("runtime/navorel/actions.sock"). A socket's path must
@@ -122,8 +125,8 @@ std::unique_ptr<AccessibilityDesktop> AccessibilityDesktop::start(int width, int
     desktop->sessionBus_ = ChildProcess::start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"},
                                                {}, addressFile.string());
     if (!desktop->sessionBus_) return fail("dbus-daemon could not be started");
-    if (!testing::eventually([&] { return !firstLine(addressFile).empty(); }, std::chrono::seconds(10)))
-        return fail("the session bus did not start");
+    if (!testing::eventually([&] { return !firstLine(addressFile).empty(); }, testing::fixtureStartLimit))
+        return fail("the session bus (dbus-daemon) did not give its address" + within);
     desktop->busAddress_ = firstLine(addressFile);
 
     // The test process itself is a client of this desktop from now on.
@@ -140,18 +143,18 @@ std::unique_ptr<AccessibilityDesktop> AccessibilityDesktop::start(int width, int
     launcherEnvironment["GSETTINGS_BACKEND"] = "memory";
     desktop->accessibilityBus_ = ChildProcess::start({busLauncher, "--launch-immediately"}, launcherEnvironment);
     if (!desktop->accessibilityBus_) return fail("at-spi-bus-launcher could not be started");
-    if (!testing::eventually([&] { return rootAnnouncement(desktop->display()).has_value(); }, std::chrono::seconds(20)))
-        return fail("the accessibility bus did not start");
+    if (!testing::eventually([&] { return rootAnnouncement(desktop->display()).has_value(); }, testing::fixtureStartLimit))
+        return fail("the accessibility bus (at-spi-bus-launcher) did not announce itself on the display" + within);
     return desktop;
 }
 
 bool AccessibilityDesktop::startWindowManager(std::string* why) {
-    auto fail = [why](const char* reason) {
-        if (why) *why = reason;
+    auto fail = [why](std::string reason) {
+        if (why) *why = std::move(reason);
         return false;
     };
     if (windowManager_) return true;
-    if (::access(windowManager, X_OK) != 0) return fail("openbox is not installed");
+    if (::access(windowManager, X_OK) != 0) return fail("openbox is not installed (scripts/setup installs it)");
     const auto settings = folder_ / "window-manager";
     std::filesystem::create_directories(settings);
     auto environment = this->environment();
@@ -161,8 +164,8 @@ bool AccessibilityDesktop::startWindowManager(std::string* why) {
     environment["HOME"] = settings.string();
     windowManager_ = ChildProcess::start({windowManager, "--sm-disable"}, environment);
     if (!windowManager_) return fail("openbox could not be started");
-    if (!testing::eventually([&] { return hasWindowManager(display()); }, std::chrono::seconds(20)))
-        return fail("openbox did not start managing windows");
+    if (!testing::eventually([&] { return hasWindowManager(display()); }, testing::fixtureStartLimit))
+        return fail("openbox did not start managing windows" + within);
     return true;
 }
 

@@ -4,10 +4,11 @@
 
 namespace navorel::testing {
 
-std::optional<std::string> whyProcessesAreShared() {
+std::optional<SharedProcesses> whyProcessesAreShared() {
     if (std::getenv("NAVOREL_OWN_PROCESSES")) return std::nullopt;
-    if (const char* reason = std::getenv("NAVOREL_SHARED_PROCESSES")) return reason;
-    return "run through CTest, which gives the program a process namespace of its own";
+    if (const char* reason = std::getenv("NAVOREL_SHARED_PROCESSES"))
+        return SharedProcesses{reason, std::getenv("NAVOREL_MISSING_PROGRAM") != nullptr};
+    return SharedProcesses{"run through CTest, which gives the program a process namespace of its own"};
 }
 
 } // namespace navorel::testing

@@ -1,5 +1,7 @@
 #include "TestSupport/XvfbServer.h"
 
+#include "TestSupport/Eventually.h"
+
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -9,23 +11,28 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 
 namespace navorel {
 
-std::optional<XvfbServer> XvfbServer::start() { return start(800, 600); }
+std::expected<XvfbServer, std::string> XvfbServer::start() { return start(800, 600); }
 
-std::optional<XvfbServer> XvfbServer::start(int width, int height) {
+std::expected<XvfbServer, std::string> XvfbServer::start(int width, int height) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    if (::access("/usr/bin/Xvfb", X_OK) != 0) return std::nullopt;
+    if (::access("/usr/bin/Xvfb", X_OK) != 0) return std::unexpected("Xvfb is not installed (scripts/setup installs it)");
+    const auto deadline = std::chrono::steady_clock::now() + testing::fixtureStartLimit;
+    const std::string within = " within " + std::to_string(testing::fixtureStartLimit.count()) + " seconds";
     int ends[2];
-    if (::pipe(ends) != 0) return std::nullopt;
+    if (::pipe(ends) != 0) return std::unexpected(std::string("Xvfb could not be started: ") + std::strerror(errno));
     const std::string fd = std::to_string(ends[1]);
     const pid_t pid = ::fork();
-    if (pid < 0) return std::nullopt;
+    if (pid < 0) return std::unexpected(std::string("Xvfb could not be started: ") + std::strerror(errno));
     if (pid == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::close(ends[0]);
@@ -39,24 +46,33 @@ std::optional<XvfbServer> XvfbServer::start(int width, int height) {
         ::_exit(127);
     }
     ::close(ends[1]);
+    // Ends the server that did not start, and says why.
+    const auto failed = [pid](std::string why) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return std::unexpected(std::move(why));
+    };
     std::string number;
-    pollfd wait{ends[0], POLLIN, 0};
-    while (::poll(&wait, 1, 10000) > 0) {
+    bool ended = false;
+    while (!ended) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd wait{ends[0], POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
         char c;
         const ssize_t n = ::read(ends[0], &c, 1);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0 || c == '\n') break;
-        number += c;
+        ended = n <= 0 || c == '\n';
+        if (!ended) number += c;
     }
     ::close(ends[0]);
-    if (number.empty()) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        return std::nullopt;
+    if (!ended || number.empty()) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) return std::unexpected("Xvfb ended before it announced its display");
+        return failed("Xvfb did not announce its display" + within);
     }
     XvfbServer server(pid, ":" + number);
     // The display number can be announced a moment before connections are taken.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         if (Display* display = XOpenDisplay(server.display().c_str())) {
             XCloseDisplay(display);
@@ -64,7 +80,7 @@ std::optional<XvfbServer> XvfbServer::start(int width, int height) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return std::nullopt;
+    return std::unexpected("Xvfb took no connection to its display " + server.display() + within);
 }
 
 XvfbServer::XvfbServer(XvfbServer&& other) noexcept : pid_(other.pid_), display_(std::move(other.display_)) {

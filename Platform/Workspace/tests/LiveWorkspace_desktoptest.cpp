@@ -103,7 +103,7 @@ protected:
 // Opening an application that already runs brings that one forward, so
 // these tests need a process list without other people's browsers in it.
 TEST_F(OwnDesktop, LaunchesTheProgramWithItsArgumentsAsWrittenAndFindsItRunning) {
-    if (const auto reason = navorel::testing::whyProcessesAreShared()) GTEST_SKIP() << *reason;
+    NAVOREL_NEEDS_OWN_PROCESSES();
     const int headless = launch("chromium-headless.desktop");
     const int pid = launch("chromium.desktop");
     ASSERT_GT(pid, 0);
@@ -159,9 +159,9 @@ TEST_F(OwnDesktop, HandsAURLToXdgOpenAsOneArgument) {
 }
 
 TEST_F(OwnDesktop, TheFrontmostApplicationOwnsTheActiveWindow) {
-    if (const auto reason = navorel::testing::whyProcessesAreShared()) GTEST_SKIP() << *reason;
+    NAVOREL_NEEDS_OWN_PROCESSES();
     auto server = XvfbServer::start();
-    if (!server) FAIL() << "Xvfb could not be started";
+    if (!server) FAIL() << server.error();
     environment.set("DISPLAY", server->display());
 
     const int pid = launch("chromium.desktop");
@@ -492,7 +492,7 @@ TEST_F(OwnDesktop, AProcessIsTheEntryOfTheVeryFileItRunsNeverOfOneWithTheSameNam
 // a process runs it, whichever names it; an entry whose fixed arguments the
 // process was not given is not.
 TEST_F(OwnDesktop, AProcessRunsTheProgramOfEveryEntryOfItsFileThatItsArgumentsFit) {
-    if (const auto reason = navorel::testing::whyProcessesAreShared()) GTEST_SKIP() << *reason;
+    NAVOREL_NEEDS_OWN_PROCESSES();
     writeFile(root / "bin/editor", "#!/bin/sh\nsleep 30 &\nwait\n", true);
     std::filesystem::create_symlink(root / "bin/editor", root / "linked-editor");
     writeFile(root / "share/applications/org.example.editor.desktop",
@@ -552,9 +552,9 @@ void showWindow(Display* display, long pid, const std::string& wmClass, const st
 // their entry names: their processes are tied to the entry as desktops tie
 // them, by their windows and by the mark a launcher left in their environment.
 TEST_F(OwnDesktop, WindowsAndLaunchersTieProcessesToEntriesAsDesktopsDo) {
-    if (const auto reason = navorel::testing::whyProcessesAreShared()) GTEST_SKIP() << *reason;
+    NAVOREL_NEEDS_OWN_PROCESSES();
     auto server = XvfbServer::start();
-    if (!server) GTEST_SKIP() << "Xvfb is not available";
+    if (!server) FAIL() << server.error();
     environment.set("DISPLAY", server->display());
     // Every process runs one runtime, which no entry names.
     std::filesystem::copy_file("/bin/sleep", root / "runtime");
@@ -638,7 +638,7 @@ TEST_F(OwnDesktop, WindowsAndLaunchersTieProcessesToEntriesAsDesktopsDo) {
 // A launcher may start its program and end at once: what it started is the
 // entry's program until it ends, and is never started again meanwhile.
 TEST_F(OwnDesktop, WhatALauncherStartedAndLeftIsItsEntrysProgram) {
-    if (const auto reason = navorel::testing::whyProcessesAreShared()) GTEST_SKIP() << *reason;
+    NAVOREL_NEEDS_OWN_PROCESSES();
     std::filesystem::copy_file("/bin/sleep", root / "runtime");
     writeFile(root / "bin/hand-over", "#!/bin/sh\n" + (root / "runtime").string() + " 30 &\necho $! > \"$0.child\"\n", true);
     writeFile(root / "share/applications/org.example.handover.desktop",

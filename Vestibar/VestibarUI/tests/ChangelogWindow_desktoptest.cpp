@@ -48,7 +48,7 @@ protected:
 
 TEST_F(ChangelogWindowDesktopTest, TheWindowOpensAtItsPlaceWithTheRenderedChangelog) {
     auto server = XvfbServer::start(1280, 900);
-    if (!server) FAIL() << "Xvfb could not be started";
+    if (!server) FAIL() << server.error();
     ScopedEnvironment environment;
     environment.set("QT_QPA_PLATFORM", "xcb");
     environment.set("DISPLAY", server->display());

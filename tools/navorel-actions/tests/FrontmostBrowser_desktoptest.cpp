@@ -57,7 +57,7 @@ void makeActive(Display* display, Window window) {
 class FrontmostBrowser : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(xvfb) << "Xvfb could not be started";
+        ASSERT_TRUE(xvfb) << xvfb.error();
         display = XOpenDisplay(xvfb->display().c_str());
         ASSERT_NE(display, nullptr);
         session.emplace(xvfb->display());
@@ -104,7 +104,7 @@ protected:
         return titles;
     }
 
-    std::optional<XvfbServer> xvfb = XvfbServer::start();
+    std::expected<XvfbServer, std::string> xvfb = XvfbServer::start();
     Display* display = nullptr;
     TestPageServer pages;
     std::optional<ActionsSession> session;

@@ -41,8 +41,9 @@ struct ToolRun {
 class KeyActionsThroughTheFrontEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (auto started = XvfbServer::start()) server.emplace(std::move(*started));
-        if (!server) FAIL() << "Xvfb could not be started";
+        auto started = XvfbServer::start();
+        if (!started) FAIL() << started.error();
+        server.emplace(std::move(*started));
         char pattern[] = "/tmp/navorel-keyactions-e2e-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder = pattern;

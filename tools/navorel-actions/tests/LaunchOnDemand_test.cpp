@@ -55,8 +55,14 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // Long enough that an application started by a test stays for the test
-// unless the test shortens it; the test's teardown ends it.
-constexpr double longShutdownDelay = 60;
+// unless the test shortens it, however busy the machine; the test's teardown
+// ends it.
+constexpr double longShutdownDelay = 600;
+
+// How long a program's run, or an answer, may take before the test gives up
+// on it: a fraction of a second on an idle machine, and many times that at a
+// load of several times the processors. A passing test never waits it out.
+constexpr double runLimit = 120;
 
 struct ToolRun {
     int status;
@@ -133,7 +139,11 @@ protected:
         if (!out) out = runtime_ / ("out" + std::to_string(counter_));
         const auto err = runtime_ / ("err" + std::to_string(counter_++));
         const pid_t pid = spawn(NAVOREL_TEST_TOOL, arguments, *out, err, in);
-        const auto status = waitForExit(pid, 20);
+        const auto status = waitForExit(pid, runLimit);
+        if (!status) {
+            ::kill(pid, SIGKILL);
+            waitForExit(pid, 5);
+        }
         // A device (/dev/full reads as endless zeros) has nothing to show.
         return {status.value_or(-1), fs::is_regular_file(*out) ? fileContents(*out) : std::string(), fileContents(err)};
     }
@@ -168,9 +178,9 @@ protected:
         if (!socket_io::writeAll(connection->get(), request)) return {std::unexpected("the request was not taken"), 0};
         ::shutdown(connection->get(), SHUT_WR);
         std::string answer;
-        const auto end = socket_io::readLine(connection->get(), answer, 1u << 20, ContinuousClock::now() + 20);
+        const auto end = socket_io::readLine(connection->get(), answer, 1u << 20, ContinuousClock::now() + runLimit);
         const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-        if (end != socket_io::ReadEnd::line) return {std::unexpected("no answer within 20 s"), seconds};
+        if (end != socket_io::ReadEnd::line) return {std::unexpected("no answer within the run limit"), seconds};
         return {parsedAnswer(answer), seconds};
     }
 
@@ -435,13 +445,13 @@ TEST_F(LaunchOnDemand, ASecondStartHandsOverToTheFirst) {
     EXPECT_TRUE(shutdownRequested());
 
     const pid_t hiddenSecond = spawn(NAVOREL_TEST_APPLICATION, {"--hidden"}, runtime_ / "h.out", runtime_ / "h.err");
-    EXPECT_EQ(waitForExit(hiddenSecond, 10), 0);
+    EXPECT_EQ(waitForExit(hiddenSecond, runLimit), 0);
     EXPECT_TRUE(shutdownRequested());
 
     // Started by a person, the second start has the first show its window,
     // and a visible application does not quit by itself.
     const pid_t visibleSecond = spawn(NAVOREL_TEST_APPLICATION, {}, runtime_ / "v.out", runtime_ / "v.err");
-    EXPECT_EQ(waitForExit(visibleSecond, 10), 0) << fileContents(runtime_ / "v.err");
+    EXPECT_EQ(waitForExit(visibleSecond, runLimit), 0) << fileContents(runtime_ / "v.err");
     EXPECT_FALSE(shutdownRequested());
 
     EXPECT_EQ(runningApplication(), application);
@@ -655,24 +665,28 @@ TEST_F(LaunchOnDemand, ARequestStillArrivingWhenTheQuitIsDueIsAnsweredAndTheCoun
     const std::size_t half = request.size() / 2;
     ASSERT_EQ(::send(slow->get(), request.data(), half, MSG_NOSIGNAL), static_cast<ssize_t>(half));
     std::ofstream(release).flush();
-    EXPECT_EQ(waitForExit(longRun, 20), exitSuccess) << fileContents(runtime_ / "wait.err");
+    EXPECT_EQ(waitForExit(longRun, runLimit), exitSuccess) << fileContents(runtime_ / "wait.err");
 
     // Only time passing shows that nothing happens: past the moment the quit
     // came due, well within the time a request may take to arrive.
     std::this_thread::sleep_for(std::chrono::duration<double>(2 * delay));
     EXPECT_FALSE(waitForExit(application, 0)) << "the application quit under a request still arriving";
+    // The application answers, and starts its count, only once the rest has
+    // arrived: so the count starts after this moment. (A moment read once
+    // the answer is in comes after the application's, as late as the
+    // machine lets the test run again.)
+    const auto completed = Clock::now();
     ::send(slow->get(), request.data() + half, request.size() - half, MSG_NOSIGNAL);
     ::shutdown(slow->get(), SHUT_WR);
     std::string answer;
     char buffer[1024];
     for (ssize_t n; (n = ::recv(slow->get(), buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, n);
-    const auto answered = Clock::now();
     EXPECT_EQ(json::parse(answer, nullptr, false), json({{"value", "slow"}})) << answer;
 
-    const auto status = waitForExit(application, delay + 10);
+    const auto status = waitForExit(application, delay + runLimit);
     ASSERT_TRUE(status) << "still running long after the request was answered";
     EXPECT_EQ(*status, 0);
-    EXPECT_GE(std::chrono::duration<double>(Clock::now() - answered).count(), delay);
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - completed).count(), delay);
 }
 
 namespace {
@@ -698,7 +712,7 @@ enum class QuittingMeets { neverAccepted, acceptedUnread, partlyRead, readWhole 
 // as told, and goes as the application does (the socket file first).
 void quitUnder(UniqueFd listener, const fs::path& socket, QuittingMeets meets) {
     pollfd waiting{listener.get(), POLLIN, 0};
-    if (::poll(&waiting, 1, 20000) != 1) return;
+    if (::poll(&waiting, 1, static_cast<int>(runLimit * 1000)) != 1) return;
     UniqueFd connection;
     if (meets != QuittingMeets::neverAccepted) connection = UniqueFd(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
     char buffer[65536];

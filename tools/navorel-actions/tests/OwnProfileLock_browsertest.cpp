@@ -101,7 +101,8 @@ TEST(OwnProfileLock, ABrowserInTheOwnProfileWithoutAPortIsNamedWithItsFolderAndL
                                               "--no-first-run", "--user-data-dir=" + profile.string(), "about:blank"},
                                              {{"HOME", session.root().string()}});
     ASSERT_TRUE(browser);
-    ASSERT_TRUE(navorel::testing::eventually([&] { return readChromiumProfileLock(profile).has_value(); }))
+    ASSERT_TRUE(navorel::testing::eventually([&] { return readChromiumProfileLock(profile).has_value(); },
+                                             navorel::testing::fixtureStartLimit))
         << "the browser never locked its profile folder";
 
     const auto run = session.run("QxNv_Release_GetListOfTabs", {{"targetContext", chromium}});

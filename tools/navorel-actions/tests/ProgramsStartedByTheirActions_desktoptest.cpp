@@ -271,7 +271,7 @@ TEST_F(ProgramsStartedByTheirActions, KeysAimedAtChromiumStartTheBrowserThatTheB
 // never finishes loading) gets none: the action fails naming it, and the
 // program that was in front gets none either.
 TEST_F(ProgramsStartedByTheirActions, KeysAimedAtAStartedBrowserWhosePageNeverGetsReadyAreNotSent) {
-    if (!TestBrowser::chromiumExecutable()) GTEST_SKIP() << "Chromium is not installed";
+    if (!TestBrowser::chromiumExecutable()) FAIL() << "Chromium is not installed (scripts/setup installs it)";
     const std::string chromium = "org.chromium.chromium";
     TestPageServer pages;
     pages.setPage("/never", {.body = "<title>Never</title><input id=field><script>field.focus()</script>"});

@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         std::string why;
         desktop = FrontEndDesktop::start(NAVOREL_TEST_TOOL, true, &why);
-        if (!desktop) GTEST_SKIP() << why;
+        if (!desktop) FAIL() << why;
         const Launcher& launcher = GetParam();
         // The GTK menu fixture under a name of its own, which its windows'
         // WM_CLASS carries.

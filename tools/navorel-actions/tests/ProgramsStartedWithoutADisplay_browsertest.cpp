@@ -93,7 +93,7 @@ TEST(ProgramsStartedWithoutADisplay, AreRefusedAtOnceSayingWhy) {
 // own settings: without a display the application runs Qt offscreen, which
 // is its own affair.
 TEST(ProgramsStartedWithoutADisplay, ABrowserGetsTheUsersEnvironment) {
-    if (!TestBrowser::chromiumExecutable()) GTEST_SKIP() << "Chromium is not installed";
+    if (!TestBrowser::chromiumExecutable()) FAIL() << "Chromium is not installed (scripts/setup installs it)";
     ActionsSession session;
     session.unsetVariable("QT_QPA_PLATFORM");
     session.setVariable("NAVOREL_USERS_OWN", "kept");

@@ -52,7 +52,7 @@ protected:
         }
         personsBrowser = ChildProcess::start(arguments, environment);
         ASSERT_TRUE(personsBrowser);
-        ASSERT_TRUE(eventually([&] { return fs::exists(profile / "DevToolsActivePort"); }, 30s))
+        ASSERT_TRUE(eventually([&] { return fs::exists(profile / "DevToolsActivePort"); }, navorel::testing::fixtureStartLimit))
             << "Chromium never opened its debugging port";
     }
 

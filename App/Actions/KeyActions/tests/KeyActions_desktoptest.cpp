@@ -54,8 +54,9 @@ protected:
         if (toolkit == "gtk" && fieldExecutable.empty()) GTEST_SKIP() << "the GTK text field is not built here";
         if (toolkit == "chromium" && !TestBrowser::chromiumExecutable())
             FAIL() << "Chromium is not installed (scripts/setup installs it)";
-        if (auto started = XvfbServer::start()) server.emplace(std::move(*started));
-        if (!server) FAIL() << "Xvfb could not be started";
+        auto started = XvfbServer::start();
+        if (!started) FAIL() << started.error();
+        server.emplace(std::move(*started));
         if (layout != "us") {
             const std::string command = "setxkbmap -display " + server->display() + " " + layout;
             ASSERT_EQ(std::system(command.c_str()), 0);

@@ -59,7 +59,7 @@ class OnboardingWindowDesktop : public ::testing::TestWithParam<int> {};
 TEST_P(OnboardingWindowDesktop, ClickingFromTheFirstPageToTheLast) {
     const int scale = GetParam();
     auto server = XvfbServer::start(1024 * scale, 768 * scale);
-    if (!server) FAIL() << "Xvfb could not be started";
+    if (!server) FAIL() << server.error();
     ScopedEnvironment environment;
     environment.set("QT_QPA_PLATFORM", "xcb");
     environment.set("QT_SCALE_FACTOR", std::to_string(scale));

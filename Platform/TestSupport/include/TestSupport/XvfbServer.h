@@ -1,6 +1,6 @@
 #pragma once
 
-#include <optional>
+#include <expected>
 #include <string>
 
 namespace navorel {
@@ -8,10 +8,11 @@ namespace navorel {
 // A private X server for one test, ended with it.
 class XvfbServer {
 public:
-    // None when Xvfb cannot be started here.
-    static std::optional<XvfbServer> start();
+    // Waits for the server to take connections, at most
+    // `testing::fixtureStartLimit`; the error says what did not happen.
+    static std::expected<XvfbServer, std::string> start();
     // With a screen of the given size instead of 800 × 600.
-    static std::optional<XvfbServer> start(int width, int height);
+    static std::expected<XvfbServer, std::string> start(int width, int height);
     ~XvfbServer();
     XvfbServer(XvfbServer&& other) noexcept;
     XvfbServer& operator=(XvfbServer&&) = delete;

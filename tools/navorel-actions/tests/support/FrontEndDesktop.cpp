@@ -94,7 +94,7 @@ bool FrontEndDesktop::waitForMenuBar(int pid) const {
     auto seen = std::make_shared<FakeRunningApplication>("org.navorel.seen", "Seen");
     seen->setProcessIdentifier(pid);
     DependencyOverride<AccessibilityKey> live(std::make_shared<LiveAccessibility>());
-    return eventually([&] { return AllyApp::make(seen)->menuBar().has_value(); }, std::chrono::seconds(60));
+    return eventually([&] { return AllyApp::make(seen)->menuBar().has_value(); }, testing::fixtureStartLimit);
 }
 
 namespace {

@@ -54,7 +54,7 @@ std::unique_ptr<ChromiumTextField> ChromiumTextField::start(const std::string& d
             return attached.has_value();
         }
         return false;
-    }, std::chrono::seconds(20));
+    }, testing::fixtureStartLimit);
     if (session.empty()) return nullptr;
     std::unique_ptr<ChromiumTextField> field(
         new ChromiumTextField(std::move(*process), std::move(*connection), session, options.userDataDir));
@@ -64,7 +64,7 @@ std::unique_ptr<ChromiumTextField> ChromiumTextField::start(const std::string& d
         if (answer && *answer == true) return true;
         field->evaluate("document.getElementById('field') && document.getElementById('field').focus()");
         return false;
-    }, std::chrono::seconds(30));
+    }, testing::fixtureStartLimit);
     if (!focused) return nullptr;
     return field;
 }

@@ -36,7 +36,7 @@ std::optional<TextFieldProcess> TextFieldProcess::start(const std::string& execu
     TextFieldProcess field(std::move(process), file);
     auto ready = file;
     ready += ".ready";
-    if (!eventually([&] { return std::filesystem::exists(ready); }, std::chrono::seconds(30))) return std::nullopt;
+    if (!eventually([&] { return std::filesystem::exists(ready); }, testing::fixtureStartLimit)) return std::nullopt;
     return field;
 }
 
