@@ -12,6 +12,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 using namespace navorel;
@@ -403,6 +404,41 @@ TEST_F(ChromiumBrowserTest, MakesATabInTheRequestedWindowEvenWhenAnotherWasMadeL
     auto missing = browser->makeTab(424242);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, ChromiumBrowserError::Kind::windowNotFound);
+}
+
+TEST_F(ChromiumBrowserTest, TabsMadeAtOnceEachAnswerTheirOwnWhileAnotherClientOpensTabsInTheSameWindow) {
+    const std::int64_t window = snapshot()->windows.at(0).id;
+    ASSERT_TRUE(browser->setURL(onlyTab(), pages.url("/alpha")));
+    ASSERT_TRUE(eventually([](const ChromiumBrowserSnapshot& s) { return s.windows.at(0).title == "Alpha"; }));
+    // The person, or a page, opening tabs as the model makes its own.
+    auto other = testBrowser->connect();
+    ASSERT_TRUE(other) << other.error().message;
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::future<ChromiumBinding::Result<std::string>>> making;
+        for (int i = 0; i < 4; ++i) making.push_back(std::async(std::launch::async, [&] { return browser->makeTab(window); }));
+        std::set<std::string> theirs;
+        for (int i = 0; i < 2; ++i) {
+            auto opened = (*other)->call("Target.createTarget", {{"url", pages.url("/beta")}, {"forTab", true}});
+            ASSERT_TRUE(opened) << opened.error().message;
+            theirs.insert((*opened)["targetId"].get<std::string>());
+        }
+        std::set<std::string> made;
+        for (auto& one : making) {
+            auto tab = one.get();
+            ASSERT_TRUE(tab) << tab.error().message();
+            EXPECT_TRUE(made.insert(*tab).second) << "two makes answered " << *tab;
+            EXPECT_FALSE(theirs.contains(*tab)) << "a make answered the other client's tab " << *tab;
+        }
+        const auto s = snapshot();
+        for (const auto& id : made) {
+            const auto place = s->tab(id);
+            ASSERT_TRUE(place) << id;
+            EXPECT_EQ(place->window->id, window);
+            EXPECT_EQ(place->tab->url, "about:blank");
+        }
+    }
 }
 
 TEST_F(ChromiumBrowserTest, FocusingActivatesTheTabAndBringsItsWindowToTheFront) {
