@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <expected>
 #include <functional>
@@ -439,6 +440,41 @@ TEST_F(ChromiumBrowserTest, TabsMadeAtOnceEachAnswerTheirOwnWhileAnotherClientOp
             EXPECT_EQ(place->tab->url, "about:blank");
         }
     }
+}
+
+TEST_F(ChromiumBrowserTest, AWindowWhosePageCannotOpenATabGetsTheOneTheBrowserMakesForIt) {
+    const std::int64_t window = snapshot()->windows.at(0).id;
+    const std::string crashed = onlyTab();
+    // A page whose renderer has gone runs nothing, window.open included, and
+    // answers nothing either: a model of the test's own waits for it only briefly.
+    auto connection = testBrowser->connect();
+    ASSERT_TRUE(connection) << connection.error().message;
+    auto model = ChromiumBrowser::create(*connection, testBrowser->endpoint().browserPath, {.callTimeout = 2s});
+    // Attached before the crash, as a model that worked with the page is.
+    ASSERT_TRUE(model->executeJavascript(crashed, "1"));
+    auto other = testBrowser->connect();
+    ASSERT_TRUE(other) << other.error().message;
+    auto gone = std::make_shared<std::atomic_bool>(false);
+    (*other)->addEventHandler([gone](const std::string& method, const json&, const std::string&) {
+        if (method == "Inspector.targetCrashed") *gone = true;
+    });
+    const json targets = raw("Target.getTargets")["targetInfos"];
+    const auto page = std::find_if(targets.begin(), targets.end(), [](const json& t) { return t.at("type") == "page"; });
+    ASSERT_NE(page, targets.end());
+    auto attached = (*other)->call("Target.attachToTarget", {{"targetId", page->at("targetId")}, {"flatten", true}});
+    ASSERT_TRUE(attached) << attached.error().message;
+    (*other)->send("Page.crash", json::object(), (*attached)["sessionId"].get<std::string>());
+    ASSERT_TRUE(navorel::testing::eventually([&] { return gone->load(); })) << "the page did not crash";
+
+    auto made = model->makeTab(window);
+    ASSERT_TRUE(made) << made.error().message();
+    EXPECT_NE(*made, crashed);
+    const auto s = snapshot();
+    const auto place = s->tab(*made);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->window->id, window);
+    EXPECT_EQ(place->tab->url, "about:blank");
+    EXPECT_EQ(s->window(window)->tabs.size(), 2u);
 }
 
 TEST_F(ChromiumBrowserTest, FocusingActivatesTheTabAndBringsItsWindowToTheFront) {
