@@ -93,7 +93,7 @@ TEST_P(ActionScripts, CreateTabInEachKindOfWindow) {
     EXPECT_EQ(bed.browser->window(front)->activeTabIndex, 3);
     EXPECT_EQ(inFront["tabID"], tabID(front, 3));
 
-    auto inNew = successPayload(run("make document\nset newWindow to front window\nset newTab to first item in tabs of "
+    auto inNew = successPayload(run("set newWindow to make document\nset newTab to first item in tabs of "
                                     "newWindow\nreturn success(my makeBrowserTabData(newTab, newWindow, null))"));
     EXPECT_EQ(bed.browser->windows().size(), 3u);
     EXPECT_EQ(inNew["isPrivate"], false);

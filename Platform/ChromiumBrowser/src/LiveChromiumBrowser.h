@@ -204,7 +204,13 @@ private:
     Result<typename Command::Result> pageCall(const std::string& targetId, const typename Command::Params& params,
                                               std::chrono::milliseconds timeout);
     void waitForInitialDocument(const std::string& tabID);
-    Result<std::string> waitForNewTab(const std::set<std::string>& before, std::int64_t windowID);
+    // Asks the page of `opener` to open a blank tab named `name`; false when
+    // the page could not.
+    bool openTabFromPage(const ChromiumTab& opener, const std::string& name);
+    // The tab named `name` among those not `before`, once it shows in the window.
+    Result<std::string> waitForNamedTab(const std::set<std::string>& before, std::int64_t windowID, const std::string& name);
+    // A tab the browser makes on its own, when it lands in `window`.
+    Result<std::string> openTabThroughBrowser(const ChromiumWindow& window, const ChromiumTab& opener);
     void moveWindow(const SnapshotPointer& snapshot, std::int64_t windowID, std::size_t position);
 
     const Options options_;

@@ -3,6 +3,11 @@
 
 #include "LiveChromiumBrowser.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <random>
+
 namespace navorel {
 
 namespace {
@@ -10,6 +15,14 @@ using json = nlohmann::json;
 using namespace std::chrono_literals;
 
 constexpr auto newTabTimeout = 3s;
+
+// A window name no page chooses, different for every tab we open.
+std::string newTabName() {
+    static std::atomic<std::uint64_t> made{0};
+    std::random_device random;
+    const std::uint64_t unique = (std::uint64_t{random()} << 32) ^ random();
+    return "navorel-" + std::to_string(::getpid()) + "-" + std::to_string(++made) + "-" + std::to_string(unique);
+}
 
 // Takes the value over: a page's text read whole is megabytes.
 json plainValue(protocol::RemoteObject&& remote) {
@@ -47,16 +60,39 @@ LiveChromiumBrowser::Result<json> LiveChromiumBrowser::executeJavascript(std::st
     return plainValue(std::move(answer->result));
 }
 
-LiveChromiumBrowser::Result<std::string> LiveChromiumBrowser::waitForNewTab(const std::set<std::string>& before,
-                                                                   std::int64_t windowID) {
-    const auto deadline = std::chrono::steady_clock::now() + newTabTimeout;
-    std::set<std::string> elsewhere;
+bool LiveChromiumBrowser::openTabFromPage(const ChromiumTab& opener, const std::string& name) {
+    auto session = pageSession(opener.targetId);
+    if (!session) return false;
+    std::string frame;
+    {
+        std::lock_guard lock(mutex_);
+        frame = tabs_[opener.targetId].pageTargetId;
+    }
+    // The page's own world may have replaced window.open, so it runs in a
+    // world of ours.
+    auto world = call<protocol::PageCreateIsolatedWorld>({.frameId = frame, .worldName = "navorel"}, *session);
+    if (!world) return false;
+    auto run = call<protocol::RuntimeEvaluate>(
+        {.expression = "window.open('about:blank', " + json(name).dump() + ", 'noopener'); undefined",
+         .userGesture = true,
+         .contextId = world->executionContextId},
+        *session);
+    return run && !run->exceptionDetails;
+}
+
+LiveChromiumBrowser::Result<std::string> LiveChromiumBrowser::waitForNamedTab(const std::set<std::string>& before,
+                                                                     std::int64_t windowID, const std::string& name) {
+    // The name has done its work once the tab is found; the pages the tab
+    // goes on to show never see it.
+    const std::string claim = "window.name === " + json(name).dump() + " && (window.name = '', true)";
+    const auto deadline = std::chrono::steady_clock::now() + options_.callTimeout;
+    std::set<std::string> others;  // new tabs that are not this one
     while (true) {
         auto targets = tabTargets();
         if (!targets) return std::unexpected(targets.error());
         std::vector<std::string> fresh;
         for (const auto& target : *targets) {
-            if (!before.contains(target.targetId) && !elsewhere.contains(target.targetId)) fresh.push_back(target.targetId);
+            if (!before.contains(target.targetId) && !others.contains(target.targetId)) fresh.push_back(target.targetId);
         }
         std::vector<Addressed<protocol::BrowserGetWindowForTarget>> lookups;
         for (const auto& id : fresh) lookups.push_back({{.targetId = id}});
@@ -64,21 +100,53 @@ LiveChromiumBrowser::Result<std::string> LiveChromiumBrowser::waitForNewTab(cons
         for (std::size_t i = 0; i < fresh.size(); ++i) {
             if (!windows[i]) continue;
             if (windows[i]->windowId != windowID) {
-                elsewhere.insert(fresh[i]);
+                others.insert(fresh[i]);
+                continue;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                tabs_[fresh[i]].id = fresh[i];
+            }
+            // A tab whose page is not there yet is asked again.
+            auto claimed = pageCall<protocol::RuntimeEvaluate>(fresh[i], {.expression = claim}, options_.callTimeout);
+            if (!claimed) continue;
+            if (claimed->result.value != true) {
+                others.insert(fresh[i]);
                 continue;
             }
             std::lock_guard lock(mutex_);
-            auto& record = tabs_[fresh[i]];
-            record.id = fresh[i];
             ++generation_;
             cached_.reset();
-            return record.id;
+            return fresh[i];
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             return std::unexpected(notAnswering(options_.callTimeout));
         }
         std::this_thread::sleep_for(10ms);
     }
+}
+
+LiveChromiumBrowser::Result<std::string> LiveChromiumBrowser::openTabThroughBrowser(const ChromiumWindow& window,
+                                                                           const ChromiumTab& opener) {
+    protocol::TargetCreateTarget::Params params{.url = "about:blank", .forTab = true};
+    if (window.incognito) params.browserContextId = opener.browserContextId;
+    auto created = call<protocol::TargetCreateTarget>(params);
+    if (!created) return std::unexpected(created.error());
+    const std::string& made = created->targetId;
+    {
+        std::lock_guard lock(mutex_);
+        tabs_[made].id = made;
+        ++generation_;
+        cached_.reset();
+    }
+    // The browser puts it in the window it last activated, which need not
+    // be this one; a tab elsewhere is not the one asked for.
+    auto place = call<protocol::BrowserGetWindowForTarget>({.targetId = made});
+    if (!place) return std::unexpected(place.error());
+    if (place->windowId == window.id) return made;
+    post<protocol::TargetCloseTarget>({.targetId = made});
+    return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::protocolError,
+                                                "The browser opened the new tab in another window."});
 }
 
 LiveChromiumBrowser::Result<std::string> LiveChromiumBrowser::makeTab(std::int64_t windowID) {
@@ -96,33 +164,14 @@ LiveChromiumBrowser::Result<std::string> LiveChromiumBrowser::makeTab(std::int64
 
     // The protocol opens new tabs in whichever window the browser last
     // activated, which need not be this one; a tab opened from a page of this
-    // window lands in this window. The page's own world may have replaced
-    // window.open, so it runs in a world of ours.
-    bool opened = false;
-    if (auto session = pageSession(opener->targetId)) {
-        std::string frame;
-        {
-            std::lock_guard lock(mutex_);
-            frame = tabs_[opener->targetId].pageTargetId;
-        }
-        auto world = call<protocol::PageCreateIsolatedWorld>({.frameId = frame, .worldName = "navorel"}, *session);
-        if (world) {
-            auto run = call<protocol::RuntimeEvaluate>(
-                {.expression = "window.open('about:blank', '_blank', 'noopener'); undefined",
-                 .userGesture = true,
-                 .contextId = world->executionContextId},
-                *session);
-            opened = run && !run->exceptionDetails;
-        }
-    }
-    if (!opened) {
-        chromiumBrowserLog().info("Opening a tab from the window's page failed; asking the browser for one");
-        protocol::TargetCreateTarget::Params params{.url = "about:blank"};
-        if (window->incognito) params.browserContextId = opener->browserContextId;
-        auto created = call<protocol::TargetCreateTarget>(params);
-        if (!created) return std::unexpected(created.error());
-    }
-    auto made = waitForNewTab(before, windowID);
+    // window lands in this window. The protocol does not say which tab such
+    // an opening made: the name it gives the tab does, one of its own for
+    // each, so that tabs made at the same time, and tabs the person or a
+    // page opens meanwhile, are never taken for this one.
+    const std::string name = newTabName();
+    const bool opened = openTabFromPage(*opener, name);
+    if (!opened) chromiumBrowserLog().info("Opening a tab from the window's page failed; asking the browser for one");
+    auto made = opened ? waitForNamedTab(before, windowID, name) : openTabThroughBrowser(*window, *opener);
     if (made) waitForInitialDocument(*made);
     invalidate();
     return made;

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <expected>
 #include <functional>
 #include <future>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 using namespace navorel;
@@ -403,6 +405,76 @@ TEST_F(ChromiumBrowserTest, MakesATabInTheRequestedWindowEvenWhenAnotherWasMadeL
     auto missing = browser->makeTab(424242);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, ChromiumBrowserError::Kind::windowNotFound);
+}
+
+TEST_F(ChromiumBrowserTest, TabsMadeAtOnceEachAnswerTheirOwnWhileAnotherClientOpensTabsInTheSameWindow) {
+    const std::int64_t window = snapshot()->windows.at(0).id;
+    ASSERT_TRUE(browser->setURL(onlyTab(), pages.url("/alpha")));
+    ASSERT_TRUE(eventually([](const ChromiumBrowserSnapshot& s) { return s.windows.at(0).title == "Alpha"; }));
+    // The person, or a page, opening tabs as the model makes its own.
+    auto other = testBrowser->connect();
+    ASSERT_TRUE(other) << other.error().message;
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::future<ChromiumBinding::Result<std::string>>> making;
+        for (int i = 0; i < 4; ++i) making.push_back(std::async(std::launch::async, [&] { return browser->makeTab(window); }));
+        std::set<std::string> theirs;
+        for (int i = 0; i < 2; ++i) {
+            auto opened = (*other)->call("Target.createTarget", {{"url", pages.url("/beta")}, {"forTab", true}});
+            ASSERT_TRUE(opened) << opened.error().message;
+            theirs.insert((*opened)["targetId"].get<std::string>());
+        }
+        std::set<std::string> made;
+        for (auto& one : making) {
+            auto tab = one.get();
+            ASSERT_TRUE(tab) << tab.error().message();
+            EXPECT_TRUE(made.insert(*tab).second) << "two makes answered " << *tab;
+            EXPECT_FALSE(theirs.contains(*tab)) << "a make answered the other client's tab " << *tab;
+        }
+        const auto s = snapshot();
+        for (const auto& id : made) {
+            const auto place = s->tab(id);
+            ASSERT_TRUE(place) << id;
+            EXPECT_EQ(place->window->id, window);
+            EXPECT_EQ(place->tab->url, "about:blank");
+        }
+    }
+}
+
+TEST_F(ChromiumBrowserTest, AWindowWhosePageCannotOpenATabGetsTheOneTheBrowserMakesForIt) {
+    const std::int64_t window = snapshot()->windows.at(0).id;
+    const std::string crashed = onlyTab();
+    // A page whose renderer has gone runs nothing, window.open included, and
+    // answers nothing either: a model of the test's own waits for it only briefly.
+    auto connection = testBrowser->connect();
+    ASSERT_TRUE(connection) << connection.error().message;
+    auto model = ChromiumBrowser::create(*connection, testBrowser->endpoint().browserPath, {.callTimeout = 2s});
+    // Attached before the crash, as a model that worked with the page is.
+    ASSERT_TRUE(model->executeJavascript(crashed, "1"));
+    auto other = testBrowser->connect();
+    ASSERT_TRUE(other) << other.error().message;
+    auto gone = std::make_shared<std::atomic_bool>(false);
+    (*other)->addEventHandler([gone](const std::string& method, const json&, const std::string&) {
+        if (method == "Inspector.targetCrashed") *gone = true;
+    });
+    const json targets = raw("Target.getTargets")["targetInfos"];
+    const auto page = std::find_if(targets.begin(), targets.end(), [](const json& t) { return t.at("type") == "page"; });
+    ASSERT_NE(page, targets.end());
+    auto attached = (*other)->call("Target.attachToTarget", {{"targetId", page->at("targetId")}, {"flatten", true}});
+    ASSERT_TRUE(attached) << attached.error().message;
+    (*other)->send("Page.crash", json::object(), (*attached)["sessionId"].get<std::string>());
+    ASSERT_TRUE(navorel::testing::eventually([&] { return gone->load(); })) << "the page did not crash";
+
+    auto made = model->makeTab(window);
+    ASSERT_TRUE(made) << made.error().message();
+    EXPECT_NE(*made, crashed);
+    const auto s = snapshot();
+    const auto place = s->tab(*made);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->window->id, window);
+    EXPECT_EQ(place->tab->url, "about:blank");
+    EXPECT_EQ(s->window(window)->tabs.size(), 2u);
 }
 
 TEST_F(ChromiumBrowserTest, FocusingActivatesTheTabAndBringsItsWindowToTheFront) {

@@ -45,8 +45,9 @@ ParameterSummary QxNv_Release_CreateTab::parameterSummary() const {
 std::vector<std::string> QxNv_Release_CreateTab::applescriptLines() const {
     switch (windowType.value()) {
     case WindowTypeOption::newWindow:
-        return {"make document\n"
-                "set newWindow to front window\n"
+        // The window is the one this make made: the front window, read
+        // afterwards, may be one another workflow made meanwhile.
+        return {"set newWindow to make document\n"
                 "set newTab to first item in tabs of newWindow\n"
                 "return success(my makeBrowserTabData(newTab, newWindow, null))"};
     case WindowTypeOption::specificWindow:

@@ -110,8 +110,7 @@ return success(tabData))"},
          guard + "\n" + front + "\n" + R"(set newTab to my createTabInWindow(FRONT_WINDOW, null)
 return success(my makeBrowserTabData(newTab, FRONT_WINDOW, null)))"},
         {"Create Tab, new window", [] { return createTab(CreateTab_WindowTypeOption::newWindow); },
-         R"(make document
-set newWindow to front window
+         R"(set newWindow to make document
 set newTab to first item in tabs of newWindow
 return success(my makeBrowserTabData(newTab, newWindow, null)))"},
         {"Create Tab, specific window", [] { return createTab(CreateTab_WindowTypeOption::specificWindow, chromeWindow); },

@@ -177,12 +177,15 @@ struct TargetCreateTarget {
         std::string url;
         bool newWindow = false;
         std::optional<std::string> browserContextId;
+        // The answer names the new tab's target (type "tab") rather than its page's.
+        bool forTab = false;
     };
     using Result = TargetID;
 };
 inline void to_json(json& j, const TargetCreateTarget::Params& params) {
     j = {{"url", params.url}, {"newWindow", params.newWindow}};
     if (params.browserContextId) j["browserContextId"] = *params.browserContextId;
+    if (params.forTab) j["forTab"] = true;
 }
 
 struct TargetCloseTarget {
