@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -130,6 +131,37 @@ std::filesystem::path applicationBeside(const std::filesystem::path& self) {
 
 namespace {
 
+// How long an application that was asked to end may take before it is killed.
+constexpr double endingGraceSeconds = 2;
+
+// Reaps `pid` when it has ended within `seconds`, with how it ended.
+std::optional<int> reapedWithin(pid_t pid, double seconds) {
+    const double deadline = ContinuousClock::now() + seconds;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+        if (ContinuousClock::now() >= deadline) return std::nullopt;
+        ContinuousClock::sleep(0.01);
+    }
+}
+
+// Ends the application this front end launched and that never served, and
+// says how it ended. It is this process's child and not yet reaped, so its
+// process id still names it and no other process. SIGTERM first: one hung
+// in its start (on a display that does not answer) has no handler for it
+// yet and ends at once, one further on quits through its handler; SIGKILL
+// when it has not ended after a short wait.
+std::string endLaunchedApplication(pid_t pid) {
+    if (::kill(pid, SIGTERM) != 0) return std::string("it could not be ended: ") + std::strerror(errno);
+    if (const auto status = reapedWithin(pid, endingGraceSeconds)) return "it has been ended " + endedHow(*status);
+    ::kill(pid, SIGKILL);
+    std::ostringstream grace;
+    grace << endingGraceSeconds;
+    const std::string why = ", as it did not end within " + grace.str() + " seconds of SIGTERM";
+    if (const auto status = reapedWithin(pid, endingGraceSeconds)) return "it has been ended " + endedHow(*status) + why;
+    return "it has been sent SIGKILL" + why + ", and has not ended yet";
+}
+
 // A failure that sending again cannot mend.
 std::unexpected<ExchangeFailure> finalFailure(std::string message) {
     return std::unexpected(ExchangeFailure{false, std::move(message)});
@@ -189,11 +221,13 @@ std::expected<std::string, ExchangeFailure> sendOnce(const nlohmann::json& reque
             ContinuousClock::sleep(0.005);
         }
     }
-    // It may still come up; it is left running, and its log says what held it.
+    // Left running, it would hold the instance lock, and every later action
+    // would meet it and wait in vain as this one did. Its log says what held it.
     std::ostringstream seconds;
     seconds << launchTimeoutSeconds;
+    const std::string ending = launchedOneRuns ? "; " + endLaunchedApplication(*pid) : "";
     return finalFailure("the application " + executable.string() + " did not start serving within " + seconds.str() +
-                        " seconds" + (log ? "; its messages are in " + log->string() : ""));
+                        " seconds" + (log ? "; its messages are in " + log->string() : "") + ending);
 }
 
 } // namespace

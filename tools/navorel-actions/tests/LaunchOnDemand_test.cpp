@@ -815,3 +815,77 @@ TEST_F(LaunchOnDemand, AStartThatMeetsAQuittingApplicationTakesItsPlaceOnceItHas
     EXPECT_EQ(runningApplication(), started);
     EXPECT_FALSE(waitForExit(started, 0));
 }
+
+namespace {
+
+// An X display that takes connections and never answers, as one that has
+// stopped does, on a loopback port of its own; its number in `number`.
+UniqueFd silentXDisplay(int& number) {
+    UniqueFd display(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    for (number = 200; display.isValid() && number < 400; ++number) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(6000 + number));
+        if (::bind(display.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            if (::listen(display.get(), 4) == 0) return display;
+            break;
+        }
+    }
+    return UniqueFd();
+}
+
+bool runs(pid_t pid) { return ::kill(pid, 0) == 0; }
+
+// Leaves the launches that have ended and been reaped out of the record, so
+// that the teardown sends no signal to a process id that may name another
+// process by then.
+void forgetEndedLaunches(const fs::path& record) {
+    std::vector<pid_t> running;
+    std::ifstream in(record);
+    for (pid_t pid; in >> pid;) {
+        if (runs(pid)) running.push_back(pid);
+    }
+    std::ofstream out(record, std::ios::trunc);
+    for (const pid_t pid : running) out << pid << '\n';
+}
+
+} // namespace
+
+// A start that hangs on its display would hold the instance lock for good,
+// and every later action would meet it and wait in vain. The front end that
+// gave up on it ends it and says so; the next action starts afresh.
+TEST_F(LaunchOnDemand, AStartThatNeverServesIsEndedByTheFrontEndThatGaveUpOnIt) {
+    int display = 0;
+    const UniqueFd silentDisplay = silentXDisplay(display);
+    ASSERT_TRUE(silentDisplay.isValid()) << "no free display port";
+    std::optional<ScopedEnvironment> onTheSilentDisplay(std::in_place);
+    onTheSilentDisplay->set("DISPLAY", "127.0.0.1:" + std::to_string(display));
+    onTheSilentDisplay->set("WAYLAND_DISPLAY", std::nullopt);
+    onTheSilentDisplay->set("QT_QPA_PLATFORM", std::nullopt);
+
+    const pid_t frontEnd = spawn(NAVOREL_TEST_TOOL, {"run", "NavorelTest_Echo", "--param", "text=hung"},
+                                 runtime_ / "hung.out", runtime_ / "hung.err");
+    // The launch waits 15 seconds, the ending a few more.
+    EXPECT_EQ(waitForExit(frontEnd, 120), exitUnavailable) << fileContents(runtime_ / "hung.err");
+    const json error = json::parse(fileContents(runtime_ / "hung.err"), nullptr, false);
+    const std::string message = error.value("message", "");
+    EXPECT_NE(message.find("did not start serving within 15 seconds; its messages are in "), std::string::npos) << message;
+    EXPECT_TRUE(message.ends_with("; it has been ended by signal 15 (SIGTERM)")) << message;
+    ASSERT_EQ(launches().size(), 1u);
+    EXPECT_FALSE(runs(launches()[0])) << "the start that never served still runs";
+    forgetEndedLaunches(runtime_ / "launches");
+    const auto folder = actionRuntimeFolder();
+    ASSERT_TRUE(folder) << folder.error();
+    {
+        auto lock = FileLock::acquire(applicationLockPath(*folder), FileLock::Wait::no);
+        ASSERT_TRUE(lock) << lock.error();
+        EXPECT_TRUE(lock->has_value()) << "the instance lock is still held";
+    }
+
+    onTheSilentDisplay.reset();
+    const auto echo = runTool({"run", "NavorelTest_Echo", "--param", "text=served"});
+    EXPECT_EQ(echo.status, exitSuccess) << echo.err;
+    EXPECT_EQ(echo.status == exitSuccess ? echo.outJSON() : json(), json({{"value", "served"}}));
+    EXPECT_EQ(launches().size(), 1u);
+}

@@ -23,7 +23,9 @@ std::filesystem::path applicationBeside(const std::filesystem::path& self);
 // `executable` with `arguments` and waits for its socket. Front ends that
 // start at the same moment launch one application between them. The answer
 // comes as the application wrote it. A launch that neither serves nor ends
-// within `launchTimeoutSeconds` fails, naming the application's log. A
+// within `launchTimeoutSeconds` is ended (it would hold the instance lock
+// for every later request) and fails, naming the application's log and how
+// it was ended. A
 // request that the application closed unread (it was quitting) is sent once
 // more, to a new application where none runs; one it read and left
 // unanswered is not, since its action may have run.
