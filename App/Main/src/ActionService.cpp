@@ -46,6 +46,12 @@ void logFailure(const std::string& action, const ActionFailure& failure) {
     }
 }
 
+// A front end's display as a person names it.
+std::string displayNamed(const ActionProtocol::DisplayVariables& display) {
+    if (const auto x11 = display.find("DISPLAY"); x11 != display.end()) return "the X display " + x11->second;
+    return "the Wayland display " + display.begin()->second;
+}
+
 nlohmann::json usage(const std::string& message) { return toJSON(ActionFailure(UsageError{message})); }
 
 // A tab, a window or a browser given by its identifier, as the JSON object an
@@ -126,8 +132,11 @@ std::expected<nlohmann::json, std::string> requestedValues(AppIntent& action, co
 
 } // namespace
 
-ActionService::ActionService(const ActionRegistry& registry, ActivateApplication activateApplication)
-    : registry_(registry), activateApplication_(std::move(activateApplication)) {}
+ActionService::ActionService(const ActionRegistry& registry, ActivateApplication activateApplication,
+                             MakeWayForADisplay makeWayForADisplay)
+    : registry_(registry),
+      activateApplication_(std::move(activateApplication)),
+      makeWayForADisplay_(std::move(makeWayForADisplay)) {}
 
 nlohmann::json ActionService::answer(nlohmann::json line) const {
     auto request = ActionProtocol::readRequest(std::move(line));
@@ -162,6 +171,16 @@ nlohmann::json ActionService::options(const ActionProtocol::OptionsRequest& requ
 }
 
 nlohmann::json ActionService::run(ActionProtocol::RunRequest& request) const {
+    // Keys, windows and a browser's window need the display, which this
+    // application lacks: started by a scheduled job or over ssh, it would
+    // refuse the desktop's actions until it quits when idle.
+    if (makeWayForADisplay_ && !request.display.empty()) {
+        const std::string display = displayNamed(request.display);
+        serviceLog().info("A front end on " + display + " asks to run an action: quitting for an application started there");
+        makeWayForADisplay_();
+        return ActionProtocol::quitting("Navorel runs without a display and quits, so that one started on " + display +
+                                        " runs the action");
+    }
     const auto name = resolveActionName(registry_, request.action);
     if (!name) return usage(name.error());
     // Made once: its parameters convert the request's values, then hold them

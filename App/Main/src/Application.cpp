@@ -117,7 +117,8 @@ std::variant<FileLock, HandedOver> handOverOrTakeItsPlace(const std::filesystem:
     return HandedOver{EXIT_FAILURE};
 }
 
-// The idle quit leaves no request unanswered: from now on no front end
+// A quit, the idle one or one that makes way for an application on a
+// display, leaves no request unanswered: from now on no front end
 // connects (one that connected in this instant, not yet accepted, is closed
 // unread and sends again, to the next application), what was accepted is
 // answered, and then the event loop ends.
@@ -210,10 +211,8 @@ void removeWhatAKilledInstanceLeft(std::filesystem::file_time_type startedAt) {
 
 // Qt on the display the environment names. Without a display a hidden
 // launch still runs: it never shows a window.
-std::unique_ptr<QApplication> connectToTheDisplay(int& argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
+std::unique_ptr<QApplication> connectToTheDisplay(int& argc, char** argv, bool hasDisplay) {
+    if (!hasDisplay && !std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string display = displayToConnect();
     applicationLog().info("Connecting to " + display);
     auto application = std::make_unique<QApplication>(argc, argv);
@@ -248,6 +247,15 @@ MainDelegate::Environment delegateEnvironment(bool hidden, const std::shared_ptr
         .prepareDiagnostics = &MainDelegate::prepareLiveDiagnostics,
         .schedulePostLaunchWork = [mainExecutor](std::function<void()> work) { mainExecutor->post(std::move(work)); },
     };
+}
+
+// An application without a display cannot send keys, read windows or show
+// a browser; one started on the display of a front end that asks can. This
+// one quits as the idle quit does, answering what it has taken (other
+// workflows' actions run to their end), so that the front end starts that one.
+ActionService::MakeWayForADisplay makeWayForADisplay(const std::unique_ptr<ActionServer>& server,
+                                                     const std::shared_ptr<Executor>& mainExecutor) {
+    return [&server, mainExecutor] { quitOnceAnswered(server.get(), mainExecutor); };
 }
 
 // Serves actions on the socket in `folder`, and tells the front end that
@@ -329,7 +337,8 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
     if (!instance) return instance.error();
     removeWhatAKilledInstanceLeft(startedAt);
 
-    const auto application = connectToTheDisplay(argc, argv);
+    const bool hasDisplay = !ActionProtocol::displayOfThisProcess().empty();
+    const auto application = connectToTheDisplay(argc, argv, hasDisplay);
     quitOnTerminationSignals();
 
     auto mainExecutor = std::make_shared<QtMainExecutor>();
@@ -354,7 +363,8 @@ int runApplication(int argc, char** argv, const ApplicationSetup& setup) {
         if (!tray) tray.emplace(commandMenus(), reopenForPerson);
         reopen(delegate);
     };
-    ActionService service(registry, [mainExecutor, &reopenForPerson] { mainExecutor->post(reopenForPerson); });
+    ActionService service(registry, [mainExecutor, &reopenForPerson] { mainExecutor->post(reopenForPerson); },
+                          hasDisplay ? nullptr : makeWayForADisplay(server, mainExecutor));
     mapLargeBlocksApart();
     // Long enough that a workflow's steps in a row do not trim between them.
     IdleHeapTrim heapTrim(std::chrono::seconds(2));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <type_traits>
 
 namespace navorel::ActionProtocol {
@@ -29,13 +30,14 @@ constexpr std::array<std::pair<RequestKind, std::string_view>, 6> requestNames{{
     {RequestKind::ping, "ping"},
 }};
 
-constexpr std::array<std::pair<FailureKind, std::string_view>, 7> failureNames{{
+constexpr std::array<std::pair<FailureKind, std::string_view>, 8> failureNames{{
     {FailureKind::needsValue, "needsValue"},
     {FailureKind::actionError, "actionError"},
     {FailureKind::confirmationRequired, "confirmationRequired"},
     {FailureKind::usage, "usage"},
     {FailureKind::badRequest, "badRequest"},
     {FailureKind::busy, "busy"},
+    {FailureKind::quitting, "quitting"},
     {FailureKind::protocolMismatch, "protocolMismatch"},
 }};
 
@@ -73,6 +75,7 @@ RunRequest runRequestFrom(json& line) {
     if (const auto parameters = line.find("parameters"); parameters != line.end()) run.parameters = std::move(*parameters);
     if (const auto arguments = line.find("arguments"); arguments != line.end()) run.arguments = std::move(*arguments);
     readMember(line, "workingDirectory", run.workingDirectory);
+    readMember(line, "display", run.display);
     // A confirmation that is no answer is no confirmation.
     if (const auto confirmation = line.find("confirmation"); confirmation != line.end() && confirmation->is_boolean()) {
         run.confirmation = confirmation->get<bool>();
@@ -81,6 +84,14 @@ RunRequest runRequestFrom(json& line) {
 }
 
 } // namespace
+
+DisplayVariables displayOfThisProcess() {
+    DisplayVariables display;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = std::getenv(name); value && *value) display[name] = value;
+    }
+    return display;
+}
 
 std::string_view nameOf(RequestKind kind) {
     return std::ranges::find(requestNames, kind, &std::pair<RequestKind, std::string_view>::first)->second;
@@ -100,6 +111,7 @@ json toJSON(Request request) {
                     line["parameters"] = std::move(body.parameters);
                     line["arguments"] = std::move(body.arguments);
                     line["workingDirectory"] = body.workingDirectory;
+                    if (!body.display.empty()) line["display"] = body.display;
                     if (body.confirmation) line["confirmation"] = *body.confirmation;
                 } else if constexpr (!std::is_same_v<Body, ListRequest>) {
                     line.update(json(body));

@@ -14,7 +14,7 @@ TEST(ActionProtocol, ReadsEveryRequestFromTheLineAFrontEndSends) {
     };
     const Case cases[] = {
         {json::parse(R"({"request":"run","protocol":2,"action":"Echo","parameters":{"text":"a"},)"
-                     R"("arguments":{"n":"1"},"workingDirectory":"/home/me","confirmation":true})"),
+                     R"("arguments":{"n":"1"},"workingDirectory":"/home/me","display":{"DISPLAY":":1"},"confirmation":true})"),
          protocol::RequestKind::run},
         {json::parse(R"({"request":"list","protocol":2})"), protocol::RequestKind::list},
         {json::parse(R"({"request":"describe","protocol":2,"action":"Echo"})"), protocol::RequestKind::describe},
@@ -37,6 +37,7 @@ TEST(ActionProtocol, ReadsEveryRequestFromTheLineAFrontEndSends) {
     EXPECT_EQ(run.parameters, json({{"text", "a"}}));
     EXPECT_EQ(run.arguments, json({{"n", "1"}}));
     EXPECT_EQ(run.workingDirectory, "/home/me");
+    EXPECT_EQ(run.display, (protocol::DisplayVariables{{"DISPLAY", ":1"}}));
     EXPECT_EQ(run.confirmation, true);
     const auto options = std::get<protocol::OptionsRequest>(*protocol::readRequest(cases[3].line));
     EXPECT_EQ(options.action, "Echo");
@@ -50,6 +51,7 @@ TEST(ActionProtocol, ARunRequestLeftShortTakesTheDefaultsAndWritesBackAsItWasRea
     EXPECT_EQ(run.parameters, json::object());
     EXPECT_EQ(run.arguments, json::object());
     EXPECT_EQ(run.workingDirectory, "/");
+    EXPECT_TRUE(run.display.empty());
     EXPECT_FALSE(run.confirmation);
 
     for (const json& line : {protocol::runRequest("Echo", {{"text", "a"}}), protocol::listRequest(),

@@ -162,14 +162,45 @@ std::string endLaunchedApplication(pid_t pid) {
     return "it has been sent SIGKILL" + why + ", and has not ended yet";
 }
 
+// Whether the application answered that it quits without running the
+// request. Such an answer is a short object; a longer text is some other
+// answer and is not read here.
+bool isQuittingAnswer(const std::string& answerText) {
+    if (answerText.size() > 1024) return false;
+    const auto answer = parsedAnswer(answerText);
+    if (!answer) return false;
+    const auto failure = ActionProtocol::readFailure(*answer);
+    return failure && failure->kind == ActionProtocol::FailureKind::quitting;
+}
+
 // A failure that sending again cannot mend.
 std::unexpected<ExchangeFailure> finalFailure(std::string message) {
     return std::unexpected(ExchangeFailure{false, std::move(message)});
 }
 
-// One try of `sendToApplication`.
+// Waits until no application holds the instance lock, at most `seconds`.
+// One that is quitting answers what it had taken first, and actions of
+// other workflows may run for a while yet: a start before it has gone would
+// find it still there.
+std::expected<void, std::string> awaitQuittingApplication(const std::filesystem::path& folder, double seconds) {
+    const double deadline = ContinuousClock::now() + seconds;
+    for (;;) {
+        auto lock = FileLock::acquire(applicationLockPath(folder), FileLock::Wait::no);
+        if (!lock) return std::unexpected(lock.error());
+        if (lock->has_value()) return {};
+        if (ContinuousClock::now() >= deadline) {
+            return std::unexpected("the application that was quitting has not ended within " +
+                                   std::to_string(static_cast<long>(seconds)) + " seconds");
+        }
+        ContinuousClock::sleep(0.02);
+    }
+}
+
+// One try of `sendToApplication`; after one that met an application that
+// was quitting, a new one starts only once that one has gone.
 std::expected<std::string, ExchangeFailure> sendOnce(const nlohmann::json& request, const std::filesystem::path& executable,
-                                                     const std::vector<std::string>& arguments, double launchTimeoutSeconds) {
+                                                     const std::vector<std::string>& arguments, double launchTimeoutSeconds,
+                                                     bool afterAQuit) {
     auto folder = actionRuntimeFolder();
     if (!folder) return finalFailure(folder.error());
     const auto socket = actionSocketPath(*folder);
@@ -187,6 +218,10 @@ std::expected<std::string, ExchangeFailure> sendOnce(const nlohmann::json& reque
         return exchangeRequestForText(std::move(*connection), request);
     }
 
+    if (afterAQuit) {
+        if (auto gone = awaitQuittingApplication(*folder, ActionProtocol::answerTimeoutSeconds); !gone)
+            return finalFailure(gone.error());
+    }
     const auto log = applicationLogFile();
     // Without a channel (no descriptors left) the socket is tried until it answers.
     auto readiness = makeReadinessChannel();
@@ -236,11 +271,16 @@ std::expected<std::string, std::string> sendToApplication(const nlohmann::json& 
                                                           const std::filesystem::path& executable,
                                                           const std::vector<std::string>& arguments,
                                                           double launchTimeoutSeconds) {
-    auto answer = sendOnce(request, executable, arguments, launchTimeoutSeconds);
     // The application was quitting (or was ended) and closed the connection
-    // before it read the request: nothing ran, so it goes once more, to the
-    // next application, started now where none runs.
-    if (!answer && answer.error().requestUnread) answer = sendOnce(request, executable, arguments, launchTimeoutSeconds);
+    // before it read the request, or it quits to make way for one on this
+    // front end's display: nothing ran, so it goes again, to the next
+    // application, started now where none runs. Again once more at most: a
+    // quitting one may still take a connection in the moment before its
+    // socket goes.
+    constexpr int tries = 3;
+    auto answer = sendOnce(request, executable, arguments, launchTimeoutSeconds, false);
+    for (int tried = 1; tried < tries && (answer ? isQuittingAnswer(*answer) : answer.error().requestUnread); ++tried)
+        answer = sendOnce(request, executable, arguments, launchTimeoutSeconds, true);
     if (!answer) return std::unexpected(std::move(answer.error().message));
     return std::move(*answer);
 }

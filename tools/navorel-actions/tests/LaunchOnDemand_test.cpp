@@ -889,3 +889,47 @@ TEST_F(LaunchOnDemand, AStartThatNeverServesIsEndedByTheFrontEndThatGaveUpOnIt) 
     EXPECT_EQ(echo.status == exitSuccess ? echo.outJSON() : json(), json({{"value", "served"}}));
     EXPECT_EQ(launches().size(), 1u);
 }
+
+// An application started without a display (by a scheduled job, over ssh)
+// cannot send keys or show a window. A front end on a display that asks it
+// to run an action has it quit and starts one there instead; the actions of
+// other workflows that it runs meanwhile end as they would have, and the
+// new one starts once the old one has gone.
+TEST_F(LaunchOnDemand, AnApplicationWithoutADisplayMakesWayForAFrontEndOnOne) {
+    ScopedEnvironment withoutDisplay;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) withoutDisplay.set(name, std::nullopt);
+    const fs::path release = runtime_ / "release";
+    const pid_t otherWorkflow = spawn(NAVOREL_TEST_TOOL, {"run", "NavorelTest_WaitForFile", "--param", "path=" + release.string()},
+                                      runtime_ / "wait.out", runtime_ / "wait.err");
+    ASSERT_TRUE(eventually([&] { return fs::exists(runtime_ / "release.running"); }))
+        << "the action never started: " << fileContents(runtime_ / "wait.err");
+    ASSERT_EQ(launches().size(), 1u);
+    const pid_t withoutOne = launches()[0];
+
+    pid_t onTheDisplay = -1;
+    {
+        // A display no server answers on: the test application runs Qt
+        // offscreen, and only what the front end names counts.
+        ScopedEnvironment onADisplay;
+        onADisplay.set("DISPLAY", ":4242");
+        onADisplay.set("QT_QPA_PLATFORM", "offscreen");
+        onTheDisplay = spawn(NAVOREL_TEST_TOOL, {"run", "NavorelTest_ProcessInfo"}, runtime_ / "info.out", runtime_ / "info.err");
+    }
+    // It stops taking requests at once, and goes once the other workflow's action has ended.
+    ASSERT_TRUE(eventually([&] { return !fs::exists(socketPath()); })) << fileContents(runtime_ / "info.err");
+    EXPECT_TRUE(runs(withoutOne)) << "the application quit under a running action";
+    EXPECT_FALSE(waitForExit(onTheDisplay, 0)) << fileContents(runtime_ / "info.err");
+    EXPECT_EQ(launches().size(), 1u) << "a new application started while the old one ran";
+
+    std::ofstream(release).flush();
+    EXPECT_EQ(waitForExit(otherWorkflow, 20), exitSuccess) << fileContents(runtime_ / "wait.err");
+    EXPECT_EQ(json::parse(fileContents(runtime_ / "wait.out")), json({{"value", true}}));
+    EXPECT_EQ(waitForExit(withoutOne, 20), 0);
+    ASSERT_EQ(waitForExit(onTheDisplay, 30), exitSuccess) << fileContents(runtime_ / "info.err");
+    ASSERT_EQ(launches().size(), 2u);
+    const pid_t started = launches()[1];
+    forgetEndedLaunches(runtime_ / "launches");
+    EXPECT_EQ(json::parse(fileContents(runtime_ / "info.out")), json({{"value", started}}));
+    const std::string environment = fileContents("/proc/" + std::to_string(started) + "/environ");
+    EXPECT_NE(environment.find(std::string("DISPLAY=:4242\0", 14)), std::string::npos);
+}

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +19,11 @@ namespace navorel {
 //   {"request": "run", "protocol": 2, "action": <name>,
 //    "parameters": {<name>: <JSON value>, ...},
 //    "arguments": {<name>: <text as typed on a command line>, ...},
-//    "workingDirectory": <folder that relative file paths start from>}
+//    "workingDirectory": <folder that relative file paths start from>,
+//    "display": {"DISPLAY": <X display>, "WAYLAND_DISPLAY": <Wayland display>}}
 //       with "confirmation": true or false once the user answered the
-//       action's confirmation request
+//       action's confirmation request; "display" holds the front end's
+//       display variables that are set, and is left out when none is
 //   {"request": "list", "protocol": 2}                         every action
 //   {"request": "describe", "protocol": 2, "action": <name>}   one action
 //   {"request": "options", "protocol": 2, "action": <name>, "parameter": <name>}
@@ -33,8 +36,11 @@ namespace navorel {
 // "needsValue" (with "blank": true when the value given holds only white
 // space), "actionError", "confirmationRequired" (with the action's
 // "title"), "usage", "badRequest", "busy" (the request was not read: ask
-// again) or "protocolMismatch" (with the application's "protocol"): a
-// request of another protocol is never guessed at.
+// again), "quitting" (the request was not run: the application runs without
+// a display and quits so that one started on the front end's display takes
+// its place; ask that one once this one has gone) or "protocolMismatch"
+// (with the application's "protocol"): a request of another protocol is
+// never guessed at.
 //
 // The requests and answers are read and written here only, as the types below.
 namespace ActionProtocol {
@@ -44,6 +50,13 @@ inline constexpr int version = 2;
 
 // ---------------------------------------------------------------------------
 // Requests
+
+// The variables of an environment that name a display, "DISPLAY" and
+// "WAYLAND_DISPLAY", those that are set and not empty: none where no window
+// can be shown, as for a scheduled job or a shell over ssh.
+using DisplayVariables = std::map<std::string, std::string>;
+// This process's.
+DisplayVariables displayOfThisProcess();
 
 // In the order of `Request`'s alternatives.
 enum class RequestKind { run, list, describe, options, activate, ping };
@@ -55,6 +68,8 @@ struct RunRequest {
     // Names and command-line texts, converted by each parameter's kind.
     nlohmann::json arguments = nlohmann::json::object();
     std::string workingDirectory = "/";
+    // The display the front end runs on, as its environment names it.
+    DisplayVariables display;
     // The user's answer, once the front end asked for a confirmation.
     std::optional<bool> confirmation;
 };
@@ -102,12 +117,12 @@ inline nlohmann::json pingRequest() { return toJSON(PingRequest{}); }
 // ---------------------------------------------------------------------------
 // Answers
 
-enum class FailureKind { needsValue, actionError, confirmationRequired, usage, badRequest, busy, protocolMismatch };
+enum class FailureKind { needsValue, actionError, confirmationRequired, usage, badRequest, busy, quitting, protocolMismatch };
 
 // A failure answer as read; the fields that its kind does not carry stay empty.
 struct Failure {
     FailureKind kind = FailureKind::badRequest;
-    // usage, badRequest, busy, protocolMismatch, actionError
+    // usage, badRequest, busy, quitting, protocolMismatch, actionError
     std::string message;
     // needsValue: the parameter, its question, why a value given was refused,
     // and whether the value given was blank, which asks for one as a missing
@@ -133,6 +148,10 @@ inline nlohmann::json badRequest(const std::string& message) { return {{"error",
 // The application did not read the request: it had too many connections
 // waiting. Asking again in a moment is safe.
 inline nlohmann::json busy(const std::string& message) { return {{"error", "busy"}, {"message", message}}; }
+// The application runs without a display and quits, so that one started on
+// the display of the request's front end takes its place; it did not run
+// the request.
+inline nlohmann::json quitting(const std::string& message) { return {{"error", "quitting"}, {"message", message}}; }
 nlohmann::json protocolMismatch(const nlohmann::json& requested);
 
 // A run request asked again with the user's answer to the action's
