@@ -146,12 +146,18 @@ std::optional<int> reapedWithin(pid_t pid, double seconds) {
 }
 
 // Ends the application this front end launched and that never served, and
-// says how it ended. It is this process's child and not yet reaped, so its
-// process id still names it and no other process. SIGTERM first: one hung
-// in its start (on a display that does not answer) has no handler for it
-// yet and ends at once, one further on quits through its handler; SIGKILL
-// when it has not ended after a short wait.
+// says how it ended. While it is this process's child and not yet reaped,
+// its process id names it and no other process; one that is no longer its
+// child gets no signal (where a caller left SIGCHLD ignored, the system
+// reaps a child as it ends). SIGTERM first: one hung in its start (on a display
+// that does not answer) has no handler for it yet and ends at once, one
+// further on quits through its handler; SIGKILL when it has not ended after
+// a short wait.
 std::string endLaunchedApplication(pid_t pid) {
+    int status = 0;
+    const pid_t child = ::waitpid(pid, &status, WNOHANG);
+    if (child == pid) return "it has ended " + endedHow(status);
+    if (child != 0) return "it is no longer this front end's child, so it was not ended";
     if (::kill(pid, SIGTERM) != 0) return std::string("it could not be ended: ") + std::strerror(errno);
     if (const auto status = reapedWithin(pid, endingGraceSeconds)) return "it has been ended " + endedHow(*status);
     ::kill(pid, SIGKILL);
