@@ -143,9 +143,8 @@ nlohmann::json ActionService::answer(nlohmann::json line) const {
     if (!request) return std::move(request.error());
     switch (ActionProtocol::kindOf(*request)) {
     case ActionProtocol::RequestKind::activate:
-        if (activateApplication_) activateApplication_();
-        return nlohmann::json::object();
-    case ActionProtocol::RequestKind::ping: return nlohmann::json::object();
+        return handOver(std::get<ActionProtocol::ActivateRequest>(*request).display, true);
+    case ActionProtocol::RequestKind::ping: return handOver(std::get<ActionProtocol::PingRequest>(*request).display, false);
     case ActionProtocol::RequestKind::list: return {{"value", registry_.describe()}};
     case ActionProtocol::RequestKind::describe: return describe(std::get<ActionProtocol::DescribeRequest>(*request));
     case ActionProtocol::RequestKind::options: return options(std::get<ActionProtocol::OptionsRequest>(*request));
@@ -170,17 +169,29 @@ nlohmann::json ActionService::options(const ActionProtocol::OptionsRequest& requ
     return {{"value", parameter->optionsJSON()}};
 }
 
+std::optional<nlohmann::json> ActionService::madeWayFor(const ActionProtocol::DisplayVariables& display,
+                                                        const std::string& what) const {
+    if (!makeWayForADisplay_ || display.empty()) return std::nullopt;
+    const std::string named = displayNamed(display);
+    serviceLog().info("Quitting, so that one started on " + named + " " + what);
+    makeWayForADisplay_();
+    return ActionProtocol::quitting("Navorel runs without a display and quits, so that one started on " + named + " " +
+                                    what);
+}
+
+nlohmann::json ActionService::handOver(const ActionProtocol::DisplayVariables& display, bool byAPerson) const {
+    // A window this application opened would show nowhere: a person who
+    // starts the application on the desktop would see nothing come up.
+    if (auto quitting = madeWayFor(display, "takes its place")) return std::move(*quitting);
+    if (byAPerson && activateApplication_) activateApplication_();
+    return nlohmann::json::object();
+}
+
 nlohmann::json ActionService::run(ActionProtocol::RunRequest& request) const {
     // Keys, windows and a browser's window need the display, which this
     // application lacks: started by a scheduled job or over ssh, it would
     // refuse the desktop's actions until it quits when idle.
-    if (makeWayForADisplay_ && !request.display.empty()) {
-        const std::string display = displayNamed(request.display);
-        serviceLog().info("A front end on " + display + " asks to run an action: quitting for an application started there");
-        makeWayForADisplay_();
-        return ActionProtocol::quitting("Navorel runs without a display and quits, so that one started on " + display +
-                                        " runs the action");
-    }
+    if (auto quitting = madeWayFor(request.display, "runs the action")) return std::move(*quitting);
     const auto name = resolveActionName(registry_, request.action);
     if (!name) return usage(name.error());
     // Made once: its parameters convert the request's values, then hold them

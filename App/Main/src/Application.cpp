@@ -83,26 +83,47 @@ struct HandedOver {
     int status;
 };
 
+// The running application quits so that this start, on a display where it
+// has none, takes its place.
+struct MakesWay {};
+
 // Hands this start over to the running application on its connection: only
-// a person's start asks it to come up.
-HandedOver handOverOn(UniqueFd connection, bool quietly) {
-    auto answer = exchangeRequest(std::move(connection),
-                                  quietly ? ActionProtocol::pingRequest() : ActionProtocol::activateRequest());
-    if (answer) return {EXIT_SUCCESS};
-    applicationLog().error("Navorel is running but does not answer: " + answer.error());
-    return {EXIT_FAILURE};
+// a person's start asks it to come up. Where this start has a display and it
+// has none, it quits instead, for this start to take its place.
+std::variant<HandedOver, MakesWay> handOverOn(UniqueFd connection, bool quietly) {
+    const auto display = ActionProtocol::displayOfThisProcess();
+    auto answer = exchangeRequest(std::move(connection), quietly ? ActionProtocol::pingRequest(display)
+                                                                 : ActionProtocol::activateRequest(display));
+    if (!answer) {
+        applicationLog().error("Navorel is running but does not answer: " + answer.error());
+        return HandedOver{EXIT_FAILURE};
+    }
+    if (const auto failure = ActionProtocol::readFailure(*answer); failure && failure->kind == ActionProtocol::FailureKind::quitting) {
+        applicationLog().info(failure->message);
+        return MakesWay{};
+    }
+    return HandedOver{EXIT_SUCCESS};
 }
 
 // A second start: the running application takes the request over, or, where
-// it is quitting (it ends once it has answered what it accepted), this start
-// takes its lock once it has gone and becomes the application in its place.
+// it is quitting (it ends once it has answered what it accepted) or makes way
+// for this start's display, this start takes its lock once it has gone and
+// becomes the application in its place.
 std::variant<FileLock, HandedOver> handOverOrTakeItsPlace(const std::filesystem::path& folder, bool quietly) {
     const auto socket = actionSocketPath(folder);
     const double deadline = ContinuousClock::now() + 5;
     std::string lastError;
     while (ContinuousClock::now() < deadline) {
         auto connection = connectToActionSocket(socket);
-        if (connection) return handOverOn(std::move(*connection), quietly);
+        if (connection) {
+            auto handedOver = handOverOn(std::move(*connection), quietly);
+            if (auto* handed = std::get_if<HandedOver>(&handedOver)) return *handed;
+            // Actions of other workflows that it had taken run to their end first.
+            auto lock = takeInstanceLockOnceFree(folder, ActionProtocol::answerTimeoutSeconds);
+            if (lock) return std::move(*lock);
+            applicationLog().error("Navorel cannot start in its place: " + lock.error());
+            return HandedOver{EXIT_FAILURE};
+        }
         lastError = connection.error().message;
         // Nothing listens while the running application is still setting up
         // its socket, or is quitting: once it has gone, its lock is free.

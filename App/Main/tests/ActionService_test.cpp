@@ -68,6 +68,23 @@ TEST(ActionService, AnApplicationWithoutADisplayMakesWayForAFrontEndOnOne) {
         EXPECT_EQ(service.answer(ActionProtocol::listRequest()).contains("value"), true);
         EXPECT_EQ(service.answer({{"request", "activate"}}), json::object());
         EXPECT_EQ(wayMade, c.answer == echoed ? 0 : 1);
+        // A second start, a person's or a hidden one, on the front end's
+        // display makes way as its action does, for the start itself.
+        for (const json& handOver : {ActionProtocol::activateRequest(c.frontEndDisplay),
+                                     ActionProtocol::pingRequest(c.frontEndDisplay)}) {
+            SCOPED_TRACE(handOver.dump());
+            const int madeBefore = wayMade;
+            const json answer = service.answer(handOver);
+            if (c.answer == echoed) {
+                EXPECT_EQ(answer, json::object());
+                EXPECT_EQ(wayMade, madeBefore);
+            } else {
+                std::string message = c.answer["message"];
+                message.replace(message.rfind(" runs the action"), std::string::npos, " takes its place");
+                EXPECT_EQ(answer, ActionProtocol::quitting(message));
+                EXPECT_EQ(wayMade, madeBefore + 1);
+            }
+        }
     }
 }
 

@@ -83,6 +83,18 @@ RunRequest runRequestFrom(json& line) {
     return run;
 }
 
+// A second start's hand-over, read whatever its protocol.
+std::expected<Request, json> handOverFrom(RequestKind kind, const json& line) {
+    DisplayVariables display;
+    try {
+        readMember(line, "display", display);
+    } catch (const json::exception& error) {
+        return std::unexpected(badRequest(std::string("the request failed: ") + error.what()));
+    }
+    if (kind == RequestKind::activate) return ActivateRequest{std::move(display)};
+    return PingRequest{std::move(display)};
+}
+
 } // namespace
 
 DisplayVariables displayOfThisProcess() {
@@ -103,8 +115,9 @@ json toJSON(Request request) {
         [&line](auto&& body) {
             using Body = std::decay_t<decltype(body)>;
             // Asked by every start of the application, whatever its version.
-            if constexpr (std::is_same_v<Body, ActivateRequest> || std::is_same_v<Body, PingRequest>) return;
-            else {
+            if constexpr (std::is_same_v<Body, ActivateRequest> || std::is_same_v<Body, PingRequest>) {
+                if (!body.display.empty()) line["display"] = body.display;
+            } else {
                 line["protocol"] = version;
                 if constexpr (std::is_same_v<Body, RunRequest>) {
                     line["action"] = body.action;
@@ -127,8 +140,7 @@ std::expected<Request, json> readRequest(json line) {
     if (named == line.end() || !named->is_string()) return std::unexpected(badRequest("the request names no \"request\""));
     const auto kind = kindNamed(requestNames, named->get_ref<const std::string&>());
     if (!kind) return std::unexpected(badRequest("unknown request " + named->dump()));
-    if (*kind == RequestKind::activate) return ActivateRequest{};
-    if (*kind == RequestKind::ping) return PingRequest{};
+    if (*kind == RequestKind::activate || *kind == RequestKind::ping) return handOverFrom(*kind, line);
 
     const auto protocol = line.find("protocol");
     const json requested = protocol == line.end() ? json() : *protocol;

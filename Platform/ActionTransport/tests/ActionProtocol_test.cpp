@@ -56,7 +56,9 @@ TEST(ActionProtocol, ARunRequestLeftShortTakesTheDefaultsAndWritesBackAsItWasRea
 
     for (const json& line : {protocol::runRequest("Echo", {{"text", "a"}}), protocol::listRequest(),
                              protocol::describeRequest("Echo"), protocol::optionsRequest("Echo", "text"),
-                             protocol::activateRequest(), protocol::pingRequest()}) {
+                             protocol::activateRequest(), protocol::pingRequest(),
+                             protocol::activateRequest({{"DISPLAY", ":1"}}),
+                             protocol::pingRequest({{"WAYLAND_DISPLAY", "wayland-0"}})}) {
         SCOPED_TRACE(line.dump());
         const auto request = protocol::readRequest(line);
         ASSERT_TRUE(request) << request.error().dump();
@@ -85,6 +87,8 @@ TEST(ActionProtocol, ARequestItCannotReadIsAnsweredWithWhatIsWrong) {
         {{{"request", "describe"}, {"protocol", 2}, {"action", 1}}, badRequest("a describe request names its \"action\"")},
         {{{"request", "options"}, {"protocol", 2}, {"action", "Echo"}}, badRequest("an options request names its \"parameter\"")},
         {{{"request", "run"}, {"protocol", 2}, {"action", "Echo"}, {"workingDirectory", 3}},
+         badRequest("the request failed: [json.exception.type_error.302] type must be string, but is number")},
+        {{{"request", "activate"}, {"display", {{"DISPLAY", 1}}}},
          badRequest("the request failed: [json.exception.type_error.302] type must be string, but is number")},
     };
     for (const auto& c : cases) {

@@ -184,24 +184,6 @@ std::unexpected<ExchangeFailure> finalFailure(std::string message) {
     return std::unexpected(ExchangeFailure{false, std::move(message)});
 }
 
-// Waits until no application holds the instance lock, at most `seconds`.
-// One that is quitting answers what it had taken first, and actions of
-// other workflows may run for a while yet: a start before it has gone would
-// find it still there.
-std::expected<void, std::string> awaitQuittingApplication(const std::filesystem::path& folder, double seconds) {
-    const double deadline = ContinuousClock::now() + seconds;
-    for (;;) {
-        auto lock = FileLock::acquire(applicationLockPath(folder), FileLock::Wait::no);
-        if (!lock) return std::unexpected(lock.error());
-        if (lock->has_value()) return {};
-        if (ContinuousClock::now() >= deadline) {
-            return std::unexpected("the application that was quitting has not ended within " +
-                                   std::to_string(static_cast<long>(seconds)) + " seconds");
-        }
-        ContinuousClock::sleep(0.02);
-    }
-}
-
 // One try of `sendToApplication`; after one that met an application that
 // was quitting, a new one starts only once that one has gone.
 std::expected<std::string, ExchangeFailure> sendOnce(const nlohmann::json& request, const std::filesystem::path& executable,
@@ -225,7 +207,8 @@ std::expected<std::string, ExchangeFailure> sendOnce(const nlohmann::json& reque
     }
 
     if (afterAQuit) {
-        if (auto gone = awaitQuittingApplication(*folder, ActionProtocol::answerTimeoutSeconds); !gone)
+        // Taken only to see it free: the application started below takes it.
+        if (auto gone = takeInstanceLockOnceFree(*folder, ActionProtocol::answerTimeoutSeconds); !gone)
             return finalFailure(gone.error());
     }
     const auto log = applicationLogFile();

@@ -28,7 +28,9 @@ namespace navorel {
 //   {"request": "describe", "protocol": 2, "action": <name>}   one action
 //   {"request": "options", "protocol": 2, "action": <name>, "parameter": <name>}
 //   {"request": "activate"}   a second start hands over to the running application
-//   {"request": "ping"}
+//   {"request": "ping"}       as does a hidden one, which asks for no window
+//       both with "display" as a run request has it: a second start on a
+//       display takes the place of an application that runs without one
 //
 // Action names may leave out their "QxNv_Release_" prefix, and an action
 // may be named by its title instead. An answer is
@@ -37,8 +39,8 @@ namespace navorel {
 // space), "actionError", "confirmationRequired" (with the action's
 // "title"), "usage", "badRequest", "busy" (the request was not read: ask
 // again), "quitting" (the request was not run: the application runs without
-// a display and quits so that one started on the front end's display takes
-// its place; ask that one once this one has gone) or "protocolMismatch"
+// a display and quits so that one started on the display of the front end or
+// second start takes its place; ask that one once this one has gone) or "protocolMismatch"
 // (with the application's "protocol"): a request of another protocol is
 // never guessed at.
 //
@@ -81,8 +83,13 @@ struct OptionsRequest {
     std::string action;
     std::string parameter;
 };
-struct ActivateRequest {};
-struct PingRequest {};
+// A second start's hand-over, with the display it was started on.
+struct ActivateRequest {
+    DisplayVariables display;
+};
+struct PingRequest {
+    DisplayVariables display;
+};
 
 using Request = std::variant<RunRequest, ListRequest, DescribeRequest, OptionsRequest, ActivateRequest, PingRequest>;
 
@@ -111,8 +118,8 @@ inline nlohmann::json describeRequest(const std::string& action) { return toJSON
 inline nlohmann::json optionsRequest(const std::string& action, const std::string& parameter) {
     return toJSON(OptionsRequest{action, parameter});
 }
-inline nlohmann::json activateRequest() { return toJSON(ActivateRequest{}); }
-inline nlohmann::json pingRequest() { return toJSON(PingRequest{}); }
+inline nlohmann::json activateRequest(DisplayVariables display = {}) { return toJSON(ActivateRequest{std::move(display)}); }
+inline nlohmann::json pingRequest(DisplayVariables display = {}) { return toJSON(PingRequest{std::move(display)}); }
 
 // ---------------------------------------------------------------------------
 // Answers
