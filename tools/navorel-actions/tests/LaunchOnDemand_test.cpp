@@ -66,8 +66,8 @@ struct ToolRun {
     json errJSON() const { return json::parse(err); }
 };
 
-pid_t spawn(const std::string& executable, const std::vector<std::string>& arguments, const fs::path& out,
-            const fs::path& err, const fs::path& in = "/dev/null") {
+pid_t startProcess(const std::string& executable, const std::vector<std::string>& arguments, const fs::path& out,
+                   const fs::path& err, const fs::path& in = "/dev/null") {
     std::vector<std::string> argv{executable};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
@@ -99,6 +99,16 @@ std::optional<int> waitForExit(pid_t pid, double seconds) {
     return std::nullopt;
 }
 
+// Ends `pid` where it is still this process's child: until this process
+// reaps it, its process id names it and no other process. One reaped
+// already (by the test, or by the front end that launched it) gets no
+// signal: its id may name another program's process by now.
+void endIfStillOurs(pid_t pid) {
+    if (pid <= 0 || ::waitpid(pid, nullptr, WNOHANG) != 0) return;
+    ::kill(pid, SIGKILL);
+    waitForExit(pid, 10);
+}
+
 class LaunchOnDemand : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,11 +126,20 @@ protected:
     }
 
     void TearDown() override {
-        for (pid_t pid : launches()) {
-            ::kill(pid, SIGKILL);
-            waitForExit(pid, 2);
-        }
+        // The programs the test started first: an application that a front
+        // end still running launched becomes this process's child as the
+        // front end ends.
+        for (pid_t pid : started_) endIfStillOurs(pid);
+        for (pid_t pid : launches()) endIfStillOurs(pid);
         fs::remove_all(runtime_);
+    }
+
+    // Starts a program, which the teardown ends if it still runs.
+    pid_t spawn(const std::string& executable, const std::vector<std::string>& arguments, const fs::path& out,
+                const fs::path& err, const fs::path& in = "/dev/null") {
+        const pid_t pid = startProcess(executable, arguments, out, err, in);
+        started_.push_back(pid);
+        return pid;
     }
 
     // For the applications launched from now on.
@@ -176,6 +195,7 @@ protected:
 
     fs::path runtime_;
     int counter_ = 0;
+    std::vector<pid_t> started_;
 };
 
 } // namespace
@@ -539,30 +559,39 @@ TEST_F(LaunchOnDemand, AnApplicationThatCannotStartIsReportedWithHowItEndedAndIt
         ASSERT_FALSE(answer);
         EXPECT_NE(answer.error().find(c.messagePart), std::string::npos) << answer.error();
     }
-    if (pid_t pid = 0; std::ifstream(silentPid) >> pid) {
-        ::kill(pid, SIGKILL);
-        waitForExit(pid, 5);
-    }
+    if (pid_t pid = 0; std::ifstream(silentPid) >> pid) endIfStillOurs(pid);
     EXPECT_NE(fileContents(log).find("cannot open the display\n"), std::string::npos);
     EXPECT_NE(fileContents(log).find("waiting for the display\n"), std::string::npos);
 }
+
+namespace {
+
+// An X display that takes connections and never answers, as one that has
+// stopped does, on a loopback port of its own; its number in `number`.
+UniqueFd silentXDisplay(int& number) {
+    UniqueFd display(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    for (number = 200; display.isValid() && number < 400; ++number) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(6000 + number));
+        if (::bind(display.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            if (::listen(display.get(), 4) == 0) return display;
+            break;
+        }
+    }
+    return UniqueFd();
+}
+
+} // namespace
 
 // A start that hangs says in its log how far it got: here it connects to an
 // X display that takes the connection and never answers, as one that has
 // stopped does.
 TEST_F(LaunchOnDemand, AStartThatNeverServesShowsInItsLogTheStepItStoppedAt) {
-    const UniqueFd silentDisplay(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    ASSERT_TRUE(silentDisplay.isValid());
-    int display = 200;
-    for (; display < 400; ++display) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(6000 + display));
-        if (::bind(silentDisplay.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
-    }
-    ASSERT_LT(display, 400) << "no free display port";
-    ASSERT_EQ(::listen(silentDisplay.get(), 4), 0);
+    int display = 0;
+    const UniqueFd silentDisplay = silentXDisplay(display);
+    ASSERT_TRUE(silentDisplay.isValid()) << "no free display port";
     ScopedEnvironment environment;
     environment.set("DISPLAY", "127.0.0.1:" + std::to_string(display));
     environment.set("WAYLAND_DISPLAY", std::nullopt);
@@ -753,10 +782,7 @@ TEST_F(LaunchOnDemand, ARequestClosedUnreadGoesToANewApplicationAndOneReadButUna
             EXPECT_TRUE(launched.empty());
         }
         // The next case's quitting application takes the socket.
-        for (pid_t pid : launched) {
-            ::kill(pid, SIGKILL);
-            waitForExit(pid, 10);
-        }
+        for (pid_t pid : launched) endIfStillOurs(pid);
         fs::remove(runtime_ / "launches");
     }
 }
@@ -818,37 +844,7 @@ TEST_F(LaunchOnDemand, AStartThatMeetsAQuittingApplicationTakesItsPlaceOnceItHas
 
 namespace {
 
-// An X display that takes connections and never answers, as one that has
-// stopped does, on a loopback port of its own; its number in `number`.
-UniqueFd silentXDisplay(int& number) {
-    UniqueFd display(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    for (number = 200; display.isValid() && number < 400; ++number) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(6000 + number));
-        if (::bind(display.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            if (::listen(display.get(), 4) == 0) return display;
-            break;
-        }
-    }
-    return UniqueFd();
-}
-
 bool runs(pid_t pid) { return ::kill(pid, 0) == 0; }
-
-// Leaves the launches that have ended and been reaped out of the record, so
-// that the teardown sends no signal to a process id that may name another
-// process by then.
-void forgetEndedLaunches(const fs::path& record) {
-    std::vector<pid_t> running;
-    std::ifstream in(record);
-    for (pid_t pid; in >> pid;) {
-        if (runs(pid)) running.push_back(pid);
-    }
-    std::ofstream out(record, std::ios::trunc);
-    for (const pid_t pid : running) out << pid << '\n';
-}
 
 } // namespace
 
@@ -874,7 +870,6 @@ TEST_F(LaunchOnDemand, AStartThatNeverServesIsEndedByTheFrontEndThatGaveUpOnIt) 
     EXPECT_TRUE(message.ends_with("; it has been ended by signal 15 (SIGTERM)")) << message;
     ASSERT_EQ(launches().size(), 1u);
     EXPECT_FALSE(runs(launches()[0])) << "the start that never served still runs";
-    forgetEndedLaunches(runtime_ / "launches");
     const auto folder = actionRuntimeFolder();
     ASSERT_TRUE(folder) << folder.error();
     {
@@ -887,7 +882,8 @@ TEST_F(LaunchOnDemand, AStartThatNeverServesIsEndedByTheFrontEndThatGaveUpOnIt) 
     const auto echo = runTool({"run", "NavorelTest_Echo", "--param", "text=served"});
     EXPECT_EQ(echo.status, exitSuccess) << echo.err;
     EXPECT_EQ(echo.status == exitSuccess ? echo.outJSON() : json(), json({{"value", "served"}}));
-    EXPECT_EQ(launches().size(), 1u);
+    // The one that never served, and one new application.
+    EXPECT_EQ(launches().size(), 2u);
 }
 
 // An application started without a display (by a scheduled job, over ssh)
@@ -928,7 +924,6 @@ TEST_F(LaunchOnDemand, AnApplicationWithoutADisplayMakesWayForAFrontEndOnOne) {
     ASSERT_EQ(waitForExit(onTheDisplay, 30), exitSuccess) << fileContents(runtime_ / "info.err");
     ASSERT_EQ(launches().size(), 2u);
     const pid_t started = launches()[1];
-    forgetEndedLaunches(runtime_ / "launches");
     EXPECT_EQ(json::parse(fileContents(runtime_ / "info.out")), json({{"value", started}}));
     const std::string environment = fileContents("/proc/" + std::to_string(started) + "/environ");
     EXPECT_NE(environment.find(std::string("DISPLAY=:4242\0", 14)), std::string::npos);
