@@ -159,7 +159,7 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> start(const 
     // Accessibility is turned on for the session when first used, and a
     // program started from then on joins the bus (a Qt program decides as it
     // starts): the menu actions find its menus, the key actions its focus.
-    dependency<AccessibilityKey>();
+    dependency<AccessibilityKey>()->turnOnForSession();
     auto opened = workspace.openApplication(*location);
     if (!opened) return std::unexpected(activationError(ActivationError::Kind::couldNotStart, target, opened.error().description));
     return std::move(*opened);

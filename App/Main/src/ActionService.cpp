@@ -49,6 +49,12 @@ void logFailure(const std::string& action, const ActionFailure& failure) {
     }
 }
 
+// A front end's display as a person names it.
+std::string displayNamed(const ActionProtocol::DisplayVariables& display) {
+    if (const auto x11 = display.find("DISPLAY"); x11 != display.end()) return "the X display " + x11->second;
+    return "the Wayland display " + display.begin()->second;
+}
+
 nlohmann::json usage(const std::string& message) { return toJSON(ActionFailure(UsageError{message})); }
 
 // A tab, a window or a browser given by its identifier, as the JSON object an
@@ -141,17 +147,19 @@ std::optional<std::string> hintFor(AppIntent& action, const ActionFailure& failu
 
 } // namespace
 
-ActionService::ActionService(const ActionRegistry& registry, ActivateApplication activateApplication)
-    : registry_(registry), activateApplication_(std::move(activateApplication)) {}
+ActionService::ActionService(const ActionRegistry& registry, ActivateApplication activateApplication,
+                             MakeWayForADisplay makeWayForADisplay)
+    : registry_(registry),
+      activateApplication_(std::move(activateApplication)),
+      makeWayForADisplay_(std::move(makeWayForADisplay)) {}
 
 nlohmann::json ActionService::answer(nlohmann::json line) const {
     auto request = ActionProtocol::readRequest(std::move(line));
     if (!request) return std::move(request.error());
     switch (ActionProtocol::kindOf(*request)) {
     case ActionProtocol::RequestKind::activate:
-        if (activateApplication_) activateApplication_();
-        return nlohmann::json::object();
-    case ActionProtocol::RequestKind::ping: return nlohmann::json::object();
+        return handOver(std::get<ActionProtocol::ActivateRequest>(*request).display, true);
+    case ActionProtocol::RequestKind::ping: return handOver(std::get<ActionProtocol::PingRequest>(*request).display, false);
     case ActionProtocol::RequestKind::list: return {{"value", registry_.describe()}};
     case ActionProtocol::RequestKind::describe: return describe(std::get<ActionProtocol::DescribeRequest>(*request));
     case ActionProtocol::RequestKind::options: return options(std::get<ActionProtocol::OptionsRequest>(*request));
@@ -176,7 +184,29 @@ nlohmann::json ActionService::options(const ActionProtocol::OptionsRequest& requ
     return {{"value", parameter->optionsJSON()}};
 }
 
+std::optional<nlohmann::json> ActionService::madeWayFor(const ActionProtocol::DisplayVariables& display,
+                                                        const std::string& what) const {
+    if (!makeWayForADisplay_ || display.empty()) return std::nullopt;
+    const std::string named = displayNamed(display);
+    serviceLog().info("Quitting, so that one started on " + named + " " + what);
+    makeWayForADisplay_();
+    return ActionProtocol::quitting("Navorel runs without a display and quits, so that one started on " + named + " " +
+                                    what);
+}
+
+nlohmann::json ActionService::handOver(const ActionProtocol::DisplayVariables& display, bool byAPerson) const {
+    // A window this application opened would show nowhere: a person who
+    // starts the application on the desktop would see nothing come up.
+    if (auto quitting = madeWayFor(display, "takes its place")) return std::move(*quitting);
+    if (byAPerson && activateApplication_) activateApplication_();
+    return nlohmann::json::object();
+}
+
 nlohmann::json ActionService::run(ActionProtocol::RunRequest& request) const {
+    // Keys, windows and a browser's window need the display, which this
+    // application lacks: started by a scheduled job or over ssh, it would
+    // refuse the desktop's actions until it quits when idle.
+    if (auto quitting = madeWayFor(request.display, "runs the action")) return std::move(*quitting);
     const auto name = resolveActionName(registry_, request.action);
     if (!name) return usage(name.error());
     // Made once: its parameters convert the request's values, then hold them

@@ -33,6 +33,61 @@ TEST(ActionService, ASecondStartActivatesTheApplication) {
     EXPECT_EQ(activations, 1);
 }
 
+// Only an application without a display makes way, and only for a front
+// end on one: a request from a front end without a display runs, as does
+// every request where the application has a display.
+TEST(ActionService, AnApplicationWithoutADisplayMakesWayForAFrontEndOnOne) {
+    ActionRegistry registry;
+    diagnostics::registerDiagnosticActions(registry);
+    struct Case {
+        const char* label;
+        bool applicationHasDisplay;
+        ActionProtocol::DisplayVariables frontEndDisplay;
+        json answer;
+    };
+    const json echoed = {{"value", "a"}};
+    const Case cases[] = {
+        {"neither has one", false, {}, echoed},
+        {"both have one", true, {{"DISPLAY", ":1"}}, echoed},
+        {"only the application has one", true, {}, echoed},
+        {"only the front end has one, an X display", false, {{"DISPLAY", ":1"}, {"WAYLAND_DISPLAY", "wayland-0"}},
+         ActionProtocol::quitting("Navorel runs without a display and quits, so that one started on the X display :1 "
+                                  "runs the action")},
+        {"only the front end has one, a Wayland display", false, {{"WAYLAND_DISPLAY", "wayland-0"}},
+         ActionProtocol::quitting("Navorel runs without a display and quits, so that one started on the Wayland display "
+                                  "wayland-0 runs the action")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        int wayMade = 0;
+        ActionService service(registry, nullptr, c.applicationHasDisplay ? ActionService::MakeWayForADisplay() : [&] { ++wayMade; });
+        ActionProtocol::RunRequest request{.action = "NavorelTest_Echo", .parameters = {{"text", "a"}}, .display = c.frontEndDisplay};
+        EXPECT_EQ(service.answer(ActionProtocol::toJSON(std::move(request))), c.answer);
+        EXPECT_EQ(wayMade, c.answer == echoed ? 0 : 1);
+        // What runs no action never makes way.
+        EXPECT_EQ(service.answer(ActionProtocol::listRequest()).contains("value"), true);
+        EXPECT_EQ(service.answer({{"request", "activate"}}), json::object());
+        EXPECT_EQ(wayMade, c.answer == echoed ? 0 : 1);
+        // A second start, a person's or a hidden one, on the front end's
+        // display makes way as its action does, for the start itself.
+        for (const json& handOver : {ActionProtocol::activateRequest(c.frontEndDisplay),
+                                     ActionProtocol::pingRequest(c.frontEndDisplay)}) {
+            SCOPED_TRACE(handOver.dump());
+            const int madeBefore = wayMade;
+            const json answer = service.answer(handOver);
+            if (c.answer == echoed) {
+                EXPECT_EQ(answer, json::object());
+                EXPECT_EQ(wayMade, madeBefore);
+            } else {
+                std::string message = c.answer["message"];
+                message.replace(message.rfind(" runs the action"), std::string::npos, " takes its place");
+                EXPECT_EQ(answer, ActionProtocol::quitting(message));
+                EXPECT_EQ(wayMade, madeBefore + 1);
+            }
+        }
+    }
+}
+
 TEST(ActionService, RequestsItDoesNotKnowAreBadRequests) {
     ActionRegistry registry;
     ActionService service(registry, nullptr);

@@ -6,6 +6,7 @@
 #include "TestSupport/ProgramRun.h"
 #include "TestSupport/XvfbServer.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -56,8 +57,27 @@ std::optional<ProgramRun> runToEnd(const std::vector<std::string>& arguments, co
     return finished;
 }
 
-// Whether a window with this name is shown on the display.
-bool windowShown(const std::string& display, const std::string& name) {
+// The process that owns the window, as its toolkit marks it.
+std::optional<pid_t> windowOwner(Display* connection, Window window) {
+    const Atom pidProperty = XInternAtom(connection, "_NET_WM_PID", True);
+    if (pidProperty == None) return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(connection, window, pidProperty, 0, 1, False, XA_CARDINAL, &type, &format, &count, &left, &data) !=
+            Success ||
+        !data)
+        return std::nullopt;
+    std::optional<pid_t> owner;
+    if (type == XA_CARDINAL && format == 32 && count == 1) owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+    XFree(data);
+    return owner;
+}
+
+// Whether a window with this name is shown on the display, by the process
+// `by` where it is given.
+bool windowShown(const std::string& display, const std::string& name, std::optional<pid_t> by = std::nullopt) {
     Display* connection = XOpenDisplay(display.c_str());
     if (!connection) return false;
     Window root = 0, parent = 0;
@@ -70,7 +90,7 @@ bool windowShown(const std::string& display, const std::string& name) {
             if (!XGetWindowAttributes(connection, children[i], &attributes) || attributes.map_state != IsViewable) continue;
             char* title = nullptr;
             if (XFetchName(connection, children[i], &title) && title) {
-                shown = name == title;
+                shown = name == title && (!by || windowOwner(connection, children[i]) == by);
                 XFree(title);
             }
         }
@@ -122,12 +142,15 @@ protected:
                 {"NAVOREL_TEST_HOOK_RECORD", (root / "hooks").string()}};
     }
 
-    ChildProcess& launch(const std::vector<std::string>& arguments) {
+    // With the test's environment, where `changed` changes it.
+    ChildProcess& launch(const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::optional<std::string>>& changed = {}) {
         std::vector<std::string> command{NAVOREL_TEST_APPLICATION};
         command.insert(command.end(), arguments.begin(), arguments.end());
         std::map<std::string, std::optional<std::string>> added;
         if (wholeLaunch) added["NAVOREL_IS_RUNNING_TESTS"] = std::nullopt;
         for (const auto& [name, value] : environment()) added[name] = value;
+        for (const auto& [name, value] : changed) added[name] = value;
         applications.push_back(ChildProcess::start(command, added));
         return *applications.back();
     }
@@ -205,6 +228,46 @@ TEST_F(ApplicationLaunchTest, HiddenStartShowsNothingAndLaterStartsHandOverToIt)
     EXPECT_EQ(lines(root / "hooks"), std::vector<std::string>{"showMainWindowOnHome"});
     EXPECT_EQ(lines(root / "launches").size(), 3u);
     EXPECT_TRUE(first.isRunning());
+}
+
+// An application started hidden without a display (by a front end in a
+// scheduled job, say) shows nothing anywhere. A start on the display, a
+// person's or a hidden one, does not hand over to it: it makes way, and the
+// start takes its place there, doing what it was started for.
+TEST_F(ApplicationLaunchTest, AStartOnTheDisplayTakesThePlaceOfAnApplicationWithoutOne) {
+    wholeLaunch = true;
+    struct Case {
+        const char* label;
+        std::vector<std::string> arguments;
+        bool showsTheMainWindow;
+    };
+    const Case cases[] = {{"a person's start", {}, true}, {"a hidden start", {"--hidden"}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto& withoutADisplay = launch(
+            {"--hidden"}, {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}});
+        ASSERT_TRUE(eventually([&] { return serving(); }, std::chrono::seconds(60)));
+
+        auto& onTheDisplay = launch(c.arguments);
+        ASSERT_TRUE(eventually([&] { return !withoutADisplay.isRunning(); }, std::chrono::seconds(60)))
+            << "the application without a display did not make way: "
+            << (onTheDisplay.isRunning() ? "the start on the display still waits" : "the start on the display ended");
+        ASSERT_TRUE(eventually([&] { return lines(root / "launches").size() == 2 && serving(); }, std::chrono::seconds(60)));
+        EXPECT_EQ(lines(root / "launches")[1], std::to_string(onTheDisplay.pid()));
+        EXPECT_TRUE(onTheDisplay.isRunning()) << "the start on the display handed over instead of taking its place";
+        if (c.showsTheMainWindow) {
+            EXPECT_TRUE(eventually([&] { return windowShown(display(), "Navorel", onTheDisplay.pid()); },
+                                   std::chrono::seconds(60)));
+            EXPECT_EQ(lines(root / "hooks"), std::vector<std::string>{"showMainWindowOnHome"});
+        } else {
+            EXPECT_FALSE(windowShown(display(), "Navorel"));
+            EXPECT_FALSE(fs::exists(root / "hooks"));
+        }
+        EXPECT_TRUE(onTheDisplay.isRunning());
+
+        applications.clear();
+        for (const char* record : {"launches", "hooks"}) fs::remove(root / record);
+    }
 }
 
 // A click on an update notice after the application has quit starts it

@@ -5,12 +5,15 @@
 
 namespace navorel {
 
-LiveAccessibility::LiveAccessibility() : session_(AtspiSession::shared()) {}
+LiveAccessibility::LiveAccessibility() = default;
 
 LiveAccessibility::~LiveAccessibility() = default;
 
+// The process's connection to the accessibility bus turns it on as it is made.
+void LiveAccessibility::turnOnForSession() { AtspiSession::shared(); }
+
 AXUIElement LiveAccessibility::createApplication(int processIdentifier) {
-    return std::make_shared<LiveApplicationElement>(session_, processIdentifier);
+    return std::make_shared<LiveApplicationElement>(AtspiSession::shared(), processIdentifier);
 }
 
 } // namespace navorel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <type_traits>
 
 namespace navorel::ActionProtocol {
@@ -29,13 +30,14 @@ constexpr std::array<std::pair<RequestKind, std::string_view>, 6> requestNames{{
     {RequestKind::ping, "ping"},
 }};
 
-constexpr std::array<std::pair<FailureKind, std::string_view>, 7> failureNames{{
+constexpr std::array<std::pair<FailureKind, std::string_view>, 8> failureNames{{
     {FailureKind::needsValue, "needsValue"},
     {FailureKind::actionError, "actionError"},
     {FailureKind::confirmationRequired, "confirmationRequired"},
     {FailureKind::usage, "usage"},
     {FailureKind::badRequest, "badRequest"},
     {FailureKind::busy, "busy"},
+    {FailureKind::quitting, "quitting"},
     {FailureKind::protocolMismatch, "protocolMismatch"},
 }};
 
@@ -73,6 +75,7 @@ RunRequest runRequestFrom(json& line) {
     if (const auto parameters = line.find("parameters"); parameters != line.end()) run.parameters = std::move(*parameters);
     if (const auto arguments = line.find("arguments"); arguments != line.end()) run.arguments = std::move(*arguments);
     readMember(line, "workingDirectory", run.workingDirectory);
+    readMember(line, "display", run.display);
     // A confirmation that is no answer is no confirmation.
     if (const auto confirmation = line.find("confirmation"); confirmation != line.end() && confirmation->is_boolean()) {
         run.confirmation = confirmation->get<bool>();
@@ -80,7 +83,27 @@ RunRequest runRequestFrom(json& line) {
     return run;
 }
 
+// A second start's hand-over, read whatever its protocol.
+std::expected<Request, json> handOverFrom(RequestKind kind, const json& line) {
+    DisplayVariables display;
+    try {
+        readMember(line, "display", display);
+    } catch (const json::exception& error) {
+        return std::unexpected(badRequest(std::string("the request failed: ") + error.what()));
+    }
+    if (kind == RequestKind::activate) return ActivateRequest{std::move(display)};
+    return PingRequest{std::move(display)};
+}
+
 } // namespace
+
+DisplayVariables displayOfThisProcess() {
+    DisplayVariables display;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = std::getenv(name); value && *value) display[name] = value;
+    }
+    return display;
+}
 
 std::string_view nameOf(RequestKind kind) {
     return std::ranges::find(requestNames, kind, &std::pair<RequestKind, std::string_view>::first)->second;
@@ -92,14 +115,16 @@ json toJSON(Request request) {
         [&line](auto&& body) {
             using Body = std::decay_t<decltype(body)>;
             // Asked by every start of the application, whatever its version.
-            if constexpr (std::is_same_v<Body, ActivateRequest> || std::is_same_v<Body, PingRequest>) return;
-            else {
+            if constexpr (std::is_same_v<Body, ActivateRequest> || std::is_same_v<Body, PingRequest>) {
+                if (!body.display.empty()) line["display"] = body.display;
+            } else {
                 line["protocol"] = version;
                 if constexpr (std::is_same_v<Body, RunRequest>) {
                     line["action"] = body.action;
                     line["parameters"] = std::move(body.parameters);
                     line["arguments"] = std::move(body.arguments);
                     line["workingDirectory"] = body.workingDirectory;
+                    if (!body.display.empty()) line["display"] = body.display;
                     if (body.confirmation) line["confirmation"] = *body.confirmation;
                 } else if constexpr (!std::is_same_v<Body, ListRequest>) {
                     line.update(json(body));
@@ -115,8 +140,7 @@ std::expected<Request, json> readRequest(json line) {
     if (named == line.end() || !named->is_string()) return std::unexpected(badRequest("the request names no \"request\""));
     const auto kind = kindNamed(requestNames, named->get_ref<const std::string&>());
     if (!kind) return std::unexpected(badRequest("unknown request " + named->dump()));
-    if (*kind == RequestKind::activate) return ActivateRequest{};
-    if (*kind == RequestKind::ping) return PingRequest{};
+    if (*kind == RequestKind::activate || *kind == RequestKind::ping) return handOverFrom(*kind, line);
 
     const auto protocol = line.find("protocol");
     const json requested = protocol == line.end() ? json() : *protocol;

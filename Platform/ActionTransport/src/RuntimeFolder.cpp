@@ -1,4 +1,5 @@
 #include "ActionTransport/RuntimeFolder.h"
+#include "Concurrency/ContinuousClock.h"
 #include "ConfigFolder/ConfigFolder.h"
 #include "SocketFolders/SocketFolders.h"
 
@@ -130,6 +131,20 @@ std::expected<std::optional<FileLock>, std::string> FileLock::acquire(const std:
         return std::unexpected(systemError("cannot lock " + path.string()));
     }
     return std::optional<FileLock>(FileLock(std::move(fd)));
+}
+
+std::expected<FileLock, std::string> takeInstanceLockOnceFree(const std::filesystem::path& folder, double seconds) {
+    const double deadline = ContinuousClock::now() + seconds;
+    for (;;) {
+        auto lock = FileLock::acquire(applicationLockPath(folder), FileLock::Wait::no);
+        if (!lock) return std::unexpected(lock.error());
+        if (lock->has_value()) return std::move(**lock);
+        if (ContinuousClock::now() >= deadline) {
+            return std::unexpected("the application that was quitting has not ended within " +
+                                   std::to_string(static_cast<long>(seconds)) + " seconds");
+        }
+        ContinuousClock::sleep(0.02);
+    }
 }
 
 } // namespace navorel

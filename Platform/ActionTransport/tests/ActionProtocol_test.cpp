@@ -14,7 +14,7 @@ TEST(ActionProtocol, ReadsEveryRequestFromTheLineAFrontEndSends) {
     };
     const Case cases[] = {
         {json::parse(R"({"request":"run","protocol":2,"action":"Echo","parameters":{"text":"a"},)"
-                     R"("arguments":{"n":"1"},"workingDirectory":"/home/me","confirmation":true})"),
+                     R"("arguments":{"n":"1"},"workingDirectory":"/home/me","display":{"DISPLAY":":1"},"confirmation":true})"),
          protocol::RequestKind::run},
         {json::parse(R"({"request":"list","protocol":2})"), protocol::RequestKind::list},
         {json::parse(R"({"request":"describe","protocol":2,"action":"Echo"})"), protocol::RequestKind::describe},
@@ -37,6 +37,7 @@ TEST(ActionProtocol, ReadsEveryRequestFromTheLineAFrontEndSends) {
     EXPECT_EQ(run.parameters, json({{"text", "a"}}));
     EXPECT_EQ(run.arguments, json({{"n", "1"}}));
     EXPECT_EQ(run.workingDirectory, "/home/me");
+    EXPECT_EQ(run.display, (protocol::DisplayVariables{{"DISPLAY", ":1"}}));
     EXPECT_EQ(run.confirmation, true);
     const auto options = std::get<protocol::OptionsRequest>(*protocol::readRequest(cases[3].line));
     EXPECT_EQ(options.action, "Echo");
@@ -50,11 +51,14 @@ TEST(ActionProtocol, ARunRequestLeftShortTakesTheDefaultsAndWritesBackAsItWasRea
     EXPECT_EQ(run.parameters, json::object());
     EXPECT_EQ(run.arguments, json::object());
     EXPECT_EQ(run.workingDirectory, "/");
+    EXPECT_TRUE(run.display.empty());
     EXPECT_FALSE(run.confirmation);
 
     for (const json& line : {protocol::runRequest("Echo", {{"text", "a"}}), protocol::listRequest(),
                              protocol::describeRequest("Echo"), protocol::optionsRequest("Echo", "text"),
-                             protocol::activateRequest(), protocol::pingRequest()}) {
+                             protocol::activateRequest(), protocol::pingRequest(),
+                             protocol::activateRequest({{"DISPLAY", ":1"}}),
+                             protocol::pingRequest({{"WAYLAND_DISPLAY", "wayland-0"}})}) {
         SCOPED_TRACE(line.dump());
         const auto request = protocol::readRequest(line);
         ASSERT_TRUE(request) << request.error().dump();
@@ -83,6 +87,8 @@ TEST(ActionProtocol, ARequestItCannotReadIsAnsweredWithWhatIsWrong) {
         {{{"request", "describe"}, {"protocol", 2}, {"action", 1}}, badRequest("a describe request names its \"action\"")},
         {{{"request", "options"}, {"protocol", 2}, {"action", "Echo"}}, badRequest("an options request names its \"parameter\"")},
         {{{"request", "run"}, {"protocol", 2}, {"action", "Echo"}, {"workingDirectory", 3}},
+         badRequest("the request failed: [json.exception.type_error.302] type must be string, but is number")},
+        {{{"request", "activate"}, {"display", {{"DISPLAY", 1}}}},
          badRequest("the request failed: [json.exception.type_error.302] type must be string, but is number")},
     };
     for (const auto& c : cases) {

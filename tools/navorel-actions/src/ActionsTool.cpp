@@ -167,6 +167,9 @@ int answeredFailure(const ActionsToolEnvironment& environment, nlohmann::json an
         return usage(environment, message);
     }
     case FailureKind::badRequest: return usage(environment, "the application refused the request: " + failure->message);
+    // The launcher sends the request again to the application that takes
+    // the quitting one's place; only one that quit as well comes here.
+    case FailureKind::quitting: return unavailable(environment, failure->message);
     case FailureKind::confirmationRequired:
     case FailureKind::busy:
     case FailureKind::protocolMismatch: break;
@@ -299,6 +302,7 @@ int run(const std::vector<std::string>& arguments, const ActionsToolEnvironment&
     const std::string action = run.action;
     const bool confirmed = run.confirmation.value_or(false);
     run.workingDirectory = environment.workingDirectory.string();
+    run.display = environment.display;
     nlohmann::json request = ActionProtocol::toJSON(std::move(run));
     auto answerText = askForText(environment, request);
     if (!answerText) return answerText.error();

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -130,14 +131,64 @@ std::filesystem::path applicationBeside(const std::filesystem::path& self) {
 
 namespace {
 
+// How long an application that was asked to end may take before it is killed.
+constexpr double endingGraceSeconds = 2;
+
+// Reaps `pid` when it has ended within `seconds`, with how it ended.
+std::optional<int> reapedWithin(pid_t pid, double seconds) {
+    const double deadline = ContinuousClock::now() + seconds;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+        if (ContinuousClock::now() >= deadline) return std::nullopt;
+        ContinuousClock::sleep(0.01);
+    }
+}
+
+// Ends the application this front end launched and that never served, and
+// says how it ended. While it is this process's child and not yet reaped,
+// its process id names it and no other process; one that is no longer its
+// child gets no signal (where a caller left SIGCHLD ignored, the system
+// reaps a child as it ends). SIGTERM first: one hung in its start (on a display
+// that does not answer) has no handler for it yet and ends at once, one
+// further on quits through its handler; SIGKILL when it has not ended after
+// a short wait.
+std::string endLaunchedApplication(pid_t pid) {
+    int status = 0;
+    const pid_t child = ::waitpid(pid, &status, WNOHANG);
+    if (child == pid) return "it has ended " + endedHow(status);
+    if (child != 0) return "it is no longer this front end's child, so it was not ended";
+    if (::kill(pid, SIGTERM) != 0) return std::string("it could not be ended: ") + std::strerror(errno);
+    if (const auto status = reapedWithin(pid, endingGraceSeconds)) return "it has been ended " + endedHow(*status);
+    ::kill(pid, SIGKILL);
+    std::ostringstream grace;
+    grace << endingGraceSeconds;
+    const std::string why = ", as it did not end within " + grace.str() + " seconds of SIGTERM";
+    if (const auto status = reapedWithin(pid, endingGraceSeconds)) return "it has been ended " + endedHow(*status) + why;
+    return "it has been sent SIGKILL" + why + ", and has not ended yet";
+}
+
+// Whether the application answered that it quits without running the
+// request. Such an answer is a short object; a longer text is some other
+// answer and is not read here.
+bool isQuittingAnswer(const std::string& answerText) {
+    if (answerText.size() > 1024) return false;
+    const auto answer = parsedAnswer(answerText);
+    if (!answer) return false;
+    const auto failure = ActionProtocol::readFailure(*answer);
+    return failure && failure->kind == ActionProtocol::FailureKind::quitting;
+}
+
 // A failure that sending again cannot mend.
 std::unexpected<ExchangeFailure> finalFailure(std::string message) {
     return std::unexpected(ExchangeFailure{false, std::move(message)});
 }
 
-// One try of `sendToApplication`.
+// One try of `sendToApplication`; after one that met an application that
+// was quitting, a new one starts only once that one has gone.
 std::expected<std::string, ExchangeFailure> sendOnce(const nlohmann::json& request, const std::filesystem::path& executable,
-                                                     const std::vector<std::string>& arguments, double launchTimeoutSeconds) {
+                                                     const std::vector<std::string>& arguments, double launchTimeoutSeconds,
+                                                     bool afterAQuit) {
     auto folder = actionRuntimeFolder();
     if (!folder) return finalFailure(folder.error());
     const auto socket = actionSocketPath(*folder);
@@ -155,6 +206,11 @@ std::expected<std::string, ExchangeFailure> sendOnce(const nlohmann::json& reque
         return exchangeRequestForText(std::move(*connection), request);
     }
 
+    if (afterAQuit) {
+        // Taken only to see it free: the application started below takes it.
+        if (auto gone = takeInstanceLockOnceFree(*folder, ActionProtocol::answerTimeoutSeconds); !gone)
+            return finalFailure(gone.error());
+    }
     const auto log = applicationLogFile();
     // Without a channel (no descriptors left) the socket is tried until it answers.
     auto readiness = makeReadinessChannel();
@@ -189,11 +245,13 @@ std::expected<std::string, ExchangeFailure> sendOnce(const nlohmann::json& reque
             ContinuousClock::sleep(0.005);
         }
     }
-    // It may still come up; it is left running, and its log says what held it.
+    // Left running, it would hold the instance lock, and every later action
+    // would meet it and wait in vain as this one did. Its log says what held it.
     std::ostringstream seconds;
     seconds << launchTimeoutSeconds;
+    const std::string ending = launchedOneRuns ? "; " + endLaunchedApplication(*pid) : "";
     return finalFailure("the application " + executable.string() + " did not start serving within " + seconds.str() +
-                        " seconds" + (log ? "; its messages are in " + log->string() : ""));
+                        " seconds" + (log ? "; its messages are in " + log->string() : "") + ending);
 }
 
 } // namespace
@@ -202,11 +260,16 @@ std::expected<std::string, std::string> sendToApplication(const nlohmann::json& 
                                                           const std::filesystem::path& executable,
                                                           const std::vector<std::string>& arguments,
                                                           double launchTimeoutSeconds) {
-    auto answer = sendOnce(request, executable, arguments, launchTimeoutSeconds);
     // The application was quitting (or was ended) and closed the connection
-    // before it read the request: nothing ran, so it goes once more, to the
-    // next application, started now where none runs.
-    if (!answer && answer.error().requestUnread) answer = sendOnce(request, executable, arguments, launchTimeoutSeconds);
+    // before it read the request, or it quits to make way for one on this
+    // front end's display: nothing ran, so it goes again, to the next
+    // application, started now where none runs. Again once more at most: a
+    // quitting one may still take a connection in the moment before its
+    // socket goes.
+    constexpr int tries = 3;
+    auto answer = sendOnce(request, executable, arguments, launchTimeoutSeconds, false);
+    for (int tried = 1; tried < tries && (answer ? isQuittingAnswer(*answer) : answer.error().requestUnread); ++tried)
+        answer = sendOnce(request, executable, arguments, launchTimeoutSeconds, true);
     if (!answer) return std::unexpected(std::move(answer.error().message));
     return std::move(*answer);
 }

@@ -72,8 +72,8 @@ struct ToolRun {
     json errJSON() const { return json::parse(err); }
 };
 
-pid_t spawn(const std::string& executable, const std::vector<std::string>& arguments, const fs::path& out,
-            const fs::path& err, const fs::path& in = "/dev/null") {
+pid_t startProcess(const std::string& executable, const std::vector<std::string>& arguments, const fs::path& out,
+                   const fs::path& err, const fs::path& in = "/dev/null") {
     std::vector<std::string> argv{executable};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
@@ -105,6 +105,16 @@ std::optional<int> waitForExit(pid_t pid, double seconds) {
     return std::nullopt;
 }
 
+// Ends `pid` where it is still this process's child: until this process
+// reaps it, its process id names it and no other process. One reaped
+// already (by the test, or by the front end that launched it) gets no
+// signal: its id may name another program's process by now.
+void endIfStillOurs(pid_t pid) {
+    if (pid <= 0 || ::waitpid(pid, nullptr, WNOHANG) != 0) return;
+    ::kill(pid, SIGKILL);
+    waitForExit(pid, 10);
+}
+
 class LaunchOnDemand : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -122,11 +132,20 @@ protected:
     }
 
     void TearDown() override {
-        for (pid_t pid : launches()) {
-            ::kill(pid, SIGKILL);
-            waitForExit(pid, 2);
-        }
+        // The programs the test started first: an application that a front
+        // end still running launched becomes this process's child as the
+        // front end ends.
+        for (pid_t pid : started_) endIfStillOurs(pid);
+        for (pid_t pid : launches()) endIfStillOurs(pid);
         fs::remove_all(runtime_);
+    }
+
+    // Starts a program, which the teardown ends if it still runs.
+    pid_t spawn(const std::string& executable, const std::vector<std::string>& arguments, const fs::path& out,
+                const fs::path& err, const fs::path& in = "/dev/null") {
+        const pid_t pid = startProcess(executable, arguments, out, err, in);
+        started_.push_back(pid);
+        return pid;
     }
 
     // For the applications launched from now on.
@@ -186,6 +205,7 @@ protected:
 
     fs::path runtime_;
     int counter_ = 0;
+    std::vector<pid_t> started_;
 };
 
 } // namespace
@@ -553,30 +573,39 @@ TEST_F(LaunchOnDemand, AnApplicationThatCannotStartIsReportedWithHowItEndedAndIt
         ASSERT_FALSE(answer);
         EXPECT_NE(answer.error().find(c.messagePart), std::string::npos) << answer.error();
     }
-    if (pid_t pid = 0; std::ifstream(silentPid) >> pid) {
-        ::kill(pid, SIGKILL);
-        waitForExit(pid, 5);
-    }
+    if (pid_t pid = 0; std::ifstream(silentPid) >> pid) endIfStillOurs(pid);
     EXPECT_NE(fileContents(log).find("cannot open the display\n"), std::string::npos);
     EXPECT_NE(fileContents(log).find("waiting for the display\n"), std::string::npos);
 }
+
+namespace {
+
+// An X display that takes connections and never answers, as one that has
+// stopped does, on a loopback port of its own; its number in `number`.
+UniqueFd silentXDisplay(int& number) {
+    UniqueFd display(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    for (number = 200; display.isValid() && number < 400; ++number) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(6000 + number));
+        if (::bind(display.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            if (::listen(display.get(), 4) == 0) return display;
+            break;
+        }
+    }
+    return UniqueFd();
+}
+
+} // namespace
 
 // A start that hangs says in its log how far it got: here it connects to an
 // X display that takes the connection and never answers, as one that has
 // stopped does.
 TEST_F(LaunchOnDemand, AStartThatNeverServesShowsInItsLogTheStepItStoppedAt) {
-    const UniqueFd silentDisplay(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    ASSERT_TRUE(silentDisplay.isValid());
-    int display = 200;
-    for (; display < 400; ++display) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(6000 + display));
-        if (::bind(silentDisplay.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
-    }
-    ASSERT_LT(display, 400) << "no free display port";
-    ASSERT_EQ(::listen(silentDisplay.get(), 4), 0);
+    int display = 0;
+    const UniqueFd silentDisplay = silentXDisplay(display);
+    ASSERT_TRUE(silentDisplay.isValid()) << "no free display port";
     ScopedEnvironment environment;
     environment.set("DISPLAY", "127.0.0.1:" + std::to_string(display));
     environment.set("WAYLAND_DISPLAY", std::nullopt);
@@ -771,10 +800,7 @@ TEST_F(LaunchOnDemand, ARequestClosedUnreadGoesToANewApplicationAndOneReadButUna
             EXPECT_TRUE(launched.empty());
         }
         // The next case's quitting application takes the socket.
-        for (pid_t pid : launched) {
-            ::kill(pid, SIGKILL);
-            waitForExit(pid, 10);
-        }
+        for (pid_t pid : launched) endIfStillOurs(pid);
         fs::remove(runtime_ / "launches");
     }
 }
@@ -832,4 +858,91 @@ TEST_F(LaunchOnDemand, AStartThatMeetsAQuittingApplicationTakesItsPlaceOnceItHas
         << "the start never served: " << fileContents(runtime_ / "start.err");
     EXPECT_EQ(runningApplication(), started);
     EXPECT_FALSE(waitForExit(started, 0));
+}
+
+namespace {
+
+bool runs(pid_t pid) { return ::kill(pid, 0) == 0; }
+
+} // namespace
+
+// A start that hangs on its display would hold the instance lock for good,
+// and every later action would meet it and wait in vain. The front end that
+// gave up on it ends it and says so; the next action starts afresh.
+TEST_F(LaunchOnDemand, AStartThatNeverServesIsEndedByTheFrontEndThatGaveUpOnIt) {
+    int display = 0;
+    const UniqueFd silentDisplay = silentXDisplay(display);
+    ASSERT_TRUE(silentDisplay.isValid()) << "no free display port";
+    std::optional<ScopedEnvironment> onTheSilentDisplay(std::in_place);
+    onTheSilentDisplay->set("DISPLAY", "127.0.0.1:" + std::to_string(display));
+    onTheSilentDisplay->set("WAYLAND_DISPLAY", std::nullopt);
+    onTheSilentDisplay->set("QT_QPA_PLATFORM", std::nullopt);
+
+    const pid_t frontEnd = spawn(NAVOREL_TEST_TOOL, {"run", "NavorelTest_Echo", "--param", "text=hung"},
+                                 runtime_ / "hung.out", runtime_ / "hung.err");
+    // The launch waits 15 seconds, the ending a few more.
+    EXPECT_EQ(waitForExit(frontEnd, 120), exitUnavailable) << fileContents(runtime_ / "hung.err");
+    const json error = json::parse(fileContents(runtime_ / "hung.err"), nullptr, false);
+    const std::string message = error.value("message", "");
+    EXPECT_NE(message.find("did not start serving within 15 seconds; its messages are in "), std::string::npos) << message;
+    EXPECT_TRUE(message.ends_with("; it has been ended by signal 15 (SIGTERM)")) << message;
+    ASSERT_EQ(launches().size(), 1u);
+    EXPECT_FALSE(runs(launches()[0])) << "the start that never served still runs";
+    const auto folder = actionRuntimeFolder();
+    ASSERT_TRUE(folder) << folder.error();
+    {
+        auto lock = FileLock::acquire(applicationLockPath(*folder), FileLock::Wait::no);
+        ASSERT_TRUE(lock) << lock.error();
+        EXPECT_TRUE(lock->has_value()) << "the instance lock is still held";
+    }
+
+    onTheSilentDisplay.reset();
+    const auto echo = runTool({"run", "NavorelTest_Echo", "--param", "text=served"});
+    EXPECT_EQ(echo.status, exitSuccess) << echo.err;
+    EXPECT_EQ(echo.status == exitSuccess ? echo.outJSON() : json(), json({{"value", "served"}}));
+    // The one that never served, and one new application.
+    EXPECT_EQ(launches().size(), 2u);
+}
+
+// An application started without a display (by a scheduled job, over ssh)
+// cannot send keys or show a window. A front end on a display that asks it
+// to run an action has it quit and starts one there instead; the actions of
+// other workflows that it runs meanwhile end as they would have, and the
+// new one starts once the old one has gone.
+TEST_F(LaunchOnDemand, AnApplicationWithoutADisplayMakesWayForAFrontEndOnOne) {
+    ScopedEnvironment withoutDisplay;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) withoutDisplay.set(name, std::nullopt);
+    const fs::path release = runtime_ / "release";
+    const pid_t otherWorkflow = spawn(NAVOREL_TEST_TOOL, {"run", "NavorelTest_WaitForFile", "--param", "path=" + release.string()},
+                                      runtime_ / "wait.out", runtime_ / "wait.err");
+    ASSERT_TRUE(eventually([&] { return fs::exists(runtime_ / "release.running"); }))
+        << "the action never started: " << fileContents(runtime_ / "wait.err");
+    ASSERT_EQ(launches().size(), 1u);
+    const pid_t withoutOne = launches()[0];
+
+    pid_t onTheDisplay = -1;
+    {
+        // A display no server answers on: the test application runs Qt
+        // offscreen, and only what the front end names counts.
+        ScopedEnvironment onADisplay;
+        onADisplay.set("DISPLAY", ":4242");
+        onADisplay.set("QT_QPA_PLATFORM", "offscreen");
+        onTheDisplay = spawn(NAVOREL_TEST_TOOL, {"run", "NavorelTest_ProcessInfo"}, runtime_ / "info.out", runtime_ / "info.err");
+    }
+    // It stops taking requests at once, and goes once the other workflow's action has ended.
+    ASSERT_TRUE(eventually([&] { return !fs::exists(socketPath()); })) << fileContents(runtime_ / "info.err");
+    EXPECT_TRUE(runs(withoutOne)) << "the application quit under a running action";
+    EXPECT_FALSE(waitForExit(onTheDisplay, 0)) << fileContents(runtime_ / "info.err");
+    EXPECT_EQ(launches().size(), 1u) << "a new application started while the old one ran";
+
+    std::ofstream(release).flush();
+    EXPECT_EQ(waitForExit(otherWorkflow, 20), exitSuccess) << fileContents(runtime_ / "wait.err");
+    EXPECT_EQ(json::parse(fileContents(runtime_ / "wait.out")), json({{"value", true}}));
+    EXPECT_EQ(waitForExit(withoutOne, 20), 0);
+    ASSERT_EQ(waitForExit(onTheDisplay, 30), exitSuccess) << fileContents(runtime_ / "info.err");
+    ASSERT_EQ(launches().size(), 2u);
+    const pid_t started = launches()[1];
+    EXPECT_EQ(json::parse(fileContents(runtime_ / "info.out")), json({{"value", started}}));
+    const std::string environment = fileContents("/proc/" + std::to_string(started) + "/environ");
+    EXPECT_NE(environment.find(std::string("DISPLAY=:4242\0", 14)), std::string::npos);
 }

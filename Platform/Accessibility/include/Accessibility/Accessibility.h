@@ -18,6 +18,12 @@ public:
 
     // How long calls on elements without a timeout of their own wait.
     virtual void setGlobalMessagingTimeout(float seconds) { (void)seconds; }
+
+    // Has accessibility turned on for the desktop session where it is off,
+    // as assistive tools do, so that programs started from now on take part
+    // (a Qt program decides once, as it starts). Once per process; any
+    // first use does it as well.
+    virtual void turnOnForSession() {}
 };
 
 struct AccessibilityKey {

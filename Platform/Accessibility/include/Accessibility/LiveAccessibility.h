@@ -6,8 +6,6 @@
 
 namespace navorel {
 
-class AtspiSession;
-
 // Other applications' user interfaces through AT-SPI2 (the desktop's
 // accessibility bus, found through DISPLAY or the session bus when first
 // used; accessibility is turned on for the session then, so that programs
@@ -23,9 +21,7 @@ public:
     ~LiveAccessibility() override;
 
     AXUIElement createApplication(int processIdentifier) override;
-
-private:
-    std::shared_ptr<AtspiSession> session_;
+    void turnOnForSession() override;
 };
 
 } // namespace navorel

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,14 +19,18 @@ namespace navorel {
 //   {"request": "run", "protocol": 2, "action": <name>,
 //    "parameters": {<name>: <JSON value>, ...},
 //    "arguments": {<name>: <text as typed on a command line>, ...},
-//    "workingDirectory": <folder that relative file paths start from>}
+//    "workingDirectory": <folder that relative file paths start from>,
+//    "display": {"DISPLAY": <X display>, "WAYLAND_DISPLAY": <Wayland display>}}
 //       with "confirmation": true or false once the user answered the
-//       action's confirmation request
+//       action's confirmation request; "display" holds the front end's
+//       display variables that are set, and is left out when none is
 //   {"request": "list", "protocol": 2}                         every action
 //   {"request": "describe", "protocol": 2, "action": <name>}   one action
 //   {"request": "options", "protocol": 2, "action": <name>, "parameter": <name>}
 //   {"request": "activate"}   a second start hands over to the running application
-//   {"request": "ping"}
+//   {"request": "ping"}       as does a hidden one, which asks for no window
+//       both with "display" as a run request has it: a second start on a
+//       display takes the place of an application that runs without one
 //
 // Action names may leave out their "QxNv_Release_" prefix, and an action
 // may be named by its title instead. An answer is
@@ -33,8 +38,11 @@ namespace navorel {
 // "needsValue" (with "blank": true when the value given holds only white
 // space), "actionError", "confirmationRequired" (with the action's
 // "title"), "usage", "badRequest", "busy" (the request was not read: ask
-// again) or "protocolMismatch" (with the application's "protocol"): a
-// request of another protocol is never guessed at.
+// again), "quitting" (the request was not run: the application runs without
+// a display and quits so that one started on the display of the front end or
+// second start takes its place; ask that one once this one has gone) or "protocolMismatch"
+// (with the application's "protocol"): a request of another protocol is
+// never guessed at.
 //
 // The requests and answers are read and written here only, as the types below.
 namespace ActionProtocol {
@@ -44,6 +52,13 @@ inline constexpr int version = 2;
 
 // ---------------------------------------------------------------------------
 // Requests
+
+// The variables of an environment that name a display, "DISPLAY" and
+// "WAYLAND_DISPLAY", those that are set and not empty: none where no window
+// can be shown, as for a scheduled job or a shell over ssh.
+using DisplayVariables = std::map<std::string, std::string>;
+// This process's.
+DisplayVariables displayOfThisProcess();
 
 // In the order of `Request`'s alternatives.
 enum class RequestKind { run, list, describe, options, activate, ping };
@@ -55,6 +70,8 @@ struct RunRequest {
     // Names and command-line texts, converted by each parameter's kind.
     nlohmann::json arguments = nlohmann::json::object();
     std::string workingDirectory = "/";
+    // The display the front end runs on, as its environment names it.
+    DisplayVariables display;
     // The user's answer, once the front end asked for a confirmation.
     std::optional<bool> confirmation;
 };
@@ -66,8 +83,13 @@ struct OptionsRequest {
     std::string action;
     std::string parameter;
 };
-struct ActivateRequest {};
-struct PingRequest {};
+// A second start's hand-over, with the display it was started on.
+struct ActivateRequest {
+    DisplayVariables display;
+};
+struct PingRequest {
+    DisplayVariables display;
+};
 
 using Request = std::variant<RunRequest, ListRequest, DescribeRequest, OptionsRequest, ActivateRequest, PingRequest>;
 
@@ -96,18 +118,18 @@ inline nlohmann::json describeRequest(const std::string& action) { return toJSON
 inline nlohmann::json optionsRequest(const std::string& action, const std::string& parameter) {
     return toJSON(OptionsRequest{action, parameter});
 }
-inline nlohmann::json activateRequest() { return toJSON(ActivateRequest{}); }
-inline nlohmann::json pingRequest() { return toJSON(PingRequest{}); }
+inline nlohmann::json activateRequest(DisplayVariables display = {}) { return toJSON(ActivateRequest{std::move(display)}); }
+inline nlohmann::json pingRequest(DisplayVariables display = {}) { return toJSON(PingRequest{std::move(display)}); }
 
 // ---------------------------------------------------------------------------
 // Answers
 
-enum class FailureKind { needsValue, actionError, confirmationRequired, usage, badRequest, busy, protocolMismatch };
+enum class FailureKind { needsValue, actionError, confirmationRequired, usage, badRequest, busy, quitting, protocolMismatch };
 
 // A failure answer as read; the fields that its kind does not carry stay empty.
 struct Failure {
     FailureKind kind = FailureKind::badRequest;
-    // usage, badRequest, busy, protocolMismatch, actionError
+    // usage, badRequest, busy, quitting, protocolMismatch, actionError
     std::string message;
     // needsValue: the parameter, its question, why a value given was refused,
     // and whether the value given was blank, which asks for one as a missing
@@ -133,6 +155,10 @@ inline nlohmann::json badRequest(const std::string& message) { return {{"error",
 // The application did not read the request: it had too many connections
 // waiting. Asking again in a moment is safe.
 inline nlohmann::json busy(const std::string& message) { return {{"error", "busy"}, {"message", message}}; }
+// The application runs without a display and quits, so that one started on
+// the display of the request's front end takes its place; it did not run
+// the request.
+inline nlohmann::json quitting(const std::string& message) { return {{"error", "quitting"}, {"message", message}}; }
 nlohmann::json protocolMismatch(const nlohmann::json& requested);
 
 // A run request asked again with the user's answer to the action's

@@ -40,4 +40,10 @@ private:
     UniqueFd fd_;
 };
 
+// The instance lock in `folder` once the application that holds it has gone,
+// waited for at most `seconds`. One that is quitting answers what it had
+// taken first, and actions of other workflows may run for a while yet: a
+// start before it has gone would find it still there.
+std::expected<FileLock, std::string> takeInstanceLockOnceFree(const std::filesystem::path& folder, double seconds);
+
 } // namespace navorel

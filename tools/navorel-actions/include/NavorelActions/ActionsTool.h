@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ActionTransport/ActionProtocol.h"
+
 #include <nlohmann/json.hpp>
 
 #include <expected>
@@ -40,6 +42,9 @@ struct ActionsToolEnvironment {
     // How long an application that answers busy is asked again before the
     // front end gives up as unavailable.
     double busyRetrySeconds = 5;
+    // The display this front end runs on, which its run requests name: an
+    // application without one makes way for one started on it.
+    ActionProtocol::DisplayVariables display = ActionProtocol::displayOfThisProcess();
 };
 
 // The question on standard error, the answer from standard input, when

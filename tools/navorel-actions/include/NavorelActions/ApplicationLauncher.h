@@ -23,10 +23,13 @@ std::filesystem::path applicationBeside(const std::filesystem::path& self);
 // `executable` with `arguments` and waits for its socket. Front ends that
 // start at the same moment launch one application between them. The answer
 // comes as the application wrote it. A launch that neither serves nor ends
-// within `launchTimeoutSeconds` fails, naming the application's log. A
-// request that the application closed unread (it was quitting) is sent once
-// more, to a new application where none runs; one it read and left
-// unanswered is not, since its action may have run.
+// within `launchTimeoutSeconds` is ended (it would hold the instance lock
+// for every later request) and fails, naming the application's log and how
+// it was ended. A request that the application closed unread (it was
+// quitting), or that it answered it quits for (it has no display, and the
+// request names one), is sent once more, to a new application started once
+// the quitting one has gone; one it read and left unanswered is not, since
+// its action may have run.
 std::expected<std::string, std::string> sendToApplication(const nlohmann::json& request,
                                                           const std::filesystem::path& executable,
                                                           const std::vector<std::string>& arguments,
