@@ -66,4 +66,11 @@ void ChildProcess::stop(std::chrono::milliseconds grace) {
     pid_ = -1;
 }
 
+void endIfStillOurs(int pid) {
+    if (pid <= 0 || ::waitpid(pid, nullptr, WNOHANG) != 0) return;
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 } // namespace navorel

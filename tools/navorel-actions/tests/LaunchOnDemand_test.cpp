@@ -11,6 +11,7 @@
 #include "DiagnosticActions.h"
 #include "NavorelActions/ActionsTool.h"
 #include "NavorelActions/ApplicationLauncher.h"
+#include "TestSupport/ChildProcess.h"
 #include "TestSupport/Eventually.h"
 #include "TestSupport/FileContents.h"
 #include "TestSupport/ScopedEnvironment.h"
@@ -103,16 +104,6 @@ std::optional<int> waitForExit(pid_t pid, double seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (Clock::now() < deadline);
     return std::nullopt;
-}
-
-// Ends `pid` where it is still this process's child: until this process
-// reaps it, its process id names it and no other process. One reaped
-// already (by the test, or by the front end that launched it) gets no
-// signal: its id may name another program's process by now.
-void endIfStillOurs(pid_t pid) {
-    if (pid <= 0 || ::waitpid(pid, nullptr, WNOHANG) != 0) return;
-    ::kill(pid, SIGKILL);
-    waitForExit(pid, 10);
 }
 
 class LaunchOnDemand : public ::testing::Test {

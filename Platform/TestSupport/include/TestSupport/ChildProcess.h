@@ -38,4 +38,10 @@ private:
     bool reaped_ = false;
 };
 
+// Ends `pid` with SIGKILL and reaps it where it is still this process's
+// child (one it started, or an orphan handed to it as subreaper): until it is
+// reaped, its process id names it and no other process. One reaped already
+// gets no signal: its id may name another program's process by now.
+void endIfStillOurs(int pid);
+
 } // namespace navorel

@@ -54,10 +54,7 @@ FrontEndDesktop::FrontEndDesktop(std::string tool, std::unique_ptr<Accessibility
 
 FrontEndDesktop::~FrontEndDesktop() {
     std::ifstream launches(folder() / "launches");
-    for (pid_t pid; launches >> pid;) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
+    for (pid_t pid; launches >> pid;) endIfStillOurs(pid);
     endOwnBrowsers();
 }
 
