@@ -14,9 +14,9 @@
 // sees every process of the user as well. The cases take turns, round by
 // round (`--samples` of each per round), so that a load that comes and goes
 // on the machine falls on all of them. The table shows medians of the
-// times, and the application's processor time per action (what it used
-// over all of a case's actions, divided by their number: the kernel counts
-// it in ticks of 10 ms).
+// times and of the application's processor time per action, and that
+// time's mean: the first action beside processes it has not seen before
+// reads more of them than the next.
 #include "TestSupport/Eventually.h"
 #include "TestSupport/FileContents.h"
 #include "TestSupport/ProgramRun.h"
@@ -65,6 +65,12 @@ struct BenchFailure {
 
 // Unwinds, so the desktop, its programs and the added processes go.
 [[noreturn]] void fail(const std::string& what) { throw BenchFailure{what}; }
+
+double mean(const std::vector<double>& values) {
+    double sum = 0;
+    for (const double value : values) sum += value;
+    return values.empty() ? 0 : sum / static_cast<double>(values.size());
+}
 
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -275,24 +281,24 @@ std::vector<int> processesOf(const fs::path& program) {
     return pids;
 }
 
-// The processor time process `pid` has used so far, in milliseconds.
+// The processor time process `pid` has used so far, in milliseconds: what
+// the scheduler counted for each of its threads, in nanoseconds (the
+// process's own stat counts in ticks of 10 ms, as much as an action takes).
 double processorMilliseconds(int pid) {
-    const std::string stat = fileContents("/proc/" + std::to_string(pid) + "/stat");
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) fail("the application has gone");
-    std::istringstream fields(stat.substr(close + 2));
-    std::vector<std::string> values;
-    for (std::string value; fields >> value;) values.push_back(value);
-    // After the name: state first, user time 12th, system time 13th.
-    if (values.size() < 13) fail("the application's stat is short");
-    static const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
-    return (std::stod(values[11]) + std::stod(values[12])) * 1000.0 / ticksPerSecond;
+    double nanoseconds = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::istringstream schedstat(fileContents(task.path() / "schedstat"));
+        double onProcessor = 0;
+        if (schedstat >> onProcessor) nanoseconds += onProcessor;
+    }
+    if (error) fail("the application has gone");
+    return nanoseconds / 1e6;
 }
 
 struct Figures {
     std::vector<double> menu, typing, windowSearch, plainLookup;
-    double menuProcessor = 0;
-    double typingProcessor = 0;
+    std::vector<double> menuProcessor, typingProcessor;
 };
 
 struct Options {
@@ -341,10 +347,10 @@ int bench(const std::string& self, const Options& options) {
     if (applications.size() != 1) fail("the application is not running once");
     const int application = applications.front();
 
-    const auto timed = [&](const std::string& action, const json& parameters, double& processor) {
+    const auto timed = [&](const std::string& action, const json& parameters, std::vector<double>& processor) {
         const double before = processorMilliseconds(application);
         const auto ran = desktop->run(action, parameters);
-        processor += processorMilliseconds(application) - before;
+        processor.push_back(processorMilliseconds(application) - before);
         if (ran.status != 0) fail(action + " failed: " + ran.err);
         return ran.took.count();
     };
@@ -377,15 +383,15 @@ int bench(const std::string& self, const Options& options) {
         std::fprintf(stderr, "round %d of %d done\n", round, options.rounds);
     }
 
-    std::printf("| case | Get Menu Item ms | app CPU ms | Simulate Typing ms | app CPU ms | window search ms | plain lookup ms |\n");
+    std::printf("| case | Get Menu Item ms | app CPU ms (mean) | Simulate Typing ms | app CPU ms (mean) | window search ms | plain lookup ms |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
     const Figures& alone = figures.at("alone");
     for (const auto& name : cases) {
         const Figures& figure = figures.at(name);
-        const double count = static_cast<double>(figure.menu.size());
-        std::printf("| %s | %.0f (%.2fx) | %.1f | %.0f (%.2fx) | %.1f | %.0f | %.0f |\n", name.c_str(), median(figure.menu),
-                    median(figure.menu) / median(alone.menu), figure.menuProcessor / count, median(figure.typing),
-                    median(figure.typing) / median(alone.typing), figure.typingProcessor / count, median(figure.windowSearch),
+        std::printf("| %s | %.0f (%.2fx) | %.1f (%.1f) | %.0f (%.2fx) | %.1f (%.1f) | %.0f | %.0f |\n", name.c_str(),
+                    median(figure.menu), median(figure.menu) / median(alone.menu), median(figure.menuProcessor),
+                    mean(figure.menuProcessor), median(figure.typing), median(figure.typing) / median(alone.typing),
+                    median(figure.typingProcessor), mean(figure.typingProcessor), median(figure.windowSearch),
                     median(figure.plainLookup));
     }
     return 0;

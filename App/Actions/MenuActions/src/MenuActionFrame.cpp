@@ -117,7 +117,7 @@ std::expected<void, IntentError> requireText(const TextParameter& text) {
 std::expected<std::shared_ptr<RunningApplication>, IntentError>
 activateMenuTarget(const TargetContext& target, std::optional<std::string_view> logCategory, std::source_location where) {
     auto application = target.activateApp();
-    if (application) return std::move(*application);
+    if (application) return std::move(application->application);
     if (application.error().kind == ActivationError::Kind::quit) {
         return std::unexpected(IntentError(actionError(AllyError::appQuit, target.name())));
     }
