@@ -33,6 +33,7 @@ KnownProcesses::Known* KnownProcesses::update(const ProcessFolder& folder, std::
     if (proc.readExecutable(folder.pid, process.executable)) {
         // It runs another program now (or has gone): what followed from the
         // one it ran is read again.
+        process.interpreter = !process.executable.empty() && isInterpreter(process.executable);
         process.commandLine.reset();
         process.launchedFile.reset();
     }
@@ -79,11 +80,16 @@ const std::filesystem::path& KnownProcesses::Look::executable(int pid) {
     return process->executable;
 }
 
+bool KnownProcesses::Look::runsInterpreter(int pid) {
+    const auto* process = known(pid);
+    return process && process->own && process->interpreter;
+}
+
 const CommandLine& KnownProcesses::Look::commandLine(int pid) {
     static const CommandLine none;
     auto* process = known(pid);
     if (!process || !process->own) return none;
-    if (!process->executable.empty() && isInterpreter(process->executable)) {
+    if (process->interpreter) {
         if (const auto read = interpreterCommands_.find(pid); read != interpreterCommands_.end()) return read->second;
         return interpreterCommands_.emplace(pid, commandLineOf(pid, process->executable)).first->second;
     }

@@ -54,6 +54,8 @@ public:
         bool isOwn(int pid);
         // The program file it runs; empty when that cannot be told.
         const std::filesystem::path& executable(int pid);
+        // Whether its program file is an interpreter's (see isInterpreter).
+        bool runsInterpreter(int pid);
         // What it runs; an empty command for a process that has gone or is
         // another user's, which no application of this user's is a helper of.
         const CommandLine& commandLine(int pid);
@@ -86,6 +88,7 @@ private:
         ProcessFolder folder;
         bool own = false;
         std::filesystem::path executable;
+        bool interpreter = false;
         // The look that last brought it up to date.
         std::uint64_t look = 0;
         std::chrono::steady_clock::time_point firstSeen;

@@ -126,7 +126,7 @@ private:
     bool runsWanted(int pid) {
         const auto& executable = processes_.executable(pid);
         if (executable.empty()) return false;
-        if (!wanted_.needsCommandLines() && !isInterpreter(executable)) return wanted_.runsOneOf(executable);
+        if (!wanted_.needsCommandLines() && !processes_.runsInterpreter(pid)) return wanted_.runsOneOf(executable);
         return wanted_.mayRunOne(processes_.commandLine(pid));
     }
 

@@ -19,7 +19,7 @@ WantedPrograms::WantedPrograms(const InstalledEntries& entries, const BundleIden
         includesNonBrowser_ = includesNonBrowser_ || !application.isBrowser;
         if (isLauncher(application.runs)) continue;
         byFile_.push_back(&application);
-        if (!application.canonicalRuns.empty()) files_.insert(application.canonicalRuns);
+        if (!application.canonicalRuns.empty()) files_.insert(application.canonicalRuns.native());
     }
 }
 

@@ -6,9 +6,9 @@
 #include "Workspace/Workspace.h"
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace navorel {
@@ -39,13 +39,15 @@ public:
     bool mayRunOne(const CommandLine& process);
     // The same for a process that runs `executable`, an interpreter's
     // process aside: true when its file is one of theirs.
-    bool runsOneOf(const std::filesystem::path& executable) const { return files_.contains(executable); }
+    bool runsOneOf(const std::filesystem::path& executable) const { return files_.contains(executable.native()); }
 
 private:
     std::vector<const ChromiumBrowserKind*> browsers_;
     std::vector<bool> wanted_;
     std::vector<const InstalledEntry*> byFile_;
-    std::set<std::filesystem::path> files_;
+    // Compared as texts: the paths are canonical, and a look compares every
+    // process's program file with them.
+    std::unordered_set<std::string> files_;
     std::unordered_map<std::string, const ChromiumBrowserKind*> browserByNames_;
     bool anyEntry_ = false;
     bool includesNonBrowser_ = false;
