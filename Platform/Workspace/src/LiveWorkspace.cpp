@@ -109,13 +109,15 @@ LiveWorkspace::openApplication(const std::filesystem::path& location) {
 
     const auto launched = startProgramOf(location, *entry, *application);
     if (!launched) return std::unexpected(launched.error());
-    const auto info = readProcessStat(*launched);
+    // A launcher that hands over at once may have ended already: what it
+    // started is known by its session all the same.
+    const auto info = readProcessStat(launched->pid);
     const unsigned long long startTime = info ? info->startTime : 0;
-    if (info) {
+    {
         std::lock_guard lock(state_->started.mutex);
-        state_->started.starts.add({*launched, startTime, info->session, identifier, application->installed.name});
+        state_->started.starts.add({launched->pid, startTime, launched->session, identifier, application->installed.name});
     }
-    return std::make_shared<LiveRunningApplication>(*launched, startTime, identifier, application->installed.name,
+    return std::make_shared<LiveRunningApplication>(launched->pid, startTime, identifier, application->installed.name,
                                                     ActivationPolicy::regular, !application->startupWMClass.empty());
 }
 

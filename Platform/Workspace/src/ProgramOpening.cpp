@@ -18,13 +18,14 @@ bool hasURLScheme(std::string_view url) {
 }
 } // namespace
 
-std::expected<int, WorkspaceError> startProgramOf(const std::filesystem::path& location, const DesktopEntry& entry,
-                                                  const InstalledEntry& application) {
+std::expected<DetachedProcess, WorkspaceError> startProgramOf(const std::filesystem::path& location,
+                                                              const DesktopEntry& entry,
+                                                              const InstalledEntry& application) {
     const auto arguments = execArguments(entry.exec);
     if (!arguments) return std::unexpected(WorkspaceError{location.string() + " has no Exec line that can be run"});
     std::filesystem::path folder;
     if (!entry.path.empty() && entry.path.front() == '/') folder = entry.path;
-    auto launched = launchDetached(application.program, *arguments, folder, location);
+    auto launched = launchDetachedInSession(application.program, *arguments, folder, location);
     if (!launched) return std::unexpected(WorkspaceError{launched.error()});
     return *launched;
 }
