@@ -1,7 +1,7 @@
 #include "BrowserHandling/TargetContextQuery.h"
 
+#include "BrowserHandling/SupportedBrowsers.h"
 #include "BrowserHandling/TargetContextManager.h"
-#include "BrowserModel/ChromiumBrowserKind.h"
 #include "Dependencies/DependencyValues.h"
 #include "StringExtensions/StringExtensions.h"
 #include "Workspace/Workspace.h"
@@ -21,7 +21,8 @@ std::vector<TargetContext> TargetContextQuery::entitiesFor(const std::vector<std
     // The choices are the frontmost browser and the supported browsers:
     // other programs' identifiers need no look for the running browsers.
     const bool namesAChoice = std::ranges::any_of(identifiers, [](const std::string& identifier) {
-        return identifier == TargetContext::focussed().id() || chromiumBrowserKind(identifier);
+        return identifier == TargetContext::focussed().id() ||
+               std::ranges::any_of(supportedBrowsers(), [&](const TargetContext& browser) { return browser.id() == identifier; });
     });
     for (const auto& section : TargetContextManager::browserPickerSections(namesAChoice, namesAChoice, namesAChoice)) {
         for (const auto& item : section.items) {
