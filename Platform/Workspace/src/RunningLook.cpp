@@ -1,7 +1,6 @@
 #include "RunningLook.h"
 
 #include "Identification.h"
-#include "Interpreters.h"
 #include "LiveRunningApplication.h"
 #include "LookTies.h"
 #include "WantedPrograms.h"
