@@ -42,18 +42,32 @@ std::optional<std::vector<int>> drivableBrowserProcesses(const std::string& lowe
     return processes;
 }
 
-// The running processes of the program, in the workspace's order; of a
-// browser, those that the application may drive (a person's everyday
-// browser is left alone).
-std::vector<std::shared_ptr<RunningApplication>> runningProcesses(Workspace& workspace, const std::string& lowercasedIdentifier) {
-    auto running = workspace.runningApplicationsMatching(
-        [&](std::string_view identifier) { return lowercased(identifier) == lowercasedIdentifier; });
+// Of a browser's processes, those that the application may drive (a
+// person's everyday browser is left alone).
+std::vector<std::shared_ptr<RunningApplication>> drivable(std::vector<std::shared_ptr<RunningApplication>> running,
+                                                          const std::string& lowercasedIdentifier) {
     if (const auto drivable = drivableBrowserProcesses(lowercasedIdentifier)) {
         std::erase_if(running, [&](const auto& application) {
             return std::ranges::find(*drivable, application->processIdentifier()) == drivable->end();
         });
     }
     return running;
+}
+
+BundleIdentifierMatch isProgram(const std::string& lowercasedIdentifier) {
+    return [lowercasedIdentifier](std::string_view identifier) { return lowercased(identifier) == lowercasedIdentifier; };
+}
+
+// The running processes of the program, in the workspace's order.
+std::vector<std::shared_ptr<RunningApplication>> runningProcesses(Workspace& workspace, const std::string& lowercasedIdentifier) {
+    return drivable(workspace.runningApplicationsMatching(isProgram(lowercasedIdentifier)), lowercasedIdentifier);
+}
+
+// Of them, at least those that show a window: all the workspace needs to
+// read of the processes while a wait follows the windows.
+std::vector<std::shared_ptr<RunningApplication>> processesShowingWindows(Workspace& workspace,
+                                                                         const std::string& lowercasedIdentifier) {
+    return drivable(workspace.runningApplicationsShowingWindows(isProgram(lowercasedIdentifier)), lowercasedIdentifier);
 }
 
 // The first process of the program that shows a window, other than process
@@ -167,7 +181,7 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> start(const 
 
 } // namespace
 
-std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContext::activateApp(bool* startedIt) const {
+std::expected<Activation, ActivationError> TargetContext::activateApp() const {
     auto workspace = dependency<WorkspaceKey>();
     const auto wait = dependency<TaskWaitKey>();
 
@@ -175,7 +189,6 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContex
     // The frontmost target, as every other, is a program that a desktop entry names.
     if (application && id() == focussedID && !application->bundleIdentifier()) application = nullptr;
     const bool started = !application;
-    if (startedIt) *startedIt = started;
     if (!application) {
         if (id() == focussedID) {
             return std::unexpected(ActivationError{
@@ -198,7 +211,7 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContex
         // The window may show in another of the program's processes: one its
         // launcher started, or a copy that runs already and took the request over.
         if (id() != focussedID) {
-            if (auto shows = firstShowingAWindow(runningProcesses(*workspace, id()), application->processIdentifier())) {
+            if (auto shows = firstShowingAWindow(processesShowingWindows(*workspace, id()), application->processIdentifier())) {
                 application = std::move(shows);
                 waitedForIt = true;
                 break;
@@ -222,13 +235,13 @@ std::expected<std::shared_ptr<RunningApplication>, ActivationError> TargetContex
                                                : activationError(ActivationError::Kind::quit, *this, ""));
             }
         }
-        if (pauses >= pauseLimit) return application;
+        if (pauses >= pauseLimit) return Activation{std::move(application), started};
         wait(activationPause);
         ++pauses;
         waitedForIt = true;
     }
     if (waitedForIt) application->activate();
-    return application;
+    return Activation{std::move(application), started};
 }
 
 std::string missingCommandReason(const EntryWithoutCommand& entry) {

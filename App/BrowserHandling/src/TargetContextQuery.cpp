@@ -1,5 +1,6 @@
 #include "BrowserHandling/TargetContextQuery.h"
 
+#include "BrowserHandling/SupportedBrowsers.h"
 #include "BrowserHandling/TargetContextManager.h"
 #include "Dependencies/DependencyValues.h"
 #include "StringExtensions/StringExtensions.h"
@@ -17,7 +18,13 @@ bool isAmong(const std::vector<std::string>& identifiers, const std::string& ide
 
 std::vector<TargetContext> TargetContextQuery::entitiesFor(const std::vector<std::string>& identifiers) const {
     std::vector<TargetContext> found;
-    for (const auto& section : TargetContextManager::browserPickerSections(true, true, true)) {
+    // The choices are the frontmost browser and the supported browsers:
+    // other programs' identifiers need no look for the running browsers.
+    const bool namesAChoice = std::ranges::any_of(identifiers, [](const std::string& identifier) {
+        return identifier == TargetContext::focussed().id() ||
+               std::ranges::any_of(supportedBrowsers(), [&](const TargetContext& browser) { return browser.id() == identifier; });
+    });
+    for (const auto& section : TargetContextManager::browserPickerSections(namesAChoice, namesAChoice, namesAChoice)) {
         for (const auto& item : section.items) {
             if (isAmong(identifiers, item.id())) found.push_back(item);
         }

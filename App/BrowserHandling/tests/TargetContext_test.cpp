@@ -209,15 +209,14 @@ TEST_F(TargetContextWorkspace, WaitsForTheWindowAndTellsAnEndedProgramByWhetherI
             if (c.ends && pauses.size() == 2) program->terminate();
         });
 
-        bool started = c.runsBefore;
-        const auto activated = TargetContext("org.example.editor", "Editor").activateApp(&started);
-        EXPECT_EQ(started, !c.runsBefore);
+        const auto activated = TargetContext("org.example.editor", "Editor").activateApp();
         if (c.failure) {
             ASSERT_FALSE(activated);
             EXPECT_EQ(activated.error().kind, *c.failure);
         } else {
             ASSERT_TRUE(activated);
-            EXPECT_EQ(*activated, program);
+            EXPECT_EQ(activated->startedIt, !c.runsBefore);
+            EXPECT_EQ(activated->application, program);
             EXPECT_GE(program->activationCount(), 1);
         }
         EXPECT_EQ(pauses.size(), c.expectedPauses);
@@ -242,7 +241,7 @@ TEST_F(TargetContextWorkspace, ALauncherThatHandsOverIsFollowedToItsProgram) {
     });
     const auto activated = TargetContext("org.example.editor", "Editor").activateApp();
     ASSERT_TRUE(activated);
-    EXPECT_EQ(*activated, program);
+    EXPECT_EQ(activated->application, program);
     EXPECT_EQ(program->activationCount(), 1);
 }
 
@@ -271,7 +270,7 @@ TEST_F(TargetContextWorkspace, ALauncherThatHandsOverToARunningCopyIsFollowedToT
         const auto activated = TargetContext("org.example.writer", "Writer").activateApp();
         if (announced) {
             ASSERT_TRUE(activated);
-            EXPECT_EQ(*activated, copy);
+            EXPECT_EQ(activated->application, copy);
             EXPECT_EQ(pauses.size(), 3u);
         } else {
             ASSERT_FALSE(activated);
@@ -297,7 +296,8 @@ TEST_F(TargetContextWorkspace, TheProgramIsTheProcessThatShowsItsWindow) {
     });
     const auto started = TargetContext("org.example.suite", "Suite").activateApp();
     ASSERT_TRUE(started);
-    EXPECT_EQ(*started, program);
+    EXPECT_EQ(started->application, program);
+    EXPECT_TRUE(started->startedIt);
     EXPECT_EQ(pauses.size(), 2u);
     EXPECT_EQ(program->activationCount(), 1);
 
@@ -305,7 +305,8 @@ TEST_F(TargetContextWorkspace, TheProgramIsTheProcessThatShowsItsWindow) {
     pauses.clear();
     const auto found = TargetContext("org.example.suite", "Suite").activateApp();
     ASSERT_TRUE(found);
-    EXPECT_EQ(*found, program);
+    EXPECT_EQ(found->application, program);
+    EXPECT_FALSE(found->startedIt);
     EXPECT_TRUE(pauses.empty());
     EXPECT_EQ(workspace->openedLocations().size(), 1u);
     EXPECT_EQ(TargetContext("org.example.suite", "Suite").runningApplication(), program);
@@ -332,7 +333,7 @@ TEST_F(TargetContextWorkspace, ActivatingTheFocussedContextBringsTheFrontmostPro
 
     const auto activated = TargetContext::focussed().activateApp();
     ASSERT_TRUE(activated);
-    EXPECT_EQ(*activated, front);
+    EXPECT_EQ(activated->application, front);
     EXPECT_EQ(front->activationCount(), 1);
     EXPECT_TRUE(workspace->openedLocations().empty());
     EXPECT_TRUE(pauses.empty());

@@ -80,6 +80,15 @@ std::expected<int, std::string> launchDetached(const std::filesystem::path& prog
                                                const std::vector<std::string>& arguments,
                                                const std::filesystem::path& workingFolder,
                                                const std::filesystem::path& desktopEntry) {
+    auto launched = launchDetachedInSession(program, arguments, workingFolder, desktopEntry);
+    if (!launched) return std::unexpected(std::move(launched.error()));
+    return launched->pid;
+}
+
+std::expected<DetachedProcess, std::string> launchDetachedInSession(const std::filesystem::path& program,
+                                                                    const std::vector<std::string>& arguments,
+                                                                    const std::filesystem::path& workingFolder,
+                                                                    const std::filesystem::path& desktopEntry) {
     if (arguments.empty()) return std::unexpected("No arguments to start " + program.string() + " with");
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
@@ -157,7 +166,8 @@ std::expected<int, std::string> launchDetached(const std::filesystem::path& prog
 
     if (!gotPid || launched <= 0) return std::unexpected("Could not start a process for " + programText);
     if (failed) return std::unexpected("Could not run " + programText + ": " + std::strerror(execError));
-    return static_cast<int>(launched);
+    // The intermediate process began the session, whose id is its own.
+    return DetachedProcess{static_cast<int>(launched), static_cast<int>(child)};
 }
 
 } // namespace navorel

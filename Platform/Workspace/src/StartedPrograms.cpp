@@ -21,6 +21,12 @@ std::optional<StartedPrograms::Start> StartedPrograms::startOf(const ProcessStat
     return std::nullopt;
 }
 
+bool StartedPrograms::mayConcern(int pid, int session) const {
+    return std::ranges::any_of(starts_, [&](const Entry& entry) {
+        return pid == entry.start.pid || pid == entry.start.session || session == entry.start.session;
+    });
+}
+
 void StartedPrograms::forgetEnded(const std::vector<ProcessStat>& processes, std::uint64_t seen) {
     std::erase_if(starts_, [&](const Entry& entry) {
         if (entry.number >= seen) return false;

@@ -12,6 +12,11 @@ Workspace::runningApplicationsMatching(const BundleIdentifierMatch& matches) {
     return running;
 }
 
+std::vector<std::shared_ptr<RunningApplication>>
+Workspace::runningApplicationsShowingWindows(const BundleIdentifierMatch& matches) {
+    return runningApplicationsMatching(matches);
+}
+
 std::optional<EntryWithoutCommand> Workspace::entryMissingItsCommand(std::string_view /*bundleIdentifier*/) {
     return std::nullopt;
 }

@@ -1,92 +1,126 @@
 #include "X11Windows.h"
 
-#include "X11Properties/WindowProperties.h"
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <mutex>
-#include <set>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace navorel::x11 {
 
 namespace {
-// Windows come and go while we read their properties; the errors that
-// causes on our own connections are expected and must not end the process,
-// which Xlib's default handler would do. Errors on other connections go to
-// whatever handler was installed before.
-std::mutex connectionsMutex;
-std::set<Display*> ourConnections;
-XErrorHandler previousHandler = nullptr;
 
-int handleError(Display* display, XErrorEvent* event) {
-    {
-        std::lock_guard lock(connectionsMutex);
-        if (ourConnections.contains(display)) return 0;
-    }
-    return previousHandler ? previousHandler(display, event) : 0;
-}
+using Reply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
 
+// One connection to the display named in $DISPLAY, for one pass.
 class Connection {
 public:
     Connection() {
         if (!displayNamed()) return;
-        static std::once_flag installed;
-        std::call_once(installed, [] { previousHandler = XSetErrorHandler(handleError); });
-        display_ = XOpenDisplay(nullptr);
-        if (!display_) return;
-        std::lock_guard lock(connectionsMutex);
-        ourConnections.insert(display_);
+        int screenNumber = 0;
+        connection_ = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(connection_)) {
+            xcb_disconnect(connection_);
+            connection_ = nullptr;
+            return;
+        }
+        auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+        for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+        if (!screens.rem) return;
+        root_ = screens.data->root;
+        // The atoms of every pass, asked for at once.
+        constexpr const char* names[] = {"_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST", "_NET_WM_PID", "WM_CLASS",
+                                         "_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE", "_NET_ACTIVE_WINDOW",
+                                         "_NET_WM_DESKTOP", "_NET_CURRENT_DESKTOP"};
+        xcb_intern_atom_cookie_t cookies[std::size(names)];
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            cookies[i] = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookies[i], nullptr);
+            atoms_[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(reply);
+        }
     }
     ~Connection() {
-        if (!display_) return;
-        XCloseDisplay(display_);
-        std::lock_guard lock(connectionsMutex);
-        ourConnections.erase(display_);
+        if (connection_) xcb_disconnect(connection_);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    Display* get() const { return display_; }
-    explicit operator bool() const { return display_ != nullptr; }
+    explicit operator bool() const { return connection_ != nullptr && root_ != XCB_WINDOW_NONE; }
+    xcb_connection_t* get() const { return connection_; }
+    xcb_window_t root() const { return root_; }
 
-    Atom atom(const char* name) const { return XInternAtom(display_, name, False); }
+    enum AtomName { clientListStacking, clientList, wmPid, wmClass, gtkApplicationID, kdeDesktopFile, activeWindow,
+                    wmDesktop, currentDesktop };
+    xcb_atom_t atom(AtomName name) const { return atoms_[name]; }
 
-    std::optional<std::vector<unsigned long>> cardinals(Window window, const char* name, Atom type) const {
-        return x11::cardinals(display_, window, name, type);
+    // Asks for one property of each window; the replies follow in order.
+    std::vector<xcb_get_property_cookie_t> ask(const std::vector<xcb_window_t>& windows, xcb_atom_t property,
+                                               xcb_atom_t type) const {
+        std::vector<xcb_get_property_cookie_t> cookies;
+        cookies.reserve(windows.size());
+        for (const xcb_window_t window : windows)
+            cookies.push_back(xcb_get_property(connection_, 0, window, property, type, 0, 1 << 16));
+        return cookies;
+    }
+    Reply reply(xcb_get_property_cookie_t cookie) const {
+        return Reply(xcb_get_property_reply(connection_, cookie, nullptr), &std::free);
     }
 
-    std::optional<int> processOf(Window window) const { return processOfWindow(display_, window); }
+    // The 32-bit items of a reply of `type`; none when the window lacks the property.
+    static std::optional<std::vector<uint32_t>> cardinals(const Reply& reply, xcb_atom_t type) {
+        if (!reply || reply->type != type || reply->format != 32) return std::nullopt;
+        const auto* items = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        return std::vector<uint32_t>(items, items + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    // The bytes of a text reply (STRING or UTF8_STRING), inner NULs included.
+    static std::string text(const Reply& reply) {
+        if (!reply || reply->format != 8) return {};
+        return {static_cast<const char*>(xcb_get_property_value(reply.get())),
+                static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))};
+    }
+    static std::optional<int> process(const Reply& reply) {
+        const auto pid = cardinals(reply, XCB_ATOM_CARDINAL);
+        if (!pid || pid->empty() || (*pid)[0] == 0) return std::nullopt;
+        return static_cast<int>((*pid)[0]);
+    }
 
     // Top-level windows bottom to top: the window manager's stacking list,
     // else the root's children when no window manager keeps one.
-    std::vector<Window> topLevelWindows(bool& managed) const {
-        const Window root = DefaultRootWindow(display_);
-        for (const char* list : {"_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST"}) {
-            if (auto windows = cardinals(root, list, XA_WINDOW)) {
+    std::vector<xcb_window_t> topLevelWindows(bool& managed) const {
+        const auto stacking = ask({root_}, atom(clientListStacking), XCB_ATOM_WINDOW);
+        const auto list = ask({root_}, atom(clientList), XCB_ATOM_WINDOW);
+        for (const auto& cookie : {stacking.front(), list.front()}) {
+            if (auto windows = cardinals(reply(cookie), XCB_ATOM_WINDOW)) {
                 managed = true;
                 return {windows->begin(), windows->end()};
             }
         }
         managed = false;
-        Window rootReturn = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        std::vector<Window> windows;
-        if (XQueryTree(display_, root, &rootReturn, &parent, &children, &count) && children) {
-            windows.assign(children, children + count);
-            XFree(children);
-        }
-        return windows;
+        const auto children = std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)>(
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr), &std::free);
+        if (!children) return {};
+        const xcb_window_t* first = xcb_query_tree_children(children.get());
+        return {first, first + xcb_query_tree_children_length(children.get())};
+    }
+
+    // The process of each window, in the windows' order.
+    std::vector<std::optional<int>> processes(const std::vector<xcb_window_t>& windows) const {
+        std::vector<std::optional<int>> pids;
+        pids.reserve(windows.size());
+        for (const auto& cookie : ask(windows, atom(wmPid), XCB_ATOM_CARDINAL)) pids.push_back(process(reply(cookie)));
+        return pids;
     }
 
 private:
-    Display* display_ = nullptr;
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    xcb_atom_t atoms_[9] = {};
 };
+
 } // namespace
 
 bool displayNamed() {
@@ -97,17 +131,20 @@ bool displayNamed() {
 std::optional<int> activeWindowProcess() {
     Connection connection;
     if (!connection) return std::nullopt;
-    const auto active = connection.cardinals(DefaultRootWindow(connection.get()), "_NET_ACTIVE_WINDOW", XA_WINDOW);
-    if (!active || active->empty() || (*active)[0] == None) return std::nullopt;
-    return connection.processOf((*active)[0]);
+    const auto active =
+        Connection::cardinals(connection.reply(connection.ask({connection.root()}, connection.atom(Connection::activeWindow),
+                                                              XCB_ATOM_WINDOW).front()),
+                              XCB_ATOM_WINDOW);
+    if (!active || active->empty() || (*active)[0] == XCB_WINDOW_NONE) return std::nullopt;
+    return connection.processes({(*active)[0]}).front();
 }
 
 bool hasWindowOfProcess(int pid) {
     Connection connection;
     if (!connection) return false;
     bool managed = false;
-    for (Window window : connection.topLevelWindows(managed)) {
-        if (connection.processOf(window) == pid) return true;
+    for (const auto& process : connection.processes(connection.topLevelWindows(managed))) {
+        if (process == pid) return true;
     }
     return false;
 }
@@ -115,17 +152,25 @@ bool hasWindowOfProcess(int pid) {
 std::vector<WindowMarks> topLevelWindowMarks() {
     Connection connection;
     if (!connection) return {};
-    Display* display = connection.get();
     bool managed = false;
+    const auto windows = connection.topLevelWindows(managed);
+    const auto pids = connection.ask(windows, connection.atom(Connection::wmPid), XCB_ATOM_CARDINAL);
+    const auto classes = connection.ask(windows, connection.atom(Connection::wmClass), XCB_GET_PROPERTY_TYPE_ANY);
+    const auto applicationIDs = connection.ask(windows, connection.atom(Connection::gtkApplicationID), XCB_GET_PROPERTY_TYPE_ANY);
+    const auto desktopFiles = connection.ask(windows, connection.atom(Connection::kdeDesktopFile), XCB_GET_PROPERTY_TYPE_ANY);
     std::vector<WindowMarks> marks;
-    for (Window window : connection.topLevelWindows(managed)) {
-        const auto pid = connection.processOf(window);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        // Every reply is collected, those of windows that name no process too.
+        const auto pid = Connection::process(connection.reply(pids[i]));
+        const auto wmClass = Connection::text(connection.reply(classes[i]));
+        auto applicationID = Connection::text(connection.reply(applicationIDs[i]));
+        auto desktopFile = Connection::text(connection.reply(desktopFiles[i]));
         if (!pid) continue;
         WindowMarks mark;
         mark.pid = *pid;
-        mark.setWMClass(text(display, window, "WM_CLASS").value_or(""));
-        mark.applicationID = text(display, window, "_GTK_APPLICATION_ID").value_or("");
-        mark.desktopFile = text(display, window, "_KDE_NET_WM_DESKTOP_FILE").value_or("");
+        mark.setWMClass(wmClass);
+        mark.applicationID = std::move(applicationID);
+        mark.desktopFile = std::move(desktopFile);
         marks.push_back(std::move(mark));
     }
     return marks;
@@ -136,48 +181,54 @@ bool activateWindowOfProcess(int pid) {
     if (!connection) return false;
     bool managed = false;
     const auto windows = connection.topLevelWindows(managed);
-    Window target = None;
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        if (connection.processOf(*it) == pid) {
-            target = *it;
+    const auto pids = connection.processes(windows);
+    xcb_window_t target = XCB_WINDOW_NONE;
+    for (std::size_t i = windows.size(); i-- > 0;) {
+        if (pids[i] == pid) {
+            target = windows[i];
             break;
         }
     }
-    if (target == None) return false;
+    if (target == XCB_WINDOW_NONE) return false;
 
-    Display* display = connection.get();
+    xcb_connection_t* c = connection.get();
     if (managed) {
-        const Window root = DefaultRootWindow(display);
-        const auto send = [&](Window window, const char* type, long first) {
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = connection.atom(type);
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = first;
-            event.xclient.data.l[1] = CurrentTime;
-            XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        const xcb_window_t root = connection.root();
+        const auto send = [&](xcb_window_t window, xcb_atom_t type, uint32_t first) {
+            xcb_client_message_event_t event{};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.window = window;
+            event.type = type;
+            event.format = 32;
+            event.data.data32[0] = first;
+            event.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&event));
         };
         // A window manager activates a window on another desktop only once
         // that desktop is shown; a person's own request (a pager, a task
         // bar) switches there first. A window on every desktop stays put.
-        // (Only the low 32 bits count: Xlib may widen the items with their sign.)
-        constexpr unsigned long everyDesktop = 0xFFFFFFFF;
-        const auto number = [&](Window window, const char* name) -> std::optional<unsigned long> {
-            const auto items = connection.cardinals(window, name, XA_CARDINAL);
+        constexpr uint32_t everyDesktop = 0xFFFFFFFF;
+        const auto number = [&](xcb_window_t window, Connection::AtomName name) -> std::optional<uint32_t> {
+            const auto items =
+                Connection::cardinals(connection.reply(connection.ask({window}, connection.atom(name), XCB_ATOM_CARDINAL).front()),
+                                      XCB_ATOM_CARDINAL);
             if (!items || items->empty()) return std::nullopt;
-            return (*items)[0] & everyDesktop;
+            return (*items)[0];
         };
-        const auto desktop = number(target, "_NET_WM_DESKTOP");
-        if (desktop && *desktop != everyDesktop && number(root, "_NET_CURRENT_DESKTOP") != desktop) {
-            send(root, "_NET_CURRENT_DESKTOP", static_cast<long>(*desktop));
-        }
-        send(target, "_NET_ACTIVE_WINDOW", 2);  // from a pager: window managers honour it
+        const auto desktop = number(target, Connection::wmDesktop);
+        if (desktop && *desktop != everyDesktop && number(root, Connection::currentDesktop) != desktop)
+            send(root, connection.atom(Connection::currentDesktop), *desktop);
+        send(target, connection.atom(Connection::activeWindow), 2);  // from a pager: window managers honour it
     } else {
-        XMapRaised(display, target);
-        XSetInputFocus(display, target, RevertToParent, CurrentTime);
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, target, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_map_window(c, target);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, target, XCB_CURRENT_TIME);
     }
-    XSync(display, False);
+    // Waits until the server has the requests, as the caller may look at
+    // the windows at once.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     return true;
 }
 

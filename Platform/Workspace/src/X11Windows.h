@@ -7,6 +7,12 @@
 
 namespace navorel::x11 {
 
+// The desktop's top-level windows as the workspace reads them. A look reads
+// a property of every window, and with hundreds of windows one round trip
+// to the X server each would cost most of the look (on a busy machine each
+// waits for the server's turn on a processor): every request of a pass is
+// sent before the first reply is awaited.
+
 // Whether an X display is named ($DISPLAY set and not empty).
 bool displayNamed();
 
@@ -16,8 +22,7 @@ std::optional<int> activeWindowProcess();
 // Whether a top-level window belongs to process `pid`.
 bool hasWindowOfProcess(int pid);
 
-// What each top-level window that names its process says of its program:
-// one pass over the windows, whatever the number of processes asked about.
+// What each top-level window that names its process says of its program.
 std::vector<WindowMarks> topLevelWindowMarks();
 
 // Asks the window manager to activate the topmost window of `pid` (raising

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 using namespace navorel;
 
@@ -285,6 +286,32 @@ TEST_F(OwnDesktop, AProgramInstalledAfterALookIsFoundAsSoonAsItRuns) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.front()->processIdentifier(), *pid);
     EXPECT_EQ(found.front()->localizedName(), "Late");
+}
+
+// Looks keep what they read of a process, but a process that has run for a
+// while and then execs an entry's program is found running it.
+TEST_F(OwnDesktop, AProcessThatBecomesAProgramLongAfterItStartedIsFoundAsIt) {
+    std::filesystem::copy_file("/bin/sleep", root / "bin/editor");
+    writeFile(root / "share/applications/org.example.editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor 30\n");
+    writeFile(root / "bin/become-editor",
+              "#!/bin/sh\nwhile [ ! -e \"$0.go\" ]; do sleep 0.1; done\nexec " + (root / "bin/editor").string() + " 30\n", true);
+    const auto pid = launchDetached(root / "bin/become-editor", {"become-editor"});
+    ASSERT_TRUE(pid) << pid.error();
+    launched.push_back(*pid);
+    const auto isEditor = [](std::string_view identifier) { return identifier == "org.example.editor"; };
+
+    // Looked at for longer than a process counts as new.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(workspace.runningApplicationsMatching(isEditor).empty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    writeFile(root / "bin/become-editor.go", "");
+    EXPECT_TRUE(navorel::testing::eventually([&] {
+        const auto found = workspace.runningApplicationsMatching(isEditor);
+        return found.size() == 1 && found.front()->processIdentifier() == *pid;
+    }));
 }
 
 // People start programs otherwise than their entries do: without the fixed

@@ -74,3 +74,29 @@ TEST(StartedPrograms, AStartAddedAfterTheLookBeganIsKept) {
     EXPECT_EQ(startedAs(started, process(100, 5000, 99)), std::nullopt);
     EXPECT_EQ(startedAs(started, process(200, 6000, 199)), "org.example.editor");
 }
+
+// A look reads the state only of the processes a start may concern: the
+// starts it forgets from those are the ones it forgets from all of them.
+TEST(StartedPrograms, TheProcessesItMayConcernTellWhatEnded) {
+    const std::vector<std::vector<ProcessStat>> looks{
+        {process(100, 5000, 99), process(7, 1, 7)},
+        {process(101, 5100, 99), process(300, 1, 300)},
+        {process(100, 5000, 99, 'Z'), process(7, 1, 7)},
+        {process(7, 1, 7), process(8, 2, 7)},
+        {process(100, 9000, 7)},
+        {process(99, 9000, 99), process(101, 9100, 99)},
+    };
+    for (std::size_t look = 0; look < looks.size(); ++look) {
+        StartedPrograms all;
+        all.add(suite);
+        StartedPrograms concerned = all;
+        std::vector<ProcessStat> theirs;
+        for (const auto& stat : looks[look]) {
+            if (concerned.mayConcern(stat.pid, stat.session)) theirs.push_back(stat);
+        }
+        EXPECT_FALSE(concerned.mayConcern(7, 7)) << look;
+        all.forgetEnded(looks[look], all.added());
+        concerned.forgetEnded(theirs, concerned.added());
+        EXPECT_EQ(concerned.empty(), all.empty()) << look;
+    }
+}

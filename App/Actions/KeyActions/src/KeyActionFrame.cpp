@@ -130,8 +130,7 @@ bool holdsKeyboardFocus(const RunningApplication& application, double limit) {
 
 std::expected<std::shared_ptr<RunningApplication>, IntentError> bringTargetForward(const TargetContext& target) {
     if (!dependency<KeyboardSystemKey>()->canPost()) return std::unexpected(noDisplayError(target));
-    bool started = false;
-    auto had = target.activateApp(&started);
+    auto had = target.activateApp();
     if (!had) {
         const auto& failure = had.error();
         ActionError error = actionError(failure.kind == ActivationError::Kind::quit ? AllyError::appQuit
@@ -139,7 +138,8 @@ std::expected<std::shared_ptr<RunningApplication>, IntentError> bringTargetForwa
         error.message = failure.message;
         return std::unexpected(IntentError(std::move(error)));
     }
-    auto application = std::move(*had);
+    auto application = std::move(had->application);
+    const bool started = had->startedIt;
     // A program just started takes keys a while after its window shows; one
     // that ran already does so at once. Without a window it takes none.
     if (started && application->isFinishedLaunching()) {

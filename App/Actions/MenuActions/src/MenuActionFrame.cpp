@@ -119,7 +119,7 @@ activateMenuTarget(const TargetContext& target, std::optional<std::string_view> 
     auto turn = takeInputTurn(target, InputUse::menu);
     if (!turn) return std::unexpected(turn.error());
     auto application = target.activateApp();
-    if (application) return MenuTarget{std::move(*turn), std::move(*application)};
+    if (application) return MenuTarget{std::move(*turn), std::move(application->application)};
     if (application.error().kind == ActivationError::Kind::quit) {
         return std::unexpected(IntentError(actionError(AllyError::appQuit, target.name())));
     }

@@ -41,6 +41,14 @@ inline constexpr double activationPause = 0.2;
 inline constexpr double launchWaitLimit = 30.0;
 inline constexpr double runningWaitLimit = 5.0;
 
+// A program that `TargetContext::activateApp` brought forward.
+struct Activation {
+    std::shared_ptr<RunningApplication> application;
+    // Whether this activation started it: one just started may show its
+    // window a while before it takes keys.
+    bool startedIt = false;
+};
+
 // Why an installed entry's program cannot be started when the command it
 // runs is missing, as errors say it.
 std::string missingCommandReason(const EntryWithoutCommand& entry);
@@ -83,10 +91,10 @@ public:
     // `runningWaitLimit` for a program that ran already), until one of its
     // processes shows a window (a launcher may start it in another, or hand
     // over to a copy that runs already and end); a program still without one
-    // then is answered as it is. `startedIt`, when given, tells whether this
-    // activation started the program: one just started may show its window a
-    // while before it takes keys. Blocks the calling thread.
-    std::expected<std::shared_ptr<RunningApplication>, ActivationError> activateApp(bool* startedIt = nullptr) const;
+    // then is answered as it is. While it waits, it looks only at the
+    // processes that show a window, unless the program's process ends.
+    // Blocks the calling thread.
+    std::expected<Activation, ActivationError> activateApp() const;
 
     // How the workflow tool shows the type and one value.
     static std::string typeDisplayName();

@@ -20,4 +20,17 @@ std::expected<int, std::string> launchDetached(const std::filesystem::path& prog
                                                const std::filesystem::path& workingFolder = {},
                                                const std::filesystem::path& desktopEntry = {});
 
+// A process `launchDetachedInSession` started, and the session it began:
+// known even when the process has ended by the time its caller looks (a
+// launcher that hands over at once).
+struct DetachedProcess {
+    int pid = 0;
+    int session = 0;
+};
+// As `launchDetached`, answering the session as well.
+std::expected<DetachedProcess, std::string> launchDetachedInSession(const std::filesystem::path& program,
+                                                                    const std::vector<std::string>& arguments,
+                                                                    const std::filesystem::path& workingFolder = {},
+                                                                    const std::filesystem::path& desktopEntry = {});
+
 } // namespace navorel

@@ -43,6 +43,11 @@ public:
     // or the one whose session it runs in.
     std::optional<Start> startOf(const ProcessStat& process) const;
 
+    // Whether a process of id `pid` in `session` may be one of the starts'
+    // (the first process, a process of its session) or has the id of one
+    // of their sessions: of the others `forgetEnded` needs no state.
+    bool mayConcern(int pid, int session) const;
+
     // Forgets, of the first `seen` starts added, those of which no process
     // is left among `processes` (all of this user's), and those whose
     // session's id a process has (the session ended, and its id was given

@@ -92,6 +92,13 @@ public:
     virtual std::vector<std::shared_ptr<RunningApplication>>
     runningApplicationsMatching(const BundleIdentifierMatch& matches);
 
+    // Of them, at least those that show a window, in the same order. A
+    // workspace that can find those from the windows, without a look at
+    // every process, answers them alone: a wait for a program's window asks
+    // several times a second. By default, all of them.
+    virtual std::vector<std::shared_ptr<RunningApplication>>
+    runningApplicationsShowingWindows(const BundleIdentifierMatch& matches);
+
     // Where the installed application with this bundle identifier lies.
     virtual std::optional<std::filesystem::path> urlForApplication(std::string_view bundleIdentifier) = 0;
 
