@@ -7,11 +7,15 @@
 
 namespace navorel::x11 {
 
-// The desktop's top-level windows as the workspace reads them. A look reads
-// a property of every window, and with hundreds of windows one round trip
-// to the X server each would cost most of the look (on a busy machine each
-// waits for the server's turn on a processor): every request of a pass is
-// sent before the first reply is awaited.
+// The desktop's top-level windows as the workspace reads them. An action
+// reads the windows several times (to find its program, to bring it
+// forward, to see that it shows), and a desktop may show hundreds: each
+// pass reads the list of windows afresh, but the marks of a window only
+// when it is new, has changed them or was not read before, over one
+// connection kept from pass to pass (see Display in X11Windows.cpp). What
+// a pass reads of many windows it asks for at once, every request sent
+// before the first reply is awaited (on a busy machine each round trip
+// waits for the server's turn on a processor).
 
 // Whether an X display is named ($DISPLAY set and not empty).
 bool displayNamed();

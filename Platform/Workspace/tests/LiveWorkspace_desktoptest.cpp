@@ -557,8 +557,8 @@ TEST_F(OwnDesktop, AProcessRunsTheProgramOfEveryEntryOfItsFileThatItsArgumentsFi
 
 namespace {
 // A window of `pid` on the display with the marks desktops read.
-void showWindow(Display* display, long pid, const std::string& wmClass, const std::string& applicationID = "",
-                const std::string& desktopFile = "") {
+Window showWindow(Display* display, long pid, const std::string& wmClass, const std::string& applicationID = "",
+                  const std::string& desktopFile = "") {
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
@@ -572,6 +572,7 @@ void showWindow(Display* display, long pid, const std::string& wmClass, const st
     text("_GTK_APPLICATION_ID", applicationID, utf8);
     text("_KDE_NET_WM_DESKTOP_FILE", desktopFile, utf8);
     XMapWindow(display, window);
+    return window;
 }
 } // namespace
 
@@ -659,6 +660,50 @@ TEST_F(OwnDesktop, WindowsAndLaunchersTieProcessesToEntriesAsDesktopsDo) {
         const auto found = workspace.runningApplicationsMatching([&](std::string_view named) { return named == *identifier; });
         EXPECT_TRUE(withPid(found, pid)) << what;
     }
+    XCloseDisplay(display);
+}
+
+// The workspace keeps what it read of each window from one look to the
+// next: a window that names another program later, and one that ends, are
+// read as they are now.
+TEST_F(OwnDesktop, AWindowIsReadAsItIsNowAfterItChangedItsMarksOrEnded) {
+    NAVOREL_NEEDS_OWN_PROCESSES();
+    auto server = XvfbServer::start();
+    if (!server) FAIL() << server.error();
+    environment.set("DISPLAY", server->display());
+    std::filesystem::copy_file("/bin/sleep", root / "runtime");
+    writeFile(root / "bin/launch", "#!/bin/sh\nexit 0\n", true);
+    for (const std::string id : {"featherpad", "geany"})
+        writeFile(root / "share/applications" / (id + ".desktop"),
+                  "[Desktop Entry]\nType=Application\nName=" + id + "\nExec=launch " + id + "\n");
+    const auto pid = launchDetached(root / "runtime", {"runtime", "30"});
+    ASSERT_TRUE(pid) << pid.error();
+    launched.push_back(*pid);
+    const auto shownAs = [&](const std::string& identifier) {
+        const auto found = workspace.runningApplicationsMatching([&](std::string_view named) { return named == identifier; });
+        return found.size() == 1 && found.front()->processIdentifier() == *pid;
+    };
+
+    Display* display = XOpenDisplay(server->display().c_str());
+    ASSERT_TRUE(display);
+    const Window window = showWindow(display, *pid, std::string("featherpad\0FeatherPad", 21));
+    XSync(display, False);
+    ASSERT_TRUE(navorel::testing::eventually([&] { return shownAs("featherpad"); }));
+    const auto application = workspace.runningApplicationsMatching([](std::string_view) { return true; });
+    ASSERT_TRUE(withPid(application, *pid));
+    EXPECT_TRUE(withPid(application, *pid)->isFinishedLaunching());
+
+    const std::string geany("geany\0Geany", 12);
+    XChangeProperty(display, window, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(geany.data()), static_cast<int>(geany.size()));
+    XSync(display, False);
+    EXPECT_TRUE(shownAs("geany"));
+    EXPECT_FALSE(shownAs("featherpad"));
+
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    EXPECT_FALSE(shownAs("geany"));
+    EXPECT_FALSE(withPid(application, *pid)->isFinishedLaunching());
     XCloseDisplay(display);
 }
 
