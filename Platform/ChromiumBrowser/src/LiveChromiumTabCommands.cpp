@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 
@@ -15,6 +16,8 @@ using json = nlohmann::json;
 using namespace std::chrono_literals;
 
 constexpr auto newTabTimeout = 3s;
+// How long a window's pages are asked to open a tab before the browser is.
+constexpr auto pageOpeningPatience = 5s;
 
 // A window name no page chooses, different for every tab we open.
 std::string newTabName() {
@@ -151,12 +154,6 @@ LiveChromiumBrowser::Result<std::string> LiveChromiumBrowser::openTabThroughBrow
 
 LiveChromiumBrowser::Result<std::string> LiveChromiumBrowser::makeTab(std::int64_t windowID) {
     invalidate();
-    auto current = snapshot();
-    if (!current) return std::unexpected(current.error());
-    const ChromiumWindow* window = (*current)->window(windowID);
-    if (!window) return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::windowNotFound, std::to_string(windowID)});
-    const ChromiumTab* opener = window->activeTab() ? window->activeTab() : &window->tabs.front();
-
     auto listed = tabTargets();
     if (!listed) return std::unexpected(listed.error());
     std::set<std::string> before;
@@ -169,9 +166,32 @@ LiveChromiumBrowser::Result<std::string> LiveChromiumBrowser::makeTab(std::int64
     // each, so that tabs made at the same time, and tabs the person or a
     // page opens meanwhile, are never taken for this one.
     const std::string name = newTabName();
-    const bool opened = openTabFromPage(*opener, name);
-    if (!opened) chromiumBrowserLog().info("Opening a tab from the window's page failed; asking the browser for one");
-    auto made = opened ? waitForNamedTab(before, windowID, name) : openTabThroughBrowser(*window, *opener);
+    // A page that has only just been made (another action's new window, a
+    // browser just started) may not take the opening yet: each page of the
+    // window is asked, the active one first, and again for a short while,
+    // before the browser is asked for a tab it may put in another window.
+    const auto deadline = std::chrono::steady_clock::now() + pageOpeningPatience;
+    std::optional<ChromiumWindow> window;
+    bool opened = false;
+    while (true) {
+        auto current = snapshot();
+        if (!current) return std::unexpected(current.error());
+        const ChromiumWindow* found = (*current)->window(windowID);
+        if (!found) return std::unexpected(ChromiumBrowserError{ChromiumBrowserError::Kind::windowNotFound, std::to_string(windowID)});
+        window = *found;
+        std::vector<const ChromiumTab*> openers;
+        if (const ChromiumTab* active = window->activeTab()) openers.push_back(active);
+        for (const auto& tab : window->tabs) {
+            if (openers.empty() || &tab != openers.front()) openers.push_back(&tab);
+        }
+        opened = std::ranges::any_of(openers, [&](const ChromiumTab* opener) { return openTabFromPage(*opener, name); });
+        if (opened || std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(50ms);
+        invalidate();
+    }
+    if (!opened) chromiumBrowserLog().info("Opening a tab from the window's pages failed; asking the browser for one");
+    const ChromiumTab& first = window->activeTab() ? *window->activeTab() : window->tabs.front();
+    auto made = opened ? waitForNamedTab(before, windowID, name) : openTabThroughBrowser(*window, first);
     if (made) waitForInitialDocument(*made);
     invalidate();
     return made;
