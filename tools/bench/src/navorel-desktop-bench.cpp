@@ -54,6 +54,7 @@ using namespace navorel;
 using navorel::testing::eventually;
 using navorel::testing::fileContents;
 using navorel::testing::FrontEndDesktop;
+using navorel::testing::processesOfProgramFile;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
@@ -269,18 +270,6 @@ std::string entryRunning(const fs::path& entry, const std::string& name, const f
     return text;
 }
 
-// The processes whose program file is `program`.
-std::vector<int> processesOf(const fs::path& program) {
-    const fs::path file = fs::canonical(program);
-    std::vector<int> pids;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::error_code unreadable;
-        if (fs::read_symlink(entry.path() / "exe", unreadable) == file && !unreadable)
-            pids.push_back(std::stoi(entry.path().filename().string()));
-    }
-    return pids;
-}
-
 // The processor time process `pid` has used so far, in milliseconds: what
 // the scheduler counted for each of its threads, in nanoseconds (the
 // process's own stat counts in ticks of 10 ms, as much as an action takes).
@@ -343,7 +332,7 @@ int bench(const std::string& self, const Options& options) {
     // The first action starts the application, which then stays.
     if (desktop->outcome("QxNv_Release_GetMenuItemReference", menuParameters) != "item: " + saveAs)
         fail("the menu action did not find the item");
-    const auto applications = processesOf(NAVOREL_APPLICATION);
+    const auto applications = processesOfProgramFile(NAVOREL_APPLICATION);
     if (applications.size() != 1) fail("the application is not running once");
     const int application = applications.front();
 

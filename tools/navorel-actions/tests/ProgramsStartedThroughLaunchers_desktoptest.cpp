@@ -26,6 +26,7 @@ using namespace navorel;
 using navorel::testing::eventually;
 using navorel::testing::fileContents;
 using navorel::testing::FrontEndDesktop;
+using navorel::testing::processesOfProgramFile;
 using navorel::testing::processesRunning;
 using navorel::testing::TextFieldProcess;
 using nlohmann::json;
@@ -33,17 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The processes whose program file is `program` (not the launchers that start it).
-std::vector<int> copiesOf(const fs::path& program) {
-    const fs::path file = fs::canonical(program);
-    std::vector<int> pids;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::error_code unreadable;
-        if (fs::read_symlink(entry.path() / "exe", unreadable) == file && !unreadable)
-            pids.push_back(std::stoi(entry.path().filename().string()));
-    }
-    return pids;
-}
 
 // How an entry starts its program.
 struct Launcher {
@@ -89,21 +79,21 @@ protected:
     void TearDown() override {
         if (!desktop) return;
         for (const int pid : processesRunning(script)) ::kill(pid, SIGKILL);
-        for (const int pid : copiesOf(program)) ::kill(pid, SIGKILL);
+        for (const int pid : processesOfProgramFile(program)) ::kill(pid, SIGKILL);
     }
 
     // Aimed at `target`, the menu and key actions reach the program's only
     // copy, and neither start another nor send keys to the program in front.
     void expectFoundAs(const std::string& target, const TextFieldProcess& front) {
         SCOPED_TRACE(target);
-        const auto before = copiesOf(program);
+        const auto before = processesOfProgramFile(program);
         ASSERT_EQ(before.size(), 1u);
         EXPECT_EQ(desktop->outcome("QxNv_Release_GetMenuItemReference",
                                    {{"targetContext", target}, {"menuItemBasicsSelection", "path"}, {"path", "File > Save"}}),
                   "item: File > Save");
         EXPECT_EQ(desktop->lastValue["app"]["id"], target);
         EXPECT_EQ(desktop->outcome("QxNv_Release_SimulateTyping", {{"targetContext", target}, {"characters", "abc"}}), "nothing");
-        EXPECT_EQ(copiesOf(program), before);
+        EXPECT_EQ(processesOfProgramFile(program), before);
         EXPECT_EQ(front.text(), "");
     }
 
@@ -118,13 +108,13 @@ TEST_P(ProgramsStartedThroughLaunchers, NotRunningItIsStartedOnceAndFound) {
     const fs::path frontProgram = desktop->ownCopy(NAVOREL_QT_TEXT_FIELD, "front-field");
     auto front = TextFieldProcess::start(frontProgram.string(), desktop->session().display(), desktop->folder());
     ASSERT_TRUE(front) << "the field in front did not get the focus";
-    ASSERT_TRUE(copiesOf(program).empty());
+    ASSERT_TRUE(processesOfProgramFile(program).empty());
 
     EXPECT_EQ(desktop->outcome("QxNv_Release_SelectMenuItem",
                                {{"targetContext", entry}, {"selectionOption", "path"}, {"path", "Edit > Copy"}}),
               "item: Edit > Copy");
     EXPECT_TRUE(eventually([&] { return fileContents(record) == "Edit > Copy\n"; })) << fileContents(record);
-    EXPECT_EQ(copiesOf(program).size(), 1u);
+    EXPECT_EQ(processesOfProgramFile(program).size(), 1u);
     expectFoundAs(entry, *front);
     expectFoundAs("org.navorel.again", *front);
 }
@@ -133,7 +123,7 @@ TEST_P(ProgramsStartedThroughLaunchers, StartedByHandItIsFoundAndNeverStartedAga
     auto byHand = desktop->launch({script.string()});
     ASSERT_TRUE(byHand);
     std::vector<int> copies;
-    ASSERT_TRUE(eventually([&] { return (copies = copiesOf(program)).size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return (copies = processesOfProgramFile(program)).size() == 1; }));
     ASSERT_TRUE(desktop->waitForMenuBar(copies.front())) << "the program never showed its menus";
     const fs::path frontProgram = desktop->ownCopy(NAVOREL_QT_TEXT_FIELD, "front-field");
     auto front = TextFieldProcess::start(frontProgram.string(), desktop->session().display(), desktop->folder());
@@ -146,7 +136,7 @@ TEST_P(ProgramsStartedThroughLaunchers, StartedByHandItIsFoundAndNeverStartedAga
                                {{"targetContext", entry}, {"selectionOption", "path"}, {"path", "File > Save"}}),
               "item: File > Save");
     EXPECT_TRUE(eventually([&] { return fileContents(record) == "File > Save\n"; })) << fileContents(record);
-    EXPECT_EQ(copiesOf(program), copies);
+    EXPECT_EQ(processesOfProgramFile(program), copies);
 }
 
 INSTANTIATE_TEST_SUITE_P(Launchers, ProgramsStartedThroughLaunchers,

@@ -158,6 +158,17 @@ std::vector<int> processesRunning(const fs::path& program) {
     return found;
 }
 
+std::vector<int> processesOfProgramFile(const fs::path& program) {
+    const fs::path file = fs::canonical(program);
+    std::vector<int> pids;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::error_code unreadable;
+        if (fs::read_symlink(entry.path() / "exe", unreadable) == file && !unreadable)
+            pids.push_back(std::stoi(entry.path().filename().string()));
+    }
+    return pids;
+}
+
 std::optional<int> processInFront() {
     LiveWindowSystem windows;
     const auto active = windows.activeWindow();

@@ -78,6 +78,10 @@ private:
 // The processes of this user whose command line names `program` (its path).
 std::vector<int> processesRunning(const std::filesystem::path& program);
 
+// The processes whose program file is `program` (not the launchers or
+// interpreters that start it).
+std::vector<int> processesOfProgramFile(const std::filesystem::path& program);
+
 // The process owning the window the window manager has made active on the
 // display this process's environment names.
 std::optional<int> processInFront();
