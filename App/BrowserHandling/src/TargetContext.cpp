@@ -81,8 +81,14 @@ std::shared_ptr<RunningApplication> firstShowingAWindow(const std::vector<std::s
     return shows == running.end() ? nullptr : *shows;
 }
 
-// The first running process of the program that shows a window, else the first.
+// The first running process of the program that shows a window, else the
+// first. The windows are asked first: a program an action aims at shows
+// one nearly always, and they tell it without a look at every process of
+// the user (thousands on a busy desktop). Their processes come in the
+// order of all of the program's, so the first of them that shows a window
+// is the one a look at every process would answer.
 std::shared_ptr<RunningApplication> firstRunning(Workspace& workspace, const std::string& lowercasedIdentifier) {
+    if (auto shows = firstShowingAWindow(processesShowingWindows(workspace, lowercasedIdentifier))) return shows;
     const auto running = runningProcesses(workspace, lowercasedIdentifier);
     if (auto shows = firstShowingAWindow(running)) return shows;
     return running.empty() ? nullptr : running.front();

@@ -37,12 +37,20 @@ std::vector<TargetContext> TargetContextQuery::entitiesFor(const std::vector<std
     }
     if (programs.empty()) return found;
     const auto isProgram = [&](std::string_view identifier) { return isAmong(programs, lowercased(identifier)); };
-    for (const auto& application : dependency<WorkspaceKey>()->runningApplicationsMatching(isProgram)) {
-        auto context = TargetContext::fromRunningApplication(*application);
-        if (!context || !isAmong(programs, context->id())) continue;
-        std::erase(programs, context->id());
-        found.push_back(std::move(*context));
-    }
+    const auto take = [&](const std::vector<std::shared_ptr<RunningApplication>>& running) {
+        for (const auto& application : running) {
+            auto context = TargetContext::fromRunningApplication(*application);
+            if (!context || !isAmong(programs, context->id())) continue;
+            std::erase(programs, context->id());
+            found.push_back(std::move(*context));
+        }
+    };
+    // A program that shows a window is found from the windows; only the
+    // others need a look at every process of the user (thousands on a busy
+    // desktop).
+    const auto workspace = dependency<WorkspaceKey>();
+    take(workspace->runningApplicationsShowingWindows(isProgram));
+    if (!programs.empty()) take(workspace->runningApplicationsMatching(isProgram));
     return found;
 }
 

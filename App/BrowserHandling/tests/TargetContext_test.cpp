@@ -1,5 +1,6 @@
 #include "BrowserHandling/TargetContext.h"
 
+#include "BrowserHandling/TargetContextQuery.h"
 #include "BrowserHandling/TaskWait.h"
 #include "Dependencies/DependencyValues.h"
 #include "Diagnosing/DiagnosticsManager.h"
@@ -310,6 +311,31 @@ TEST_F(TargetContextWorkspace, TheProgramIsTheProcessThatShowsItsWindow) {
     EXPECT_TRUE(pauses.empty());
     EXPECT_EQ(workspace->openedLocations().size(), 1u);
     EXPECT_EQ(TargetContext("org.example.suite", "Suite").runningApplication(), program);
+}
+
+// A program an action aims at nearly always shows a window: the windows
+// tell it, as the action's parameter is read and as the program is brought
+// forward, without a look at every process of the user (thousands on a
+// busy desktop). One whose processes show none takes that look.
+TEST_F(TargetContextWorkspace, AProgramThatShowsAWindowIsFoundWithoutALookAtEveryProcess) {
+    auto launcher = app("org.example.editor", "Editor", false);
+    auto editor = app("org.example.editor", "Editor");
+    workspace->addRunning(launcher);
+    workspace->addRunning(editor);
+
+    const auto named = TargetContextQuery().entitiesFor({"org.example.editor"});
+    ASSERT_EQ(named, std::vector{TargetContext("org.example.editor", "Editor")});
+    const auto activated = named.front().activateApp();
+    ASSERT_TRUE(activated);
+    EXPECT_EQ(activated->application, editor);
+    EXPECT_FALSE(activated->startedIt);
+    EXPECT_EQ(workspace->looksAtEveryProcess(), 0);
+
+    editor->terminate();
+    const auto windowless = TargetContext("org.example.editor", "Editor").activateApp();
+    ASSERT_TRUE(windowless);
+    EXPECT_EQ(windowless->application, launcher);
+    EXPECT_EQ(workspace->looksAtEveryProcess(), 1);
 }
 
 // An entry left behind by a program removed since is no installed

@@ -98,13 +98,31 @@ std::shared_ptr<RunningApplication> FakeWorkspace::frontmostApplication() {
     return frontmost_;
 }
 
-std::vector<std::shared_ptr<RunningApplication>> FakeWorkspace::runningApplications() {
+std::vector<std::shared_ptr<RunningApplication>> FakeWorkspace::running() const {
     std::lock_guard lock(mutex_);
     std::vector<std::shared_ptr<RunningApplication>> running;
     for (const auto& application : running_) {
         if (!application->isTerminated()) running.push_back(application);
     }
     return running;
+}
+
+std::vector<std::shared_ptr<RunningApplication>> FakeWorkspace::runningApplications() {
+    {
+        std::lock_guard lock(mutex_);
+        ++looksAtEveryProcess_;
+    }
+    return running();
+}
+
+std::vector<std::shared_ptr<RunningApplication>>
+FakeWorkspace::runningApplicationsShowingWindows(const BundleIdentifierMatch& matches) {
+    return onlyMatching(running(), matches);
+}
+
+int FakeWorkspace::looksAtEveryProcess() const {
+    std::lock_guard lock(mutex_);
+    return looksAtEveryProcess_;
 }
 
 std::optional<std::filesystem::path> FakeWorkspace::urlForApplication(std::string_view bundleIdentifier) {

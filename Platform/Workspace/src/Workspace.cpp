@@ -4,7 +4,11 @@ namespace navorel {
 
 std::vector<std::shared_ptr<RunningApplication>>
 Workspace::runningApplicationsMatching(const BundleIdentifierMatch& matches) {
-    auto running = runningApplications();
+    return onlyMatching(runningApplications(), matches);
+}
+
+std::vector<std::shared_ptr<RunningApplication>>
+Workspace::onlyMatching(std::vector<std::shared_ptr<RunningApplication>> running, const BundleIdentifierMatch& matches) {
     std::erase_if(running, [&](const std::shared_ptr<RunningApplication>& application) {
         const auto identifier = application->bundleIdentifier();
         return !identifier || !matches(*identifier);

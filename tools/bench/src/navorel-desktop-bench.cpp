@@ -336,11 +336,12 @@ int bench(const std::string& self, const Options& options) {
     if (applications.size() != 1) fail("the application is not running once");
     const int application = applications.front();
 
+    std::string running;  // the case and sample, for a failure's message
     const auto timed = [&](const std::string& action, const json& parameters, std::vector<double>& processor) {
         const double before = processorMilliseconds(application);
         const auto ran = desktop->run(action, parameters);
         processor.push_back(processorMilliseconds(application) - before);
-        if (ran.status != 0) fail(action + " failed: " + ran.err);
+        if (ran.status != 0) fail(action + " failed (" + running + "): " + ran.err);
         return ran.took.count();
     };
     const auto floor = [&](const std::vector<std::string>& arguments) {
@@ -363,6 +364,7 @@ int bench(const std::string& self, const Options& options) {
             if (windows) shown = std::make_unique<ManyWindows>(self, options.windows);
             Figures& figure = figures[name];
             for (int sample = 0; sample < options.samples; ++sample) {
+                running = name + ", round " + std::to_string(round) + ", sample " + std::to_string(sample + 1);
                 figure.menu.push_back(timed("QxNv_Release_GetMenuItemReference", menuParameters, figure.menuProcessor));
                 figure.typing.push_back(timed("QxNv_Release_SimulateTyping", typingParameters, figure.typingProcessor));
                 figure.windowSearch.push_back(floor({self, "--search-class", "mousepad"}));

@@ -77,6 +77,12 @@ public:
     // What `canShowWindows` answers (true until set).
     void setCanShowWindows(bool can);
 
+    // How often every running application was asked for: what costs the
+    // live workspace a look at every process of the user. Asking for those
+    // that show a window does not count (this workspace answers all of the
+    // program's, which the interface allows).
+    int looksAtEveryProcess() const;
+
     std::vector<std::filesystem::path> openedLocations() const;
     std::vector<std::string> locationQueries() const;
     std::vector<std::string> openedURLs() const;
@@ -84,6 +90,8 @@ public:
     std::vector<InstalledApplication> installedApplications() override;
     std::shared_ptr<RunningApplication> frontmostApplication() override;
     std::vector<std::shared_ptr<RunningApplication>> runningApplications() override;
+    std::vector<std::shared_ptr<RunningApplication>>
+    runningApplicationsShowingWindows(const BundleIdentifierMatch& matches) override;
     std::optional<std::filesystem::path> urlForApplication(std::string_view bundleIdentifier) override;
     std::optional<EntryWithoutCommand> entryMissingItsCommand(std::string_view bundleIdentifier) override;
     bool canShowWindows() override;
@@ -103,6 +111,9 @@ private:
     std::vector<std::string> queries_;
     std::vector<std::string> urls_;
     bool canShowWindows_ = true;
+    int looksAtEveryProcess_ = 0;
+
+    std::vector<std::shared_ptr<RunningApplication>> running() const;
 };
 
 } // namespace navorel

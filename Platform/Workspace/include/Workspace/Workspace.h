@@ -117,6 +117,11 @@ public:
     // Hands a URL to the desktop's handler for its scheme; false when it
     // could not be handed over.
     virtual bool openURL(std::string_view url) = 0;
+
+protected:
+    // Those of `running` whose bundle identifier `matches` accepts, in order.
+    static std::vector<std::shared_ptr<RunningApplication>>
+    onlyMatching(std::vector<std::shared_ptr<RunningApplication>> running, const BundleIdentifierMatch& matches);
 };
 
 // The process's workspace.
