@@ -211,6 +211,39 @@ int showWindows(int count) {
     for (XEvent event; true;) XNextEvent(display, &event);
 }
 
+// Waits until the window manager has dealt with every request made before
+// this call: it answers a request for a window's frame extents, made after
+// them, in its turn. Windows are listed as managed before the window
+// manager has focused and stacked them all; beside hundreds of new ones it
+// may take seconds, which the first action measured would otherwise wait.
+bool windowManagerCaughtUp() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const Window root = DefaultRootWindow(display);
+    const Window window = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, window, PropertyChangeMask);
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(display);
+    const bool answered = eventually(
+        [&] {
+            for (XEvent event; XPending(display);) {
+                XNextEvent(display, &event);
+                if (event.type == PropertyNotify && event.xproperty.atom == extents) return true;
+            }
+            return false;
+        },
+        std::chrono::seconds(60));
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    return answered;
+}
+
 // --- what the benchmark adds to the machine -----------------------------------
 
 // Idle processes of the user, each a `sleep` of its own, ended with the load.
@@ -251,6 +284,7 @@ public:
         if (!eventually([&] { return LiveWindowSystem().clientWindows().size() >= before + static_cast<std::size_t>(count); },
                         std::chrono::seconds(60)))
             fail("the window manager never managed the added windows");
+        if (!windowManagerCaughtUp()) fail("the window manager never caught up with the added windows");
     }
 
 private:
