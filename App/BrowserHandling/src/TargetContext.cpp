@@ -86,7 +86,9 @@ std::shared_ptr<RunningApplication> firstShowingAWindow(const std::vector<std::s
 // one nearly always, and they tell it without a look at every process of
 // the user (thousands on a busy desktop). Their processes come in the
 // order of all of the program's, so the first of them that shows a window
-// is the one a look at every process would answer.
+// is the one a look at every process would answer, unless a copy that runs
+// without a display (a headless browser) comes before it: one that can be
+// brought forward is the better answer.
 std::shared_ptr<RunningApplication> firstRunning(Workspace& workspace, const std::string& lowercasedIdentifier) {
     if (auto shows = firstShowingAWindow(processesShowingWindows(workspace, lowercasedIdentifier))) return shows;
     const auto running = runningProcesses(workspace, lowercasedIdentifier);
