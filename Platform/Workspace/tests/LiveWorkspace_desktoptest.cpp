@@ -86,6 +86,14 @@ protected:
         std::filesystem::remove_all(root, ignored);
     }
 
+    // A runtime that no entry names, for processes to run, and a launcher
+    // that starts nothing: entries that start through it are tied to those
+    // processes only as desktops tie them.
+    void installRuntimeAndIdleLauncher() {
+        std::filesystem::copy_file("/bin/sleep", root / "runtime");
+        writeFile(root / "bin/launch", "#!/bin/sh\nexit 0\n", true);
+    }
+
     int launch(const std::string& entry) {
         auto opened = workspace.openApplication(root / "share/applications" / entry);
         EXPECT_TRUE(opened) << (opened ? "" : opened.error().description);
@@ -585,8 +593,7 @@ TEST_F(OwnDesktop, WindowsAndLaunchersTieProcessesToEntriesAsDesktopsDo) {
     if (!server) FAIL() << server.error();
     environment.set("DISPLAY", server->display());
     // Every process runs one runtime, which no entry names.
-    std::filesystem::copy_file("/bin/sleep", root / "runtime");
-    writeFile(root / "bin/launch", "#!/bin/sh\nexit 0\n", true);
+    installRuntimeAndIdleLauncher();
     const auto entry = [&](const std::string& id, const std::string& extra = "") {
         writeFile(root / "share/applications" / (id + ".desktop"),
                   "[Desktop Entry]\nType=Application\nName=" + id + "\nExec=launch " + id + "\n" + extra);
@@ -671,8 +678,7 @@ TEST_F(OwnDesktop, AWindowIsReadAsItIsNowAfterItChangedItsMarksOrEnded) {
     auto server = XvfbServer::start();
     if (!server) FAIL() << server.error();
     environment.set("DISPLAY", server->display());
-    std::filesystem::copy_file("/bin/sleep", root / "runtime");
-    writeFile(root / "bin/launch", "#!/bin/sh\nexit 0\n", true);
+    installRuntimeAndIdleLauncher();
     for (const std::string id : {"featherpad", "geany"})
         writeFile(root / "share/applications" / (id + ".desktop"),
                   "[Desktop Entry]\nType=Application\nName=" + id + "\nExec=launch " + id + "\n");
